@@ -1,0 +1,10 @@
+#include "shared/state.h"
+
+namespace kelvo {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+}  // namespace kelvo
