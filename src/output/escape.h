@@ -1,0 +1,20 @@
+#pragma once
+// Escaping of the texts the page writer puts into HTML. The page reader undoes each of them.
+
+#include <string>
+#include <string_view>
+
+namespace kelvo::output {
+
+// HTML text and attribute values: & < > " ' become &amp; &lt; &gt; &quot; &#39;.
+std::string HtmlEscape(std::string_view text);
+
+// A value of the unquoted popup attribute: HtmlEscape, and blanks and tabs as &#32; and &#9;
+// so that the attribute does not end inside it.
+std::string HtmlEscapeUnquoted(std::string_view text);
+
+// An RTF line kept inside an HTML comment: every ">" that would close the comment ("-->" or
+// "--!>") is written as the RTF escape \'3e, which the rich text reads back as ">".
+std::string EscapeRtfForComment(std::string_view line);
+
+}  // namespace kelvo::output

@@ -1,0 +1,266 @@
+#include "output/mht_export.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "output/base64.h"
+#include "output/page_writer.h"
+#include "shared/app_path.h"
+#include "shared/folder_list.h"
+#include "shared/picture_url.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::output {
+namespace {
+
+constexpr std::size_t MaxScannedLines = 100000;
+const std::string Boundary = "------=_NextPart_message";
+
+struct Embedded {
+    std::string name;     // NAME: the part's Content-Location after "file://"
+    std::string encoded;  // base64 lines
+};
+
+class ArchiveBuilder {
+public:
+    explicit ArchiveBuilder(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+    void Line(std::string_view text) {
+        html_ += text;
+        html_ += "\r\n";
+    }
+    std::string& html() { return html_; }
+    std::vector<Embedded>& parts() { return parts_; }
+
+    bool Next(std::string& line) {
+        if (pos_ >= lines_.size()) return false;
+        line = lines_[pos_++];
+        return true;
+    }
+
+    void Embed(const std::string& source, const std::string& name) {
+        auto bytes = ReadWholeFile(source);
+        if (!bytes) return;
+        Embedded part{name, Base64Lines(*bytes)};
+        bytes->clear();
+        const std::string temp = AppPath("temp");
+        MkDirAll(temp);
+        WriteWholeFile(JoinPath(temp, std::to_string(parts_.size() + 1) + "_" + name), part.encoded);
+        parts_.push_back(std::move(part));
+    }
+
+    void BuildHtmlPart();
+
+private:
+    void BodyLine(const std::string& line);
+    void TextBlock(const std::string& divLine);
+    void PictureLine(const std::string& line);
+    void HotspotBlock(const std::string& divLine);
+
+    std::vector<std::string> lines_;
+    std::size_t pos_ = 0;
+    std::string html_;
+    std::vector<Embedded> parts_;
+    bool transparentEmbedded_ = false;
+};
+
+
+void ArchiveBuilder::BuildHtmlPart() {
+    std::string line;
+    std::size_t n = 0;
+    while (n++ < MaxScannedLines && Next(line)) {
+        Line(line);
+        if (LCase(Trim(line)) == "</head>") break;
+    }
+    n = 0;
+    bool body = false;
+    while (n++ < MaxScannedLines && Next(line))
+        if (LCase(Left(line, 5)) == "<body") {
+            body = true;
+            break;
+        }
+    if (!body) return;
+    BodyLine(line);
+    while (Next(line)) {
+        const std::string lower = LCase(line);
+        if (lower.starts_with("<div id='text")) TextBlock(line);
+        else if (lower.starts_with("<div id='picture")) PictureLine(line);
+        else if (lower.starts_with("<div id='hotspot")) HotspotBlock(line);
+        else if (lower.starts_with("</body>")) return;
+    }
+}
+
+void ArchiveBuilder::BodyLine(const std::string& line) {
+    const auto at = InStr(line, "background=");
+    const auto open = at ? InStr(at, line, "'") : 0;
+    const auto close = open ? InStr(open + 1, line, "'") : 0;
+    if (close == 0 || close == open + 1) {
+        Line(line);
+        return;
+    }
+    const std::string name = Mid(Mid(line, open + 1, close - open - 1), 11);
+    Embed(AppPath("wallpaper", UrlDecodePath(name)), name);
+    Line(Left(line, open) + "file://" + name + Mid(line, close));
+}
+
+void ArchiveBuilder::TextBlock(const std::string& divLine) {
+    Line(divLine);
+    std::string line;
+    while (Next(line)) {
+        Line(line);
+        if (LCase(Left(line, 6)) == "</div>") break;
+    }
+    while (Next(line))
+        if (Trim(line) == "<!--") {
+            Line(line);
+            break;
+        }
+    while (Next(line)) {
+        Line(line);
+        if (Trim(line) == "// -->") break;
+    }
+}
+
+void ArchiveBuilder::PictureLine(const std::string& line) {
+    const auto p = InStr(LCase(line), "file:///");
+    const auto q = p ? InStr(p, line, ")") : 0;
+    if (q == 0) {
+        Line(line);
+        return;
+    }
+    const std::string path = FileUrlRestToPath(Mid(line, p + 8, q - (p + 8)));
+    const std::string name = UrlEncodePath(PictureOwnName(LeafOf(path)));
+    Embed(path, name);
+    Line(Left(line, p - 1) + "file://" + name + Mid(line, q));
+}
+
+void ArchiveBuilder::HotspotBlock(const std::string& divLine) {
+    Line(divLine);
+    std::string line;
+    if (Next(line)) {
+        const std::string mark = "src='transparent.gif'";
+        const auto t = InStr(LCase(line), mark);
+        if (t) line = Left(line, t - 1) + "SRC='file://transparent.gif'" + Mid(line, t + mark.size());
+        Line(line);
+    }
+    for (int i = 0; i < 2 && Next(line); ++i) Line(line);
+    if (!transparentEmbedded_) {
+        transparentEmbedded_ = true;
+        Embed(AppPath("transparent.gif"), "transparent.gif");
+    }
+}
+
+std::string PartType(const std::string& name) {
+    std::string type = LCase(Right(name, 3));
+    return type == "jpg" ? "jpeg" : type;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool WriteArchive(const std::string& target, const std::string& html,
+                  const std::vector<Embedded>& parts) {
+    std::string head;
+    auto line = [&head](std::string_view t) {
+        head += t;
+        head += "\r\n";
+    };
+    line(MarkerComment);
+    line("From:");
+    line("Subject:");
+    line("Date:");
+    line("MIME-Version: 1.0");
+    line("Content-Type: multipart/related;");
+    line("    boundary=\"----=_NextPart_message\";");
+    line("    type=\"text/html\"");
+    line("");
+    line("This is a multi-part message in MIME format.");
+    line("");
+    line(Boundary);
+    line("Content-Type: text/html;");
+    line("    Charset = \"Windows-1252\"");
+    line("Content-Transfer-Encoding:  7bit");
+    line("Content-Location:");
+    line("");
+
+    std::string closing;
+    auto close = [&closing](std::string_view t) {
+        closing += t;
+        closing += "\r\n";
+    };
+    close("</body>");
+    close("</html>");
+    close("<!--");
+    close(std::string(86, '\''));
+    close(std::string(86, '\''));
+    close("// -->");
+
+    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(target.c_str(), "wb"));
+    if (!f) return false;
+    auto put = [&f](std::string_view s) {
+        return s.empty() || std::fwrite(s.data(), 1, s.size(), f.get()) == s.size();
+    };
+    bool ok = put(head) && put(html) && put(closing);
+    for (const auto& part : parts) {
+        const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" +
+                                     PartType(part.name) +
+                                     "\r\nContent-Transfer-Encoding: base64\r\n"
+                                     "Content-Location: file://" + part.name + "\r\n\r\n";
+        ok = ok && put(partHead) && put(part.encoded);
+    }
+    ok = ok && put("\r\n" + Boundary + "--\r\n");
+    return std::fclose(f.release()) == 0 && ok;
+}
+
+}  // namespace
+
+bool Write_MHT_Archive(const std::string& target) {
+    Write_Output_Page();
+    const std::string temp = AppPath("temp");
+    for (const auto& name : ListFiles(temp, "*.*")) Kill(JoinPath(temp, name));
+
+    auto page = ReadWholeFile(AppPath("_output.htm"));
+    ArchiveBuilder builder(page ? SplitLines(*page) : std::vector<std::string>{});
+    page.reset();
+    builder.BuildHtmlPart();
+    return WriteArchive(target, builder.html(), builder.parts());
+}
+
+std::string SuggestedArchiveName(const std::string& caption) {
+    const std::string trimmed = Trim(caption);
+    if (trimmed == "Kelvo - Page Untitled") return "";
+    std::string name = LeafOf(trimmed);
+    name = Left(name, static_cast<long long>(name.size()) - 4);
+    return name == "_output" ? "new_archive" : name;
+}
+
+bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption) {
+    State& st = S();
+    if (st.ExportQuietly != 1) {
+        if (!dialog) return false;
+        std::string initDir;
+        const std::string remembered = AppPath("DirInUse_mht.txt");
+        if (auto lines = ReadWholeFile(remembered)) {
+            auto all = SplitLines(*lines);
+            if (!all.empty()) initDir = all.front();
+        }
+        std::string fileName;
+        const std::string suggestion = SuggestedArchiveName(caption);
+        if (!suggestion.empty()) fileName = JoinPath(initDir.empty() ? "/" : initDir, suggestion);
+        auto chosen = dialog(initDir, fileName);
+        if (!chosen || chosen->empty()) return false;
+        st.ExportTargetPath = *chosen;
+        const std::string folder = FolderOf(*chosen);
+        if (!folder.empty()) WriteWholeFile(remembered, PrintLine(folder));
+    }
+    const bool written = Write_MHT_Archive(st.ExportTargetPath);
+    st.ExportQuietly = 0;
+    return written;
+}
+
+}  // namespace kelvo::output

@@ -1,0 +1,330 @@
+#include "output/page_writer.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "output/escape.h"
+#include "shared/app_path.h"
+#include "shared/elements.h"
+#include "shared/folder_list.h"
+#include "shared/picture_url.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::output {
+namespace {
+
+constexpr std::size_t MaxCopiedLines = 100000;
+
+class Page {
+public:
+    void Line(std::string_view text) {
+        bytes_ += text;
+        bytes_ += "\r\n";
+    }
+    std::string& bytes() { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+// Lines of a file; empty when it cannot be read. `opened` tells the two apart.
+std::vector<std::string> FileLines(const std::string& path, bool* nonEmpty = nullptr) {
+    auto bytes = ReadWholeFile(path);
+    if (nonEmpty) *nonEmpty = bytes && !bytes->empty();
+    if (!bytes) return {};
+    return SplitLines(*bytes);
+}
+
+// The number of an element record as the page prints it; nullopt when it is no number.
+std::optional<long long> IndexOf(const RecordValue& v) {
+    if (v.type != RecordValue::Type::Number) return std::nullopt;
+    if (!std::isfinite(v.number) || std::fabs(v.number) > 1e15) return std::nullopt;
+    return static_cast<long long>(RoundHalfEven(v.number));
+}
+
+double NumberOf(const RecordValue& v) {
+    if (v.type == RecordValue::Type::Number || v.type == RecordValue::Type::Boolean)
+        return v.number;
+    return Val(v.text);
+}
+
+// One Snapshot_Element_Record: index, Left, Top, Width, Height.
+struct ElementRecord {
+    long long index = 0;
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// Every complete record of an element list; a damaged item drops its record, a record cut
+// short by the end of the file is left out.
+std::vector<ElementRecord> ReadElementList(const std::string& path) {
+    std::vector<ElementRecord> out;
+    auto reader = RecordReader::Open(path);
+    if (!reader) return out;
+    while (!reader->AtEnd()) {
+        RecordValue items[5];
+        bool complete = true;
+        for (auto& item : items) {
+            if (!reader->ReadVariant(item)) {
+                complete = false;
+                break;
+            }
+        }
+        if (!complete) break;
+        auto index = IndexOf(items[0]);
+        if (!index) continue;
+        out.push_back({*index, NumberOf(items[1]), NumberOf(items[2]), NumberOf(items[3]),
+                       NumberOf(items[4])});
+    }
+    return out;
+}
+
+std::string GeometryStyle(const ElementRecord& r) {
+    return "left:" + PixelText(r.left) + "px;top:" + PixelText(r.top) +
+           "px;width:" + PixelText(r.width) + "px;height:" + PixelText(r.height) + "px;";
+}
+
+std::string ScrollText() {
+    auto reader = RecordReader::Open(AppPath("header", "scrollbar.txt"));
+    if (!reader) return "no";
+    RecordValue v;
+    if (!reader->ReadVariant(v)) return "no";
+    if (v.type == RecordValue::Type::Empty) return "no";
+    const double n = NumberOf(v);
+    if (n == 0) return "no";
+    if (n == 1) return "yes";
+    return "";
+}
+
+// Empties App.Path/wallpaper and copies the snapshot's wallpaper into it; returns the name
+// of the working wallpaper, "" for none.
+std::string RefreshWallpaper(const std::string& snapshot) {
+    const std::string working = AppPath("wallpaper");
+    MkDirAll(working);
+    for (const auto& name : ListFiles(working, "*.*")) Kill(JoinPath(working, name));
+    const std::string from = JoinPath(snapshot, "wallpaper");
+    auto names = ListFiles(from, PicturePattern);
+    if (!names.empty()) FileCopy(JoinPath(from, names.front()), JoinPath(working, names.front()));
+    names = ListFiles(working, PicturePattern);
+    return names.empty() ? std::string() : names.front();
+}
+
+void WriteHead(Page& page) {
+    page.Line("<html>");
+    page.Line(MarkerComment);
+    page.Line("<head>");
+    const auto title = FileLines(AppPath("header", "title.txt"));
+    page.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
+    page.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
+    page.Line("<meta name='description' content='");
+    for (const auto& line : FileLines(AppPath("header", "description.txt")))
+        page.Line(HtmlEscape(line));
+    page.Line("'>");
+    page.Line("<meta name='keywords' content='");
+    for (const auto& line : FileLines(AppPath("header", "keywords.txt")))
+        page.Line(HtmlEscape(line));
+    page.Line("'>");
+    page.Line("<meta name='distribution' content='global'>");
+    page.Line("<script language='JavaScript'>");
+    page.Line("<!--");
+    page.Line("function MM_reloadPage(init) {  //reloads the window if Nav4 resized");
+    page.Line("  if (init==true) with (navigator) {if ((appName==\"Netscape\")&&"
+              "(parseInt(appVersion)==4)) {");
+    page.Line("    document.MM_pgW=innerWidth; document.MM_pgH=innerHeight; "
+              "onresize=MM_reloadPage; }}");
+    page.Line("  else if (innerWidth!=document.MM_pgW || innerHeight!=document.MM_pgH) "
+              "location.reload();");
+    page.Line("}");
+    page.Line("MM_reloadPage(true);");
+    page.Line("// -->");
+    page.Line("</script>");
+    page.Line("<script language='javascript'>");
+    page.Line("<!--");
+    page.Line("    function popup(url, hotspot_number, check_toolbar, check_location, "
+              "check_directories, check_status, check_menubar, check_srollbars, "
+              "check_resizable, popup_left, popup_top, popup_width, popup_height){");
+    page.Line("        window.open(url, 'popup_' + hotspot_number, 'toolbar=' + check_toolbar + "
+              "', location=' + check_location + ', directories=' + check_directories + "
+              "', status=' + check_status + ', menubar=' + check_menubar + ', scrollbars=' + "
+              "check_srollbars + ', resizable=' + check_resizable + ', left=' + popup_left + "
+              "', top=' + popup_top + ', width=' + popup_width + ', height=' + popup_height);");
+    page.Line("    }");
+    page.Line("// -->");
+    page.Line("</script>");
+    page.Line("</head>");
+}
+
+void WritePictures(Page& page, const std::string& snapshot) {
+    const std::string folder = JoinPath(snapshot, "pictures");
+    const auto names = ListFiles(folder, PicturePattern);
+    for (const auto& r : ReadElementList(JoinPath(snapshot, "pictures.txt"))) {
+        const std::string* file = nullptr;
+        if (r.index >= FirstElementIndex && r.index <= MaxElementIndex)
+            for (const auto& name : names)
+                if (PictureNameHasIndex(name, static_cast<int>(r.index))) {
+                    file = &name;
+                    break;
+                }
+        if (!file) continue;
+        const std::string url = PathToFileUrl(JoinPath(folder, *file));
+        page.Line("<div id='picture" + std::to_string(r.index) +
+                  "a' style='background-image:url(" + url +
+                  ");position:absolute;z-index:1;visibility:visible; " + GeometryStyle(r) +
+                  "font-size:1px;'></div>");
+        page.Line("");
+        page.Line("");
+    }
+}
+
+void WriteTexts(Page& page, const std::string& snapshot) {
+    for (const auto& r : ReadElementList(JoinPath(snapshot, "texts.txt"))) {
+        const std::string n = std::to_string(r.index);
+        page.Line("<div id='text" + n + "a' style='position:absolute;z-index:2;visibility:visible; " +
+                  GeometryStyle(r) + "'>");
+        const auto html = FileLines(JoinPath(snapshot, "RTFs", n + ".htm"));
+        std::size_t copied = 0;
+        for (std::size_t i = 7; i < html.size() && copied < MaxCopiedLines; ++i, ++copied) {
+            if (LCase(Left(html[i], 7)) == "</body>") break;
+            page.Line(html[i]);
+        }
+        page.Line("</div>");
+        page.Line("");
+        page.Line("<!--");
+        bool rtfNonEmpty = false;
+        for (const auto& line : FileLines(JoinPath(snapshot, "RTFs", n + ".rtf"), &rtfNonEmpty))
+            page.Line(EscapeRtfForComment(line));
+        page.Line("// -->");
+        page.Line("");
+        if (rtfNonEmpty) page.Line("");
+    }
+}
+
+std::string YesNo(const RecordValue& v) {
+    return NumberOf(v) == 1 ? "yes" : "no";
+}
+
+void WriteHotspots(Page& page, const std::string& snapshot) {
+    for (const auto& r : ReadElementList(JoinPath(snapshot, "hotspots.txt"))) {
+        auto index = TryCInt(static_cast<double>(r.index));
+        if (!index) continue;
+        const std::string n = std::to_string(*index);
+        std::string kind, link;
+        bool known = false;
+        auto record = RecordReader::Open(JoinPath(snapshot, "hotspots", n + ".txt"));
+        RecordValue flags[7];
+        std::string place[4];
+        if (record && record->ReadString(kind)) {
+            record->ReadString(link);
+            known = kind == "same browser" || kind == "different browser" || kind == "email" ||
+                    kind == "popup";
+            if (kind == "popup") {
+                for (auto& f : flags) record->ReadVariant(f);
+                for (auto& p : place) record->ReadString(p);
+            }
+        }
+        if (known) {
+            const std::string W = PixelText(r.width), H = PixelText(r.height);
+            const std::string img = "<img name='transparent' SRC='transparent.gif' alt='' "
+                                    "border='0' width='" + W + "' height='" + H + "'>";
+            const std::string L = FixHotspotLink(kind, link);
+            if (kind == "popup") {
+                page.Line("");
+                page.Line("");
+            }
+            page.Line("<div id='hotspot" + n +
+                      "' style='cursor:hand;position:absolute;z-index:3;" + GeometryStyle(r) + "'>");
+            if (kind == "same browser") {
+                page.Line("<a href='" + HtmlEscape(L) + "'>" + img);
+            } else if (kind == "different browser") {
+                page.Line("<a href='" + HtmlEscape(L) + "' target='_blank'>" + img);
+            } else if (kind == "email") {
+                page.Line("<a href='mailto:" + HtmlEscape(L) + "' target='_blank'>" + img);
+            } else {
+                std::string call = "popup('" + HtmlEscapeUnquoted(L) + "','" + n + "'";
+                for (const auto& f : flags) call += ",'" + YesNo(f) + "'";
+                for (const auto& p : place) call += "," + HtmlEscapeUnquoted(p);
+                call += ")";
+                page.Line("<a href='#' onClick=javascript:" + call + ";return false;>" + img);
+            }
+        }
+        page.Line("</div>");
+        page.Line("</a>");
+        page.Line("");
+        page.Line("");
+    }
+}
+
+}  // namespace
+
+std::string ColourText(int bgr) {
+    std::string hex = Hex(bgr);
+    while (hex.size() < 6) hex = "0" + hex;
+    return Mid(hex, 5, 2) + Mid(hex, 3, 2) + Mid(hex, 1, 2);
+}
+
+std::string PixelText(double twips) {
+    if (!std::isfinite(twips) || std::fabs(twips) > 9e15) return "0";
+    const auto whole = static_cast<long long>(RoundHalfEven(twips));
+    return std::to_string(whole / TwipsPerPixel);
+}
+
+std::string FixHotspotLink(const std::string& kind, const std::string& link) {
+    const std::string example(ExampleWebAddress);
+    std::string L = Trim(link).empty() ? example : link;
+    if (kind == "email") return L;
+    const std::string lower = LCase(L);
+    if (lower.starts_with("http://")) {
+        if (lower.size() == 7) L = "http://" + example;
+    } else if (lower.starts_with("www.")) {
+        L = "http://" + L;
+        if (LCase(L) == "http://www.") L = "http://" + example;
+    }
+    return L;
+}
+
+std::string PictureOwnName(const std::string& fileName) {
+    const auto first = fileName.find('_');
+    if (first == std::string::npos) return fileName;
+    const auto second = fileName.find('_', first + 1);
+    if (second == std::string::npos) return fileName;
+    return fileName.substr(second + 1);
+}
+
+bool Write_Output_Page() {
+    const std::string snapshot = AppPath("snapshots", std::to_string(S().UndoIndex));
+    const std::string wallpaper = RefreshWallpaper(snapshot);
+
+    Page page;
+    WriteHead(page);
+    const std::string B = wallpaper.empty() ? "" : "wallpaper/" + UrlEncodePath(wallpaper);
+    page.Line("<body bgcolor='" + ColourText(S().PageBackgroundColour) + "' background='" + B +
+              "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' "
+              "marginheight='0' scroll='" + ScrollText() + "'>");
+    page.Line("");
+    page.Line("");
+    WritePictures(page, snapshot);
+    WriteTexts(page, snapshot);
+    WriteHotspots(page, snapshot);
+    page.Line("</body>");
+    page.Line("</html>");
+
+    // Written beside and renamed, so that a failed write leaves the older page whole.
+    const std::string target = AppPath("_output.htm");
+    const std::string scratch = target + ".new";
+    if (!WriteWholeFile(scratch, page.bytes())) {
+        Kill(scratch);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(scratch, target, ec);
+    if (ec) {
+        Kill(scratch);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelvo::output

@@ -1,0 +1,137 @@
+#include "output/saved_page.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "output/page_writer.h"
+#include "shared/app_path.h"
+#include "shared/picture_url.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::output {
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+
+// Names of the copies in the picture folder, compared without letter case: the folder may
+// end up on a server that ignores it.
+class CopyNames {
+public:
+    bool Taken(const std::string& name) const { return used_.count(LCase(name)) != 0; }
+    void Take(const std::string& name) { used_.insert(LCase(name)); }
+    // `wanted`, or "stem_2.ext", "stem_3.ext" ... when it is taken.
+    std::string Free(const std::string& wanted) const {
+        if (!Taken(wanted)) return wanted;
+        const auto dot = wanted.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? wanted : wanted.substr(0, dot);
+        const std::string ext = stem.size() == wanted.size() ? "" : wanted.substr(dot);
+        for (int k = 2;; ++k) {
+            std::string candidate = stem + "_" + std::to_string(k) + ext;
+            if (!Taken(candidate)) return candidate;
+        }
+    }
+
+private:
+    std::set<std::string> used_;
+};
+
+const std::string PictureUrlMark = "style='background-image:url(file:///";
+
+}  // namespace
+
+bool Write_Upload_Page() {
+    State& st = S();
+    const std::string R = st.PicturesFolderName;
+    const std::string SUB = st.UseUploadFolder == 0 ? st.PicturesFolderName : "for upload";
+    const std::string D = JoinPath(st.PageFolder, SUB);
+
+    if (!Write_Output_Page()) return false;
+    auto working = ReadWholeFile(AppPath("_output.htm"));
+    if (!working) return false;
+    std::vector<std::string> lines = SplitLines(*working);
+
+    // Names the copies will carry; a picture whose own name is taken gets a distinct one.
+    CopyNames names;
+    bool hasHotspot = false;
+    for (const auto& l : lines)
+        if (LCase(Left(l, 16)) == "<div id='hotspot") hasHotspot = true;
+    if (hasHotspot) names.Take("transparent.gif");
+
+    // Pass 1: the wallpaper.
+    for (auto& line : lines) {
+        const auto p = InStr(line, "background='wallpaper/");
+        if (p == 0) continue;
+        const auto close = InStr(p + 22, line, "'");
+        if (close == 0) break;
+        const std::string F = Mid(line, p + 22, close - (p + 22));
+        line = Left(line, p - 1) + "background='" + R + "/" + F + "'" + Mid(line, close + 1);
+        const std::string file = UrlDecodePath(F);
+        names.Take(file);
+        FileCopy(AppPath("wallpaper", file), JoinPath(D, file));
+        break;
+    }
+    WriteWholeFile(AppPath("_output2.htm"), JoinLines(lines));
+
+    // Pass 2: the pictures. Own names are reserved first, so that only a repeated name moves.
+    struct Reference {
+        std::size_t line;
+        long long head, close;  // 1-based: end of "url(", position of ")"
+        std::string path, copyName;
+    };
+    std::vector<Reference> refs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto p = InStr(lines[i], PictureUrlMark);
+        if (p == 0) continue;
+        const auto q = InStr(p, lines[i], ")");
+        if (q == 0) continue;
+        Reference r{i, p + 27, q, FileUrlRestToPath(Mid(lines[i], p + 36, q - (p + 36))), {}};
+        refs.push_back(std::move(r));
+    }
+    std::vector<bool> ownName(refs.size(), false);
+    for (std::size_t k = 0; k < refs.size(); ++k) {
+        refs[k].copyName = PictureOwnName(LeafOf(refs[k].path));
+        if (!names.Taken(refs[k].copyName)) {
+            names.Take(refs[k].copyName);
+            ownName[k] = true;
+        }
+    }
+    for (std::size_t k = 0; k < refs.size(); ++k) {
+        auto& r = refs[k];
+        if (!ownName[k]) {
+            r.copyName = names.Free(r.copyName);
+            names.Take(r.copyName);
+        }
+        std::string& line = lines[r.line];
+        line = Left(line, r.head) + R + "/" + UrlEncodePath(r.copyName) + Mid(line, r.close);
+        FileCopy(r.path, JoinPath(D, r.copyName));
+    }
+    WriteWholeFile(AppPath("_output3.htm"), JoinLines(lines));
+
+    // Pass 3: the transparent hotspot picture in the anchor line after every hotspot div.
+    bool copied = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (LCase(Left(lines[i], 16)) != "<div id='hotspot") continue;
+        std::string& anchor = lines[++i];
+        const auto t = InStr(LCase(anchor), "transparent.gif");
+        if (t == 0) continue;
+        anchor = Left(anchor, t - 1) + R + "/transparent.gif" + Mid(anchor, t + 15);
+        if (!copied) copied = FileCopy(AppPath("transparent.gif"), JoinPath(D, "transparent.gif"));
+    }
+    const std::string page = JoinLines(lines);
+    WriteWholeFile(AppPath("_output4.htm"), page);
+
+    return WriteWholeFile(st.SavePagePath, page);
+}
+
+}  // namespace kelvo::output

@@ -1,0 +1,12 @@
+#pragma once
+// The saved page: the working page rewritten for the picture folder the user named, written
+// to SavePagePath, with copies of its pictures beside it.
+
+namespace kelvo::output {
+
+// Runs the page writer, the three rewriting passes (_output2.htm .. _output4.htm in App.Path)
+// and copies the page to SavePagePath. False when the page could not be written there; the
+// caller then keeps PageModified set and tells the user.
+bool Write_Upload_Page();
+
+}  // namespace kelvo::output
