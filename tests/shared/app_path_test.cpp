@@ -1,0 +1,72 @@
+// The working area: where it is, and preparing it.
+
+#include <gtest/gtest.h>
+
+#include "shared/app_path.h"
+#include "shared/vbfile.h"
+#include "temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+class AppPathTest : public testing::Test {
+protected:
+    void TearDown() override { ResetAppPath(); }
+};
+
+TEST_F(AppPathTest, ChosenFromTheEnvironment) {
+    EXPECT_EQ(ResolveAppPath("/k/home/", "/xdg", "/home/u"), "/k/home");
+    EXPECT_EQ(ResolveAppPath("", "/xdg/", "/home/u"), "/xdg/kelvo");
+    EXPECT_EQ(ResolveAppPath(nullptr, nullptr, "/home/u"), "/home/u/.local/share/kelvo");
+    EXPECT_EQ(ResolveAppPath(nullptr, "", "/home/u/"), "/home/u/.local/share/kelvo");
+}
+
+TEST_F(AppPathTest, JoinsNamesAndMapsFormatBackslashes) {
+    SetAppPath("/work/area/");
+    EXPECT_EQ(AppPath(), "/work/area");
+    EXPECT_EQ(AppPath("RTFs", "3.rtf"), "/work/area/RTFs/3.rtf");
+    EXPECT_EQ(AppPath("download\\sea view.jpg"), "/work/area/download/sea view.jpg");
+    EXPECT_EQ(AppPath("\\_output.htm"), "/work/area/_output.htm");
+    EXPECT_EQ(AppPath("snapshots", "12", "pictures", "1_a_x.jpg"),
+              "/work/area/snapshots/12/pictures/1_a_x.jpg");
+}
+
+TEST_F(AppPathTest, PrepareCreatesTheAreaAndCopiesMissingPictures) {
+    test::TempDir res, home;
+    ASSERT_TRUE(WriteWholeFile(res / "green.bmp", "BM green"));
+    ASSERT_TRUE(WriteWholeFile(res / "transparent.gif", "GIF89a t"));
+    ASSERT_TRUE(WriteWholeFile(res / "crosshatch16.gif", "GIF89a c"));
+    SetAppPath(home / "deep/kelvo");
+    ASSERT_TRUE(MkDirAll(home / "deep/kelvo"));
+    ASSERT_TRUE(WriteWholeFile(home / "deep/kelvo/green.bmp", "user's own"));
+
+    WorkingAreaReport rep = PrepareWorkingArea(res.path());
+    EXPECT_TRUE(rep.ok);
+    EXPECT_TRUE(rep.problems.empty());
+    EXPECT_EQ(ReadWholeFile(AppPath("green.bmp")), "user's own");  // present: left alone
+    EXPECT_EQ(ReadWholeFile(AppPath("crosshatch16.gif")), "GIF89a c");
+    EXPECT_EQ(ReadWholeFile(AppPath("transparent.gif")), "GIF89a t");
+
+    SetAppPath(home / "fresh");
+    EXPECT_TRUE(PrepareWorkingArea(res.path()).ok);
+    EXPECT_TRUE(FileExists(AppPath("green.bmp")));
+}
+
+TEST_F(AppPathTest, PrepareReportsWhatFailed) {
+    test::TempDir res, home;
+    ASSERT_TRUE(WriteWholeFile(res / "green.bmp", "BM"));  // the two GIFs are missing
+    SetAppPath(home / "area");
+    WorkingAreaReport rep = PrepareWorkingArea(res.path());
+    EXPECT_FALSE(rep.ok);
+    EXPECT_EQ(rep.problems.size(), 2u);
+    EXPECT_TRUE(FileExists(AppPath("green.bmp")));
+
+    ASSERT_TRUE(WriteWholeFile(home / "blocker", "a file where the folder should go"));
+    SetAppPath(home / "blocker/area");
+    rep = PrepareWorkingArea(res.path());
+    EXPECT_FALSE(rep.ok);
+    ASSERT_EQ(rep.problems.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,128 @@
+// Folder listings and file operations on a real (temporary) folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shared/folder_list.h"
+#include "shared/vbfile.h"
+#include "temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(ListOrder, PunctuationBeforeDigitsBeforeLettersIgnoringCase) {
+    Names names = {"b.jpg", "12_a_y.jpg", "A.jpg", "1_a_x.jpg", "_x.jpg", "10.gif", "a b.jpg",
+                   "2.png", "Zed.bmp", "a.jpg", "\xE9t\xE9.gif"};
+    std::sort(names.begin(), names.end(), ListOrderLess);
+    EXPECT_EQ(names, (Names{"_x.jpg", "1_a_x.jpg", "10.gif", "12_a_y.jpg", "2.png", "a b.jpg",
+                            "A.jpg", "a.jpg", "b.jpg", "Zed.bmp", "\xE9t\xE9.gif"}));
+    EXPECT_EQ(CompareListOrder("x.JPG", "x.JPG"), 0);
+    EXPECT_LT(CompareListOrder("abc", "abcd"), 0);
+}
+
+TEST(Wildcards, CaseInsensitivePatternLists) {
+    struct Case {
+        const char* patterns;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.jpg", "PHOTO.JPG", true},
+        {"*.jpg;*.gif;*.png;*.bmp", "x.Gif", true},
+        {"*.jpg;*.gif;*.png;*.bmp", "x.gif.txt", false},
+        {"*.jpg;*.gif", "xjpg", false},
+        {"*.*", "noextension", true},
+        {"*.*", "a.b", true},
+        {"*", "anything", true},
+        {"?.rtf", "7.rtf", true},
+        {"?.rtf", "17.rtf", false},
+        {"*_a_*", "12_a_sun set.jpg", true},
+        {"*.htm; *.html ;*.shtml", "Page.HTML", true},
+        {"", "any.thing", true},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.patterns) + " / " + c.name);
+        EXPECT_EQ(PatternListMatch(c.patterns, c.name), c.match);
+    }
+}
+
+TEST(FolderList, FilesAndSubfoldersInListOrder) {
+    test::TempDir dir;
+    for (const char* n : {"12_a_y.jpg", "1_a_x.jpg", "B.GIF", "notes.txt", ".hidden.jpg"})
+        ASSERT_TRUE(WriteWholeFile(dir / n, "x"));
+    ASSERT_TRUE(MkDir(dir / "sub B"));
+    ASSERT_TRUE(MkDir(dir / "2020"));
+    ASSERT_TRUE(MkDir(dir / "pic.jpg"));  // a folder is never listed as a file
+
+    bool ok = false;
+    EXPECT_EQ(ListFiles(dir.path(), "*.jpg;*.gif;*.png;*.bmp", &ok),
+              (Names{"1_a_x.jpg", "12_a_y.jpg", "B.GIF"}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ListFiles(dir.path()), (Names{"1_a_x.jpg", "12_a_y.jpg", "B.GIF", "notes.txt"}));
+    EXPECT_EQ(ListSubfolders(dir.path()), (Names{"2020", "pic.jpg", "sub B"}));
+
+    EXPECT_TRUE(ListFiles(dir / "missing", "*.*", &ok).empty());
+    EXPECT_FALSE(ok);
+    ListSubfolders(dir / "missing", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(FileOps, KillWildcardDeletesFilesOnly) {
+    test::TempDir dir;
+    for (const char* n : {"a.txt", "B.TXT", "c.rtf"}) ASSERT_TRUE(WriteWholeFile(dir / n, "x"));
+    ASSERT_TRUE(MkDir(dir / "inner"));
+    ASSERT_TRUE(WriteWholeFile(dir / "inner/keep.txt", "x"));
+
+    EXPECT_TRUE(Kill(dir / "*.txt"));
+    EXPECT_EQ(ListFiles(dir.path()), (Names{"c.rtf"}));
+    EXPECT_TRUE(Kill(dir / "*.*"));
+    EXPECT_TRUE(ListFiles(dir.path()).empty());
+    EXPECT_TRUE(FileExists(dir / "inner/keep.txt"));
+    EXPECT_FALSE(Kill(dir / "*.*"));     // nothing left to match
+    EXPECT_FALSE(Kill(dir / "gone.txt"));
+    EXPECT_FALSE(Kill(dir / "inner"));   // not a file
+    EXPECT_TRUE(FolderExists(dir / "inner"));
+    EXPECT_TRUE(Kill(dir / "inner/keep.txt"));
+    EXPECT_FALSE(FileExists(dir / "inner/keep.txt"));
+}
+
+TEST(FileOps, FoldersAndCopies) {
+    test::TempDir dir;
+    EXPECT_TRUE(MkDir(dir / "snapshots"));
+    EXPECT_FALSE(MkDir(dir / "snapshots"));   // exists
+    EXPECT_FALSE(MkDir(dir / "no/such/parent"));
+    EXPECT_TRUE(MkDirAll(dir / "a/b/c"));
+    EXPECT_TRUE(MkDirAll(dir / "a/b/c"));     // already there: still fine
+    EXPECT_TRUE(FolderExists(dir / "a/b/c"));
+    EXPECT_FALSE(FileExists(dir / "a"));
+
+    ASSERT_TRUE(WriteWholeFile(dir / "a/b/c/f.bin", std::string("\0\r\n\xff", 4)));
+    EXPECT_FALSE(RmDir(dir / "a/b/c"));       // not empty
+    EXPECT_TRUE(FileCopy(dir / "a/b/c/f.bin", dir / "g.bin"));
+    EXPECT_EQ(ReadWholeFile(dir / "g.bin"), std::string("\0\r\n\xff", 4));
+    ASSERT_TRUE(WriteWholeFile(dir / "h.bin", "old content, longer"));
+    EXPECT_TRUE(FileCopy(dir / "g.bin", dir / "h.bin"));  // replaces
+    EXPECT_EQ(ReadWholeFile(dir / "h.bin"), std::string("\0\r\n\xff", 4));
+    EXPECT_FALSE(FileCopy(dir / "missing", dir / "x"));
+    EXPECT_FALSE(FileCopy(dir / "g.bin", dir / "g.bin"));
+    EXPECT_EQ(ReadWholeFile(dir / "g.bin")->size(), 4u);  // still whole
+
+    EXPECT_TRUE(AppendToFile(dir / "log.txt", "a"));
+    EXPECT_TRUE(AppendToFile(dir / "log.txt", "b"));
+    EXPECT_EQ(ReadWholeFile(dir / "log.txt"), "ab");
+    EXPECT_TRUE(WriteWholeFile(dir / "log.txt", ""));
+    EXPECT_EQ(ReadWholeFile(dir / "log.txt"), "");
+    EXPECT_FALSE(WriteWholeFile(dir / "no/such/file.txt", "x"));
+    EXPECT_FALSE(ReadWholeFile(dir / "missing"));
+
+    EXPECT_TRUE(Kill(dir / "a/b/c/f.bin"));
+    EXPECT_TRUE(RmDir(dir / "a/b/c"));
+    EXPECT_FALSE(RmDir(dir / "a/b/c"));
+}
+
+}  // namespace
+}  // namespace kelvo
