@@ -115,6 +115,7 @@ struct State {
     std::string WallpaperFileName;
     std::string ChooserFolderPictures;
     std::string ChooserFolderWallpaper;
+    int ConvertedPngPending = 0;   // a converted PNG already lies in pictures/ (Select Pic)
 
     // ---- export hand-over -------------------------------------------------------------------
     int ExportQuietly = 0;
