@@ -52,7 +52,10 @@ std::vector<std::string> List(const std::string& folder, bool wantFolders,
         if (ok) *ok = false;
         return names;
     }
-    for (const fs::directory_entry& e : it) {
+    // Explicit increments: the range-for form throws on a read error part-way.
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::directory_entry& e = *it;
         std::string leaf = e.path().filename().string();
         if (leaf.empty() || leaf[0] == '.') continue;
         std::error_code e2;
@@ -62,6 +65,10 @@ std::vector<std::string> List(const std::string& folder, bool wantFolders,
             if (!e.is_regular_file(e2) || !PatternListMatch(patterns, leaf)) continue;
         }
         names.push_back(std::move(leaf));
+    }
+    if (ec) {
+        if (ok) *ok = false;
+        return {};
     }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return ListOrderLess(a, b); });

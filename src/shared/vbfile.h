@@ -39,7 +39,7 @@ bool FileCopy(const std::string& source, const std::string& target);
 // ---- Write # items -------------------------------------------------------------------
 
 // One item of a Write # statement. float is written as a Single (7 significant digits),
-// double as a Double (15), integers as plain digits.
+// double as a Double (15), integers as plain digits; a fraction keeps its 0 (0.25).
 class RecordItem {
 public:
     enum class Type { String, Number, Boolean, Null };
