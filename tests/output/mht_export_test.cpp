@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "output/base64.h"
+#include "output/mht_export.h"
+#include "output_fixture.h"
+
+namespace kelvo::output::testing {
+namespace {
+
+std::string DecodeBase64(const std::string& text) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0, value = 0;
+    for (char c : text) {
+        const auto at = alphabet.find(c);
+        if (at == std::string::npos) continue;  // line ends and padding
+        value = (value << 6) | static_cast<unsigned>(at);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The parts of an archive as the page reader takes them: Content-Location name -> the decoded
+// bytes of the non-empty lines up to the next boundary line.
+std::vector<std::pair<std::string, std::string>> Parts(const std::string& archive) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    std::size_t pos = 0;
+    const std::string mark = "\r\nContent-Location: file://";
+    while ((pos = archive.find(mark, pos)) != std::string::npos) {
+        const auto nameEnd = archive.find("\r\n", pos + mark.size());
+        const std::string name = archive.substr(pos + mark.size(), nameEnd - pos - mark.size());
+        const auto end = archive.find("\r\n------=_NextPart_message", nameEnd);
+        parts.emplace_back(name, DecodeBase64(archive.substr(nameEnd, end - nameEnd)));
+        pos = end;
+    }
+    return parts;
+}
+
+using MhtExport = WorkingArea;
+using SampleMhtExport = SamplePage;
+
+TEST_F(MhtExport, EmptyPageArchive) {
+    S().ExportQuietly = 1;
+    S().ExportTargetPath = App("_output.mht").string();
+    bool asked = false;
+    ASSERT_TRUE(Export_MHT([&](auto&, auto&) { asked = true; return std::nullopt; }, ""));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(S().ExportQuietly, 0);
+    EXPECT_EQ(Get("_output.mht"), Golden("empty_archive.mht"));
+}
+
+TEST_F(SampleMhtExport, EveryEmbeddedFileIsOnePartThatDecodesToItsSource) {
+    ASSERT_TRUE(Write_MHT_Archive(App("_output.mht").string()));
+    const std::string archive = Get("_output.mht");
+    EXPECT_EQ(archive, Golden("sample_archive.mht"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"my%20wall.gif", WallBytes}, {"x.jpg", XBytes}, {"sun%20set.jpg", SunBytes},
+        {"transparent.gif", TransparentGif}};
+    EXPECT_EQ(Parts(archive), expected);
+    // The encoded parts stay in temp, numbered in the order of embedding.
+    EXPECT_EQ(DecodeBase64(Get("temp/3_sun%20set.jpg")), SunBytes);
+    EXPECT_EQ(DecodeBase64(Get("temp/4_transparent.gif")), TransparentGif);
+}
+
+TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {
+    S().UndoIndex = 8;
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big += static_cast<char>((i * 131 + i / 7) & 0xFF);
+    Put("snapshots/8/pictures.txt", "1,0,0,15,15\r\n2,15,0,15,15\r\n3,30,0,15,15\r\n");
+    Put("snapshots/8/pictures/1_a_big one.bmp", big);
+    Put("snapshots/8/pictures/2_n_100%.gif", "percent");
+    Put("snapshots/8/pictures/3_a_(x).png", "");  // an empty file is an empty part
+    Put("snapshots/8/wallpaper/it's.jpg", "wall");
+    ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+    const std::string archive = Get("out.mht");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"it%27s.jpg", "wall"}, {"big%20one.bmp", big}, {"100%25.gif", "percent"},
+        {"%28x%29.png", ""}};
+    EXPECT_EQ(Parts(archive), expected);
+    for (const auto& [name, bytes] : expected)
+        EXPECT_NE(archive.find("file://" + name + (name == "it%27s.jpg" ? "'" : ")")),
+                  std::string::npos)
+            << name;
+    EXPECT_NE(archive.find("Content-Type: image/bmp\r\n"), std::string::npos);
+    // Every encoded line is at most 76 characters.
+    const auto from = archive.find("Content-Location: file://big%20one.bmp");
+    const auto to = archive.find("------=_NextPart_message", from);
+    std::size_t pos = archive.find("\r\n\r\n", from) + 4;
+    while (pos < to - 2) {
+        const auto end = archive.find("\r\n", pos);
+        EXPECT_LE(end - pos, 76u);
+        pos = end + 2;
+    }
+}
+
+TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
+    S().UndoIndex = 9;  // App.Path holds no transparent.gif in this area
+    Put("snapshots/9/hotspots.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n");
+    Put("snapshots/9/hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
+    Put("snapshots/9/hotspots/2.txt", "\"popup\",\"b.htm\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
+    Put("temp/1_old.gif", "left from the last export");
+    ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+    const std::string archive = Get("out.mht");
+    EXPECT_TRUE(Parts(archive).empty());
+    EXPECT_FALSE(fs::exists(App("temp/1_old.gif")));
+    EXPECT_NE(archive.find("SRC='file://transparent.gif'"), std::string::npos);
+    EXPECT_NE(archive.find("popup('b.htm'"), std::string::npos);
+    EXPECT_TRUE(archive.ends_with("// -->\r\n\r\n------=_NextPart_message--\r\n"));
+}
+
+TEST_F(SampleMhtExport, DialogModeRemembersTheFolderAndSuggestsTheName) {
+    const fs::path out = Root() / "archives";
+    fs::create_directories(out);
+    Put("DirInUse_mht.txt", out.string() + "\r\n");
+    std::string seenDir, seenName;
+    auto dialog = [&](const std::string& dir, const std::string& name) -> std::optional<std::string> {
+        seenDir = dir;
+        seenName = name;
+        return (out / "mine.mht").string();
+    };
+    ASSERT_TRUE(Export_MHT(dialog, "/site/home.htm "));
+    EXPECT_EQ(seenDir, out.string());
+    EXPECT_EQ(seenName, (out / "home").string());
+    EXPECT_EQ(ReadBytes(out / "mine.mht"), Golden("sample_archive.mht"));
+    EXPECT_EQ(Get("DirInUse_mht.txt"), out.string() + "\r\n");
+}
+
+TEST_F(MhtExport, CancelledDialogWritesNothing) {
+    Put("DirInUse_mht.txt", "/nowhere\r\n");
+    S().ExportQuietly = 0;
+    S().ExportTargetPath = App("old.mht").string();
+    EXPECT_FALSE(Export_MHT([](auto&, auto&) { return std::nullopt; }, " Kelvo - Page Untitled"));
+    EXPECT_FALSE(fs::exists(App("old.mht")));
+    EXPECT_FALSE(fs::exists(App("_output.htm")));
+    EXPECT_EQ(Get("DirInUse_mht.txt"), "/nowhere\r\n");
+    EXPECT_EQ(S().ExportQuietly, 0);
+}
+
+TEST(MhtSuggestion, NameFromTheWindowCaption) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" Kelvo - Page Untitled", ""},
+        {"/site/home.htm ", "home"},
+        {"/work/_output.mht ", "new_archive"},
+        {"page.html", "page."},
+    };
+    for (auto [caption, name] : cases) EXPECT_EQ(SuggestedArchiveName(caption), name) << caption;
+}
+
+TEST(Base64, MatchesCoreutilsLineByLine) {
+    // Sizes around the 57-byte line and the 3-byte group, every byte value.
+    for (std::size_t size : {0u, 1u, 2u, 3u, 56u, 57u, 58u, 114u, 1000u}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+        const std::string ours = Base64Lines(bytes);
+        const std::string path = ::testing::TempDir() + "kelvo_b64_in.bin";
+        WriteBytes(path, bytes);
+        std::string reference;
+        if (FILE* p = popen(("base64 -w 76 '" + path + "'").c_str(), "r")) {
+            char buf[4096];
+            for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) reference.append(buf, n);
+            pclose(p);
+        }
+        std::string crlf;
+        for (char c : reference) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(ours, crlf) << size;
+        EXPECT_EQ(DecodeBase64(ours), bytes) << size;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::output::testing

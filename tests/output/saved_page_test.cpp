@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "output/page_writer.h"
+#include "output/saved_page.h"
+#include "output_fixture.h"
+
+namespace kelvo::output::testing {
+namespace {
+
+class SavedPage : public SamplePage {
+protected:
+    void SetUp() override {
+        SamplePage::SetUp();
+        site_ = Root() / "site";
+        fs::create_directories(site_);
+        S().PageFolder = site_.string();
+        S().SavePageName = "index.htm";
+        S().SavePagePath = (site_ / "index.htm").string();
+    }
+    fs::path site_;
+};
+
+TEST_F(SavedPage, RelativeFolderRewritesEveryReferenceAndCopiesThePictures) {
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(site_ / "pictures");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), Golden("saved_relative.htm"));
+    EXPECT_EQ(ReadBytes(site_ / "pictures/my wall.gif"), WallBytes);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/x.jpg"), XBytes);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/sun set.jpg"), SunBytes);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/transparent.gif"), TransparentGif);
+    EXPECT_EQ(std::distance(fs::directory_iterator(site_ / "pictures"), fs::directory_iterator()), 4);
+    // The working page stays the page writer's.
+    EXPECT_EQ(Get("_output.htm"), Golden("sample_page.htm", AppUrl()));
+}
+
+TEST_F(SavedPage, UploadModeKeepsTheAddressAndCopiesIntoForUpload) {
+    S().PicturesFolderName = "http://www.example.org/pics";
+    S().UseUploadFolder = 1;
+    fs::create_directories(site_ / "for upload");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), Golden("saved_upload.htm"));
+    EXPECT_EQ(ReadBytes(site_ / "for upload/sun set.jpg"), SunBytes);
+    EXPECT_EQ(ReadBytes(site_ / "for upload/my wall.gif"), WallBytes);
+    EXPECT_EQ(ReadBytes(site_ / "for upload/transparent.gif"), TransparentGif);
+}
+
+TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(site_ / "pictures");
+    S().UndoIndex = 6;
+    const std::string k = "snapshots/6/";
+    Put(k + "pictures.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n3,0,0,15,15\r\n4,0,0,15,15\r\n");
+    Put(k + "pictures/1_a_logo.gif", "first logo");
+    Put(k + "pictures/2_n_logo.gif", "second logo");
+    Put(k + "pictures/3_a_LOGO_2.gif", "third, named like a renamed copy");
+    Put(k + "pictures/4_a_transparent.gif", "a picture named like the hotspot image");
+    Put(k + "hotspots.txt", "1,0,0,15,15\r\n");
+    Put(k + "hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
+    ASSERT_TRUE(Write_Upload_Page());
+    const std::string page = ReadBytes(site_ / "index.htm");
+    for (const char* ref : {"url(pictures/logo.gif)", "url(pictures/logo_3.gif)",
+                            "url(pictures/LOGO_2.gif)", "url(pictures/transparent_2.gif)",
+                            "SRC='pictures/transparent.gif'"})
+        EXPECT_NE(page.find(ref), std::string::npos) << ref;
+    EXPECT_EQ(ReadBytes(site_ / "pictures/logo.gif"), "first logo");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/logo_3.gif"), "second logo");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/LOGO_2.gif"), "third, named like a renamed copy");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/transparent_2.gif"), "a picture named like the hotspot image");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/transparent.gif"), TransparentGif);
+}
+
+TEST_F(SavedPage, NamesThatWouldBreakTheUrlAreEscapedAndStillCopied) {
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(site_ / "pictures");
+    S().UndoIndex = 7;
+    Put("snapshots/7/pictures.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/7/pictures/1_a_it's (100%).png", "odd name");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_NE(ReadBytes(site_ / "index.htm").find("url(pictures/it%27s%20%28100%25%29.png);"),
+              std::string::npos);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/it's (100%).png"), "odd name");
+}
+
+TEST_F(SavedPage, APageWithoutPicturesIsSavedAsTheWorkingPage) {
+    S().UndoIndex = 0;
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(site_ / "pictures");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), Get("_output.htm"));
+    EXPECT_TRUE(fs::is_empty(site_ / "pictures"));
+}
+
+TEST_F(SavedPage, AFailedWriteIsReported) {
+    S().PicturesFolderName = "pictures";
+    S().SavePagePath = (site_ / "missing folder" / "index.htm").string();
+    EXPECT_FALSE(Write_Upload_Page());
+}
+
+}  // namespace
+}  // namespace kelvo::output::testing
