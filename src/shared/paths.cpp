@@ -40,6 +40,12 @@ std::string LeafOf(std::string_view path) {
     return std::string(path);
 }
 
+std::string SafeLeafName(std::string_view name) {
+    std::string leaf = LeafOf(name);
+    if (leaf == "." || leaf == ".." || leaf.find('\0') != std::string::npos) return {};
+    return leaf;
+}
+
 std::string ExtensionOf(std::string_view path) {
     std::string leaf = LeafOf(path);
     size_t p = leaf.rfind('.');

@@ -23,6 +23,9 @@ std::string JoinPath(std::string_view base, std::string_view name, Names... rest
 std::string FolderOf(std::string_view path);
 // Text after the last separator ('/' or '\\'); the whole text when there is none.
 std::string LeafOf(std::string_view path);
+// A name from outside input (a page, an archive) made safe to create inside a folder: its leaf
+// after the last '/' or '\\'; "" when that is empty, "." or "..", or holds a NUL byte.
+std::string SafeLeafName(std::string_view name);
 // The extension of the leaf from its last '.', with the dot (".jpg"); "" when none.
 std::string ExtensionOf(std::string_view path);
 

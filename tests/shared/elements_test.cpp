@@ -53,6 +53,11 @@ TEST(Paths, FolderLeafAndExtension) {
     EXPECT_EQ(JoinPath("", "x"), "x");
     EXPECT_EQ(JoinPath("/a", ""), "/a");
     EXPECT_EQ(ToFsPath("download\\x.jpg"), "download/x.jpg");
+    EXPECT_EQ(SafeLeafName("..\\..\\etc\\passwd"), "passwd");
+    EXPECT_EQ(SafeLeafName("../.."), "");
+    EXPECT_EQ(SafeLeafName("a/."), "");
+    EXPECT_EQ(SafeLeafName("photo (1).jpg"), "photo (1).jpg");
+    EXPECT_EQ(SafeLeafName(std::string("a\0b", 3)), "");
 }
 
 }  // namespace
