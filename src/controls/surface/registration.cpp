@@ -196,7 +196,7 @@ extern "C" HRESULT DllUnregisterServer() {
   std::vector<Entry> kept;
   for (auto& e : entries)
     if (e.name != kClassName) kept.push_back(e);
-  if (kept.size() == entries.size() && !damaged) return S_OK;
+  if (kept.size() == entries.size()) return S_OK;  // not registered: nothing to remove
   return WriteRegistry(file, kept) ? S_OK : SELFREG_E_CLASS;
 }
 
