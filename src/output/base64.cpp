@@ -34,20 +34,16 @@ inline char* EncodeTriple(char* o, const unsigned char* s) {
 
 }  // namespace
 
-void AppendBase64Lines(std::string& out, std::string_view bytes) {
-    constexpr std::size_t InPerLine = Base64LineLength / 4 * 3;  // 57
-    const std::size_t n = bytes.size();
-    if (n == 0) return;
+constexpr std::size_t InPerLine = Base64LineLength / 4 * 3;  // 57
+
+std::size_t Base64LinesSize(std::size_t n) {
+    const std::size_t restIn = n % InPerLine;
+    return n / InPerLine * (Base64LineLength + 2) + (restIn ? (restIn + 2) / 3 * 4 + 2 : 0);
+}
+
+void EncodeBase64Lines(const unsigned char* s, std::size_t n, char* o) {
     const std::size_t fullLines = n / InPerLine;
     const std::size_t restIn = n % InPerLine;
-    const std::size_t restOut = (restIn + 2) / 3 * 4;
-    const std::size_t total = fullLines * (Base64LineLength + 2) + (restIn ? restOut + 2 : 0);
-
-    const std::size_t start = out.size();
-    out.resize(start + total);
-    char* o = out.data() + start;
-    auto s = reinterpret_cast<const unsigned char*>(bytes.data());
-
     for (std::size_t line = 0; line < fullLines; ++line) {
         for (int i = 0; i < 19; ++i, s += 3) o = EncodeTriple(o, s);
         *o++ = '\r';
@@ -65,6 +61,13 @@ void AppendBase64Lines(std::string& out, std::string_view bytes) {
         *o++ = '\r';
         *o++ = '\n';
     }
+}
+
+void AppendBase64Lines(std::string& out, std::string_view bytes) {
+    const std::size_t start = out.size();
+    out.resize(start + Base64LinesSize(bytes.size()));
+    EncodeBase64Lines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      out.data() + start);
 }
 
 std::string Base64Lines(std::string_view bytes) {

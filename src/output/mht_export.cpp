@@ -1,6 +1,10 @@
 #include "output/mht_export.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,8 +25,8 @@ constexpr std::size_t MaxScannedLines = 100000;
 const std::string Boundary = "------=_NextPart_message";
 
 struct Embedded {
-    std::string name;     // NAME: the part's Content-Location after "file://"
-    std::string encoded;  // base64 lines
+    std::string source;  // the file to embed
+    std::string name;    // NAME: the part's Content-Location after "file://"
 };
 
 class ArchiveBuilder {
@@ -42,16 +46,8 @@ public:
         return true;
     }
 
-    void Embed(const std::string& source, const std::string& name) {
-        auto bytes = ReadWholeFile(source);
-        if (!bytes) return;
-        Embedded part{name, Base64Lines(*bytes)};
-        bytes->clear();
-        const std::string temp = AppPath("temp");
-        MkDirAll(temp);
-        WriteWholeFile(JoinPath(temp, std::to_string(parts_.size() + 1) + "_" + name), part.encoded);
-        parts_.push_back(std::move(part));
-    }
+    // Files are read and encoded when the archive is written, in this order.
+    void Embed(const std::string& source, const std::string& name) { parts_.push_back({source, name}); }
 
     void BuildHtmlPart();
 
@@ -159,9 +155,61 @@ std::string PartType(const std::string& name) {
     return type == "jpg" ? "jpeg" : type;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Growing buffers that keep their memory from one part to the next: the parts of a large
+// page are many megabytes each, and neither zero-filling nor re-allocating them is free.
+class Buffer {
+public:
+    char* Reserve(std::size_t n) {
+        if (n > capacity_) {
+            data_.reset(new char[n]);
+            capacity_ = n;
+        }
+        return data_.get();
+    }
+    const char* data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
 };
+
+bool WriteAll(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+// The file's bytes (as many as it held when opened) into `buffer`; nullopt when it cannot
+// be read.
+std::optional<std::size_t> ReadInto(const std::string& path, Buffer& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    char* p = buffer.Reserve(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::read(fd, p + got, size - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    return got;
+}
 
 bool WriteArchive(const std::string& target, const std::string& html,
                   const std::vector<Embedded>& parts) {
@@ -187,34 +235,41 @@ bool WriteArchive(const std::string& target, const std::string& html,
     line("Content-Transfer-Encoding:  7bit");
     line("Content-Location:");
     line("");
+    head += html;
+    line("</body>");
+    line("</html>");
+    line("<!--");
+    line(std::string(86, '\''));
+    line(std::string(86, '\''));
+    line("// -->");
 
-    std::string closing;
-    auto close = [&closing](std::string_view t) {
-        closing += t;
-        closing += "\r\n";
-    };
-    close("</body>");
-    close("</html>");
-    close("<!--");
-    close(std::string(86, '\''));
-    close(std::string(86, '\''));
-    close("// -->");
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, head.data(), head.size());
 
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(target.c_str(), "wb"));
-    if (!f) return false;
-    auto put = [&f](std::string_view s) {
-        return s.empty() || std::fwrite(s.data(), 1, s.size(), f.get()) == s.size();
-    };
-    bool ok = put(head) && put(html) && put(closing);
+    const std::string temp = AppPath("temp");
+    Buffer raw, encoded;
+    int n = 0;
     for (const auto& part : parts) {
+        auto size = ReadInto(part.source, raw);
+        if (!size) continue;  // a file that cannot be read travels without a part
+        const std::size_t encodedSize = Base64LinesSize(*size);
+        char* text = encoded.Reserve(encodedSize);
+        EncodeBase64Lines(reinterpret_cast<const unsigned char*>(raw.data()), *size, text);
         const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" +
                                      PartType(part.name) +
                                      "\r\nContent-Transfer-Encoding: base64\r\n"
                                      "Content-Location: file://" + part.name + "\r\n\r\n";
-        ok = ok && put(partHead) && put(part.encoded);
+        ok = ok && WriteAll(fd, partHead.data(), partHead.size()) &&
+             WriteAll(fd, text, encodedSize);
+        // The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding.
+        if (++n == 1) MkDirAll(temp);
+        WriteWholeFile(JoinPath(temp, std::to_string(n) + "_" + part.name),
+                       std::string_view(text, encodedSize));
     }
-    ok = ok && put("\r\n" + Boundary + "--\r\n");
-    return std::fclose(f.release()) == 0 && ok;
+    const std::string end = "\r\n" + Boundary + "--\r\n";
+    ok = ok && WriteAll(fd, end.data(), end.size());
+    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
