@@ -24,11 +24,15 @@ PicturePtr Mask3x2() {
 }
 
 // The control at the top-left corner of a red parent, 3 x 2 pixels, green.
+struct AppFirst {
+  AppFirst() { EnsureApp(); }
+};
+
 struct Scene {
+  AppFirst app;  // before any widget
   QWidget parent;
   GlimmeraxOCXControl* ctl;
   Scene() {
-    EnsureApp();
     parent.resize(6, 4);
     parent.setAutoFillBackground(true);
     QPalette p;
