@@ -79,10 +79,22 @@ std::string Extract_RTF_Group(std::string& doc, std::size_t p) {
   }
   if (e < s) return {};
   std::string group = doc.substr(s, e - s + 1);
-  std::string rest;
-  rest.reserve(n - group.size());
-  rest.append(doc, 0, s).append(doc, e + 1, std::string::npos);
-  doc = Replace_Text(rest, "\r\n\r\n", "\r\n");
+  doc.erase(s, e - s + 1);
+  // CR LF CR LF becomes CR LF, left to right, in place.
+  std::size_t out = doc.find("\r\n\r\n");
+  if (out != std::string::npos) {
+    std::size_t in = out;
+    while (in < doc.size()) {
+      if (doc.compare(in, 4, "\r\n\r\n") == 0) {
+        doc[out++] = '\r';
+        doc[out++] = '\n';
+        in += 4;
+      } else {
+        doc[out++] = doc[in++];
+      }
+    }
+    doc.resize(out);
+  }
   return group;
 }
 

@@ -114,6 +114,7 @@ std::string Converter::Run(std::string_view rtf, std::string_view options) {
   std::string_view text = Trim_Line_Breaks(rtf);
   if (text.size() >= 2 && text.front() == '{' && text.back() == '}') text = text.substr(1, text.size() - 2);
   doc_.assign(text);
+  output_.reserve(text.size() + text.size() / 2);
   hasListTable_ = doc_.find("\\list\\") != std::string::npos;
 
   if (const auto p = doc_.find("\\colortbl"); p != std::string::npos)
@@ -260,92 +261,115 @@ bool Converter::ConvertControlWord(std::string_view w) {
     tags_.Close_Open_Tags(kListItemClose, TagState::None);
     tags_.Remove_Pending(kListItemClose);
   };
+  auto queueListItem = [&] {
+    if (!tags_.Is_Pending_Close(kListItemClose)) tags_.Push_Pending(kListItemClose, kListItemOpen);
+  };
   double n = 0;
 
   if (w == "}") {
     tags_.Close_Open_Tags("*", TagState::G);
     tags_.Drop_Pending_Before(kListItemClose);
     Reset_Font_State();
-  } else if (w.starts_with("\\'")) {
-    const std::string s = RTF_Hex_Char(w.substr(2, 2));
-    if (s.starts_with(kRtfSnippetPrefix)) {
-      PutInFrontOfLine(" ");
-      PutInFrontOfLine(std::string_view(s).substr(kRtfSnippetPrefix.size()));
-    } else {
-      PutInFrontOfLine(s);
-    }
-  } else if (w == "\\b") {
-    toggle("</b>", "<b>");
-  } else if (w == "\\b0") {
-    Off("</b>", false);
-  } else if (w == "\\bullet") {
-    tags_.Push_Pending(kListItemClose, kListItemOpen);
-  } else if (w == "\\cf0") {
-    fontColour_.clear();
-    fontTag_ = Build_Font_Tag();
-  } else if (WordNumber(w, "\\cf", n)) {
-    ColourChange(n);
-  } else if (WordNumber(w, "\\fs", n)) {
-    SizeChange(n);
-  } else if (WordNumber(w, "\\f", n)) {
-    FaceChange(n);
-  } else if (w == "\\i") {
-    toggle("</i>", "<i>");
-  } else if (w == "\\i0") {
-    Off("</i>", false);
-  } else if (w == "\\nosupersub") {
-    Off("</sub>", true);
-    Off("</sup>", true);
-  } else if (w == "\\par") {
-    if (tags_.Is_Tag_Open(kListItemClose, false)) {
-      closeListItem();
-    } else {
-      pendingBreak_ += "<br>";
-      pendingBreak_ += lineBreak_;
-    }
-    paragraphStart_ = true;
-  } else if (w == "\\pard") {
-    tags_.Close_Paragraph_Level_Tags();
-    if (!hasListTable_ && tags_.Is_Tag_Open(kListItemClose, false)) closeListItem();
-    paragraphStart_ = true;
-  } else if (w == "\\plain") {
-    tags_.Close_Open_Tags("*", TagState::G);
-    Reset_Font_State();
-  } else if (w == "\\pnlvlblt") {
-    if (!tags_.Is_Pending_Close(kListItemClose)) tags_.Push_Pending(kListItemClose, kListItemOpen);
-  } else if (w == "\\pntext") {
-    if (!tags_.Is_Pending_Close(kListItemClose)) tags_.Push_Pending(kListItemClose, kListItemOpen);
-    // No entry carries "</table>": every entry still open is queued again, then all are closed.
-    tags_.Requeue_Tags_Inside("</table>");
-    tags_.Close_Open_Tags("*", TagState::None);
-  } else if (w == "\\pntxta" || w == "\\pntxtb") {
-    skipTokens_ = 1;
-  } else if (w == "\\qc") {
-    AlignmentChange("center");
-  } else if (w == "\\qr") {
-    AlignmentChange("right");
-  } else if (w == "\\strike") {
-    pushUnlessOutermost("</s>", "<s>");
-  } else if (w == "\\super") {
-    pushUnlessOutermost("</sup>", "<sup>");
-  } else if (w == "\\sub") {
-    pushUnlessOutermost("</sub>", "<sub>");
-  } else if (w == "\\strike0") {
-    Off("</s>", false);
-  } else if (w == "\\tab") {
-    PutInFrontOfLine("\t");
-  } else if (w == "\\ul") {
-    toggle("</u>", "<u>");
-  } else if (w == "\\ulnone") {
-    Off("</u>", false);
-  } else if (WordNumber(w, "\\uc", n)) {
-    unicodeSkip_ = n < 0 ? 0 : n > 16 ? 16 : static_cast<long>(n);
-  } else if (w.size() > 2 && w.starts_with("\\u") && (w[2] == '-' || (w[2] >= '0' && w[2] <= '9'))) {
-    UnicodeCharacter(token_);
-  } else {
-    return false;
+    return true;
   }
-  return true;
+  if (w.size() < 2 || w[0] != '\\') return false;
+  switch (w[1]) {
+    case '\'': {
+      const std::string s = RTF_Hex_Char(w.substr(2, 2));
+      if (s.starts_with(kRtfSnippetPrefix)) {
+        PutInFrontOfLine(" ");
+        PutInFrontOfLine(std::string_view(s).substr(kRtfSnippetPrefix.size()));
+      } else {
+        PutInFrontOfLine(s);
+      }
+      return true;
+    }
+    case 'b':
+      if (w == "\\b") toggle("</b>", "<b>");
+      else if (w == "\\b0") Off("</b>", false);
+      else if (w == "\\bullet") tags_.Push_Pending(kListItemClose, kListItemOpen);
+      else return false;
+      return true;
+    case 'c':
+      if (w == "\\cf0") {
+        fontColour_.clear();
+        fontTag_ = Build_Font_Tag();
+      } else if (WordNumber(w, "\\cf", n)) {
+        ColourChange(n);
+      } else {
+        return false;
+      }
+      return true;
+    case 'f':
+      if (WordNumber(w, "\\fs", n)) SizeChange(n);
+      else if (WordNumber(w, "\\f", n)) FaceChange(n);
+      else return false;
+      return true;
+    case 'i':
+      if (w == "\\i") toggle("</i>", "<i>");
+      else if (w == "\\i0") Off("</i>", false);
+      else return false;
+      return true;
+    case 'n':
+      if (w != "\\nosupersub") return false;
+      Off("</sub>", true);
+      Off("</sup>", true);
+      return true;
+    case 'p':
+      if (w == "\\par") {
+        if (tags_.Is_Tag_Open(kListItemClose, false)) {
+          closeListItem();
+        } else {
+          pendingBreak_ += "<br>";
+          pendingBreak_ += lineBreak_;
+        }
+        paragraphStart_ = true;
+      } else if (w == "\\pard") {
+        tags_.Close_Paragraph_Level_Tags();
+        if (!hasListTable_ && tags_.Is_Tag_Open(kListItemClose, false)) closeListItem();
+        paragraphStart_ = true;
+      } else if (w == "\\plain") {
+        tags_.Close_Open_Tags("*", TagState::G);
+        Reset_Font_State();
+      } else if (w == "\\pnlvlblt") {
+        queueListItem();
+      } else if (w == "\\pntext") {
+        queueListItem();
+        // No entry carries "</table>": every entry still open is queued again, then all are closed.
+        tags_.Requeue_Tags_Inside("</table>");
+        tags_.Close_Open_Tags("*", TagState::None);
+      } else if (w == "\\pntxta" || w == "\\pntxtb") {
+        skipTokens_ = 1;
+      } else {
+        return false;
+      }
+      return true;
+    case 'q':
+      if (w == "\\qc") AlignmentChange("center");
+      else if (w == "\\qr") AlignmentChange("right");
+      else return false;
+      return true;
+    case 's':
+      if (w == "\\strike") pushUnlessOutermost("</s>", "<s>");
+      else if (w == "\\super") pushUnlessOutermost("</sup>", "<sup>");
+      else if (w == "\\sub") pushUnlessOutermost("</sub>", "<sub>");
+      else if (w == "\\strike0") Off("</s>", false);
+      else return false;
+      return true;
+    case 't':
+      if (w != "\\tab") return false;
+      PutInFrontOfLine("\t");
+      return true;
+    case 'u':
+      if (w == "\\ul") toggle("</u>", "<u>");
+      else if (w == "\\ulnone") Off("</u>", false);
+      else if (WordNumber(w, "\\uc", n)) unicodeSkip_ = n < 0 ? 0 : n > 16 ? 16 : static_cast<long>(n);
+      else if (w.size() > 2 && (w[2] == '-' || (w[2] >= '0' && w[2] <= '9'))) UnicodeCharacter(token_);
+      else return false;
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Converter::ConvertTextRun(std::string_view text) {

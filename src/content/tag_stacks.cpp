@@ -75,7 +75,9 @@ void TagStacks::Mark_Tag_Active(std::string_view tag) {
     if (e.Closing == tag) e.State = TagState::A;
 }
 
-std::string TagStacks::Outer_Font_Open_Tag() const {
+std::string TagStacks::Outer_Font_Open_Tag() const { return std::string(OuterFontOpenTagView()); }
+
+std::string_view TagStacks::OuterFontOpenTagView() const {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
     if (it->Closing == kFontClose) return it->Opening;
   return {};
@@ -100,14 +102,13 @@ void TagStacks::Flush_Pending_Tags() {
       queue_[i - 1] = {std::string(kListItemClose), std::string(kListItemOpen)};
     }
   // The front of the queue becomes the outermost of the new entries, the back the innermost.
-  std::vector<Tag_Stack_Entry> fresh;
-  fresh.reserve(queue_.size() + stack_.size());
-  for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
-    const TagState state = IsParagraphLevel(it->Closing) ? TagState::PG : TagState::P;
-    fresh.push_back({std::move(it->Closing), std::move(it->Opening), state});
+  stack_.insert(stack_.begin(), queue_.size(), Tag_Stack_Entry{});
+  std::size_t i = 0;
+  for (auto it = queue_.rbegin(); it != queue_.rend(); ++it, ++i) {
+    stack_[i].State = IsParagraphLevel(it->Closing) ? TagState::PG : TagState::P;
+    stack_[i].Closing = std::move(it->Closing);
+    stack_[i].Opening = std::move(it->Opening);
   }
-  for (auto& e : stack_) fresh.push_back(std::move(e));
-  stack_ = std::move(fresh);
   queue_.clear();
 }
 
@@ -137,7 +138,7 @@ std::string TagStacks::Open_Pending_Tags_Until(std::string_view tag) {
 }
 
 std::string TagStacks::Close_Tags_Before_Text(std::string_view fontTag, std::string_view lineBreak) {
-  if (Outer_Font_Open_Tag() != fontTag) {
+  if (OuterFontOpenTagView() != fontTag) {
     Close_Open_Tags(kFontClose, TagState::None);
     if (!fontTag.empty() && Set_Pending_Open(kFontClose, fontTag) == 0) Push_Pending(kFontClose, fontTag);
   } else if (!Is_Pending_Close(kListItemClose)) {

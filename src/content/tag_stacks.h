@@ -64,6 +64,8 @@ class TagStacks {
   const std::vector<Pending_Tag_Pair>& Pending() const { return queue_; }
 
  private:
+  std::string_view OuterFontOpenTagView() const;
+
   std::vector<Tag_Stack_Entry> stack_;
   std::vector<Pending_Tag_Pair> queue_;
 };
