@@ -1,0 +1,642 @@
+#include "platform/control.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QVariant>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/events.h"
+#include "platform/form.h"
+#include "platform/platform_p.h"
+#include "shared/cp1252.h"
+
+namespace kelvo::platform {
+
+namespace {
+const char* kControlProperty = "kelvoControl";
+
+// Classic system colours (COLOR_SCROLLBAR .. COLOR_INFOBK), as &H00BBGGRR.
+constexpr Color kSystemColors[] = {
+    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+    RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+    RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+    RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255), RGB(240, 240, 240),
+    RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+    RGB(255, 255, 225)};
+}  // namespace
+
+Color ResolveColor(Color c) {
+    if (!IsSystemColor(c)) return c & 0xFFFFFF;
+    unsigned idx = c & 0xFF;
+    if (idx < sizeof(kSystemColors) / sizeof(kSystemColors[0])) return kSystemColors[idx];
+    return 0;
+}
+
+QColor ToQColor(Color c) {
+    Color r = ResolveColor(c);
+    return QColor(int(r & 0xFF), int((r >> 8) & 0xFF), int((r >> 16) & 0xFF));
+}
+
+QString ToQ(const std::string& bytes) {
+    return QString::fromStdString(Cp1252ToUtf8(bytes));
+}
+std::string FromQ(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
+
+QString ToQLines(const std::string& bytes) {
+    std::string t;
+    t.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            t += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            t += bytes[i];
+        }
+    }
+    return ToQ(t);
+}
+std::string FromQLines(const QString& s) {
+    std::string b = FromQ(s), t;
+    t.reserve(b.size() + 16);
+    for (char ch : b) {
+        if (ch == '\n') t += "\r\n";
+        else t += ch;
+    }
+    return t;
+}
+
+int PxFromTwips(float twips) { return int(std::lround(double(twips) / TwipsPerPixel)); }
+
+QCursor CursorFor(int code, const Picture& icon) {
+    switch (code) {
+        case 1: return QCursor(Qt::ArrowCursor);
+        case 2: return QCursor(Qt::CrossCursor);
+        case 3: return QCursor(Qt::IBeamCursor);
+        case 5: return QCursor(Qt::SizeAllCursor);
+        case 6: return QCursor(Qt::SizeBDiagCursor);
+        case 7: return QCursor(Qt::SizeVerCursor);
+        case 8: return QCursor(Qt::SizeFDiagCursor);
+        case 9: return QCursor(Qt::SizeHorCursor);
+        case 10: return QCursor(Qt::UpArrowCursor);
+        case 11: return QCursor(Qt::WaitCursor);
+        case 12: return QCursor(Qt::ForbiddenCursor);
+        case 13: return QCursor(Qt::BusyCursor);
+        case 14: return QCursor(Qt::WhatsThisCursor);
+        case 15: return QCursor(Qt::SizeAllCursor);
+        case 99:
+            if (!icon.empty()) return QCursor(QPixmap::fromImage(icon.image()));
+            return QCursor(Qt::PointingHandCursor);
+        default: return QCursor(Qt::ArrowCursor);
+    }
+}
+
+int VbShift(Qt::KeyboardModifiers m) {
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= vbShiftMask;
+    if (m & Qt::ControlModifier) s |= vbCtrlMask;
+    if (m & Qt::AltModifier) s |= vbAltMask;
+    return s;
+}
+int VbButton(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return vbLeftButton;
+        case Qt::RightButton: return vbRightButton;
+        case Qt::MiddleButton: return vbMiddleButton;
+        default: return 0;
+    }
+}
+int VbButtons(Qt::MouseButtons b) {
+    int r = 0;
+    if (b & Qt::LeftButton) r |= vbLeftButton;
+    if (b & Qt::RightButton) r |= vbRightButton;
+    if (b & Qt::MiddleButton) r |= vbMiddleButton;
+    return r;
+}
+
+namespace {
+struct KeyPair {
+    int qt;
+    int vb;
+};
+constexpr KeyPair kKeys[] = {
+    {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},
+    {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},
+    {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},      {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
+    {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},      {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},     {Qt::Key_Down, 40},     {Qt::Key_Print, 44},
+    {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},   {Qt::Key_Help, 47},
+    {Qt::Key_Semicolon, 186}, {Qt::Key_Equal, 187}, {Qt::Key_Comma, 188},
+    {Qt::Key_Minus, 189},    {Qt::Key_Period, 190},  {Qt::Key_Slash, 191},
+    {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
+    {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
+};
+}  // namespace
+
+int VbKeyCode(int k, Qt::KeyboardModifiers mods) {
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+        if (mods & Qt::KeypadModifier) return 96 + (k - Qt::Key_0);
+        return k;
+    }
+    if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
+    for (const auto& p : kKeys)
+        if (p.qt == k) return p.vb;
+    return 0;
+}
+
+int QtKeyFromVb(int vb) {
+    if ((vb >= '0' && vb <= '9') || (vb >= 'A' && vb <= 'Z')) return vb;
+    if (vb >= 96 && vb <= 105) return Qt::Key_0 + (vb - 96);
+    if (vb >= 112 && vb <= 135) return Qt::Key_F1 + (vb - 112);
+    for (const auto& p : kKeys)
+        if (p.vb == vb) return p.qt;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control
+
+Control::Control(Control* container) : w_(std::make_unique<WidgetRef>()) {
+    init(container, MakeWidget<QWidget>());
+}
+
+Control::Control(Control* container, QWidget* ownWidget) : w_(std::make_unique<WidgetRef>()) {
+    EnsureApplicationForWidgets();
+    init(container, ownWidget);
+}
+
+void Control::init(Control* container, QWidget* w) {
+    container_ = container;
+    if (!container) visible_ = false;  // windows start hidden until shown
+    w_->ptr = w;
+    w->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
+    if (container && container->clientWidget()) w->setParent(container->clientWidget());
+    events_ = new ControlEvents(this);
+    events_->setParent(w);
+    events_->watch(w);
+    applyGeometry();
+    w->setVisible(visible_);
+}
+
+Control::~Control() {
+    if (QWidget* w = w_->ptr.data()) {
+        w->setProperty(kControlProperty, QVariant());
+        w_->ptr.clear();
+        delete w;
+    }
+}
+
+QWidget* Control::widget() const { return w_->ptr.data(); }
+QWidget* Control::clientWidget() const { return w_->ptr.data(); }
+
+Control* Control::FromWidget(const QWidget* w) {
+    for (const QObject* o = w; o; o = o->parent()) {
+        QVariant v = o->property(kControlProperty);
+        if (v.isValid()) return static_cast<Control*>(v.value<void*>());
+    }
+    return nullptr;
+}
+
+Form* Control::ParentForm() const {
+    for (Control* c = container_; c; c = c->container_)
+        if (!c->container_) return dynamic_cast<Form*>(c);
+    return nullptr;
+}
+
+void Control::replaceWidget(QWidget* nw) {
+    QWidget* old = w_->ptr.data();
+    if (old) {
+        old->setProperty(kControlProperty, QVariant());
+        w_->ptr.clear();
+        old->hide();
+        old->deleteLater();
+    }
+    w_->ptr = nw;
+    nw->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
+    if (container_ && container_->clientWidget()) nw->setParent(container_->clientWidget());
+    events_ = new ControlEvents(this);
+    events_->setParent(nw);
+    events_->watch(nw);
+    applyGeometry();
+    nw->setEnabled(enabled_);
+    nw->setToolTip(ToQ(toolTip_));
+    applyCursor();
+    applyFont();
+    applyColors();
+    nw->setVisible(visible_);
+}
+
+void Control::applyGeometry() {
+    QWidget* w = widget();
+    if (!w) return;
+    if (container_) {
+        int off = container_->clientOffsetPx();
+        w->setGeometry(PxFromTwips(left_) + off, PxFromTwips(top_) + off,
+                       std::max(0, PxFromTwips(width_)), std::max(0, PxFromTwips(height_)));
+    }
+    geometryChanged();
+}
+
+void Control::setLeft(float t) {
+    left_ = t;
+    applyGeometry();
+}
+void Control::setTop(float t) {
+    top_ = t;
+    applyGeometry();
+}
+bool Control::setWidth(float t) {
+    if (t < 0) return false;
+    width_ = t;
+    applyGeometry();
+    return true;
+}
+bool Control::setHeight(float t) {
+    if (t < 0) return false;
+    height_ = t;
+    applyGeometry();
+    return true;
+}
+bool Control::Move(float l, float t) {
+    left_ = l;
+    top_ = t;
+    applyGeometry();
+    return true;
+}
+bool Control::Move(float l, float t, float w) {
+    if (w < 0) return false;
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    applyGeometry();
+    return true;
+}
+bool Control::Move(float l, float t, float w, float h) {
+    if (w < 0 || h < 0) return false;
+    left_ = l;
+    top_ = t;
+    width_ = w;
+    height_ = h;
+    applyGeometry();
+    return true;
+}
+
+void Control::setVisible(bool v) {
+    visible_ = v;
+    if (QWidget* w = widget()) w->setVisible(v);
+}
+
+void Control::setEnabled(bool e) {
+    enabled_ = e;
+    if (QWidget* w = widget()) w->setEnabled(e);
+}
+
+void Control::setMousePointer(int code) {
+    mousePointer_ = code;
+    applyCursor();
+}
+void Control::setMouseIcon(const Picture& p) {
+    mouseIcon_ = p;
+    applyCursor();
+}
+void Control::applyCursor() {
+    QWidget* w = widget();
+    if (!w) return;
+    if (mousePointer_ == 0) w->unsetCursor();
+    else w->setCursor(CursorFor(mousePointer_, mouseIcon_));
+}
+
+void Control::setToolTipText(const std::string& text) {
+    toolTip_ = text;
+    if (QWidget* w = widget()) w->setToolTip(ToQ(text));
+}
+
+void Control::setBackColor(Color c) {
+    backColor_ = c;
+    applyColors();
+}
+void Control::setForeColor(Color c) {
+    foreColor_ = c;
+    applyColors();
+}
+void Control::applyColors() {
+    QWidget* w = widget();
+    if (!w) return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQColor(backColor_));
+    pal.setColor(QPalette::WindowText, ToQColor(foreColor_));
+    w->setPalette(pal);
+    w->update();
+}
+
+void Control::setFontName(const std::string& n) {
+    fontName_ = n;
+    applyFont();
+}
+void Control::setFontSize(float p) {
+    fontSize_ = p;
+    applyFont();
+}
+void Control::setFontBold(bool b) {
+    fontBold_ = b;
+    applyFont();
+}
+void Control::setFontItalic(bool b) {
+    fontItalic_ = b;
+    applyFont();
+}
+void Control::setFontUnderline(bool b) {
+    fontUnderline_ = b;
+    applyFont();
+}
+void Control::applyFont() {
+    QWidget* w = widget();
+    if (!w) return;
+    QFont f(ToQ(fontName_));
+    if (fontSize_ > 0) f.setPointSizeF(fontSize_);
+    f.setBold(fontBold_);
+    f.setItalic(fontItalic_);
+    f.setUnderline(fontUnderline_);
+    w->setFont(f);
+}
+
+void Control::ZOrder(int position) {
+    QWidget* w = widget();
+    if (!w) return;
+    if (position == 0) w->raise();
+    else w->lower();
+}
+
+bool Control::SetFocus() {
+    if (!visible_ || !enabled_) return false;
+    QWidget* w = widget();
+    if (!w) return false;
+    if (Form* f = ParentForm()) f->activeControl_ = this;
+    if (w->focusPolicy() == Qt::NoFocus) w->setFocusPolicy(Qt::ClickFocus);
+    w->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void Control::Refresh() {
+    if (QWidget* w = widget()) w->update();
+}
+
+void Control::copyDesign(const Control& from) {
+    left_ = from.left_;
+    top_ = from.top_;
+    width_ = from.width_;
+    height_ = from.height_;
+    enabled_ = from.enabled_;
+    mousePointer_ = from.mousePointer_;
+    mouseIcon_ = from.mouseIcon_;
+    toolTip_ = from.toolTip_;
+    tag_ = from.tag_;
+    backColor_ = from.backColor_;
+    foreColor_ = from.foreColor_;
+    fontName_ = from.fontName_;
+    fontSize_ = from.fontSize_;
+    fontBold_ = from.fontBold_;
+    fontItalic_ = from.fontItalic_;
+    fontUnderline_ = from.fontUnderline_;
+    dragMode_ = from.dragMode_;
+    if (QWidget* w = widget()) {
+        w->setEnabled(enabled_);
+        w->setToolTip(ToQ(toolTip_));
+    }
+    applyGeometry();
+    applyCursor();
+    applyFont();
+    applyColors();
+}
+
+void Control::releaseLater(std::unique_ptr<Control> c) {
+    if (!c) return;
+    c->setVisible(false);
+    QWidget* w = c->widget();
+    if (!w) return;  // the widget is already gone: destroy now
+    w->setProperty(kControlProperty, QVariant());
+    Control* raw = c.release();
+    QObject::connect(w, &QObject::destroyed, [raw] {
+        raw->w_->ptr.clear();
+        delete raw;
+    });
+    w->deleteLater();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+namespace {
+// The automatic drag in progress.
+struct DragState {
+    QPointer<QWidget> sourceWidget;
+    Control* source = nullptr;
+    QPointer<QWidget> overWidget;
+    Control* over = nullptr;
+};
+DragState g_drag;
+
+Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
+    QWidget* top = anyInWindow ? anyInWindow->window() : nullptr;
+    if (!top) return nullptr;
+    QWidget* w = top->childAt(top->mapFromGlobal(globalPos));
+    if (!w) w = top;
+    // Skip widgets that do not take the mouse (shapes) the way the original passed through.
+    while (w && w->testAttribute(Qt::WA_TransparentForMouseEvents)) w = w->parentWidget();
+    return w ? Control::FromWidget(w) : nullptr;
+}
+
+QPointF LocalTwips(Control* c, QPoint globalPos) {
+    QWidget* w = c->widget();
+    QPoint p = w ? w->mapFromGlobal(globalPos) : globalPos;
+    return QPointF(double(p.x()) * TwipsPerPixel, double(p.y()) * TwipsPerPixel);
+}
+}  // namespace
+
+ControlEvents::ControlEvents(Control* c) : c_(c) {}
+
+void ControlEvents::watch(QWidget* w) {
+    w->installEventFilter(this);
+    // Scroll areas (text boxes, lists) take the mouse in their viewport.
+    for (QObject* o : w->children()) {
+        QWidget* ch = qobject_cast<QWidget*>(o);
+        if (ch && ch->objectName() == QLatin1String("qt_scrollarea_viewport"))
+            ch->installEventFilter(this);
+    }
+}
+
+bool ControlEvents::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return mouse(static_cast<QWidget*>(watched), e);
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return dispatchKey(c_, watched, e);
+        case QEvent::FocusIn:
+            if (Form* f = c_->ParentForm()) f->activeControl_ = c_;
+            if (c_->GotFocus) c_->GotFocus();
+            return false;
+        case QEvent::FocusOut:
+            if (c_->LostFocus) c_->LostFocus();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool ControlEvents::mouse(QWidget*, QEvent* e) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    Control* c = c_;
+    const QPoint gp = me->globalPosition().toPoint();
+    const int shift = VbShift(me->modifiers());
+
+    // An automatic drag in progress runs on the source's events.
+    if (g_drag.source == c && g_drag.sourceWidget) {
+        Control* target = ControlAt(gp, g_drag.sourceWidget);
+        if (e->type() == QEvent::MouseMove) {
+            if (target != g_drag.over) {
+                if (g_drag.over && g_drag.overWidget && g_drag.over->DragOver) {
+                    QPointF p = LocalTwips(g_drag.over, gp);
+                    g_drag.over->DragOver(*c, float(p.x()), float(p.y()), vbLeave);
+                }
+                g_drag.over = target;
+                g_drag.overWidget = target ? target->widget() : nullptr;
+                if (target && target->DragOver) {
+                    QPointF p = LocalTwips(target, gp);
+                    target->DragOver(*c, float(p.x()), float(p.y()), vbEnter);
+                }
+            } else if (target && target->DragOver) {
+                QPointF p = LocalTwips(target, gp);
+                target->DragOver(*c, float(p.x()), float(p.y()), vbOver);
+            }
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            if (g_drag.sourceWidget) g_drag.sourceWidget->releaseMouse();
+            g_drag = DragState{};
+            if (target && target->DragDrop) {
+                QPointF p = LocalTwips(target, gp);
+                target->DragDrop(*c, float(p.x()), float(p.y()));
+            }
+            return true;
+        }
+        return true;
+    }
+
+    const QPointF tw = LocalTwips(c, gp);
+    const float X = float(tw.x()), Y = float(tw.y());
+    switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            if (c->DragMode() == vbAutomatic && me->button() == Qt::LeftButton) {
+                g_drag = DragState{};
+                g_drag.source = c;
+                g_drag.sourceWidget = c->widget();
+                if (c->widget()) c->widget()->grabMouse();
+                return true;
+            }
+            pressed_ = true;
+            afterDouble_ = false;
+            if (c->MouseDown) c->MouseDown(VbButton(me->button()), shift, X, Y);
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: {
+            if (!c->customMouse_) {
+                if (c->DblClick) c->DblClick();
+                return false;
+            }
+            // The original: Down, Up, (Click,) DblClick, Up; no second Down.
+            afterDouble_ = true;
+            if (c->DblClick) c->DblClick();
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (c->MouseMove) c->MouseMove(VbButtons(me->buttons()), shift, X, Y);
+            return false;
+        case QEvent::MouseButtonRelease: {
+            bool click = pressed_ && !afterDouble_ && c->customMouse_ && me->button() == Qt::LeftButton;
+            pressed_ = false;
+            afterDouble_ = false;
+            if (c->MouseUp) c->MouseUp(VbButton(me->button()), shift, X, Y);
+            if (click && c->Click) {
+                QWidget* w = c->widget();
+                if (w && w->rect().contains(w->mapFromGlobal(gp))) c->Click();
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+namespace {
+// The last key event raised and the control that raised it: an event a child widget ignored
+// travels on to its parents, and must not raise the events a second time there.
+const QEvent* g_lastKeyEvent = nullptr;
+QPointer<QWidget> g_lastKeyWidget;
+}  // namespace
+
+bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if (e == g_lastKeyEvent && g_lastKeyWidget && c->widget() && c->widget() != g_lastKeyWidget &&
+        c->widget()->isAncestorOf(g_lastKeyWidget))
+        return false;
+    g_lastKeyEvent = e;
+    g_lastKeyWidget = c->widget();
+    const bool down = e->type() == QEvent::KeyPress;
+    int code = VbKeyCode(ke->key(), ke->modifiers());
+    int shift = VbShift(ke->modifiers());
+    Form* form = dynamic_cast<Form*>(c);
+    if (!form) form = c->ParentForm();
+    const bool preview = form && form != c && form->KeyPreview();
+
+    if (code != 0) {
+        if (preview) {
+            auto& h = down ? form->KeyDown : form->KeyUp;
+            if (h) h(code, shift);
+            if (code == 0) return true;
+        }
+        auto& h = down ? c->KeyDown : c->KeyUp;
+        if (h) h(code, shift);
+        if (code == 0) return true;
+    }
+    if (down) {
+        int ascii = 0;
+        const QString t = ke->text();
+        if (!t.isEmpty()) {
+            std::string b = FromQ(t.left(1));
+            if (!b.empty()) ascii = static_cast<unsigned char>(b[0]);
+        } else if ((ke->modifiers() & Qt::ControlModifier) && ke->key() >= Qt::Key_A &&
+                   ke->key() <= Qt::Key_Z) {
+            ascii = ke->key() - Qt::Key_A + 1;
+        } else if (ke->key() == Qt::Key_Escape) {
+            ascii = 27;
+        } else if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            ascii = 13;
+        }
+        if (ascii != 0) {
+            if (preview && form->KeyPress) {
+                form->KeyPress(ascii);
+                if (ascii == 0) return true;
+            }
+            if (c->KeyPress) {
+                c->KeyPress(ascii);
+                if (ascii == 0) return true;
+            }
+        }
+    }
+    // Custom-drawn controls and forms have no key handling of their own.
+    return c->customMouse_;
+}
+
+}  // namespace kelvo::platform

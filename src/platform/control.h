@@ -1,0 +1,160 @@
+#pragma once
+// The control base: VB-shaped state kept by the control itself (geometry in twips, its own
+// Visible flag, MousePointer code, ...). The Qt widget only follows this state; nothing is
+// ever read back from it, so code behaves the same whether or not the window is shown.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/picture.h"
+#include "platform/vb.h"
+
+class QWidget;
+
+namespace kelvo::platform {
+
+class Form;
+class ControlEvents;
+
+class Control {
+public:
+    // A control sits on a container: a form, a picture box, or any other control.
+    explicit Control(Control* container);
+    virtual ~Control();
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    // Geometry in twips, exactly as set. A negative Width or Height is refused (false, the
+    // old value kept), as the original raised "Invalid property value" there.
+    float Left() const { return left_; }
+    float Top() const { return top_; }
+    float Width() const { return width_; }
+    float Height() const { return height_; }
+    void setLeft(float twips);
+    void setTop(float twips);
+    bool setWidth(float twips);
+    bool setHeight(float twips);
+    // Move Left, Top[, Width[, Height]]; a negative size refuses the whole call.
+    bool Move(float left, float top);
+    bool Move(float left, float top, float width);
+    bool Move(float left, float top, float width, float height);
+
+    // The control's own flag; not whether the window shows it.
+    bool Visible() const { return visible_; }
+    void setVisible(bool v);
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool e);
+
+    int MousePointer() const { return mousePointer_; }
+    void setMousePointer(int code);
+    const Picture& MouseIcon() const { return mouseIcon_; }
+    void setMouseIcon(const Picture& p);
+
+    const std::string& ToolTipText() const { return toolTip_; }
+    void setToolTipText(const std::string& text);
+    const std::string& Tag() const { return tag_; }
+    void setTag(const std::string& t) { tag_ = t; }
+    const std::string& Name() const { return name_; }
+    void setName(const std::string& n) { name_ = n; }
+
+    Color BackColor() const { return backColor_; }
+    virtual void setBackColor(Color c);
+    Color ForeColor() const { return foreColor_; }
+    virtual void setForeColor(Color c);
+
+    const std::string& FontName() const { return fontName_; }
+    float FontSize() const { return fontSize_; }
+    bool FontBold() const { return fontBold_; }
+    bool FontItalic() const { return fontItalic_; }
+    bool FontUnderline() const { return fontUnderline_; }
+    void setFontName(const std::string& n);
+    void setFontSize(float points);
+    void setFontBold(bool b);
+    void setFontItalic(bool b);
+    void setFontUnderline(bool b);
+
+    // vbManual (0) or vbAutomatic (1): a press on an automatic control starts a drag that
+    // raises DragOver/DragDrop on the controls under the pointer instead of mouse events.
+    int DragMode() const { return dragMode_; }
+    void setDragMode(int m) { dragMode_ = m; }
+
+    // 0 brings to the front of its siblings, 1 sends to the back.
+    void ZOrder(int position = 0);
+    // False when the control cannot take the focus (hidden or disabled).
+    bool SetFocus();
+    void Refresh();
+
+    // Position in a control array; -1 for a plain control.
+    int Index() const { return index_; }
+    Control* Container() const { return container_; }
+    // The form this control sits on (nullptr for a form itself).
+    Form* ParentForm() const;
+
+    // Events, set by the form code. They may be called from code directly.
+    std::function<void(int Button, int Shift, float X, float Y)> MouseDown, MouseMove, MouseUp;
+    std::function<void()> Click, DblClick, GotFocus, LostFocus;
+    std::function<void(int& KeyCode, int& Shift)> KeyDown, KeyUp;
+    std::function<void(int& KeyAscii)> KeyPress;
+    std::function<void(Control& Source, float X, float Y, int State)> DragOver;
+    std::function<void(Control& Source, float X, float Y)> DragDrop;
+
+    // The Qt widget that follows this control (platform and control libraries only).
+    QWidget* widget() const;
+    // Where children of this control are placed (the widget itself unless a subclass says).
+    virtual QWidget* clientWidget() const;
+    // The control of a widget (or of its nearest ancestor that has one).
+    static Control* FromWidget(const QWidget* w);
+
+    // Copies the design-time settings of another control of the same type (control arrays).
+    virtual void copyDesign(const Control& from);
+
+    // Hides the control and destroys it after the events that are running (a member unloaded
+    // inside its own event keeps running until that event returns).
+    static void releaseLater(std::unique_ptr<Control> c);
+
+protected:
+    // For controls that bring their own widget (e.g. a control library's widget).
+    Control(Control* container, QWidget* ownWidget);
+    // Swaps the widget for another and applies the stored state to it.
+    void replaceWidget(QWidget* w);
+    // Called after geometry or visibility changed; subclasses re-layout.
+    virtual void geometryChanged() {}
+    virtual void applyFont();
+    virtual void applyColors();
+    // Pixels from the widget's edge to where its client area starts (a picture box's border).
+    virtual int clientOffsetPx() const { return 0; }
+    // Custom-drawn controls get Click from press and release, and their double-click is
+    // turned into the original's order; native widgets (buttons, lists, text) keep their own.
+    bool customMouse_ = true;
+
+private:
+    friend class ControlEvents;
+    friend class ControlArrayBase;
+    friend class Form;
+    void init(Control* container, QWidget* w);
+    void applyGeometry();
+    void applyCursor();
+    void attachEvents();
+
+    Control* container_ = nullptr;
+    struct WidgetRef;
+    std::unique_ptr<WidgetRef> w_;
+    ControlEvents* events_ = nullptr;
+
+    float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+    int mousePointer_ = 0;
+    Picture mouseIcon_;
+    std::string toolTip_, tag_, name_;
+    Color backColor_ = vbButtonFace;
+    Color foreColor_ = vbButtonText;
+    std::string fontName_ = "MS Sans Serif";
+    float fontSize_ = 8.25f;
+    bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false;
+    int dragMode_ = vbManual;
+    int index_ = -1;
+};
+
+}  // namespace kelvo::platform

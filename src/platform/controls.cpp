@@ -1,0 +1,881 @@
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform_p.h"
+#include "shared/folder_list.h"
+
+namespace kelvo::platform {
+
+namespace {
+int AlignFlags(int a) {
+    switch (a) {
+        case 1: return Qt::AlignRight | Qt::AlignTop;
+        case 2: return Qt::AlignHCenter | Qt::AlignTop;
+        default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+std::string NormalFolder(const std::string& p) {
+    std::string s = p;
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+bool IsFolder(const std::string& p) {
+    return !p.empty() && QFileInfo(QFile::decodeName(p.c_str())).isDir();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Label
+
+Label::Label(Control* container) : Control(container, MakeWidget<QLabel>()) {
+    auto* l = static_cast<QLabel*>(widget());
+    l->setAlignment(Qt::Alignment(AlignFlags(0)));
+    l->setAutoFillBackground(true);
+    applyFont();
+    applyColors();
+}
+
+void Label::setCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* l = static_cast<QLabel*>(widget())) l->setText(ToQLines(c));
+    fitText();
+}
+void Label::setAlignment(int a) {
+    alignment_ = a;
+    if (auto* l = static_cast<QLabel*>(widget())) l->setAlignment(Qt::Alignment(AlignFlags(a)));
+}
+void Label::setAutoSize(bool on) {
+    autoSize_ = on;
+    fitText();
+}
+void Label::setWordWrap(bool on) {
+    wordWrap_ = on;
+    if (auto* l = static_cast<QLabel*>(widget())) l->setWordWrap(on);
+    fitText();
+}
+void Label::setBackStyle(int s) {
+    backStyle_ = s;
+    applyColors();
+}
+void Label::applyColors() {
+    Control::applyColors();
+    if (QWidget* w = widget()) w->setAutoFillBackground(backStyle_ == 1);
+}
+void Label::applyFont() {
+    Control::applyFont();
+    fitText();
+}
+void Label::fitText() {
+    auto* l = static_cast<QLabel*>(widget());
+    if (!autoSize_ || !l) return;
+    QFontMetrics fm(l->font());
+    QRect r = fm.boundingRect(QRect(0, 0, wordWrap_ ? std::max(1, PxFromTwips(Width())) : 100000, 100000),
+                              AlignFlags(0) | (wordWrap_ ? Qt::TextWordWrap : 0), ToQLines(caption_));
+    if (!wordWrap_) setWidth(float(r.width() * TwipsPerPixel));
+    setHeight(float(std::max(r.height(), fm.height()) * TwipsPerPixel));
+}
+void Label::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const Label*>(&from)) {
+        alignment_ = o->alignment_;
+        wordWrap_ = o->wordWrap_;
+        backStyle_ = o->backStyle_;
+        autoSize_ = o->autoSize_;
+        setAlignment(alignment_);
+        setWordWrap(wordWrap_);
+        applyColors();
+        setCaption(o->caption_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TextBox
+
+TextBox::TextBox(Control* container, bool multiLine)
+    : Control(container, multiLine ? static_cast<QWidget*>(MakeWidget<QPlainTextEdit>())
+                                   : static_cast<QWidget*>(MakeWidget<QLineEdit>())),
+      multiLine_(multiLine) {
+    customMouse_ = false;
+    setBackColor(vbWindowBackground);
+    setForeColor(vbWindowText);
+    build();
+}
+
+void TextBox::build() {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        e->setFrameShape(QFrame::Box);
+        QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
+            if (!settingText_ && Change) Change();
+        });
+        e->setReadOnly(locked_);
+    } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
+        QObject::connect(l, &QLineEdit::textChanged, [this] {
+            if (!settingText_ && Change) Change();
+        });
+        l->setReadOnly(locked_);
+        if (maxLength_ > 0) l->setMaxLength(maxLength_);
+    }
+    applyFont();
+    applyColors();
+}
+
+std::string TextBox::Text() const {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return FromQLines(e->toPlainText());
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return FromQ(l->text());
+    return "";
+}
+
+void TextBox::setText(const std::string& text) {
+    if (text == Text()) return;
+    QWidget* w = widget();
+    settingText_ = true;
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(text));
+    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(text));
+    settingText_ = false;
+    if (Change) Change();
+}
+
+void TextBox::setMultiLine(bool on) {
+    if (on == multiLine_) return;
+    std::string t = Text();
+    multiLine_ = on;
+    replaceWidget(on ? static_cast<QWidget*>(MakeWidget<QPlainTextEdit>())
+                     : static_cast<QWidget*>(MakeWidget<QLineEdit>()));
+    build();
+    settingText_ = true;
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(t));
+    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(t));
+    settingText_ = false;
+}
+
+void TextBox::setLocked(bool on) {
+    locked_ = on;
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(on);
+    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setReadOnly(on);
+}
+
+void TextBox::setMaxLength(int n) {
+    maxLength_ = n;
+    if (auto* l = qobject_cast<QLineEdit*>(widget())) l->setMaxLength(n > 0 ? n : 32767);
+}
+
+namespace {
+// Selection positions count characters as the original did, CR LF being two.
+int CrLfPos(const QString& plain, int qpos) {
+    return qpos + int(plain.left(qpos).count('\n'));
+}
+int QtPos(const QString& plain, int vbpos) {
+    int q = 0, v = 0;
+    while (q < plain.size() && v < vbpos) {
+        v += plain[q] == '\n' ? 2 : 1;
+        ++q;
+    }
+    return q;
+}
+}  // namespace
+
+int TextBox::SelStart() const {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return CrLfPos(e->toPlainText(), e->textCursor().selectionStart());
+    if (auto* l = qobject_cast<QLineEdit*>(w))
+        return l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+    return 0;
+}
+int TextBox::SelLength() const {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        QTextCursor c = e->textCursor();
+        QString t = e->toPlainText();
+        return CrLfPos(t, c.selectionEnd()) - CrLfPos(t, c.selectionStart());
+    }
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return int(l->selectedText().size());
+    return 0;
+}
+void TextBox::setSelStart(int pos) {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        QTextCursor c = e->textCursor();
+        c.setPosition(std::clamp(QtPos(e->toPlainText(), pos), 0, int(e->toPlainText().size())));
+        e->setTextCursor(c);
+    } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
+        l->deselect();
+        l->setCursorPosition(std::clamp(pos, 0, int(l->text().size())));
+    }
+}
+void TextBox::setSelLength(int len) {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        QTextCursor c = e->textCursor();
+        QString t = e->toPlainText();
+        int start = c.selectionStart();
+        int end = QtPos(t, CrLfPos(t, start) + std::max(0, len));
+        c.setPosition(start);
+        c.setPosition(std::min(end, int(t.size())), QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    } else if (auto* l = qobject_cast<QLineEdit*>(w)) {
+        int start = l->hasSelectedText() ? l->selectionStart() : l->cursorPosition();
+        l->setSelection(start, std::max(0, len));
+    }
+}
+std::string TextBox::SelText() const {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return FromQLines(e->textCursor().selectedText().replace(QChar(0x2029), '\n'));
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return FromQ(l->selectedText());
+    return "";
+}
+void TextBox::setSelText(const std::string& text) {
+    QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->textCursor().insertText(ToQLines(text));
+    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->insert(ToQ(text));
+}
+
+void TextBox::applyColors() {
+    QWidget* w = widget();
+    if (!w) return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, ToQColor(BackColor()));
+    pal.setColor(QPalette::Text, ToQColor(ForeColor()));
+    w->setPalette(pal);
+}
+
+void TextBox::copyDesign(const Control& from) {
+    if (auto* o = dynamic_cast<const TextBox*>(&from)) {
+        setMultiLine(o->multiLine_);
+        setLocked(o->locked_);
+        setMaxLength(o->maxLength_);
+        Control::copyDesign(from);
+        settingText_ = true;
+        std::string t = o->Text();
+        QWidget* w = widget();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(t));
+        else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(t));
+        settingText_ = false;
+    } else {
+        Control::copyDesign(from);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CommandButton
+
+CommandButton::CommandButton(Control* container) : Control(container, MakeWidget<QPushButton>()) {
+    customMouse_ = false;
+    auto* b = static_cast<QPushButton*>(widget());
+    QObject::connect(b, &QPushButton::clicked, [this] {
+        if (Click) Click();
+    });
+    applyFont();
+}
+void CommandButton::setCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* b = static_cast<QPushButton*>(widget())) b->setText(ToQ(c));
+}
+void CommandButton::setStyle(int s) {
+    style_ = s;
+    setPicture(picture_);
+}
+void CommandButton::setPicture(const Picture& p) {
+    picture_ = p;
+    auto* b = static_cast<QPushButton*>(widget());
+    if (!b) return;
+    if (style_ == 1 && !p.empty()) {
+        b->setIcon(QIcon(QPixmap::fromImage(p.image())));
+        b->setIconSize(QSize(p.widthPx(), p.heightPx()));
+    } else {
+        b->setIcon(QIcon());
+    }
+}
+void CommandButton::setDefault(bool d) {
+    default_ = d;
+    if (auto* b = static_cast<QPushButton*>(widget())) b->setDefault(d);
+}
+void CommandButton::press() {
+    if (Enabled() && Click) Click();
+}
+void CommandButton::applyColors() {
+    Control::applyColors();
+    QWidget* w = widget();
+    if (!w || style_ != 1) return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Button, ToQColor(BackColor()));
+    w->setPalette(pal);
+}
+void CommandButton::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const CommandButton*>(&from)) {
+        style_ = o->style_;
+        setPicture(o->picture_);
+        setCaption(o->caption_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// OptionButton, CheckBox
+
+OptionButton::OptionButton(Control* container) : Control(container, MakeWidget<QRadioButton>()) {
+    customMouse_ = false;
+    auto* r = static_cast<QRadioButton*>(widget());
+    r->setAutoExclusive(false);  // exclusivity follows our own Value
+    QObject::connect(r, &QRadioButton::clicked, [this] {
+        if (auto* r2 = static_cast<QRadioButton*>(widget())) r2->setChecked(value_);
+        setValue(true);
+    });
+    applyFont();
+}
+void OptionButton::setCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* r = static_cast<QRadioButton*>(widget())) r->setText(ToQ(c));
+}
+void OptionButton::setValue(bool v) {
+    const bool was = value_;
+    value_ = v;
+    if (auto* r = static_cast<QRadioButton*>(widget())) r->setChecked(v);
+    if (!v) return;
+    // Clear the other option buttons of the same container.
+    if (QWidget* parent = widget() ? widget()->parentWidget() : nullptr) {
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w == widget()) continue;
+            if (auto* other = dynamic_cast<OptionButton*>(Control::FromWidget(w));
+                other && other->widget() == w && other->value_) {
+                other->value_ = false;
+                static_cast<QRadioButton*>(w)->setChecked(false);
+            }
+        }
+    }
+    if (!was && Click) Click();
+}
+void OptionButton::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const OptionButton*>(&from)) setCaption(o->caption_);
+}
+
+CheckBox::CheckBox(Control* container) : Control(container, MakeWidget<QCheckBox>()) {
+    customMouse_ = false;
+    auto* c = static_cast<QCheckBox*>(widget());
+    QObject::connect(c, &QCheckBox::clicked, [this](bool on) { setValue(on ? 1 : 0); });
+    applyFont();
+}
+void CheckBox::setCaption(const std::string& c) {
+    caption_ = c;
+    if (auto* b = static_cast<QCheckBox*>(widget())) b->setText(ToQ(c));
+}
+void CheckBox::setValue(int v) {
+    const int was = value_;
+    value_ = v;
+    if (auto* b = static_cast<QCheckBox*>(widget()))
+        b->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    if (was != v && Click) Click();
+}
+void CheckBox::setAlignment(int a) {
+    alignment_ = a;
+    if (QWidget* w = widget()) w->setLayoutDirection(a == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+}
+void CheckBox::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const CheckBox*>(&from)) {
+        setCaption(o->caption_);
+        setAlignment(o->alignment_);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// ListBox
+
+ListBox::ListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+    customMouse_ = false;
+    setBackColor(vbWindowBackground);
+    setForeColor(vbWindowText);
+    auto* l = static_cast<QListWidget*>(widget());
+    QObject::connect(l, &QListWidget::currentRowChanged, [this](int row) {
+        if (row == listIndex_) return;
+        listIndex_ = row;
+        if (Click) Click();
+    });
+    applyFont();
+}
+
+void ListBox::rebuild() {
+    auto* l = static_cast<QListWidget*>(widget());
+    if (!l) return;
+    QSignalBlocker block(l);
+    l->clear();
+    for (const auto& s : items_) l->addItem(ToQ(s));
+    l->setCurrentRow(listIndex_);
+}
+
+void ListBox::AddItem(const std::string& item, int index) {
+    size_t pos = items_.size();
+    if (sorted_) {
+        pos = size_t(std::upper_bound(items_.begin(), items_.end(), item,
+                                      [](const std::string& a, const std::string& b) {
+                                          return ListOrderLess(a, b);
+                                      }) -
+                     items_.begin());
+    } else if (index >= 0 && index <= int(items_.size())) {
+        pos = size_t(index);
+    }
+    items_.insert(items_.begin() + long(pos), item);
+    if (listIndex_ >= int(pos)) ++listIndex_;
+    rebuild();
+}
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= int(items_.size())) return;
+    items_.erase(items_.begin() + index);
+    if (listIndex_ == index) listIndex_ = -1;
+    else if (listIndex_ > index) --listIndex_;
+    rebuild();
+}
+void ListBox::Clear() {
+    items_.clear();
+    listIndex_ = -1;
+    rebuild();
+}
+std::string ListBox::List(int i) const {
+    if (i < 0 || i >= int(items_.size())) return "";
+    return items_[size_t(i)];
+}
+void ListBox::setList(int i, const std::string& text) {
+    if (i < 0 || i >= int(items_.size())) return;
+    items_[size_t(i)] = text;
+    rebuild();
+}
+void ListBox::setListIndex(int i) {
+    if (i < -1 || i >= int(items_.size())) return;
+    if (i == listIndex_) return;
+    listIndex_ = i;
+    rebuild();
+    if (Click) Click();
+}
+void ListBox::applyFont() { Control::applyFont(); }
+void ListBox::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const ListBox*>(&from)) sorted_ = o->sorted_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drive, folder and file lists
+
+DriveListBox::DriveListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+    customMouse_ = false;
+    static_cast<QListWidget*>(widget())->addItem("/");
+}
+bool DriveListBox::setDrive(const std::string& d) {
+    if (d.empty() || d[0] != '/') return false;
+    if (drive_ != "/") {
+        drive_ = "/";
+        if (Change) Change();
+    }
+    return true;
+}
+
+DirListBox::DirListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+    customMouse_ = false;
+    path_ = FromQ(QDir::currentPath());
+    Refresh();
+}
+bool DirListBox::setPath(const std::string& p) {
+    std::string n = NormalFolder(p);
+    if (!IsFolder(n)) return false;
+    const bool changed = n != path_;
+    path_ = n;
+    listIndex_ = -1;
+    Refresh();
+    if (changed && Change) Change();
+    return true;
+}
+void DirListBox::Refresh() {
+    subfolders_.clear();
+    for (const auto& name : ListSubfolders(path_))
+        subfolders_.push_back(path_ == "/" ? "/" + name : path_ + "/" + name);
+    if (auto* l = static_cast<QListWidget*>(widget())) {
+        QSignalBlocker b(l);
+        l->clear();
+        l->addItem(QFile::decodeName(path_.c_str()));
+        for (const auto& s : subfolders_) l->addItem(QFile::decodeName(s.c_str()));
+    }
+}
+std::string DirListBox::List(int i) const {
+    if (i == -1) return path_;
+    if (i < 0 || i >= int(subfolders_.size())) return "";
+    return subfolders_[size_t(i)];
+}
+void DirListBox::setListIndex(int i) {
+    if (i >= -1 && i < int(subfolders_.size())) listIndex_ = i;
+}
+
+FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+    customMouse_ = false;
+    path_ = FromQ(QDir::currentPath());
+    auto* l = static_cast<QListWidget*>(widget());
+    QObject::connect(l, &QListWidget::currentRowChanged, [this](int row) {
+        if (row == listIndex_) return;
+        listIndex_ = row;
+        if (Click) Click();
+    });
+    Refresh();
+}
+bool FileListBox::setPath(const std::string& p) {
+    std::string n = NormalFolder(p);
+    if (!IsFolder(n)) return false;
+    path_ = n;
+    Refresh();
+    return true;
+}
+void FileListBox::setPattern(const std::string& p) {
+    pattern_ = p;
+    Refresh();
+}
+void FileListBox::Refresh() {
+    files_ = ListFiles(path_, pattern_);
+    listIndex_ = -1;
+    rebuild();
+}
+void FileListBox::rebuild() {
+    auto* l = static_cast<QListWidget*>(widget());
+    if (!l) return;
+    QSignalBlocker b(l);
+    l->clear();
+    for (const auto& f : files_) l->addItem(QFile::decodeName(f.c_str()));
+    l->setCurrentRow(listIndex_);
+}
+std::string FileListBox::List(int i) const {
+    if (i < 0 || i >= int(files_.size())) return "";
+    return files_[size_t(i)];
+}
+void FileListBox::setListIndex(int i) {
+    if (i < -1 || i >= int(files_.size()) || i == listIndex_) return;
+    listIndex_ = i;
+    rebuild();
+    if (Click) Click();
+}
+std::string FileListBox::FileName() const { return List(listIndex_); }
+void FileListBox::setFileName(const std::string& name) {
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (files_[i] == name) {
+            setListIndex(int(i));
+            return;
+        }
+}
+void FileListBox::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const FileListBox*>(&from)) {
+        pattern_ = o->pattern_;
+        path_ = o->path_;
+        Refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Image
+
+namespace {
+class ImageWidget : public QWidget {
+public:
+    const Picture* pic = nullptr;
+    bool stretch = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!pic || pic->empty()) return;
+        QPainter p(this);
+        if (stretch) p.drawImage(rect(), pic->image());
+        else p.drawImage(0, 0, pic->image());
+    }
+};
+}  // namespace
+
+ImageControl::ImageControl(Control* container) : Control(container, MakeWidget<ImageWidget>()) {
+    static_cast<ImageWidget*>(widget())->pic = &picture_;
+}
+void ImageControl::setPicture(const Picture& p) {
+    picture_ = p;
+    if (!stretch_ && !p.empty()) {
+        setWidth(p.WidthTwips());
+        setHeight(p.HeightTwips());
+    }
+    Refresh();
+}
+void ImageControl::setStretch(bool s) {
+    stretch_ = s;
+    if (auto* w = static_cast<ImageWidget*>(widget())) w->stretch = s;
+    Refresh();
+}
+void ImageControl::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const ImageControl*>(&from)) {
+        setStretch(o->stretch_);
+        picture_ = o->picture_;
+        Refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shape
+
+namespace {
+class ShapeWidget : public QWidget {
+public:
+    Shape* s = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!s) return;
+        QPainter p(this);
+        const QRect r = rect();
+        if (s->BackStyle() == 1) p.fillRect(r, ToQColor(s->BackColor()));
+        static const Qt::BrushStyle fills[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern,
+                                               Qt::VerPattern, Qt::BDiagPattern, Qt::FDiagPattern,
+                                               Qt::CrossPattern, Qt::DiagCrossPattern};
+        const int fs = s->FillStyle();
+        if (fs >= 0 && fs <= 7 && fs != 1) p.fillRect(r, QBrush(ToQColor(s->FillColor()), fills[fs]));
+        const int bs = s->BorderStyle();
+        if (bs == 0) return;
+        static const Qt::PenStyle pens[] = {Qt::NoPen,      Qt::SolidLine,      Qt::DashLine,
+                                            Qt::DotLine,    Qt::DashDotLine,    Qt::DashDotDotLine,
+                                            Qt::SolidLine};
+        QPen pen(ToQColor(s->BorderColor()));
+        const int bw = std::max(1, s->BorderWidth());
+        pen.setWidth(bw == 1 ? 0 : bw);
+        pen.setStyle(bs >= 0 && bs <= 6 ? pens[bs] : Qt::SolidLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const int half = bw / 2;
+        p.drawRect(QRect(r.x() + half, r.y() + half, r.width() - 1 - 2 * half, r.height() - 1 - 2 * half));
+    }
+};
+}  // namespace
+
+Shape::Shape(Control* container) : Control(container, MakeWidget<ShapeWidget>()) {
+    auto* w = static_cast<ShapeWidget*>(widget());
+    w->s = this;
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+void Shape::setBackStyle(int s) {
+    backStyle_ = s;
+    Refresh();
+}
+void Shape::setBorderColor(Color c) {
+    borderColor_ = c;
+    Refresh();
+}
+void Shape::setBorderStyle(int s) {
+    borderStyle_ = s;
+    Refresh();
+}
+void Shape::setBorderWidth(int w) {
+    if (w < 1) return;
+    borderWidth_ = w;
+    Refresh();
+}
+void Shape::setFillColor(Color c) {
+    fillColor_ = c;
+    Refresh();
+}
+void Shape::setFillStyle(int s) {
+    fillStyle_ = s;
+    Refresh();
+}
+void Shape::setShapeKind(int s) {
+    shape_ = s;
+    Refresh();
+}
+void Shape::applyColors() { Refresh(); }
+void Shape::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const Shape*>(&from)) {
+        backStyle_ = o->backStyle_;
+        borderColor_ = o->borderColor_;
+        borderStyle_ = o->borderStyle_;
+        borderWidth_ = o->borderWidth_;
+        fillColor_ = o->fillColor_;
+        fillStyle_ = o->fillStyle_;
+        shape_ = o->shape_;
+        Refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scroll bars, slider, progress bar
+
+ScrollBar::ScrollBar(Control* container, bool vertical)
+    : Control(container, MakeWidget<QScrollBar>(vertical ? Qt::Vertical : Qt::Horizontal)),
+      vertical_(vertical) {
+    customMouse_ = false;
+    auto* sb = static_cast<QScrollBar*>(widget());
+    QObject::connect(sb, &QScrollBar::valueChanged, [this, sb](int v) {
+        if (syncing_) return;
+        if (min_ > max_) v = min_ + max_ - v;  // shown reversed
+        if (v == value_) return;
+        value_ = v;
+        if (sb->isSliderDown()) {
+            if (Scroll) Scroll();
+        } else if (Change) {
+            Change();
+        }
+    });
+    QObject::connect(sb, &QScrollBar::sliderReleased, [this] {
+        if (Change) Change();
+    });
+    sync();
+}
+
+void ScrollBar::sync() {
+    auto* sb = static_cast<QScrollBar*>(widget());
+    if (!sb) return;
+    syncing_ = true;
+    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    sb->setRange(lo, hi);
+    sb->setSingleStep(small_);
+    sb->setPageStep(large_);
+    sb->setValue(min_ > max_ ? min_ + max_ - value_ : value_);
+    syncing_ = false;
+}
+
+void ScrollBar::setMin(int v) {
+    min_ = v;
+    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    const int clamped = std::clamp(value_, lo, hi);
+    const bool changed = clamped != value_;
+    value_ = clamped;
+    sync();
+    if (changed && Change) Change();
+}
+void ScrollBar::setMax(int v) {
+    max_ = v;
+    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    const int clamped = std::clamp(value_, lo, hi);
+    const bool changed = clamped != value_;
+    value_ = clamped;
+    sync();
+    if (changed && Change) Change();
+}
+bool ScrollBar::setValue(int v) {
+    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    if (v < lo || v > hi) return false;
+    if (v == value_) return true;
+    value_ = v;
+    sync();
+    if (Change) Change();
+    return true;
+}
+void ScrollBar::setSmallChange(int v) {
+    small_ = v;
+    sync();
+}
+void ScrollBar::setLargeChange(int v) {
+    large_ = v;
+    sync();
+}
+void ScrollBar::copyDesign(const Control& from) {
+    Control::copyDesign(from);
+    if (auto* o = dynamic_cast<const ScrollBar*>(&from)) {
+        min_ = o->min_;
+        max_ = o->max_;
+        value_ = o->value_;
+        small_ = o->small_;
+        large_ = o->large_;
+        sync();
+    }
+}
+
+Slider::Slider(Control* container, bool vertical)
+    : Control(container, MakeWidget<QSlider>(vertical ? Qt::Vertical : Qt::Horizontal)) {
+    customMouse_ = false;
+    auto* s = static_cast<QSlider*>(widget());
+    if (vertical) s->setInvertedAppearance(true);  // the original's vertical slider has Min on top
+    QObject::connect(s, &QSlider::valueChanged, [this, s](int v) {
+        if (syncing_ || v == value_) return;
+        value_ = v;
+        if (s->isSliderDown()) {
+            if (Scroll) Scroll();
+        } else if (Change) {
+            Change();
+        }
+    });
+    QObject::connect(s, &QSlider::sliderReleased, [this] {
+        if (Change) Change();
+    });
+    sync();
+}
+void Slider::sync() {
+    auto* s = static_cast<QSlider*>(widget());
+    if (!s) return;
+    syncing_ = true;
+    s->setRange(std::min(min_, max_), std::max(min_, max_));
+    s->setValue(value_);
+    syncing_ = false;
+}
+void Slider::setMin(int v) {
+    min_ = v;
+    setValue(value_);
+    sync();
+}
+void Slider::setMax(int v) {
+    max_ = v;
+    setValue(value_);
+    sync();
+}
+void Slider::setValue(int v) {
+    v = std::clamp(v, std::min(min_, max_), std::max(min_, max_));
+    if (v == value_) return;
+    value_ = v;
+    sync();
+    if (Change) Change();
+}
+
+ProgressBar::ProgressBar(Control* container) : Control(container, MakeWidget<QProgressBar>()) {
+    customMouse_ = false;
+    static_cast<QProgressBar*>(widget())->setTextVisible(false);
+    sync();
+}
+void ProgressBar::sync() {
+    auto* p = static_cast<QProgressBar*>(widget());
+    if (!p) return;
+    // Hundredths keep fractional values visible.
+    p->setRange(int(std::lround(min_ * 100)), int(std::lround(max_ * 100)));
+    p->setValue(int(std::lround(value_ * 100)));
+}
+void ProgressBar::setMin(float v) {
+    min_ = v;
+    if (value_ < min_) value_ = min_;
+    sync();
+}
+void ProgressBar::setMax(float v) {
+    max_ = v;
+    if (value_ > max_) value_ = max_;
+    sync();
+}
+bool ProgressBar::setValue(float v) {
+    if (v < min_ || v > max_) return false;
+    value_ = v;
+    sync();
+    return true;
+}
+
+}  // namespace kelvo::platform

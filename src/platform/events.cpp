@@ -1,0 +1,263 @@
+#include "platform/events.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QThread>
+#include <QTimer>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/platform_p.h"
+
+namespace kelvo::platform {
+
+namespace {
+int g_idleWaitMs = 5;
+int g_eventWaitLimit = -1;
+double g_pauseScale = 1.0;
+
+// Counts the events the application delivers, to tell a dispatch that found nothing.
+class EventCounter : public QObject {
+public:
+    unsigned long long count = 0;
+    bool eventFilter(QObject*, QEvent*) override {
+        ++count;
+        return false;
+    }
+};
+EventCounter* g_counter = nullptr;
+
+void InstallCounter() {
+    if (g_counter || !QCoreApplication::instance()) return;
+    g_counter = new EventCounter;
+    QCoreApplication::instance()->installEventFilter(g_counter);
+}
+}  // namespace
+
+void EnsureApplication() { EnsureApplicationForWidgets(); }
+
+void EnsureApplicationForWidgets() {
+    if (QCoreApplication::instance()) {
+        InstallCounter();
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "_zentrow_corvantis";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    InstallCounter();
+}
+
+void InitApplication(int& argc, char** argv) {
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    InstallCounter();
+}
+
+int DoEventsNoWait() {
+    EnsureApplicationForWidgets();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return Form::OpenForms();
+}
+
+int DoEvents() {
+    EnsureApplicationForWidgets();
+    const unsigned long long before = g_counter ? g_counter->count : 0;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const bool idle = g_counter && g_counter->count == before;
+    if (idle && g_idleWaitMs > 0) {
+        // Nothing was pending: sleep in the event dispatcher until an event or the timer.
+        QTimer t;
+        t.setSingleShot(true);
+        t.setTimerType(Qt::PreciseTimer);
+        t.start(g_idleWaitMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        t.stop();
+    }
+    return Form::OpenForms();
+}
+
+void setIdleWaitMs(int ms) { g_idleWaitMs = ms < 0 ? 0 : ms; }
+int IdleWaitMs() { return g_idleWaitMs; }
+
+int EventWait(int dispatches) {
+    int n = dispatches;
+    if (g_eventWaitLimit >= 0 && n > g_eventWaitLimit) n = g_eventWaitLimit;
+    for (int i = 0; i < n; ++i) DoEventsNoWait();
+    return n < 0 ? 0 : n;
+}
+void setEventWaitLimit(int maxDispatches) { g_eventWaitLimit = maxDispatches; }
+
+void DisplayPause(double seconds) {
+    double s = seconds * g_pauseScale;
+    if (s <= 0) return;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    while (std::chrono::steady_clock::now() < end) {
+        DoEventsNoWait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+void setDisplayPauseScale(double factor) { g_pauseScale = factor; }
+
+// ---------------------------------------------------------------------------------------------
+// SendKeys
+
+namespace {
+struct KeyStroke {
+    int qtKey;
+    Qt::KeyboardModifiers mods;
+    QString text;
+};
+
+int NamedKey(const std::string& n) {
+    std::string u;
+    for (char ch : n) u += char(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::pair<const char*, int> names[] = {
+        {"ESC", Qt::Key_Escape},     {"ESCAPE", Qt::Key_Escape}, {"DEL", Qt::Key_Delete},
+        {"DELETE", Qt::Key_Delete},  {"HOME", Qt::Key_Home},     {"END", Qt::Key_End},
+        {"ENTER", Qt::Key_Return},   {"TAB", Qt::Key_Tab},       {"BS", Qt::Key_Backspace},
+        {"BKSP", Qt::Key_Backspace}, {"BACKSPACE", Qt::Key_Backspace},
+        {"INSERT", Qt::Key_Insert},  {"INS", Qt::Key_Insert},    {"LEFT", Qt::Key_Left},
+        {"RIGHT", Qt::Key_Right},    {"UP", Qt::Key_Up},         {"DOWN", Qt::Key_Down},
+        {"PGUP", Qt::Key_PageUp},    {"PGDN", Qt::Key_PageDown},
+    };
+    for (const auto& [name, key] : names)
+        if (u == name) return key;
+    if (u.size() >= 2 && u[0] == 'F') {
+        int f = std::atoi(u.c_str() + 1);
+        if (f >= 1 && f <= 16) return Qt::Key_F1 + f - 1;
+    }
+    if (n.size() == 1) return -static_cast<unsigned char>(n[0]);  // a literal character
+    return 0;
+}
+
+KeyStroke CharStroke(char ch, Qt::KeyboardModifiers mods) {
+    KeyStroke k{0, mods, QString()};
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalpha(c)) {
+        k.qtKey = Qt::Key_A + (std::toupper(c) - 'A');
+        if (std::isupper(c)) k.mods |= Qt::ShiftModifier;
+    } else if (std::isdigit(c)) {
+        k.qtKey = Qt::Key_0 + (c - '0');
+    } else if (c == ' ') {
+        k.qtKey = Qt::Key_Space;
+    } else {
+        k.qtKey = int(QChar(ToQ(std::string(1, ch)).at(0)).unicode());
+    }
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) k.text = ToQ(std::string(1, ch));
+    return k;
+}
+
+// Parses the original's SendKeys text; false when it is not understood.
+bool ParseKeys(const std::string& s, std::vector<KeyStroke>& out) {
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+    size_t i = 0;
+    auto emitChar = [&](char ch) { out.push_back(CharStroke(ch, mods)); };
+    while (i < s.size()) {
+        char ch = s[i];
+        if (ch == '^' || ch == '+' || ch == '%') {
+            mods |= ch == '^' ? Qt::ControlModifier : ch == '+' ? Qt::ShiftModifier : Qt::AltModifier;
+            ++i;
+            continue;
+        }
+        if (ch == '(') {
+            size_t close = s.find(')', i + 1);
+            if (close == std::string::npos) return false;
+            std::vector<KeyStroke> inner;
+            if (!ParseKeys(s.substr(i + 1, close - i - 1), inner)) return false;
+            for (auto& k : inner) {
+                k.mods |= mods;
+                if (mods & (Qt::ControlModifier | Qt::AltModifier)) k.text.clear();
+                out.push_back(k);
+            }
+            mods = Qt::NoModifier;
+            i = close + 1;
+            continue;
+        }
+        if (ch == '{') {
+            size_t close = s.find('}', i + 2);
+            if (close == std::string::npos) return false;
+            std::string name = s.substr(i + 1, close - i - 1);
+            int key = NamedKey(name);
+            if (key == 0) return false;
+            if (key < 0) emitChar(char(-key));
+            else {
+                QString text;
+                if (key == Qt::Key_Escape) text = QString(QChar(27));
+                if (key == Qt::Key_Return) text = QString(QChar(13));
+                out.push_back(KeyStroke{key, mods, mods ? QString() : text});
+            }
+            mods = Qt::NoModifier;
+            i = close + 1;
+            continue;
+        }
+        if (ch == '~') {
+            out.push_back(KeyStroke{Qt::Key_Return, mods, QString(QChar(13))});
+        } else {
+            emitChar(ch);
+        }
+        mods = Qt::NoModifier;
+        ++i;
+    }
+    return true;
+}
+
+QWidget* KeyTarget() {
+    Form* f = Form::ActiveForm();
+    if (QWidget* fw = QApplication::focusWidget()) {
+        if (!f || (f->window() && f->window()->isAncestorOf(fw))) return fw;
+    }
+    if (!f) return nullptr;
+    if (Control* c = f->ActiveControl(); c && c->Visible() && c->widget()) return c->widget();
+    return f->window();
+}
+
+void SendModifier(QWidget* w, int key, Qt::KeyboardModifiers state, bool down) {
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, state);
+    QApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+bool SendKeys(const std::string& keys) {
+    EnsureApplicationForWidgets();
+    std::vector<KeyStroke> strokes;
+    if (!ParseKeys(keys, strokes)) return false;
+    QPointer<QWidget> target = KeyTarget();
+    if (!target) return false;
+    for (const KeyStroke& k : strokes) {
+        if (!target) return false;
+        Qt::KeyboardModifiers held = Qt::NoModifier;
+        const std::pair<Qt::KeyboardModifier, int> modKeys[] = {
+            {Qt::ControlModifier, Qt::Key_Control},
+            {Qt::ShiftModifier, Qt::Key_Shift},
+            {Qt::AltModifier, Qt::Key_Alt}};
+        for (auto [m, key] : modKeys)
+            if (k.mods & m) {
+                held |= m;
+                if (target) SendModifier(target, key, held, true);
+            }
+        if (target) {
+            QKeyEvent down(QEvent::KeyPress, k.qtKey, k.mods, k.text);
+            QApplication::sendEvent(target, &down);
+        }
+        if (target) {
+            QKeyEvent up(QEvent::KeyRelease, k.qtKey, k.mods, k.text);
+            QApplication::sendEvent(target, &up);
+        }
+        for (auto it = std::rbegin(modKeys); it != std::rend(modKeys); ++it)
+            if (k.mods & it->first) {
+                held &= ~it->first;
+                if (target) SendModifier(target, it->second, held, false);
+            }
+    }
+    return true;
+}
+
+}  // namespace kelvo::platform

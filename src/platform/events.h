@@ -1,0 +1,36 @@
+#pragma once
+// Event dispatch (DoEvents), bounded event waits, synthetic keys.
+
+#include <string>
+
+namespace kelvo::platform {
+
+// Makes sure the Qt application object exists (created with the offscreen-capable defaults
+// when the program did not create one). Called by every control; safe to call often.
+void EnsureApplication();
+void InitApplication(int& argc, char** argv);
+
+// Runs the pending events once and returns the number of the program's open forms (shown or
+// hidden). When nothing was pending it waits up to IdleWaitMs() for the next event, so a
+// loop of DoEvents does not keep a processor core busy.
+int DoEvents();
+// One dispatch that never waits (for loops that must not slow down).
+int DoEventsNoWait();
+void setIdleWaitMs(int ms);
+int IdleWaitMs();
+
+// The original's "n dispatches" waits: runs pending events up to n times, never waiting,
+// bounded by the limit (tests set it low). Returns the number of dispatches made.
+int EventWait(int dispatches);
+void setEventWaitLimit(int maxDispatches);  // < 0: no limit (the default)
+
+// A pause the user should see (seconds), scaled by the factor (0 in tests skips it).
+void DisplayPause(double seconds);
+void setDisplayPauseScale(double factor);
+
+// Sends keys to the focused control of the active form, synchronously and through the form's
+// key preview: "{ESC}", "{DEL}", "{HOME}", "^({HOME})", "^+({END})", "^(x)", "^v", "abc".
+// False when nothing could receive them or the text is not understood.
+bool SendKeys(const std::string& keys);
+
+}  // namespace kelvo::platform

@@ -1,0 +1,231 @@
+#include "platform/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/interaction.h"
+#include "platform/menu.h"
+#include "platform/platform_p.h"
+
+namespace kelvo::platform {
+
+namespace {
+std::vector<Form*>& OpenList() {
+    static std::vector<Form*> list;
+    return list;
+}
+Form* g_activeForm = nullptr;
+
+// Title bar and menu bar as the original's window measured them (pixels).
+constexpr int kTitlePx = 23;
+constexpr int kMenuPx = 15;
+}  // namespace
+
+class FormWindow : public QMainWindow {
+public:
+    explicit FormWindow(Form* f) : form(f) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* central = new QWidget(this);
+        central->setAutoFillBackground(true);
+        setCentralWidget(central);
+    }
+    Form* form;
+    bool noClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (noClose || !form) return;
+        if (form->onCloseRequested) form->onCloseRequested();
+        else form->Hide();
+    }
+    void changeEvent(QEvent* e) override {
+        QMainWindow::changeEvent(e);
+        if (!form) return;
+        if (e->type() == QEvent::ActivationChange) {
+            if (isActiveWindow() && g_activeForm != form) {
+                g_activeForm = form;
+                if (form->Activate) form->Activate();
+            }
+        }
+    }
+};
+
+struct Form::Impl {
+    FormWindow* win = nullptr;
+};
+
+struct FormWindowAccess {};
+
+Form::Form() : Control(nullptr, MakeWidget<FormWindow>(nullptr)), d_(std::make_unique<Impl>()) {
+    d_->win = static_cast<FormWindow*>(widget());
+    d_->win->form = this;
+    setBackColor(vbButtonFace);
+    OpenList().push_back(this);
+}
+
+Form::~Form() {
+    markUnloaded();
+    if (g_activeForm == this) g_activeForm = nullptr;
+    if (d_->win) d_->win->form = nullptr;
+}
+
+void Form::markUnloaded() {
+    loaded_ = false;
+    auto& l = OpenList();
+    l.erase(std::remove(l.begin(), l.end(), this), l.end());
+    if (g_activeForm == this) g_activeForm = nullptr;
+}
+
+int Form::OpenForms() { return int(OpenList().size()); }
+Form* Form::ActiveForm() { return g_activeForm; }
+
+QMainWindow* Form::window() const { return d_ ? d_->win : nullptr; }
+QWidget* Form::clientWidget() const {
+    QMainWindow* w = window();
+    return w ? w->centralWidget() : nullptr;
+}
+
+void Form::setCaption(const std::string& c) {
+    caption_ = c;
+    if (window()) window()->setWindowTitle(ToQ(c));
+}
+
+void Form::Show() {
+    setVisible(true);
+    if (QMainWindow* w = window()) {
+        if (windowState_ == vbMaximized) w->showMaximized();
+        else if (windowState_ == vbMinimized) w->showMinimized();
+        else w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    if (g_activeForm != this) {
+        g_activeForm = this;
+        if (Activate) Activate();
+    }
+}
+
+void Form::Hide() {
+    setVisible(false);
+    if (g_activeForm == this) g_activeForm = nullptr;
+}
+
+void Form::setWindowState(int s) {
+    windowState_ = s;
+    QMainWindow* w = window();
+    if (!w) return;
+    Qt::WindowStates st = Qt::WindowNoState;
+    if (s == vbMinimized) st = Qt::WindowMinimized;
+    if (s == vbMaximized) st = Qt::WindowMaximized;
+    w->setWindowState(st);
+}
+
+float Form::ChromeTop() const {
+    return float((kTitlePx + (HasMenuBar() ? kMenuPx : 0)) * TwipsPerPixel);
+}
+float Form::ScaleWidth() const { return Width(); }
+float Form::ScaleHeight() const { return std::max(0.0f, Height() - ChromeTop()); }
+
+bool Form::HasMenuBar() const {
+    for (Menu* m : menus_)
+        if (m->Visible()) return true;
+    return false;
+}
+
+void Form::geometryChanged() {
+    QMainWindow* w = window();
+    if (!w) return;
+    w->move(PxFromTwips(Left()), PxFromTwips(Top()));
+    int wpx = std::max(1, PxFromTwips(Width()));
+    int hpx = std::max(1, PxFromTwips(Height()) - kTitlePx);
+    if (Width() > 0 && Height() > 0) w->resize(wpx, hpx);
+    if (Resize) Resize();
+}
+
+void Form::RemoveCloseButton() {
+    noClose_ = true;
+    if (!d_->win) return;
+    d_->win->noClose = true;
+    Qt::WindowFlags f = d_->win->windowFlags();
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    f &= ~Qt::WindowCloseButtonHint;
+    bool shown = d_->win->isVisible();
+    d_->win->setWindowFlags(f);
+    if (shown) d_->win->show();
+}
+
+void Form::setTopmost(bool on) {
+    topmost_ = on;
+    if (!d_->win) return;
+    bool shown = d_->win->isVisible();
+    QRect g = d_->win->geometry();
+    d_->win->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    d_->win->setGeometry(g);
+    if (shown) d_->win->show();
+}
+
+void Form::setShowInTaskbar(bool on) {
+    if (!d_->win) return;
+    bool shown = d_->win->isVisible();
+    d_->win->setWindowFlag(Qt::Tool, !on);
+    if (shown) d_->win->show();
+}
+
+void Form::CenterOnScreen() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return;
+    QRect a = s->availableGeometry();
+    float l = float((a.width() - PxFromTwips(Width())) / 2 + a.x()) * TwipsPerPixel;
+    float t = float((a.height() - PxFromTwips(Height())) / 2 + a.y()) * TwipsPerPixel;
+    Move(std::max(0.0f, l), std::max(0.0f, t));
+}
+
+void Form::PopupMenu(Menu& menu, int flags, std::optional<float> X, std::optional<float> Y) {
+    QWidget* client = clientWidget();
+    QPoint pos = client ? client->mapFromGlobal(QCursor::pos()) : QPoint();
+    if (X) pos.setX(PxFromTwips(*X));
+    if (Y) pos.setY(PxFromTwips(*Y));
+    interaction().PopupMenu(*this, menu, flags, pos.x(), pos.y());
+}
+
+Picture Form::CaptureWindow() const {
+    const int wpx = std::max(1, PxFromTwips(Width()));
+    const int hpx = std::max(1, PxFromTwips(Height()));
+    const int top = PxFromTwips(ChromeTop());
+    QImage img(wpx, hpx, QImage::Format_RGB32);
+    img.fill(ToQColor(0x80000002));  // the active title bar
+    QPainter p(&img);
+    QMainWindow* w = window();
+    if (w) {
+        if (HasMenuBar() && w->menuBar()) {
+            QPixmap mb = w->menuBar()->grab();
+            int mh = std::min(mb.height(), kMenuPx);
+            p.fillRect(0, top - kMenuPx, wpx, kMenuPx, ToQColor(0x80000004));
+            p.drawPixmap(0, top - mh, mb, 0, 0, mb.width(), mh);
+        }
+        if (QWidget* c = clientWidget()) {
+            QPixmap cp = c->grab();
+            p.drawPixmap(0, top, cp);
+        }
+    }
+    p.end();
+    return Picture::FromImage(img);
+}
+
+void releaseFormLater(std::unique_ptr<Form> f) {
+    if (!f) return;
+    f->markUnloaded();
+    Control::releaseLater(std::unique_ptr<Control>(f.release()));
+}
+
+}  // namespace kelvo::platform

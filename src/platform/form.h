@@ -1,0 +1,142 @@
+#pragma once
+// Forms: top-level windows holding controls and a menu bar. Left/Top/Width/Height are the
+// window's outer size in twips; the client area starts below the title and menu bars.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/control.h"
+
+class QMainWindow;
+
+namespace kelvo::platform {
+
+class Menu;
+
+class Form : public Control {
+public:
+    Form();
+    ~Form() override;
+
+    const std::string& Caption() const { return caption_; }
+    void setCaption(const std::string& c);
+
+    // Show modeless / hide; Visible is the form's own flag as for controls.
+    void Show();
+    void Hide();
+    int WindowState() const { return windowState_; }
+    void setWindowState(int s);
+    bool KeyPreview() const { return keyPreview_; }
+    void setKeyPreview(bool k) { keyPreview_ = k; }
+    // ZOrder brings the window in front of the program's other windows.
+
+    // Client size in twips (Width less nothing, Height less the title and menu bars).
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    // Twips from the window's top edge to the client area (title bar, plus the menu bar).
+    float ChromeTop() const;
+
+    // Window decorations.
+    void RemoveCloseButton();  // no close box; the window manager's close is refused
+    void setTopmost(bool on);
+    bool Topmost() const { return topmost_; }
+    void setShowInTaskbar(bool on);
+    void CenterOnScreen();
+
+    // Shows a menu's submenu at (X, Y) in twips of the client area, or at the pointer.
+    void PopupMenu(Menu& menu, int flags = 0, std::optional<float> X = {},
+                   std::optional<float> Y = {});
+
+    // The window at its outer size, with the client area drawn at (0, ChromeTop()):
+    // what a screenshot of the active window gives.
+    Picture CaptureWindow() const;
+
+    // The control that has (or last took) the focus in this form.
+    Control* ActiveControl() const { return activeControl_; }
+
+    // Form events.
+    std::function<void()> Load, Activate, Deactivate, Resize;
+    std::function<void(int& Cancel, int UnloadMode)> QueryUnload;
+    std::function<void(int& Cancel)> Unload;
+    // Set by the holder: the window's close box asks for an unload.
+    std::function<void()> onCloseRequested;
+
+    bool HasMenuBar() const;
+    const std::vector<Menu*>& Menus() const { return menus_; }
+
+    QWidget* clientWidget() const override;
+    QMainWindow* window() const;
+
+    // Open (loaded, not yet unloaded) forms of the program, shown or hidden.
+    static int OpenForms();
+    static Form* ActiveForm();
+    void markUnloaded();
+
+private:
+    friend class Menu;
+    friend class Control;
+    friend class ControlEvents;
+    void geometryChanged() override;
+    std::string caption_;
+    int windowState_ = 0;
+    bool keyPreview_ = false;
+    bool topmost_ = false;
+    bool loaded_ = true;
+    bool noClose_ = false;
+    Control* activeControl_ = nullptr;
+    std::vector<Menu*> menus_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    friend struct FormWindowAccess;
+};
+
+// Destroys a form after the events that are running (a Qt deferred delete).
+void releaseFormLater(std::unique_ptr<Form> f);
+
+// A form created on first use and released on unload, as the original's forms were.
+// Unloading from inside one of the form's own events destroys it after that event.
+template <class T>
+class FormHolder {
+public:
+    FormHolder() = default;
+    ~FormHolder() { reset(); }
+    // The form, created (and its Load event run) on first use.
+    T& operator()() { return get(); }
+    T* operator->() { return &get(); }
+    bool Loaded() const { return form_ != nullptr; }
+    T* ifLoaded() const { return form_.get(); }
+    // Runs QueryUnload and Unload (either may cancel), hides and releases the form.
+    // False when cancelled or not loaded.
+    bool UnloadForm() {
+        if (!form_) return false;
+        int cancel = 0;
+        if (form_->QueryUnload) form_->QueryUnload(cancel, 1);
+        if (cancel) return false;
+        if (form_->Unload) form_->Unload(cancel);
+        if (cancel) return false;
+        form_->markUnloaded();
+        releaseFormLater(std::unique_ptr<Form>(form_.release()));
+        return true;
+    }
+
+private:
+    T& get() {
+        if (!form_) {
+            form_ = std::make_unique<T>();
+            form_->onCloseRequested = [this] { UnloadForm(); };
+            if (form_->Load) form_->Load();
+        }
+        return *form_;
+    }
+    void reset() {
+        if (form_) {
+            form_->markUnloaded();
+            form_.reset();
+        }
+    }
+    std::unique_ptr<T> form_;
+};
+
+}  // namespace kelvo::platform

@@ -1,0 +1,52 @@
+#pragma once
+// A picture (the StdPicture of the original): an image shared by value, empty when nothing
+// was loaded. LoadPicture reads BMP, GIF, JPEG and ICO; SavePicture writes BMP.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/vb.h"
+
+class QImage;
+
+namespace kelvo::platform {
+
+class Picture {
+public:
+    Picture();  // the empty picture, LoadPicture()
+    ~Picture();
+    Picture(const Picture&);
+    Picture& operator=(const Picture&);
+
+    bool empty() const;
+    int widthPx() const;
+    int heightPx() const;
+    float WidthTwips() const { return float(widthPx() * TwipsPerPixel); }
+    float HeightTwips() const { return float(heightPx() * TwipsPerPixel); }
+
+    // The colour at a pixel as &H00BBGGRR; -1 outside the picture.
+    std::int64_t pixelBGR(int x, int y) const;
+    // Pixels as 0xAARRGGBB, row by row, top row first.
+    std::vector<std::uint32_t> argb() const;
+    static Picture FromArgb(int width, int height, const std::uint32_t* pixels);
+    // A picture of one colour.
+    static Picture Filled(int width, int height, Color c);
+
+    // Qt side (platform and control libraries).
+    const QImage& image() const;
+    static Picture FromImage(const QImage& img);
+
+private:
+    std::shared_ptr<const QImage> img_;
+};
+
+// Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
+// nullopt when the file is missing or not a picture these formats know (WMF among them).
+std::optional<Picture> LoadPicture(const std::string& path);
+// Writes a Windows BMP (24-bit); false on failure or for an empty picture.
+bool SavePicture(const Picture& pic, const std::string& path);
+
+}  // namespace kelvo::platform

@@ -1,0 +1,63 @@
+#pragma once
+// Qt side of the layer, shared by its sources only.
+
+#include <QColor>
+#include <QCursor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+#include "platform/control.h"
+#include "platform/vb.h"
+
+namespace kelvo::platform {
+
+// Windows-1252 bytes <-> Qt text.
+QString ToQ(const std::string& bytes);
+std::string FromQ(const QString& s);
+// CR LF (or a lone CR) <-> "\n".
+QString ToQLines(const std::string& bytes);
+std::string FromQLines(const QString& s);
+
+QColor ToQColor(Color c);
+QCursor CursorFor(int code, const Picture& icon);
+
+int VbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
+int QtKeyFromVb(int vbCode);
+int VbShift(Qt::KeyboardModifiers mods);
+int VbButton(Qt::MouseButton b);
+int VbButtons(Qt::MouseButtons b);
+
+int PxFromTwips(float twips);
+
+struct Control::WidgetRef {
+    QPointer<QWidget> ptr;
+};
+
+// Turns a control's Qt events into its VB events.
+class ControlEvents : public QObject {
+public:
+    explicit ControlEvents(Control* c);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void watch(QWidget* w);
+
+    static bool dispatchKey(Control* c, QObject* watched, QEvent* e);
+
+private:
+    bool mouse(QWidget* w, QEvent* e);
+    Control* c_;
+    bool pressed_ = false;
+    bool afterDouble_ = false;
+};
+
+void EnsureApplicationForWidgets();
+template <class W, class... A>
+W* MakeWidget(A&&... a) {
+    EnsureApplicationForWidgets();
+    return new W(std::forward<A>(a)...);
+}
+
+}  // namespace kelvo::platform

@@ -1,0 +1,277 @@
+// Qt events turned into the original's events, and event dispatch.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "platform/control_array.h"
+#include "platform/controls.h"
+#include "platform/events.h"
+#include "platform/form.h"
+#include "platform/picturebox.h"
+
+using namespace kelvo::platform;
+
+namespace {
+void SendMouse(QWidget* w, QEvent::Type t, QPoint local, Qt::MouseButton b = Qt::LeftButton,
+               Qt::KeyboardModifiers mods = Qt::NoModifier, QWidget* receiver = nullptr) {
+    const QPoint global = w->mapToGlobal(local);
+    Qt::MouseButtons held = (t == QEvent::MouseButtonRelease) ? Qt::NoButton : Qt::MouseButtons(b);
+    if (t == QEvent::MouseMove) held = b;
+    QMouseEvent e(t, QPointF(local), QPointF(global), t == QEvent::MouseMove ? Qt::NoButton : b, held, mods);
+    QApplication::sendEvent(receiver ? receiver : w, &e);
+}
+
+void SendKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &up);
+}
+
+struct Canvas : Form {
+    PictureBox PictureFake{this};
+    TextBox Text1{this};
+    ControlArray<PictureBox> Hotspot{this};
+    Canvas() {
+        Move(0, 0, 9000, 6000);
+        PictureFake.setBorderStyle(0);
+        PictureFake.Move(300, 150, 3000, 1500);
+        Text1.Move(4000, 150, 1500, 300);
+    }
+};
+}  // namespace
+
+TEST(PlatformMouseEvents, ArgumentsAreVbShapedTwipsRelativeToTheControl) {
+    Canvas f;
+    struct Got {
+        int button, shift;
+        float x, y;
+    };
+    std::vector<Got> downs;
+    f.PictureFake.MouseDown = [&](int b, int s, float x, float y) { downs.push_back({b, s, x, y}); };
+    SendMouse(f.PictureFake.widget(), QEvent::MouseButtonPress, {4, 7}, Qt::LeftButton, Qt::ShiftModifier);
+    SendMouse(f.PictureFake.widget(), QEvent::MouseButtonPress, {0, 0}, Qt::RightButton,
+              Qt::ControlModifier | Qt::AltModifier);
+    SendMouse(f.PictureFake.widget(), QEvent::MouseButtonPress, {1, 1}, Qt::MiddleButton);
+    ASSERT_EQ(downs.size(), 3u);
+    EXPECT_EQ(downs[0].button, 1);
+    EXPECT_EQ(downs[0].shift, 1);
+    EXPECT_EQ(downs[0].x, 60);
+    EXPECT_EQ(downs[0].y, 105);
+    EXPECT_EQ(downs[1].button, 2);
+    EXPECT_EQ(downs[1].shift, 6);
+    EXPECT_EQ(downs[2].button, 4);
+}
+
+TEST(PlatformMouseEvents, DoubleClickComesInTheOriginalsOrder) {
+    Canvas f;
+    std::string order;
+    f.PictureFake.MouseDown = [&](int, int, float, float) { order += "Down "; };
+    f.PictureFake.MouseUp = [&](int, int, float, float) { order += "Up "; };
+    f.PictureFake.Click = [&] { order += "Click "; };
+    f.PictureFake.DblClick = [&] { order += "DblClick "; };
+    QWidget* w = f.PictureFake.widget();
+    // What Qt delivers for a double click: press, release, double-click, release.
+    SendMouse(w, QEvent::MouseButtonPress, {5, 5});
+    SendMouse(w, QEvent::MouseButtonRelease, {5, 5});
+    SendMouse(w, QEvent::MouseButtonDblClick, {5, 5});
+    SendMouse(w, QEvent::MouseButtonRelease, {5, 5});
+    EXPECT_EQ(order, "Down Up Click DblClick Up ");
+}
+
+TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) {
+    Canvas f;
+    ASSERT_TRUE(f.Hotspot.Load(1));
+    f.Hotspot(1).Move(300, 2000, 600, 600);
+    f.Hotspot(1).setVisible(true);
+    QPointer<QWidget> w = f.Hotspot(1).widget();
+    bool reloaded = false;
+    f.Hotspot.KeyDown = [&](int index, int& code, int&) {
+        if (code != vbKeyX) return;
+        EXPECT_TRUE(f.Hotspot.Unload(index));
+        EXPECT_FALSE(f.Hotspot.exists(index));
+        // The index is free again at once, although the old member still runs.
+        reloaded = f.Hotspot.Load(index);
+        code = 0;
+    };
+    SendKey(w, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(reloaded);
+    EXPECT_TRUE(f.Hotspot.exists(1));
+    EXPECT_FALSE(f.Hotspot(1).Visible());
+    ASSERT_FALSE(w.isNull());  // not destroyed inside the event
+    EXPECT_TRUE(w->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    EXPECT_NE(f.Hotspot(1).widget(), nullptr);
+}
+
+TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
+    Canvas f;
+    f.setKeyPreview(true);
+    std::vector<std::string> log;
+    int zeroCode = 0;
+    f.KeyDown = [&](int& code, int& shift) {
+        log.push_back("form " + std::to_string(code) + "/" + std::to_string(shift));
+        if (code == zeroCode) code = 0, shift = 0;
+    };
+    f.PictureFake.KeyDown = [&](int& code, int& shift) {
+        log.push_back("pic " + std::to_string(code) + "/" + std::to_string(shift));
+    };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        int cancelCode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, 0, {"form 46/0", "pic 46/0"}},
+        {Qt::Key_Escape, Qt::NoModifier, 27, {"form 27/0"}},
+        {Qt::Key_V, Qt::ControlModifier, 0, {"form 86/2", "pic 86/2"}},
+        {Qt::Key_F2, Qt::ShiftModifier, 0, {"form 113/1", "pic 113/1"}},
+        {Qt::Key_Insert, Qt::NoModifier, 45, {"form 45/0"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        zeroCode = c.cancelCode;
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods);
+        QApplication::sendEvent(f.PictureFake.widget(), &e);
+        EXPECT_EQ(log, c.expected) << c.qtKey;
+    }
+}
+
+TEST(PlatformKeyEvents, ZeroedKeyCodeKeepsTheKeyFromTheTextBox) {
+    Canvas f;
+    f.Text1.setText("ab");
+    f.Text1.KeyDown = [](int& code, int&) {
+        if (code == vbKeyDelete) code = 0;
+    };
+    f.Text1.setSelStart(0);
+    SendKey(f.Text1.widget(), Qt::Key_Delete);
+    EXPECT_EQ(f.Text1.Text(), "ab");
+    SendKey(f.Text1.widget(), Qt::Key_Z, Qt::NoModifier, "z");
+    EXPECT_EQ(f.Text1.Text(), "zab");
+}
+
+TEST(PlatformKeyEvents, SendKeysGoesThroughPreviewToTheActiveControl) {
+    Canvas f;
+    f.Show();
+    f.setKeyPreview(true);
+    std::vector<int> formCodes, picCodes;
+    f.KeyDown = [&](int& c, int&) { formCodes.push_back(c); };
+    f.PictureFake.KeyDown = [&](int& c, int&) { picCodes.push_back(c); };
+    ASSERT_TRUE(f.PictureFake.SetFocus());
+    ASSERT_TRUE(SendKeys("{ESC}"));
+    ASSERT_TRUE(SendKeys("^(x)"));
+    EXPECT_EQ(formCodes, (std::vector<int>{27, 17, 88}));
+    EXPECT_EQ(picCodes, formCodes);
+    EXPECT_FALSE(SendKeys("{NOSUCHKEY}"));
+    f.Hide();
+}
+
+TEST(PlatformDragEvents, AutomaticDragRaisesDragOverAndDragDropOnTheTarget) {
+    Canvas f;
+    f.Show();
+    PictureBox panel(&f);
+    panel.setBorderStyle(0);
+    panel.Move(6000, 3000, 600, 600);
+    panel.setDragMode(vbAutomatic);
+    int sourceDowns = 0;
+    panel.MouseDown = [&](int, int, float, float) { ++sourceDowns; };
+    std::vector<std::string> log;
+    f.PictureFake.DragOver = [&](Control& src, float x, float y, int state) {
+        log.push_back("over " + std::to_string(state) + " " + std::to_string(int(x)) + "," +
+                      std::to_string(int(y)) + (&src == &panel ? " panel" : ""));
+    };
+    f.PictureFake.DragDrop = [&](Control& src, float x, float y) {
+        log.push_back("drop " + std::to_string(int(x)) + "," + std::to_string(int(y)) +
+                      (&src == &panel ? " panel" : ""));
+    };
+    QWidget* pw = panel.widget();
+    QWidget* target = f.PictureFake.widget();
+    SendMouse(pw, QEvent::MouseButtonPress, {2, 2});
+    // Pointer positions over the overlay, given to the source (it holds the mouse).
+    auto overlay = [&](QPoint p) { return pw->mapFromGlobal(target->mapToGlobal(p)); };
+    SendMouse(pw, QEvent::MouseMove, overlay({10, 20}), Qt::LeftButton);
+    SendMouse(pw, QEvent::MouseMove, overlay({11, 20}), Qt::LeftButton);
+    SendMouse(pw, QEvent::MouseButtonRelease, overlay({12, 21}));
+    EXPECT_EQ(sourceDowns, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"over 0 150,300 panel", "over 2 165,300 panel",
+                                              "drop 180,315 panel"}));
+    f.Hide();
+}
+
+TEST(PlatformDispatch, ReturnsTheNumberOfOpenFormsShownOrHidden) {
+    const int base = DoEventsNoWait();
+    {
+        Form a, b;
+        a.Show();
+        EXPECT_EQ(DoEvents(), base + 2);
+        FormHolder<Form> c;
+        c().Hide();
+        EXPECT_EQ(DoEvents(), base + 3);
+        c.UnloadForm();
+        EXPECT_EQ(DoEvents(), base + 2);
+        a.Hide();
+    }
+    EXPECT_EQ(DoEvents(), base);
+}
+
+TEST(PlatformDispatch, EventWaitIsBoundedByTheLimit) {
+    setEventWaitLimit(3);
+    EXPECT_EQ(EventWait(1000), 3);
+    setEventWaitLimit(-1);
+    EXPECT_EQ(EventWait(20), 20);
+}
+
+TEST(PlatformScrollBars, ChangeFiresOnlyOnARealChange) {
+    Form f;
+    VScrollBar VScroll1(&f);
+    int changes = 0;
+    VScroll1.Change = [&] { ++changes; };
+    VScroll1.setMin(-1);
+    VScroll1.setMax(2480);
+    VScroll1.setSmallChange(120);
+    VScroll1.setLargeChange(120);
+    ASSERT_TRUE(VScroll1.setValue(-1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(VScroll1.setValue(-1));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(VScroll1.setValue(5000));  // out of range: refused
+    EXPECT_EQ(VScroll1.Value(), -1);
+    VScroll1.setValue(600);
+    VScroll1.setMax(100);  // the value follows the new range
+    EXPECT_EQ(VScroll1.Value(), 100);
+    EXPECT_EQ(changes, 3);
+    // Setting the value inside Change works and fires again (the handler's own fix-up).
+    VScroll1.Change = [&] {
+        ++changes;
+        if (VScroll1.Value() == 0) VScroll1.setValue(-1);
+    };
+    VScroll1.setValue(0);
+    EXPECT_EQ(VScroll1.Value(), -1);
+    EXPECT_EQ(changes, 5);
+}
+
+TEST(PlatformOptionButtons, ValueTrueClearsTheOthersAndClicksOnce) {
+    Form f;
+    PictureBox holder(&f);
+    OptionButton a(&holder), b(&holder);
+    OptionButton elsewhere(&f);
+    int clicksB = 0;
+    b.Click = [&] { ++clicksB; };
+    elsewhere.setValue(true);
+    a.setValue(true);
+    b.setValue(true);
+    b.setValue(true);
+    EXPECT_FALSE(a.Value());
+    EXPECT_TRUE(b.Value());
+    EXPECT_TRUE(elsewhere.Value());
+    EXPECT_EQ(clicksB, 1);
+}

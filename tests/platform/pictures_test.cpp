@@ -1,0 +1,225 @@
+// Pictures: files, picture-box drawing, window capture.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "platform/clipboard.h"
+#include "platform/controls.h"
+#include "platform/form.h"
+#include "platform/menu.h"
+#include "platform/picture.h"
+#include "platform/picturebox.h"
+
+using namespace kelvo::platform;
+
+namespace {
+// A 4x3 picture with a distinct colour per pixel.
+Picture Sample() {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) px.push_back(0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 100) << 8 | 7u);
+    return Picture::FromArgb(4, 3, px.data());
+}
+Color SampleAt(int x, int y) { return RGB(x * 60, y * 100, 7); }
+
+// Qt writes no GIF: a two-colour GIF by hand. The LZW stream sends a clear code after every
+// two pixels so that every code stays 3 bits wide.
+void WriteTwoColourGif(const std::string& file, int w, int h, QColor c0, QColor c1,
+                       const std::vector<int>& indices) {
+    std::string out = "GIF89a";
+    auto u16 = [&](int v) { out += char(v & 0xFF), out += char(v >> 8); };
+    u16(w), u16(h);
+    out += char(0x80), out += char(0), out += char(0);  // global table of 2 colours
+    for (QColor c : {c0, c1}) out += char(c.red()), out += char(c.green()), out += char(c.blue());
+    out += ',', u16(0), u16(0), u16(w), u16(h), out += char(0);
+    out += char(2);  // LZW minimum code size
+    std::string data;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto code = [&](int c) {
+        acc |= uint32_t(c) << bits;
+        bits += 3;
+        while (bits >= 8) data += char(acc & 0xFF), acc >>= 8, bits -= 8;
+    };
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) code(4);
+        code(indices[i]);
+    }
+    code(5);
+    if (bits > 0) data += char(acc & 0xFF);
+    for (size_t i = 0; i < data.size(); i += 255) {
+        std::string block = data.substr(i, 255);
+        out += char(block.size()), out += block;
+    }
+    out += char(0), out += ';';
+    std::ofstream(file, std::ios::binary) << out;
+}
+
+std::string Path(const QTemporaryDir& d, const char* name) {
+    return QFile::encodeName(d.filePath(name)).toStdString();
+}
+}  // namespace
+
+TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
+    QTemporaryDir dir;
+    QImage img(8, 6, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    img.setPixelColor(7, 5, QColor(0, 0, 255));
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    // Written under names that hide the format: the content decides.
+    const Case cases[] = {{"a.bmp", "BMP"}, {"b.gif", "GIF"}, {"c.jpg", "JPEG"}, {"d.ico", "ICO"}, {"e.dat", "GIF"}};
+    std::vector<int> indices(48, 0);
+    indices.back() = 1;
+    for (const Case& c : cases) {
+        if (std::string(c.format) == "GIF")
+            WriteTwoColourGif(Path(dir, c.name), 8, 6, QColor(200, 40, 40), QColor(0, 0, 255), indices);
+        else
+            ASSERT_TRUE(img.save(dir.filePath(c.name), c.format)) << c.name;
+        auto p = LoadPicture(Path(dir, c.name));
+        ASSERT_TRUE(p.has_value()) << c.name;
+        EXPECT_EQ(p->widthPx(), 8) << c.name;
+        EXPECT_EQ(p->heightPx(), 6) << c.name;
+        if (std::string(c.format) != "JPEG") {
+            EXPECT_EQ(p->pixelBGR(0, 0), RGB(200, 40, 40)) << c.name;
+            EXPECT_EQ(p->pixelBGR(7, 5), RGB(0, 0, 255)) << c.name;
+        }
+    }
+    ASSERT_TRUE(img.save(dir.filePath("f.png"), "PNG"));
+    EXPECT_FALSE(LoadPicture(Path(dir, "f.png")).has_value());  // PNG goes through our own decoder
+    std::ofstream(Path(dir, "g.wmf"), std::ios::binary) << "\xd7\xcd\xc6\x9a not a picture here";
+    EXPECT_FALSE(LoadPicture(Path(dir, "g.wmf")).has_value());
+    EXPECT_FALSE(LoadPicture(Path(dir, "missing.bmp")).has_value());
+    auto empty = LoadPicture("");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+}
+
+TEST(PlatformPictureFiles, SavePictureWritesABmpThatReadsBack) {
+    QTemporaryDir dir;
+    const std::string file = Path(dir, "temp.bmp");
+    ASSERT_TRUE(SavePicture(Sample(), file));
+    std::ifstream in(file, std::ios::binary);
+    char magic[2] = {};
+    in.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+    auto back = LoadPicture(file);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->widthPx(), 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(back->pixelBGR(x, y), SampleAt(x, y));
+    EXPECT_FALSE(SavePicture(Picture(), Path(dir, "none.bmp")));
+    EXPECT_FALSE(SavePicture(Sample(), Path(dir, "no/such/folder/x.bmp")));
+}
+
+TEST(PlatformPictureBoxDrawing, PaintPictureWithASourceRectangleAndPoint) {
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.Move(0, 0, 150, 150);  // 10 x 10 pixels
+    box.setBackColor(vbWhite);
+    // The source region (1,1) 2x2, unscaled at (5,6) pixels; all in twips.
+    box.PaintPicture(Sample(), 75, 90, 30, 30, 15, 15, 30, 30);
+    EXPECT_EQ(box.Point(75, 90), SampleAt(1, 1));
+    EXPECT_EQ(box.Point(90, 105), SampleAt(2, 2));
+    EXPECT_EQ(box.Point(105, 90), vbWhite);  // outside the 2x2 region
+    EXPECT_EQ(box.Point(60, 90), vbWhite);
+    EXPECT_EQ(box.Point(150, 0), -1);  // outside the image
+    EXPECT_EQ(box.Point(-15, 0), -1);
+    // A source rectangle running past the picture paints only what exists.
+    box.PaintPicture(Sample(), 0, 0, 60, 60, 45, 30, 60, 60);
+    EXPECT_EQ(box.Point(0, 0), SampleAt(3, 2));
+    EXPECT_EQ(box.Point(15, 0), vbWhite);
+    // Whole picture, scaled x2.
+    box.PaintPicture(Sample(), 0, 0, 120, 90);
+    EXPECT_EQ(box.Point(105, 75), SampleAt(3, 2));
+    // The persistent image carries the drawing.
+    EXPECT_EQ(box.Image().pixelBGR(7, 5), int64_t(SampleAt(3, 2)));
+}
+
+TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.Move(0, 0, 60, 60);
+    box.setBackColor(0x8000000F);
+    EXPECT_EQ(box.BackColor(), 0x8000000Fu);
+    EXPECT_EQ(box.Point(0, 0), ResolveColor(0x8000000F));
+    EXPECT_NE(ResolveColor(0x8000000F), 0x8000000Fu);
+    box.Line(0, 0, 45, 0, vbBlack);
+    EXPECT_EQ(box.Point(30, 0), vbBlack);
+    EXPECT_EQ(box.Point(45, 0), ResolveColor(0x8000000F));  // the last point is not drawn
+    box.Cls();
+    EXPECT_EQ(box.Point(30, 0), ResolveColor(0x8000000F));
+    box.Line(15, 15, 45, 45, RGB(1, 2, 3), PictureBox::BoxFilled);
+    EXPECT_EQ(box.Point(45, 45), RGB(1, 2, 3));
+    EXPECT_EQ(box.Point(0, 15), ResolveColor(0x8000000F));
+}
+
+TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(1);
+    box.setAutoSize(true);
+    box.setPicture(Sample());
+    EXPECT_EQ(box.Width(), (4 + 4) * 15);  // the picture plus a 2-pixel border each side
+    EXPECT_EQ(box.Height(), (3 + 4) * 15);
+    EXPECT_EQ(box.ScaleWidth(), 60);
+    EXPECT_EQ(box.Point(45, 30), SampleAt(3, 2));
+    box.setAutoSize(false);
+    box.setBackColor(RGB(9, 9, 9));
+    box.setWidth(150);  // grown: extended with the BackColor
+    EXPECT_EQ(box.Point(45, 30), SampleAt(3, 2));
+    EXPECT_EQ(box.Point(75, 0), RGB(9, 9, 9));
+}
+
+TEST(PlatformWindowCapture, OuterSizeWithTheClientBelowTheChrome) {
+    Form f;
+    Menu File(&f, "&File");
+    f.Move(0, 0, 3000, 2250);  // 200 x 150 pixels outside
+    PictureBox marker(&f);
+    marker.setBorderStyle(0);
+    marker.Move(0, 0, 30, 30);
+    marker.setBackColor(RGB(255, 0, 255));
+    f.Show();
+    EXPECT_EQ(f.ChromeTop(), 570);
+    Picture shot = f.CaptureWindow();
+    ASSERT_EQ(shot.widthPx(), 200);
+    ASSERT_EQ(shot.heightPx(), 150);
+    EXPECT_EQ(shot.pixelBGR(0, 38), RGB(255, 0, 255));
+    EXPECT_EQ(shot.pixelBGR(1, 39), RGB(255, 0, 255));
+    EXPECT_NE(shot.pixelBGR(0, 37), RGB(255, 0, 255));
+    EXPECT_NE(shot.pixelBGR(2, 38), RGB(255, 0, 255));
+
+    Clipboard::Clear();
+    ASSERT_TRUE(PrintScreenActiveWindow());
+    Picture fromClipboard = Clipboard::GetData();
+    EXPECT_EQ(fromClipboard.widthPx(), 200);
+    EXPECT_EQ(fromClipboard.pixelBGR(1, 39), RGB(255, 0, 255));
+    f.Hide();
+}
+
+TEST(PlatformTextBoxes, TextIsWindows1252WithCrLf) {
+    Form f;
+    TextBox single(&f);
+    TextBox multi(&f, true);
+    int changes = 0;
+    multi.Change = [&] { ++changes; };
+    multi.setText("caf\xe9\r\n\x80 5\r\nend");
+    EXPECT_EQ(multi.Text(), "caf\xe9\r\n\x80 5\r\nend");
+    EXPECT_EQ(changes, 1);
+    multi.setText("caf\xe9\r\n\x80 5\r\nend");
+    EXPECT_EQ(changes, 1);  // same text: no Change
+    multi.setSelStart(6);   // after "café" CR LF
+    multi.setSelLength(3);
+    EXPECT_EQ(multi.SelText(), "\x80 5");
+    single.setText("\x93quoted\x94");
+    EXPECT_EQ(single.Text(), "\x93quoted\x94");
+}

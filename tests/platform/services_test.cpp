@@ -1,0 +1,144 @@
+// Message boxes, dialogs, outside programs and the clipboard.
+#include <gtest/gtest.h>
+
+#include "platform/clipboard.h"
+#include "platform/form.h"
+#include "platform/interaction.h"
+#include "platform/menu.h"
+
+using namespace kelvo::platform;
+
+TEST(PlatformMessageBoxes, ScriptedBoxRecordsTheCallAndReturnsTheScriptedAnswer) {
+    ScopedScriptedInteraction s;
+    s->msgBoxAnswers = {vbNo};
+    EXPECT_EQ(MsgBox("Save webpage before exit?", vbYesNoCancel), vbNo);
+    // Without a script a box answers its default button.
+    EXPECT_EQ(MsgBox("Confirm delete?", vbOKCancel + vbDefaultButton2, "Delete"), vbCancel);
+    EXPECT_EQ(MsgBox("Unable to create the file.", vbCritical, "ISOpenFileDest Failed"), vbOK);
+    ASSERT_EQ(s->msgBoxes.size(), 3u);
+    EXPECT_EQ(s->msgBoxes[0].prompt, "Save webpage before exit?");
+    EXPECT_EQ(s->msgBoxes[0].buttons, vbYesNoCancel);
+    EXPECT_EQ(s->msgBoxes[0].title, "Kelvo");  // the program's title by default
+    EXPECT_EQ(s->msgBoxes[1].title, "Delete");
+    EXPECT_EQ(s->msgBoxes[2].buttons & 0x70, vbCritical);
+    EXPECT_EQ(s->msgBoxes[2].title, "ISOpenFileDest Failed");
+}
+
+TEST(PlatformMessageBoxes, DefaultAnswers) {
+    struct Case {
+        int buttons, answer;
+    };
+    const Case cases[] = {{vbOKOnly, vbOK},
+                          {vbYesNoCancel, vbYes},
+                          {vbYesNoCancel + vbDefaultButton3, vbCancel},
+                          {vbYesNo + vbDefaultButton2, vbNo},
+                          {vbRetryCancel + vbExclamation, vbRetry}};
+    for (const Case& c : cases) EXPECT_EQ(DefaultAnswer(c.buttons), c.answer) << c.buttons;
+}
+
+TEST(PlatformCommonDialogs, ConfirmFillsTheDialogAndCancelChangesNothing) {
+    ScopedScriptedInteraction s;
+    CommonDialog CommonDialog1;
+    CommonDialog1.CancelError = true;
+    CommonDialog1.InitDir = "/tmp/pics";
+    CommonDialog1.Filter = "Pictures (*.jpg;*.gif)|*.jpg;*.gif|All files (*.*)|*.*";
+    CommonDialog1.Color = RGB(1, 2, 3);
+    s->dialogAnswers.push_back({true, "/tmp/pics/a b.jpg"});
+    s->dialogAnswers.push_back({false});
+    ASSERT_TRUE(CommonDialog1.ShowOpen());
+    EXPECT_FALSE(CommonDialog1.Cancelled);
+    EXPECT_EQ(CommonDialog1.FileName, "/tmp/pics/a b.jpg");
+    EXPECT_EQ(CommonDialog1.FileTitle, "a b.jpg");
+    EXPECT_FALSE(CommonDialog1.ShowColor());
+    EXPECT_TRUE(CommonDialog1.Cancelled);
+    EXPECT_EQ(CommonDialog1.Color, RGB(1, 2, 3));
+    EXPECT_FALSE(CommonDialog1.ShowSave());  // nothing scripted: cancelled
+    ASSERT_EQ(s->dialogs.size(), 3u);
+    EXPECT_EQ(s->dialogs[0].kind, DialogKind::Open);
+    EXPECT_EQ(s->dialogs[0].in.InitDir, "/tmp/pics");
+    EXPECT_EQ(s->dialogs[0].in.Filter, CommonDialog1.Filter);
+}
+
+TEST(PlatformCommonDialogs, FilterInThePipeFormat) {
+    auto f = ParseFilter("Pictures (*.jpg;*.gif)|*.jpg; *.gif|Webpage|*.htm");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].description, "Pictures (*.jpg;*.gif)");
+    EXPECT_EQ(f[0].patterns, (std::vector<std::string>{"*.jpg", "*.gif"}));
+    EXPECT_EQ(f[1].patterns, (std::vector<std::string>{"*.htm"}));
+    EXPECT_TRUE(ParseFilter("").empty());
+}
+
+TEST(PlatformOutsidePrograms, ShellOpenEndAndBeepAreRecorded) {
+    ScopedScriptedInteraction s;
+    EXPECT_TRUE(Shell("/opt/kelvo/_zentrow_corvantis", {"--restart"}, vbMinimizedFocus));
+    s->shellSucceeds = false;
+    EXPECT_FALSE(Shell("hh", {"/x/help/kelvo_help.chm"}, vbNormalFocus));
+    EXPECT_TRUE(OpenDocument("www.example.com"));
+    Beep();
+    End(0);
+    ASSERT_EQ(s->shells.size(), 2u);
+    EXPECT_EQ(s->shells[0].program, "/opt/kelvo/_zentrow_corvantis");
+    EXPECT_EQ(s->shells[0].args, (std::vector<std::string>{"--restart"}));
+    EXPECT_EQ(s->shells[0].windowStyle, vbMinimizedFocus);
+    EXPECT_EQ(s->opened, (std::vector<std::string>{"www.example.com"}));
+    EXPECT_EQ(s->beeps, 1);
+    EXPECT_EQ(s->ended, 0);
+}
+
+TEST(PlatformScreenObject, PointerAndFonts) {
+    ScopedScriptedInteraction s;
+    s->fonts = {"Arial", "Verdana"};
+    Screen::setMousePointer(11);
+    EXPECT_EQ(Screen::MousePointer(), 11);
+    Screen::setMousePointer(0);
+    EXPECT_EQ(s->screenPointers, (std::vector<int>{11, 0}));
+    EXPECT_EQ(Screen::FontCount(), 2);
+    EXPECT_EQ(Screen::Fonts(1), "Verdana");
+    EXPECT_EQ(Screen::Fonts(2), "");
+}
+
+TEST(PlatformPopupMenus, ScriptedChoiceRunsTheItemsClick) {
+    ScopedScriptedInteraction s;
+    Form f;
+    Menu Options(&f, "Options");
+    Menu Snap(&Options, "Snap to Grid");
+    Menu Confirm(&Options, "Confirm Deletes");
+    int confirms = 0;
+    Confirm.Click = [&] { ++confirms; };
+    s->popupChoices = {"Confirm Deletes", ""};
+    f.PopupMenu(Options, 2, 150.0f, 300.0f);
+    f.PopupMenu(Options, 2, 150.0f, 300.0f);
+    EXPECT_EQ(confirms, 1);
+    ASSERT_EQ(s->popups.size(), 2u);
+    EXPECT_EQ(s->popups[0].menuCaption, "Options");
+    EXPECT_EQ(s->popups[0].chosen, "Confirm Deletes");
+    EXPECT_EQ(s->popups[0].xPx, 10);
+    EXPECT_EQ(s->popups[0].yPx, 20);
+    EXPECT_EQ(s->popups[1].chosen, "");
+}
+
+TEST(PlatformClipboardTest, TextRtfAndPictureSitSideBySide) {
+    Clipboard::Clear();
+    EXPECT_FALSE(Clipboard::GetFormat(vbCFText));
+    EXPECT_EQ(Clipboard::GetText(), "");
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n\\pard caf\\'e9\\par\r\n}";
+    Clipboard::SetText("line 1\r\ncaf\xe9 \x80", vbCFText);
+    Clipboard::SetText(rtf, vbCFRTF);
+    EXPECT_EQ(Clipboard::GetText(vbCFText), "line 1\r\ncaf\xe9 \x80");
+    EXPECT_EQ(Clipboard::GetText(vbCFRTF), rtf);
+    EXPECT_TRUE(Clipboard::GetFormat(vbCFRTF));
+    EXPECT_FALSE(Clipboard::GetFormat(vbCFBitmap));
+
+    const uint32_t px[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF123456, 0xFF000000};
+    Clipboard::SetData(Picture::FromArgb(3, 2, px));
+    Picture got = Clipboard::GetData();
+    ASSERT_EQ(got.widthPx(), 3);
+    ASSERT_EQ(got.heightPx(), 2);
+    EXPECT_EQ(got.pixelBGR(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(got.pixelBGR(1, 1), RGB(0x12, 0x34, 0x56));
+    EXPECT_EQ(Clipboard::GetText(vbCFRTF), rtf);  // still there
+
+    Clipboard::Clear();
+    EXPECT_TRUE(Clipboard::GetData().empty());
+    EXPECT_FALSE(Clipboard::GetFormat(vbCFRTF));
+}
