@@ -10,12 +10,12 @@ bool IsParagraphLevel(std::string_view closing) { return closing == kAlignClose 
 }  // namespace
 
 void TagStacks::Push_Pending(std::string_view closing, std::string_view opening) {
-  if (closing.empty()) return;
+  if (closing.empty() || Full()) return;
   queue_.push_back({std::string(closing), std::string(opening)});
 }
 
 void TagStacks::Insert_Pending_First(std::string_view closing, std::string_view opening) {
-  if (closing.empty()) return;
+  if (closing.empty() || Full()) return;
   queue_.insert(queue_.begin(), {std::string(closing), std::string(opening)});
 }
 
@@ -138,29 +138,45 @@ std::string TagStacks::Open_Pending_Tags_Until(std::string_view tag) {
 }
 
 std::string TagStacks::Close_Tags_Before_Text(std::string_view fontTag, std::string_view lineBreak) {
+  bool fontKept = false;
   if (OuterFontOpenTagView() != fontTag) {
     Close_Open_Tags(kFontClose, TagState::None);
     if (!fontTag.empty() && Set_Pending_Open(kFontClose, fontTag) == 0) Push_Pending(kFontClose, fontTag);
   } else if (!Is_Pending_Close(kListItemClose)) {
     // An identical font element stays open instead of being closed and opened again.
     Mark_Tag_Active(kFontClose);
+    fontKept = true;
   }
+  std::string out;
   std::size_t k = stack_.size();
   while (k > 0 && stack_[k - 1].State != TagState::K) --k;
-  if (k == 0) return {};
-  std::string out;
-  for (std::size_t i = 0; i < k; ++i) {
-    out += stack_[i].Closing;
-    if (stack_[i].Closing == kListItemClose) out += lineBreak;
+  if (k > 0) {
+    for (std::size_t i = 0; i < k; ++i) {
+      out += stack_[i].Closing;
+      if (stack_[i].Closing == kListItemClose) out += lineBreak;
+    }
+    // Elements inside the outermost closed one were closed only because of it: they are opened again.
+    for (std::size_t i = k; i-- > 0;) {
+      auto& e = stack_[i];
+      if (e.State == TagState::K) continue;
+      if (!Is_Pending_Close(e.Closing)) Push_Pending(e.Closing, e.Opening);
+      e.State = TagState::K;
+    }
   }
-  // Elements inside the outermost closed one were closed only because of it: they are opened again.
-  for (std::size_t i = k; i-- > 0;) {
-    auto& e = stack_[i];
-    if (e.State == TagState::K) continue;
-    if (!Is_Pending_Close(e.Closing)) Push_Pending(e.Closing, e.Opening);
-    e.State = TagState::K;
-  }
+  if (fontKept) DropDuplicateFont(fontTag);
   return out;
+}
+
+// A colour word that repeats the colour in force queues the same font element again, and keeping the open
+// one alive would nest a copy inside it at every repetition (one more level per paragraph that restates its
+// colour). While the innermost font element still open has that very tag, a queued copy of it is dropped.
+void TagStacks::DropDuplicateFont(std::string_view fontTag) {
+  for (const auto& e : stack_) {
+    if (e.Closing != kFontClose || e.State == TagState::K) continue;
+    if (e.Opening == fontTag)
+      std::erase_if(queue_, [&](const Pending_Tag_Pair& p) { return p.Closing == kFontClose && p.Opening == fontTag; });
+    return;
+  }
 }
 
 void TagStacks::Compact_Tag_Stacks() {

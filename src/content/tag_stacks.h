@@ -63,8 +63,15 @@ class TagStacks {
   const std::vector<Tag_Stack_Entry>& Entries() const { return stack_; }
   const std::vector<Pending_Tag_Pair>& Pending() const { return queue_; }
 
+  // Elements on the stack and in the queue together; further ones are not queued. Real documents nest a
+  // handful; words that queue an element every time (\bullet, \qc within a paragraph) could otherwise pile
+  // up without end and make every text run slower than the last.
+  static constexpr std::size_t kMaxElements = 256;
+
  private:
   std::string_view OuterFontOpenTagView() const;
+  void DropDuplicateFont(std::string_view fontTag);
+  bool Full() const { return stack_.size() + queue_.size() >= kMaxElements; }
 
   std::vector<Tag_Stack_Entry> stack_;
   std::vector<Pending_Tag_Pair> queue_;

@@ -82,6 +82,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, Converts, ::testing::Values(
     Case{"PicturesAndStarDestinationsAreSkipped",
          Doc("\\pard {\\*\\generator Writer 1.0;}a{\\pict\\wmetafile8 0102{\\x}03}b\\par"),
          "ab"},
+    Case{"ColourRestatedPerParagraphDoesNotNest",
+         Doc("\\pard\\cf1\\fs20 a\\par\r\n\\pard\\cf1\\fs20 b\\par\r\n\\pard\\cf1\\fs20 c\\par"),
+         "<font face=\"Arial\" color=\"#FF0000\" size=2>a<br>\r\nb<br>\r\nc</font>"},
+    Case{"ColourRestatedInsideBold",
+         Doc("\\pard\\cf1 a\\b\\cf1 b\\b0 c\\par"),
+         "<font face=\"Arial\" color=\"#FF0000\">a<b>b</b>c</font>"},
     Case{"InfoAndStylesheetGroupsAreDropped",
          "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}\r\n\\pard text\\par\r\n}", "text"}), CaseName);
 
@@ -151,6 +157,34 @@ TEST(RtfToHtml, LongDocumentsConvertWhole) {
   for (int i = 0; i < 7000; ++i) rtf += "\\par";
   rtf += "}";
   EXPECT_EQ(RTF_To_HTML(rtf, kOpts), text + "b");
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(RtfToHtml, ManyParagraphsKeepTheirFormatting) {
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body += "\\pard\\qc\\cf1\\f1\\fs24 p\\b bold\\b0  \\i it\\i0\\par\r\n";
+  const std::string html = RTF_To_HTML(Doc(body), kOpts);
+  EXPECT_EQ(Count(html, "<b>bold </b>"), 1000);
+  EXPECT_EQ(Count(html, "<i>it</i>"), 1000);
+  EXPECT_EQ(Count(html, "<table"), 1000);
+  EXPECT_EQ(Count(html, "</td></tr></table>"), 1000);
+  EXPECT_EQ(Count(html, "<font"), Count(html, "</font>"));
+  EXPECT_LE(Count(html, "<font"), 1000);
+}
+
+TEST(RtfToHtml, WordsThatQueueAnElementEveryTimeDoNotPileUpWithoutEnd) {
+  for (const std::string unit : {"\\bullet x", "\\qc x", "\\cf1 x"}) {
+    std::string rtf;
+    for (int i = 0; i < 2000; ++i) rtf += unit;
+    const std::string html = RTF_To_HTML(rtf, kOpts);
+    EXPECT_EQ(Count(html, "x"), 2000) << unit;
+    EXPECT_LE(html.size(), 2000 + 256 * 32) << unit;
+  }
 }
 
 TEST(RtfToHtml, NothingCarriesOverIntoTheNextConversion) {
