@@ -277,7 +277,7 @@ UserControl::UserControl(QWidget* window, GlimmeraxOCXControl* control)
 bool UserControl::setBackColor(OLE_COLOR c) {
   if (!ValidColour(c)) return false;
   BackColor = c;
-  window_->update();
+  repaintLater();
   return true;
 }
 
@@ -321,7 +321,7 @@ bool UserControl::setBackStyle(std::int16_t v) {
   if (v != 0 && v != 1) return false;
   backStyle_ = v;
   updateMask();
-  window_->update();
+  repaintLater();
   return true;
 }
 
@@ -330,7 +330,7 @@ bool UserControl::setBorderStyle(std::int16_t v) {
   if (v == borderStyle_) return true;
   borderStyle_ = v;
   resized();
-  window_->update();
+  repaintLater();
   return true;
 }
 
@@ -366,12 +366,12 @@ void UserControl::setMaskColor(std::int32_t v) {
 void UserControl::setMaskPicture(PicturePtr p) {
   maskPicture_ = std::move(p);
   updateMask();
-  window_->update();
+  repaintLater();
 }
 
 void UserControl::setPicture(PicturePtr p) {
   picture_ = std::move(p);
-  window_->update();
+  repaintLater();
 }
 
 void UserControl::setMouseIcon(PicturePtr p) {
@@ -541,31 +541,47 @@ void UserControl::composeClient(QImage& out) const {
 }
 
 void UserControl::paint(QPaintEvent*) {
-  {
-    QPainter p(window_);
-    const QRect c = clientRect();
-    if (borderStyle_ == 1) {
-      // Sunken 3-D frame, two pixels wide.
-      const int w = window_->width(), h = window_->height();
-      p.setPen(QColor(BgrToRgb(ResolveColor(0x80000010u))));
-      p.drawLine(0, 0, w - 1, 0);
-      p.drawLine(0, 0, 0, h - 1);
-      p.setPen(QColor(BgrToRgb(ResolveColor(0x80000014u))));
-      p.drawLine(0, h - 1, w - 1, h - 1);
-      p.drawLine(w - 1, 0, w - 1, h - 1);
-      p.setPen(QColor(BgrToRgb(ResolveColor(0x80000015u))));
-      p.drawLine(1, 1, w - 2, 1);
-      p.drawLine(1, 1, 1, h - 2);
-      p.setPen(QColor(BgrToRgb(ResolveColor(0x80000016u))));
-      p.drawLine(1, h - 2, w - 2, h - 2);
-      p.drawLine(w - 2, 1, w - 2, h - 2);
-    }
-    QImage client;
-    composeClient(client);
-    if (backStyle_ == 0) p.setClipRegion(opaque_);
-    if (!client.isNull()) p.drawImage(c.topLeft(), client);
+  // The host draws in Paint before the surface is put on screen, so that what it draws shows now and
+  // does not ask for yet another paint.
+  if (!AutoRedraw) {
+    QPointer<QWidget> alive(window_);
+    inPaint_ = true;
+    control_->UserControl_Paint();
+    if (!alive) return;
+    inPaint_ = false;
   }
-  if (!AutoRedraw) control_->UserControl_Paint();
+  updateMaskIfResized();
+  QPainter p(window_);
+  const QRect c = clientRect();
+  if (borderStyle_ == 1) {
+    // Sunken 3-D frame, two pixels wide.
+    const int w = window_->width(), h = window_->height();
+    p.setPen(QColor(BgrToRgb(ResolveColor(0x80000010u))));
+    p.drawLine(0, 0, w - 1, 0);
+    p.drawLine(0, 0, 0, h - 1);
+    p.setPen(QColor(BgrToRgb(ResolveColor(0x80000014u))));
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    p.drawLine(w - 1, 0, w - 1, h - 1);
+    p.setPen(QColor(BgrToRgb(ResolveColor(0x80000015u))));
+    p.drawLine(1, 1, w - 2, 1);
+    p.drawLine(1, 1, 1, h - 2);
+    p.setPen(QColor(BgrToRgb(ResolveColor(0x80000016u))));
+    p.drawLine(1, h - 2, w - 2, h - 2);
+    p.drawLine(w - 2, 1, w - 2, h - 2);
+  }
+  QImage client;
+  composeClient(client);
+  if (backStyle_ == 0) p.setClipRegion(opaque_);
+  if (!client.isNull()) p.drawImage(c.topLeft(), client);
+}
+
+void UserControl::repaintLater() {
+  if (!inPaint_) window_->update();
+}
+
+void UserControl::updateMaskIfResized() const {
+  // A hidden window gets its resize event only when shown; the region must follow its size before.
+  if (maskSize_ != clientRect().size()) const_cast<UserControl*>(this)->updateMask();
 }
 
 void UserControl::resized() {
@@ -575,6 +591,7 @@ void UserControl::resized() {
 
 void UserControl::updateMask() {
   opaque_ = QRegion();
+  maskSize_ = clientRect().size();
   if (backStyle_ == 0 && maskPicture_) {
     const QRect c = clientRect();
     const std::uint32_t key = ResolveColor(static_cast<OLE_COLOR>(maskColor_));
@@ -611,6 +628,7 @@ void UserControl::updateMask() {
 bool UserControl::HitTest(int x, int y) const {
   if (x < 0 || y < 0 || x >= window_->width() || y >= window_->height()) return false;
   if (backStyle_ == 1) return true;
+  updateMaskIfResized();
   return opaque_.contains(QPoint(x, y));
 }
 
@@ -637,7 +655,7 @@ void UserControl::updateCursor() {
 void UserControl::Refresh() {
   ensureLayer();
   updateMask();
-  window_->update();
+  repaintLater();
 }
 
 bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, std::optional<float> width1,
@@ -689,7 +707,7 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
       }
     }
   }
-  window_->update();
+  repaintLater();
   return true;
 }
 
@@ -732,7 +750,7 @@ void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t colo
   }
   CurrentX = x;
   CurrentY = y;
-  window_->update();
+  repaintLater();
 }
 
 bool UserControl::PopupMenu(QMenu* menu, std::optional<std::int16_t> flags, std::optional<float> x,

@@ -138,6 +138,8 @@ class UserControl {
   double twipsPerUnitY() const;
   void ensureLayer();
   void updateMask();
+  void updateMaskIfResized() const;
+  void repaintLater();
   void updateCursor();
   void composeClient(QImage& out) const;
   std::int16_t shiftBits(Qt::KeyboardModifiers m) const;
@@ -166,6 +168,8 @@ class UserControl {
   QImage layer_;
   // Where the control is drawn and takes the mouse, in window pixels; empty with nothing opaque.
   QRegion opaque_;
+  QSize maskSize_;     // client size the region was made for
+  bool inPaint_ = false;
   std::int16_t lastButtons_ = 0;
   bool afterDoubleClick_ = false;
   std::unique_ptr<DataObject> dropData_;

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -267,6 +268,51 @@ TEST(SurfaceControl, PaintIsRaisedOnlyWithoutAutoRedraw) {
   r.ctl->setAutoRedraw(true);
   r.ctl->widget()->grab();
   EXPECT_EQ(paints, 1);
+}
+
+TEST(SurfaceControl, WhatPaintDrawsShowsAtOnceAndAsksForNoFurtherPaint) {
+  Recorded r;
+  r.ctl->setScaleMode(3);
+  r.ctl->setBackColor(0xFFFFFF);
+  int paints = 0;
+  r.ctl->events().Paint = [&] {
+    ++paints;
+    r.ctl->PSet_(1, 1, 0x0000FF);
+    r.ctl->Refresh();
+  };
+  QImage shot = r.ctl->widget()->grab().toImage();
+  EXPECT_EQ(shot.pixel(1, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(paints, 1);
+  r.ctl->widget()->show();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const int afterShow = paints;
+  EXPECT_GE(afterShow, 2);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(paints, afterShow);
+}
+
+TEST(SurfaceControl, MousePointerCodesGiveCursors) {
+  EnsureApp();
+  QWidget parent;
+  Recorded r(&parent);
+  QWidget* w = r.ctl->widget();
+  EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+  const std::pair<std::int16_t, Qt::CursorShape> shapes[] = {
+      {1, Qt::ArrowCursor}, {2, Qt::CrossCursor}, {3, Qt::IBeamCursor}, {7, Qt::SizeVerCursor},
+      {9, Qt::SizeHorCursor}, {11, Qt::WaitCursor}, {15, Qt::SizeAllCursor}};
+  for (auto [code, shape] : shapes) {
+    r.ctl->setMousePointer(code);
+    EXPECT_EQ(w->cursor().shape(), shape) << code;
+  }
+  auto hand = Solid(32, 32, 0xFF000000u);
+  hand->HotSpotX = 9;
+  hand->HotSpotY = 2;
+  r.ctl->setMouseIcon(hand);
+  r.ctl->setMousePointer(99);
+  EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(w->cursor().hotSpot(), QPoint(9, 2));
+  r.ctl->setMousePointer(0);
+  EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST(SurfaceControl, DropTargetRaisesDragOverAndDragDropWithTheHostsEffect) {

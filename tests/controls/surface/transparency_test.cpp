@@ -138,5 +138,18 @@ TEST(SurfaceTransparency, PictureIsDrawnThroughTheMask) {
   EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
 }
 
+TEST(SurfaceTransparency, HitAreaFollowsASizeGivenAfterTheMask) {
+  Scene s;
+  s.ctl->widget()->setGeometry(0, 0, 2, 1);
+  s.ctl->setMaskPicture(Mask3x2());
+  s.ctl->setMaskColor(0xFFFFFF);
+  s.ctl->setBackStyle(0);
+  EXPECT_FALSE(s.ctl->HitTest(2, 1));
+  s.ctl->widget()->setGeometry(0, 0, 3, 2);
+  EXPECT_TRUE(s.ctl->HitTest(2, 1));
+  EXPECT_FALSE(s.ctl->HitTest(1, 1));
+  EXPECT_EQ(s.shown(), (std::vector<std::string>{"pcp", "cpc"}));
+}
+
 }  // namespace
 }  // namespace kelvo::surface::testing
