@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -40,8 +41,17 @@ public:
     }
     Form* form;
     bool noClose = false;
+    QSize applied;  // the size our own state last gave the window
 
 protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QMainWindow::resizeEvent(e);
+        // A size the user (or the window manager) chose becomes the form's own size.
+        if (form && applied.isValid() && e->size() != applied) {
+            applied = e->size();
+            form->adoptWindowSize(e->size().width(), e->size().height() + kTitlePx);
+        }
+    }
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (noClose || !form) return;
@@ -145,11 +155,26 @@ bool Form::HasMenuBar() const {
 void Form::geometryChanged() {
     QMainWindow* w = window();
     if (!w) return;
+    if (adopting_) {
+        if (Resize) Resize();
+        return;
+    }
     w->move(PxFromTwips(Left()), PxFromTwips(Top()));
     int wpx = std::max(1, PxFromTwips(Width()));
     int hpx = std::max(1, PxFromTwips(Height()) - kTitlePx);
-    if (Width() > 0 && Height() > 0) w->resize(wpx, hpx);
+    if (Width() > 0 && Height() > 0) {
+        d_->win->applied = QSize(wpx, hpx);
+        w->resize(wpx, hpx);
+    }
     if (Resize) Resize();
+}
+
+void Form::adoptWindowSize(int wPx, int hPx) {
+    const float w = float(wPx * TwipsPerPixel), h = float(hPx * TwipsPerPixel);
+    if (PxFromTwips(Width()) == wPx && PxFromTwips(Height()) == hPx) return;
+    adopting_ = true;
+    Move(Left(), Top(), w, h);
+    adopting_ = false;
 }
 
 void Form::RemoveCloseButton() {

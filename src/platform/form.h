@@ -73,6 +73,9 @@ public:
     static int OpenForms();
     static Form* ActiveForm();
     void markUnloaded();
+    // The window was resized from outside (the user, the window manager): the form's own
+    // Width and Height follow and Resize runs.
+    void adoptWindowSize(int outerWidthPx, int outerHeightPx);
 
 private:
     friend class Menu;
@@ -85,6 +88,7 @@ private:
     bool topmost_ = false;
     bool loaded_ = true;
     bool noClose_ = false;
+    bool adopting_ = false;
     Control* activeControl_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;

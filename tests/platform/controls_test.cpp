@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include "platform/control_array.h"
@@ -204,4 +210,80 @@ TEST(PlatformMenus, StateAndClicksAndSubmenus) {
     Sep.setVisible(false);
     EXPECT_EQ(Exit.Position(), 2);
     EXPECT_EQ(Exit.VisiblePosition(), 1);
+}
+
+TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
+    Form f;
+    int resizes = 0;
+    f.Resize = [&] { ++resizes; };
+    f.Move(0, 0, 9000, 6000);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(f.Width(), 9000);  // our own size is not read back from the window
+    f.Show();
+    f.window()->resize(500, 300);  // as the user's drag would
+    EXPECT_EQ(f.Width(), 500 * 15);
+    EXPECT_EQ(f.Height(), (300 + 23) * 15);
+    EXPECT_EQ(resizes, 2);
+    f.Hide();
+}
+
+namespace {
+// A control that brings its own widget, as a control library's does.
+struct HostedLabel : Control {
+    explicit HostedLabel(Control* c) : Control(c, new QLabel) {}
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
+    void copyDesign(const Control& from) override {
+        Control::copyDesign(from);
+        label()->setText(static_cast<const HostedLabel&>(from).label()->text());
+    }
+};
+}  // namespace
+
+TEST(PlatformControlArrays, HoldControlsThatBringTheirOwnWidget) {
+    Form f;
+    ControlArray<HostedLabel> RTB(&f);
+    RTB(0).label()->setText("design");
+    RTB(0).Move(0, 0, 975, 870);
+    ASSERT_TRUE(RTB.Load(1));
+    EXPECT_EQ(RTB(1).label()->text(), "design");
+    EXPECT_EQ(RTB(1).Width(), 975);
+    EXPECT_EQ(RTB(1).widget()->parentWidget(), f.clientWidget());
+    QPointer<QWidget> w = RTB(1).widget();
+    EXPECT_TRUE(RTB.Unload(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+}
+
+TEST(PlatformFolderLists, PathPatternAndSelection) {
+    QTemporaryDir dir;
+    const std::string root = QFile::encodeName(dir.path()).toStdString();
+    for (const char* name : {"12_a_y.jpg", "1_a_x.JPG", "b.gif", "c.txt", ".hidden.jpg"})
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    QDir(dir.path()).mkdir("sub");
+    Form f;
+    FileListBox File1(&f);
+    ASSERT_TRUE(File1.setPath(root + "/"));
+    File1.setPattern("*.jpg;*.gif");
+    EXPECT_EQ(File1.ListCount(), 3);
+    EXPECT_EQ(File1.List(0), "1_a_x.JPG");
+    EXPECT_EQ(File1.List(1), "12_a_y.jpg");
+    EXPECT_EQ(File1.List(3), "");
+    EXPECT_FALSE(File1.setPath(root + "/missing"));
+    EXPECT_EQ(File1.Path(), root);  // a failing path keeps the old one
+    int clicks = 0;
+    File1.Click = [&] { ++clicks; };
+    File1.setFileName("b.gif");
+    EXPECT_EQ(File1.FileName(), "b.gif");
+    EXPECT_EQ(clicks, 1);
+
+    DirListBox Dir1(&f);
+    ASSERT_TRUE(Dir1.setPath(root));
+    EXPECT_EQ(Dir1.ListCount(), 1);
+    EXPECT_EQ(Dir1.List(0), root + "/sub");
+    EXPECT_EQ(Dir1.List(-1), root);
+
+    DriveListBox Drive1(&f);
+    EXPECT_TRUE(Drive1.setDrive("/home"));
+    EXPECT_FALSE(Drive1.setDrive("q:"));
+    EXPECT_EQ(Drive1.Drive(), "/");
 }
