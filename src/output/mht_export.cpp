@@ -11,6 +11,7 @@
 
 #include "output/base64.h"
 #include "output/page_writer.h"
+#include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/folder_list.h"
 #include "shared/picture_url.h"
@@ -316,6 +317,20 @@ bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption) {
     const bool written = Write_MHT_Archive(st.ExportTargetPath);
     st.ExportQuietly = 0;
     return written;
+}
+
+bool Export_MHT_With(platform::CommonDialog& dialog, const std::string& caption) {
+    return Export_MHT(
+        [&dialog](const std::string& initDir, const std::string& fileName) -> std::optional<std::string> {
+            if (!initDir.empty()) dialog.InitDir = initDir;
+            dialog.Flags = 2;
+            dialog.Filter = "Internet Explorer Archive (*.mht)|*.mht";
+            dialog.CancelError = true;
+            if (!fileName.empty()) dialog.FileName = fileName;
+            if (!dialog.ShowSave()) return std::nullopt;
+            return dialog.FileName;
+        },
+        caption);
 }
 
 }  // namespace kelvo::output

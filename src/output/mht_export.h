@@ -30,3 +30,16 @@ bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption);
 std::string SuggestedArchiveName(const std::string& caption);
 
 }  // namespace kelvo::output
+
+namespace kelvo::platform {
+struct CommonDialog;
+}
+
+namespace kelvo::output {
+
+// Export_MHT with the main window's common dialog: initial folder, Flags 2 (ask before
+// replacing), the filter "Internet Explorer Archive (*.mht)|*.mht", CancelError on and the
+// suggested file name; the dialog keeps what the user left in it.
+bool Export_MHT_With(platform::CommonDialog& dialog, const std::string& caption);
+
+}  // namespace kelvo::output

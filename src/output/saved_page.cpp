@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/page_writer.h"
+#include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
 #include "shared/state.h"
@@ -50,7 +51,9 @@ const std::string PictureUrlMark = "style='background-image:url(file:///";
 
 }  // namespace
 
-bool Write_Upload_Page() {
+namespace {
+
+bool WriteSavedPage() {
     State& st = S();
     const std::string R = st.PicturesFolderName;
     const std::string SUB = st.UseUploadFolder == 0 ? st.PicturesFolderName : "for upload";
@@ -132,6 +135,20 @@ bool Write_Upload_Page() {
     WriteWholeFile(AppPath("_output4.htm"), page);
 
     return WriteWholeFile(st.SavePagePath, page);
+}
+
+}  // namespace
+
+bool Write_Upload_Page() {
+    platform::Screen::setMousePointer(platform::vbHourglass);
+    const bool saved = WriteSavedPage();
+    platform::Screen::setMousePointer(platform::vbDefault);
+    if (!saved)
+        platform::MsgBox("The webpage could not be saved as " + S().SavePagePath +
+                             ". Please choose another name or folder.",
+                         platform::vbOKOnly | platform::vbExclamation);
+    platform::Beep();
+    return saved;
 }
 
 }  // namespace kelvo::output

@@ -6,6 +6,7 @@
 
 #include "output/base64.h"
 #include "output/mht_export.h"
+#include "platform/interaction.h"
 #include "output_fixture.h"
 
 namespace kelvo::output::testing {
@@ -143,6 +144,33 @@ TEST_F(MhtExport, CancelledDialogWritesNothing) {
     EXPECT_FALSE(fs::exists(App("_output.htm")));
     EXPECT_EQ(Get("DirInUse_mht.txt"), "/nowhere\r\n");
     EXPECT_EQ(S().ExportQuietly, 0);
+}
+
+TEST_F(SampleMhtExport, CommonDialogIsSetUpAsTheExportAsks) {
+    const fs::path out = Root() / "archives";
+    fs::create_directories(out);
+    Put("DirInUse_mht.txt", out.string() + "\r\n");
+    Ui().dialogAnswers.push_back({.confirm = true, .fileName = (out / "page.mht").string()});
+    platform::CommonDialog dialog;
+    ASSERT_TRUE(Export_MHT_With(dialog, "/work/_output.mht "));
+    ASSERT_EQ(Ui().dialogs.size(), 1u);
+    const auto& asked = Ui().dialogs[0];
+    EXPECT_EQ(asked.kind, platform::DialogKind::Save);
+    EXPECT_EQ(asked.in.InitDir, out.string());
+    EXPECT_EQ(asked.in.Flags, 2);
+    EXPECT_EQ(asked.in.Filter, "Internet Explorer Archive (*.mht)|*.mht");
+    EXPECT_TRUE(asked.in.CancelError);
+    EXPECT_EQ(asked.in.FileName, (out / "new_archive").string());
+    EXPECT_EQ(ReadBytes(out / "page.mht"), Golden("sample_archive.mht"));
+
+    // Cancel: nothing written, the remembered folder and the mode stay.
+    S().ExportQuietly = 7;
+    Put("DirInUse_mht.txt", "/elsewhere\r\n");
+    dialog.FileName = "/kept/name.mht";
+    EXPECT_FALSE(Export_MHT_With(dialog, " Kelvo - Page Untitled"));
+    EXPECT_EQ(Ui().dialogs.back().in.FileName, "/kept/name.mht");
+    EXPECT_EQ(Get("DirInUse_mht.txt"), "/elsewhere\r\n");
+    EXPECT_EQ(S().ExportQuietly, 7);
 }
 
 TEST(MhtSuggestion, NameFromTheWindowCaption) {

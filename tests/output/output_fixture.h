@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
 #include "shared/state.h"
@@ -47,6 +49,7 @@ protected:
         app_ = root_ / "My App";  // a blank in App.Path, as in "C:\My Editor"
         fs::create_directories(app_);
         SetAppPath(app_.string());
+        ui_ = std::make_unique<platform::ScopedScriptedInteraction>();
         S().reset();
         S().PageBackgroundColour = 0xFFFFFF;
         for (const char* f : {"title.txt", "description.txt", "keywords.txt", "scrollbar.txt"})
@@ -55,6 +58,7 @@ protected:
         fs::create_directories(app_ / "snapshots" / "0");
     }
     void TearDown() override {
+        ui_.reset();
         ResetAppPath();
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -65,9 +69,12 @@ protected:
     std::string Get(const std::string& rel) const { return ReadBytes(app_ / rel); }
     std::string AppUrl() const { return PathToFileUrl(app_.string()); }
     fs::path Root() const { return root_; }
+    // Message boxes, dialogs, pointer and beeps of the run, and the dialog answers to give.
+    platform::ScriptedInteraction& Ui() { return **ui_; }
 
 private:
     fs::path root_, app_;
+    std::unique_ptr<platform::ScopedScriptedInteraction> ui_;
 };
 
 // Lines joined with CR LF, each line ended.

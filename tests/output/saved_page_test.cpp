@@ -25,6 +25,9 @@ TEST_F(SavedPage, RelativeFolderRewritesEveryReferenceAndCopiesThePictures) {
     fs::create_directories(site_ / "pictures");
     ASSERT_TRUE(Write_Upload_Page());
     EXPECT_EQ(ReadBytes(site_ / "index.htm"), Golden("saved_relative.htm"));
+    EXPECT_TRUE(Ui().msgBoxes.empty());
+    EXPECT_EQ(Ui().screenPointers, (std::vector<int>{platform::vbHourglass, platform::vbDefault}));
+    EXPECT_EQ(Ui().beeps, 1);
     EXPECT_EQ(ReadBytes(site_ / "pictures/my wall.gif"), WallBytes);
     EXPECT_EQ(ReadBytes(site_ / "pictures/x.jpg"), XBytes);
     EXPECT_EQ(ReadBytes(site_ / "pictures/sun set.jpg"), SunBytes);
@@ -95,6 +98,9 @@ TEST_F(SavedPage, AFailedWriteIsReported) {
     S().PicturesFolderName = "pictures";
     S().SavePagePath = (site_ / "missing folder" / "index.htm").string();
     EXPECT_FALSE(Write_Upload_Page());
+    ASSERT_EQ(Ui().msgBoxes.size(), 1u);
+    EXPECT_NE(Ui().msgBoxes[0].prompt.find(S().SavePagePath), std::string::npos);
+    EXPECT_EQ(Ui().screenPointers.back(), platform::vbDefault);
 }
 
 }  // namespace
