@@ -190,7 +190,10 @@ std::optional<PropertyValue> DecodeValue(std::string_view type, std::string_view
     if (w.size() != 1) return std::nullopt;
     auto n = ParseNumber(w[0]);
     if (!n) return std::nullopt;
-    if (type == "Single") return PropertyValue{static_cast<float>(*n)};
+    if (type == "Single") {
+      if (std::fabs(*n) > std::numeric_limits<float>::max()) return std::nullopt;
+      return PropertyValue{static_cast<float>(*n)};
+    }
     if (*n != std::floor(*n)) return std::nullopt;
     if (type == "Long") {
       if (*n < std::numeric_limits<std::int32_t>::min() || *n > std::numeric_limits<std::int32_t>::max())

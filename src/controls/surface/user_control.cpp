@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 #include "glimmerax.h"
@@ -658,6 +659,32 @@ void UserControl::Refresh() {
   repaintLater();
 }
 
+namespace {
+
+// Source-over of one ARGB pixel onto another.
+QRgb Over(QRgb src, QRgb dst) {
+  const int sa = qAlpha(src);
+  if (sa == 255) return src;
+  if (sa == 0) return dst;
+  const int da = qAlpha(dst);
+  const int oa = sa + da * (255 - sa) / 255;
+  if (oa == 0) return 0;
+  auto mix = [&](int s, int d) { return (s * sa + d * da * (255 - sa) / 255) / oa; };
+  return qRgba(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)), mix(qBlue(src), qBlue(dst)), oa);
+}
+
+// The pixel span [first, last) that a span of doubles covers inside [0, limit).
+bool Span(double a, double b, int limit, int& first, int& last) {
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  const double lo = std::clamp(std::round(std::min(a, b)), 0.0, double(limit));
+  const double hi = std::clamp(std::round(std::max(a, b)), 0.0, double(limit));
+  first = static_cast<int>(lo);
+  last = static_cast<int>(hi);
+  return first < last;
+}
+
+}  // namespace
+
 bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, std::optional<float> width1,
                                std::optional<float> height1, std::optional<float> x2, std::optional<float> y2,
                                std::optional<float> width2, std::optional<float> height2,
@@ -666,7 +693,6 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
   ensureLayer();
   const double tx = twipsPerUnitX() / kTwipsPerPixel;  // pixels per unit
   const double ty = twipsPerUnitY() / kTwipsPerPixel;
-  if (!std::isfinite(tx) || !std::isfinite(ty)) return false;
   const double sx = x2 ? *x2 * tx : 0.0;
   const double sy = y2 ? *y2 * ty : 0.0;
   const double sw = width2 ? *width2 * tx : picture->Width - sx;
@@ -675,35 +701,29 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
   const double dh = height1 ? *height1 * ty : picture->Height;
   const double dx = fromScaleX(x1);
   const double dy = fromScaleY(y1);
-  const int iw = static_cast<int>(std::lround(std::fabs(dw)));
-  const int ih = static_cast<int>(std::lround(std::fabs(dh)));
-  if (iw == 0 || ih == 0) return true;
-
-  QRect src = QRectF(sx, sy, sw, sh).normalized().toRect();
-  QImage part = ToImage(*picture).copy(src);  // outside the picture reads as transparent
-  bool flipX = (dw < 0) != (sw < 0);
-  bool flipY = (dh < 0) != (sh < 0);
-  part = part.mirrored(flipX, flipY).scaled(iw, ih, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  const int ox = static_cast<int>(std::lround(dw < 0 ? dx + dw : dx));
-  const int oy = static_cast<int>(std::lround(dh < 0 ? dy + dh : dy));
-
+  for (double v : {sx, sy, sw, sh, dw, dh, dx, dy})
+    if (!std::isfinite(v)) return false;
+  if (sw == 0 || sh == 0) return true;
+  // Only the pixels of the drawing area are visited, however large the destination: each takes the
+  // source pixel under its centre. A negative width or height on either side mirrors.
+  int xa, xb, ya, yb;
+  if (!Span(dx, dx + dw, layer_.width(), xa, xb) || !Span(dy, dy + dh, layer_.height(), ya, yb)) return true;
   const std::uint32_t rop = opcode ? static_cast<std::uint32_t>(*opcode) : kSrcCopy;
-  if (rop == kSrcCopy) {
-    QPainter p(&layer_);
-    p.drawImage(ox, oy, part);
-  } else {
-    QImage dest;
-    composeClient(dest);
-    const std::uint32_t pat = ResolveColor(FillColor);
-    for (int y = 0; y < ih; ++y) {
-      const int ly = oy + y;
-      if (ly < 0 || ly >= layer_.height()) continue;
-      for (int x = 0; x < iw; ++x) {
-        const int lx = ox + x;
-        if (lx < 0 || lx >= layer_.width()) continue;
-        std::uint32_t s = RgbToBgr(part.pixel(x, y));
-        std::uint32_t d = RgbToBgr(dest.pixel(lx, ly));
-        layer_.setPixel(lx, ly, BgrToRgb(Rop3(rop, pat, s, d)));
+  QImage dest;
+  if (rop != kSrcCopy) composeClient(dest);
+  const std::uint32_t pat = ResolveColor(FillColor);
+  for (int y = ya; y < yb; ++y) {
+    const double py = std::floor(sy + (y + 0.5 - dy) / dh * sh);
+    if (!(py >= 0 && py < picture->Height)) continue;
+    for (int x = xa; x < xb; ++x) {
+      const double px = std::floor(sx + (x + 0.5 - dx) / dw * sw);
+      if (!(px >= 0 && px < picture->Width)) continue;
+      const std::uint32_t s = picture->pixel(static_cast<int>(px), static_cast<int>(py));
+      if (rop == kSrcCopy) {
+        layer_.setPixel(x, y, Over(s, layer_.pixel(x, y)));
+      } else {
+        const std::uint32_t d = RgbToBgr(dest.pixel(x, y));
+        layer_.setPixel(x, y, BgrToRgb(Rop3(rop, pat, RgbToBgr(s), d)));
       }
     }
   }
@@ -729,23 +749,23 @@ void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t colo
   }
   const std::uint32_t pen = ResolveColor(options & 1 ? static_cast<OLE_COLOR>(color) : ForeColor);
   ensureLayer();
-  QImage dest;
-  composeClient(dest);
   const double cx = fromScaleX(x), cy = fromScaleY(y);
   const int n = drawWidth_;
-  const int left = static_cast<int>(std::floor(cx - (n - 1) / 2.0));
-  const int top = static_cast<int>(std::floor(cy - (n - 1) / 2.0));
-  const double r2 = (n / 2.0) * (n / 2.0);
-  for (int j = 0; j < n; ++j) {
-    for (int i = 0; i < n; ++i) {
-      if (n > 2) {
-        const double ddx = i + 0.5 - n / 2.0, ddy = j + 0.5 - n / 2.0;
-        if (ddx * ddx + ddy * ddy > r2) continue;  // a round dot
+  const double left = std::floor(cx - (n - 1) / 2.0), top = std::floor(cy - (n - 1) / 2.0);
+  int xa, xb, ya, yb;
+  if (Span(left, left + n, layer_.width(), xa, xb) && Span(top, top + n, layer_.height(), ya, yb)) {
+    QImage dest;
+    composeClient(dest);
+    const double r2 = (n / 2.0) * (n / 2.0);
+    for (int ly = ya; ly < yb; ++ly) {
+      for (int lx = xa; lx < xb; ++lx) {
+        if (n > 2) {
+          const double ddx = lx - left + 0.5 - n / 2.0, ddy = ly - top + 0.5 - n / 2.0;
+          if (ddx * ddx + ddy * ddy > r2) continue;  // a round dot
+        }
+        const std::uint32_t d = RgbToBgr(dest.pixel(lx, ly));
+        layer_.setPixel(lx, ly, BgrToRgb(Rop2(drawMode_, pen, d)));
       }
-      const int lx = left + i, ly = top + j;
-      if (lx < 0 || ly < 0 || lx >= layer_.width() || ly >= layer_.height()) continue;
-      std::uint32_t d = RgbToBgr(dest.pixel(lx, ly));
-      layer_.setPixel(lx, ly, BgrToRgb(Rop2(drawMode_, pen, d)));
     }
   }
   CurrentX = x;
@@ -759,8 +779,8 @@ bool UserControl::PopupMenu(QMenu* menu, std::optional<std::int16_t> flags, std:
   QPoint pos = QCursor::pos();
   if (x || y) {
     const QRect c = clientRect();
-    QPoint local(c.left() + static_cast<int>(std::lround(x ? fromScaleX(*x) : 0.0)),
-                 c.top() + static_cast<int>(std::lround(y ? fromScaleY(*y) : 0.0)));
+    auto px = [](double v) { return static_cast<int>(std::isfinite(v) ? std::clamp(std::round(v), -1e6, 1e6) : 0.0); };
+    QPoint local(c.left() + px(x ? fromScaleX(*x) : 0.0), c.top() + px(y ? fromScaleY(*y) : 0.0));
     pos = window_->mapToGlobal(local);
   }
   const int f = flags ? *flags : 0;

@@ -259,6 +259,33 @@ TEST(SurfaceControl, PaintPicturePointAndPSet) {
   EXPECT_FALSE(r.ctl->PaintPicture(nullptr, 0, 0));
 }
 
+TEST(SurfaceControl, PaintPictureMirrorsAndClipsHugeAreas) {
+  Recorded r;
+  r.ctl->setScaleMode(3);
+  r.ctl->setBackColor(0xFFFFFF);
+  auto pic = Solid(2, 1, 0xFFFF0000u);  // red, blue
+  pic->setPixel(1, 0, 0xFF0000FFu);
+  // A negative destination width mirrors: drawn leftwards from X1.
+  r.ctl->PaintPicture(pic, 12, 0, -2.0f);
+  EXPECT_EQ(r.ctl->Point(10, 0), 0xFF0000);
+  EXPECT_EQ(r.ctl->Point(11, 0), 0x0000FF);
+  EXPECT_EQ(r.ctl->Point(12, 0), 0xFFFFFF);
+  // A negative source width mirrors too; both together cancel out.
+  r.ctl->PaintPicture(pic, 20, 0, 2.0f, 1.0f, 2.0f, 0.0f, -2.0f, 1.0f);
+  EXPECT_EQ(r.ctl->Point(20, 0), 0xFF0000);
+  r.ctl->PaintPicture(pic, 32, 0, -2.0f, 1.0f, 2.0f, 0.0f, -2.0f, 1.0f);
+  EXPECT_EQ(r.ctl->Point(30, 0), 0x0000FF);
+  // A destination far larger than the surface: only the visible part is drawn.
+  ASSERT_TRUE(r.ctl->PaintPicture(pic, -1e7f, 5, 3e7f, 1e6f));
+  EXPECT_EQ(r.ctl->Point(0, 10), 0x0000FF);
+  EXPECT_EQ(r.ctl->Point(64, 57), 0x0000FF);
+  // The widest pen stays within the surface.
+  r.ctl->setDrawWidth(32767);
+  r.ctl->PSet_(30, 30, 0x00FF00);
+  EXPECT_EQ(r.ctl->Point(0, 0), 0x00FF00);
+  EXPECT_EQ(r.ctl->Point(64, 57), 0x00FF00);
+}
+
 TEST(SurfaceControl, PaintIsRaisedOnlyWithoutAutoRedraw) {
   Recorded r;
   int paints = 0;
