@@ -7,7 +7,8 @@
 #include "load_png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static kelvo::codecs::LoadPNG decoder;
+  // A fresh decoder each time: the texts of every file opened would pile up in a shared one.
+  kelvo::codecs::LoadPNG decoder;
   decoder.SetAlpha(size & 1);
   decoder.SetTrans(size & 2);
   kelvo::codecs::DecodedDib dib;

@@ -15,6 +15,12 @@ namespace kelvo::codecs {
 
 namespace {
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kFuzzing = true;  // mutated files keep their checksums wrong: let them reach the decoder
+#else
+constexpr bool kFuzzing = false;
+#endif
+
 constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 uint32_t BE32(const uint8_t* p) {
@@ -208,7 +214,7 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
       return false;
     }
     const uint8_t* data = file + d;
-    if (Crc32(file + pos + 4, size_t(length) + 4) != BE32(data + length)) {
+    if (Crc32(file + pos + 4, size_t(length) + 4) != BE32(data + length) && !kFuzzing) {
       errorNumber_ = 3;
       return false;
     }
@@ -370,7 +376,7 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
   if (o.finished) {
     const size_t trailer = 2 + o.consumed;
     if (trailer + 4 > imageData_.size()) Raise(kErrInvalidCall, "PNG: zlib check value missing");
-    if (BE32(imageData_.data() + trailer) != Adler32(1, buf.data(), buf.size()))
+    if (BE32(imageData_.data() + trailer) != Adler32(1, buf.data(), buf.size()) && !kFuzzing)
       Raise(kErrInvalidCall, "PNG: zlib check value wrong");
   }
   if (int64_t(buf.size()) < needed) Raise(kErrSubscript, "PNG: image data too short");
