@@ -33,6 +33,29 @@ public:
 };
 EventCounter* g_counter = nullptr;
 
+// Counts how deep the program is inside event delivery. Our main loop is a loop of DoEvents
+// rather than exec(), so a deferred delete posted outside every event is never run by Qt on
+// its own; DoEvents runs those itself, but only when no event is being delivered (a control
+// unloaded inside its own event must outlive that event).
+int g_notifyDepth = 0;
+class KelvoApplication : public QApplication {
+public:
+    KelvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* o, QEvent* e) override {
+        ++g_notifyDepth;
+        struct Leave {
+            ~Leave() { --g_notifyDepth; }
+        } leave;
+        return QApplication::notify(o, e);
+    }
+};
+
+void RunTopLevelDeferredDeletes() {
+    // Only our own application object knows the depth.
+    if (g_notifyDepth == 0 && dynamic_cast<KelvoApplication*>(QCoreApplication::instance()))
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void InstallCounter() {
     if (g_counter || !QCoreApplication::instance()) return;
     g_counter = new EventCounter;
@@ -50,12 +73,12 @@ void EnsureApplicationForWidgets() {
     static int argc = 1;
     static char name[] = "_zentrow_corvantis";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    new KelvoApplication(argc, argv);
     InstallCounter();
 }
 
 void InitApplication(int& argc, char** argv) {
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    if (!QCoreApplication::instance()) new KelvoApplication(argc, argv);
     InstallCounter();
 }
 
@@ -63,6 +86,7 @@ int DoEventsNoWait() {
     EnsureApplicationForWidgets();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    RunTopLevelDeferredDeletes();
     return Form::OpenForms();
 }
 
@@ -71,6 +95,7 @@ int DoEvents() {
     const unsigned long long before = g_counter ? g_counter->count : 0;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    RunTopLevelDeferredDeletes();
     const bool idle = g_counter && g_counter->count == before;
     if (idle && g_idleWaitMs > 0) {
         // Nothing was pending: sleep in the event dispatcher until an event or the timer.

@@ -7,6 +7,9 @@ namespace kelvo::platform {
 
 // Makes sure the Qt application object exists (created with the offscreen-capable defaults
 // when the program did not create one). Called by every control; safe to call often.
+// Programs and test fixtures should let this layer create the application (InitApplication or
+// EnsureApplication) rather than make their own: only then can DoEvents destroy controls
+// unloaded outside any event.
 void EnsureApplication();
 void InitApplication(int& argc, char** argv);
 

@@ -97,6 +97,8 @@ TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) 
         if (code != vbKeyX) return;
         EXPECT_TRUE(f.Hotspot.Unload(index));
         EXPECT_FALSE(f.Hotspot.exists(index));
+        DoEventsNoWait();  // the handlers of the original dispatch events here
+        EXPECT_FALSE(w.isNull());
         // The index is free again at once, although the old member still runs.
         reloaded = f.Hotspot.Load(index);
         code = 0;
@@ -110,6 +112,15 @@ TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_NE(f.Hotspot(1).widget(), nullptr);
+}
+
+TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDispatch) {
+    Canvas f;
+    ASSERT_TRUE(f.Hotspot.Load(2));
+    QPointer<QWidget> w = f.Hotspot(2).widget();
+    ASSERT_TRUE(f.Hotspot.Unload(2));
+    DoEventsNoWait();
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
