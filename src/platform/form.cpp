@@ -86,7 +86,8 @@ Form::Form() : Control(nullptr, MakeWidget<FormWindow>(nullptr)), d_(std::make_u
 Form::~Form() {
     markUnloaded();
     if (g_activeForm == this) g_activeForm = nullptr;
-    if (d_->win) d_->win->form = nullptr;
+    // A released form's window is already gone (widget() is null then).
+    if (widget() && d_->win) d_->win->form = nullptr;
 }
 
 void Form::markUnloaded() {
@@ -99,7 +100,7 @@ void Form::markUnloaded() {
 int Form::OpenForms() { return int(OpenList().size()); }
 Form* Form::ActiveForm() { return g_activeForm; }
 
-QMainWindow* Form::window() const { return d_ ? d_->win : nullptr; }
+QMainWindow* Form::window() const { return d_ && widget() ? d_->win : nullptr; }
 QWidget* Form::clientWidget() const {
     QMainWindow* w = window();
     return w ? w->centralWidget() : nullptr;
@@ -179,7 +180,7 @@ void Form::adoptWindowSize(int wPx, int hPx) {
 
 void Form::RemoveCloseButton() {
     noClose_ = true;
-    if (!d_->win) return;
+    if (!window()) return;
     d_->win->noClose = true;
     Qt::WindowFlags f = d_->win->windowFlags();
     f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -191,7 +192,7 @@ void Form::RemoveCloseButton() {
 
 void Form::setTopmost(bool on) {
     topmost_ = on;
-    if (!d_->win) return;
+    if (!window()) return;
     bool shown = d_->win->isVisible();
     QRect g = d_->win->geometry();
     d_->win->setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -200,7 +201,7 @@ void Form::setTopmost(bool on) {
 }
 
 void Form::setShowInTaskbar(bool on) {
-    if (!d_->win) return;
+    if (!window()) return;
     bool shown = d_->win->isVisible();
     d_->win->setWindowFlag(Qt::Tool, !on);
     if (shown) d_->win->show();
