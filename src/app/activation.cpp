@@ -1,0 +1,170 @@
+// The main window's activation: header files, the optional background and template pictures,
+// the canvas layout, the option menus from their files, the grid, and a page load when the
+// recovery archive or the restart marker asks for one.
+
+#include <unistd.h>
+
+#include "app/forms.h"
+#include "app/seams.h"
+#include "app/shell.h"
+#include "platform/events.h"
+#include "shared/app_path.h"
+#include "shared/paths.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo {
+
+namespace {
+
+const char* const kOpenFilter =
+    "All zentrow webpages (*.htm;*.html;*.mht)|*.htm;*.html;*.mht|"
+    "zentrow htm webpages (*.htm)|*.htm|zentrow html webpages (*.html)|*.html|"
+    "zentrow mht archives (*.mht)|*.mht|All files (*.*)|*.*";
+
+std::string ExeName() { return std::string(AppEXEName); }
+
+// snap_to_grid.txt: six lines, "1" checks; anything short of six lines gives the defaults.
+void ApplySnapToGridFile(Form1& f) {
+    platform::Menu* items[] = {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize,
+                               &f.SnapToGridPaste, &f.SnapToGridAll, &f.SnapToGridNone};
+    auto r = LineReader::Open(AppPath("snap_to_grid.txt"));
+    std::string lines[6];
+    bool ok = bool(r);
+    for (int i = 0; ok && i < 6; ++i) ok = r->Next(lines[i]);
+    for (int i = 0; i < 6; ++i) items[i]->setChecked(ok ? lines[i] == "1" : i < 5);
+}
+
+// confirm_deletes.txt: one line, "1" checks; anything else unchecks.
+void ApplyConfirmDeletesFile(Form1& f) {
+    std::string line;
+    auto r = LineReader::Open(AppPath("confirm_deletes.txt"));
+    const bool read = r && r->Next(line);
+    f.ConfirmDeletes.setChecked(read && line == "1");
+}
+
+// marquee.txt: six check items read as text and the colour as a number, replayed through the
+// marquee handlers. A missing or short file, or a colour that is not a number, gives the
+// defaults.
+void ApplyMarqueeFile(Form1& f) {
+    std::string items[6];
+    double colour = 0;
+    auto r = RecordReader::Open(AppPath("marquee.txt"));
+    bool ok = bool(r);
+    for (int i = 0; ok && i < 6; ++i) ok = r->ReadString(items[i]);
+    ok = ok && r->ReadDouble(colour) && colour >= 0 && colour <= 0xFFFFFF;
+    if (!ok) {
+        f.DiagonalHatch_Click();
+        f.Black_Click();
+        return;
+    }
+    struct Row {
+        platform::Menu* menu;
+        void (Form1::*replay)();
+    };
+    const Row rows[] = {{&f.DashedContour, &Form1::DashedContour_Click},
+                        {&f.DiagonalHatch, &Form1::DiagonalHatch_Click},
+                        {&f.Solid, &Form1::Solid_Click},
+                        {&f.Black, &Form1::Black_Click},
+                        {&f.White, &Form1::White_Click}};
+    for (int i = 0; i < 5; ++i) {
+        if (items[i] == "#TRUE#") {
+            rows[i].menu->setChecked(true);
+            (f.*rows[i].replay)();
+        } else {
+            rows[i].menu->setChecked(false);
+        }
+    }
+    if (items[5] == "#TRUE#") {
+        f.Coloured.setChecked(true);
+        f.FakeShape.setBorderColor(static_cast<platform::Color>(CLng(colour)));
+        f.FakeShape.setFillColor(static_cast<platform::Color>(CLng(colour)));
+        // The replays above rewrote the file before the colour was back; store the whole
+        // choice again so that a chosen colour survives the next activation and a restart.
+        app::Save_Marquee_Options();
+    } else {
+        f.Coloured.setChecked(false);
+    }
+}
+
+// Reads the page at LoadPagePath through the page reader and takes its save settings.
+void RunPageLoad() {
+    State& s = S();
+    s.LoadPageFolder = FolderOf(s.LoadPagePath);
+    WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
+    reader::Load_Webpage();
+    s.ExportQuietly = 0;
+    s.PageModified = 1;
+    reader::Set_Save_Defaults_From_Loaded_Page();
+    s.PageLoadPending = 0;
+}
+
+}  // namespace
+
+void Form1::Form_Activate() {
+    State& s = S();
+    if (s.PageLoadPending == 1) return;
+
+    output::Save_Header_Info();
+    platform::DoEventsNoWait();
+
+    if (FileExists(AppPath(ExeName() + "_background.htm"))) output::Load_Background_Wallpaper();
+
+    const int32_t lastTemplate = s.MaxControlIndexValue;
+    for (int32_t i = 0; i <= lastTemplate; ++i) {
+        platform::PictureBox* pic = Pic.at(i);
+        if (!pic) continue;
+        const std::string stem = ExeName() + "_" + std::to_string(i);
+        if (auto p = platform::LoadPicture(AppPath(stem + ".gif"))) pic->setPicture(*p);
+        else if (auto q = platform::LoadPicture(AppPath(stem + ".jpg"))) pic->setPicture(*q);
+    }
+
+    canvas::Layout_Scroll_Bars();
+    HScroll1.setVisible(true);
+    VScroll1.setVisible(true);
+    PictureLittleCover.setVisible(true);
+
+    ApplySnapToGridFile(*this);
+    ApplyConfirmDeletesFile(*this);
+    ApplyMarqueeFile(*this);
+
+    canvas::Draw_Grid();
+    PictureGrid.setVisible(true);
+    ZOrder(0);
+
+    bool loadedRecovery = false;
+    if (s.StartupDone == 0 && FileExists(AppPath("_output.mht"))) {
+        s.LoadPagePath = AppPath("_output.mht");
+        s.PageLoadPending = 1;
+        RunPageLoad();
+        loadedRecovery = true;
+    }
+    if (!loadedRecovery && FileExists(AppPath("do_load.txt"))) {
+        s.PageLoadPending = 1;
+        Kill(AppPath("do_load.txt"));
+        std::string folder;
+        auto r = LineReader::Open(AppPath("DirInUse_load.txt"));
+        if (r && r->Next(folder)) CommonDialog1.InitDir = folder;
+        CommonDialog1.Filter = kOpenFilter;
+        CommonDialog1.CancelError = true;
+        if (CommonDialog1.ShowOpen()) {
+            platform::EventWait(1000);
+            if (chdir(AppPath().c_str()) != 0) {
+                // The working folder stays the current one only for relative names; nothing
+                // here relies on it.
+            }
+            s.LoadPagePath = CommonDialog1.FileName;
+            RunPageLoad();
+        } else {
+            s.PageLoadPending = 0;
+        }
+    }
+
+    s.PageLoadPending = 0;
+    s.StartupDone = 1;
+    platform::DoEventsNoWait();
+    platform::Screen::setMousePointer(platform::vbDefault);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,586 @@
+// Form1's design settings and the wiring of its events to the handlers.
+
+#include "app/form1.h"
+
+#include "app/resources.h"
+#include "platform/picture.h"
+
+namespace kelvo {
+
+Form1::Form1() {
+    setName("Form1");
+    applyDesign();
+    wireEvents();
+}
+
+Form1::~Form1() = default;
+
+namespace {
+
+void place(pf::Control& c, float left, float top, float width, float height) {
+    c.Move(left, top, width, height);
+}
+
+void hidden(pf::Control& c) { c.setVisible(false); }
+
+}  // namespace
+
+void Form1::applyDesign() {
+    setCaption(" Kelvo - Page Untitled");
+    setKeyPreview(true);
+    Move(0, 0, 15480, 11520);
+    setWindowState(pf::vbMaximized);
+    setBackColor(pf::vbButtonFace);
+
+    // ---- menus: design states -----------------------------------------------------------
+    New.setEnabled(false);
+    SaveAs.setEnabled(false);
+    Save.setEnabled(false);
+    Xwallpaper.setEnabled(false);
+    Export.setEnabled(false);
+    Edit.setEnabled(false);
+    RTBox.setEnabled(false);
+    FontNameAndSize.setVisible(false);
+    for (pf::Menu* m : {&UndoToZero, &Undo, &UndoCounter, &Redo, &RedoToMax}) m->setEnabled(false);
+    for (pf::Menu* m : {&SnapToGridDraw, &SnapToGridMove, &SnapToGridResize, &SnapToGridPaste,
+                        &SnapToGridAll})
+        m->setChecked(true);
+    DiagonalHatch.setChecked(true);
+    Black.setChecked(true);
+    ConfirmDeletes.setChecked(true);
+    PictureAutosize.setChecked(true);
+    MaxControlIndex.setVisible(false);
+    JPG.setChecked(true);
+    Contents.setVisible(false);
+
+    // ---- canvas ------------------------------------------------------------------------
+    place(PictureGrid, 0, 0, 15360, 37500);
+    PictureGrid.setBorderStyle(0);
+    PictureGrid.setBackColor(pf::vbWhite);
+    ImageWallpaper(0).setVisible(false);
+    hidden(Shape1);
+    Shape1.setBorderStyle(3);
+    for (pf::PictureBox* m : {&MergePicture1, &MergePicture2, &MergePicture3}) {
+        hidden(*m);
+        m->setBorderStyle(0);
+        m->setAutoSize(true);
+    }
+    const std::pair<pf::Image*, const char*> icons[] = {
+        {&ImNew, "ImNew"}, {&imOpen, "imOpen"}, {&imSave, "imSave"},
+        {&ImBackgroundColour, "ImBackgroundColour"}, {&ImWallpaper, "ImWallpaper"},
+        {&ImNoWallpaper, "ImNoWallpaper"}, {&ImHeader, "ImHeader"}, {&ImExit, "ImExit"},
+        {&ImCut, "ImCut"}, {&ImCopy, "ImCopy"}, {&ImPaste, "ImPaste"},
+        {&ImSelectAll, "ImSelectAll"}, {&ImInternetFonts, "ImInternetFonts"},
+        {&ImAllFonts, "ImAllFonts"}, {&ImFontSize, "ImFontSize"},
+        {&ImFontColour, "ImFontColour"}, {&ImAlignLeft, "ImAlignLeft"},
+        {&ImAlignCentre, "ImAlignCentre"}, {&ImAlignRight, "ImAlignRight"},
+        {&ImSnapToGrid, "ImSnapToGrid"}, {&ImMarquee, "ImMarquee"},
+        {&ImPaintBrush, "ImPaintBrush"}, {&ImInternetHelp, "ImInternetHelp"},
+        {&ImAbout, "ImAbout"}, {&ImCanvasSize, "ImCanvasSize"}};
+    float x = 0;
+    for (auto& [image, name] : icons) {
+        hidden(*image);
+        image->setName(name);
+        image->Move(x, 0, 210, 210);
+        x += 240;
+        if (auto pic = LoadShippedPicture(std::string("icons/") + name + ".gif")) image->setPicture(*pic);
+    }
+
+    VScroll1.Move(15105, 15, 255, 10710);
+    VScroll1.setMin(-1);
+    VScroll1.setMax(1814);
+    VScroll1.setValue(-1);
+    VScroll1.setSmallChange(120);
+    VScroll1.setLargeChange(120);
+    hidden(VScroll1);
+    HScroll1.Move(1215, 10470, 13890, 255);
+    HScroll1.setSmallChange(120);
+    HScroll1.setLargeChange(120);
+    hidden(HScroll1);
+    place(PictureLittleCover, 15105, 10470, 375, 375);
+    PictureLittleCover.setBorderStyle(0);
+    hidden(PictureLittleCover);
+    place(PictureMouseLocHolder, 0, 10470, 1215, 255);
+    PictureMouseLocHolder.setBorderStyle(0);
+    place(LabelMouseLoc, 0, 0, 1215, 255);
+    LabelMouseLoc.setAlignment(2);
+    place(PictureMouseLocFakeHolder, 0, 10470, 1215, 255);
+    PictureMouseLocFakeHolder.setBorderStyle(0);
+    hidden(PictureMouseLocFakeHolder);
+    place(LabelMouseLocFake, 0, 0, 1215, 255);
+    LabelMouseLocFake.setAlignment(2);
+
+    // ---- overlay -------------------------------------------------------------------------
+    PictureFake.setBorderStyle(0);
+    place(PictureFake, 0, 0, 15360, 10470);
+    hidden(PictureFake);
+    place(FakeShape, 240, -1680, 735, 735);
+    FakeShape.setBackStyle(0);
+    FakeShape.setBorderStyle(6);
+    FakeShape.setFillStyle(7);
+    FakeShape.setBorderColor(pf::vbBlack);
+    FakeShape.setFillColor(pf::vbBlack);
+    for (pf::Control* c : {static_cast<pf::Control*>(&FakeRTB), static_cast<pf::Control*>(&FakePic),
+                           static_cast<pf::Control*>(&FakeHotspot),
+                           static_cast<pf::Control*>(&FakeUniformText)}) {
+        c->Move(0, 0, 15, 15);
+        hidden(*c);
+    }
+    for (pf::PictureBox* p : {&PictureWindowCapture, &PictureTemp, &PictureCrosshatch,
+                              &PictureCrosshatchCutout}) {
+        hidden(*p);
+        p->setBorderStyle(0);
+    }
+    PictureWindowCapture.setBackColor(pf::vbWhite);
+    PictureTemp.setBorderStyle(1);
+    PictureCrosshatch.setAutoSize(true);
+
+    // ---- control panel ---------------------------------------------------------------------
+    place(ControlPanel, 7000, 3120, 4650, 2100);
+    ControlPanel.setDragMode(pf::vbAutomatic);
+    ControlPanel.setMousePointer(pf::vbSizeAll);
+    ControlPanel.setBackColor(0xC0FFC0);
+    const std::pair<pf::Label*, const char*> tools[] = {
+        {&LabelRTB, "Text"}, {&LabelPic, "Picture"}, {&LabelHotspot, "Hotspot"}, {&LabelLab, "Label"}};
+    float toolLeft = 240;
+    for (auto& [tool, caption] : tools) {
+        place(*tool, toolLeft, 240, 975, 735);
+        tool->setCaption(caption);
+        tool->setAlignment(2);
+        tool->setBackColor(pf::vbWhite);
+        tool->setMousePointer(pf::vbCustom);
+        toolLeft += 1080;
+    }
+    LabelRTB.setToolTipText(" Text Box ");
+    LabelPic.setToolTipText(" Picture ");
+    LabelHotspot.setToolTipText(" Hotspot ");
+    LabelLab.setToolTipText(" Label ");
+    place(CommandSave, 240, 1200, 1335, 615);
+    CommandSave.setCaption("Save");
+    CommandSave.setEnabled(false);
+    CommandSave.setMousePointer(pf::vbCustom);
+    place(CommandNormaliseLayerOrder, 1800, 1200, 2610, 615);
+    CommandNormaliseLayerOrder.setCaption("Normalise Layer Order");
+    CommandNormaliseLayerOrder.setMousePointer(pf::vbCustom);
+
+    // ---- hotspot link dialog -------------------------------------------------------------
+    place(PictureHotspotCallSelectorHolder, 240, 240, 6375, 3255);
+    PictureHotspotCallSelectorHolder.setBorderStyle(0);
+    PictureHotspotCallSelectorHolder.setBackColor(pf::vbWhite);
+    PictureHotspotCallSelectorHolder.setMousePointer(pf::vbSizeAll);
+    PictureHotspotCallSelectorHolder.setDragMode(pf::vbAutomatic);
+    hidden(PictureHotspotCallSelectorHolder);
+    LabelHotspotCallBoxTitle.Move(2475, 360);
+    LabelHotspotCallBoxTitle.setCaption("HOTSPOT CALL");
+    LabelHotspotCallBoxTitle.setFontBold(true);
+    LabelHotspotCallBoxTitle.setAlignment(2);
+    LabelHotspotCallBoxTitle.setBackStyle(0);
+    LabelHotspotCallBoxTitle.setAutoSize(true);
+    Label7.Move(720, 480);
+    Label7.setCaption("Link:");
+    Label7.setBackStyle(0);
+    Label7.setAutoSize(true);
+    place(TextHotspotLink, 720, 720, 4935, 375);
+    TextHotspotLink.setMousePointer(pf::vbIbeam);
+    place(PictureHotspotOptionsHolder, 720, 1200, 2775, 1575);
+    PictureHotspotOptionsHolder.setBorderStyle(0);
+    PictureHotspotOptionsHolder.setBackColor(pf::vbWhite);
+    const std::pair<pf::OptionButton*, const char*> kinds[] = {
+        {&OptionCallWebPageSameBrowser, "Call Webpage in Same Browser"},
+        {&OptionCallWebPageDifferentBrowser, "Call Webpage in Different Browser"},
+        {&OptionSendEmail, "Send E-mail"},
+        {&OptionPopup, "Call Popup Window"}};
+    float kindTop = 0;
+    for (auto& [option, caption] : kinds) {
+        place(*option, 0, kindTop, 2775, 255);
+        option->setCaption(caption);
+        option->setBackColor(pf::vbWhite);
+        kindTop += 360;
+    }
+    place(CommandHotspotCallCancel, 3720, 2400, 855, 375);
+    CommandHotspotCallCancel.setCaption("Cancel");
+    place(CommandHotspotCallOK, 4800, 2400, 855, 375);
+    CommandHotspotCallOK.setCaption("OK");
+    place(PicturePopupOptionsHolder, 0, 3240, 6375, 2895);
+    PicturePopupOptionsHolder.setBorderStyle(0);
+    PicturePopupOptionsHolder.setBackColor(pf::RGB(192, 255, 192));
+    LabelPopupOptions.Move(2400, 120);
+    LabelPopupOptions.setCaption("OPTIONS");
+    LabelPopupOptions.setFontBold(true);
+    LabelPopupOptions.setAutoSize(true);
+    LabelPopupOptions.setBackStyle(0);
+    LabelPopupLocation.Move(2160, 1680);
+    LabelPopupLocation.setCaption("LOCATION AND SIZE");
+    LabelPopupLocation.setFontBold(true);
+    LabelPopupLocation.setAutoSize(true);
+    LabelPopupLocation.setBackStyle(0);
+    const struct {
+        pf::CheckBox* box;
+        const char* caption;
+        float left, top;
+    } checks[] = {{&CheckToolbar, "toolbar", 360, 480},     {&CheckLocation, "location", 1800, 480},
+                  {&CheckDirectories, "directories", 3120, 480}, {&CheckStatus, "status", 4800, 480},
+                  {&CheckMenuBar, "menubar", 360, 1080},    {&CheckScrollBars, "scrollbars", 1800, 1080},
+                  {&CheckResizable, "resizable", 3120, 1080}};
+    for (const auto& c : checks) {
+        place(*c.box, c.left, c.top, 1215, 255);
+        c.box->setCaption(c.caption);
+        c.box->setBackColor(pf::RGB(192, 255, 192));
+    }
+    const struct {
+        pf::Label* label;
+        const char* caption;
+        float left;
+        pf::TextBox* box;
+        const char* text;
+        float boxLeft;
+        pf::Label* pixels;
+    } fields[] = {{&LabelPopupLeft, "Left", 120, &TextPopupLeft, "0", 600, &LabelPixels1},
+                  {&LabelPopupTop, "Top", 1440, &TextPopupTop, "0", 2040, &LabelPixels2},
+                  {&LabelPopupWidth, "Width", 3240, &TextPopupWidth, "300", 3840, &LabelPixels3},
+                  {&LabelPopupHeight, "Height", 4560, &TextPopupHeight, "300", 5400, &LabelPixels4}};
+    for (const auto& f : fields) {
+        f.label->Move(f.left, 2160, 495, 255);
+        f.label->setCaption(f.caption);
+        f.label->setBackStyle(0);
+        place(*f.box, f.boxLeft, 2160, 615, 285);
+        f.box->setText(f.text);
+        f.box->setMousePointer(pf::vbIbeam);
+        place(*f.pixels, f.boxLeft, 2445, 615, 255);
+        f.pixels->setCaption("pixels");
+        f.pixels->setAlignment(2);
+        f.pixels->setForeColor(pf::RGB(0, 192, 0));
+        f.pixels->setBackStyle(0);
+    }
+
+    // ---- font tray ---------------------------------------------------------------------------
+    place(PictureFontChooserTray, 4440, 3600, 6375, 3255);
+    PictureFontChooserTray.setMousePointer(pf::vbSizeAll);
+    PictureFontChooserTray.setDragMode(pf::vbAutomatic);
+    PictureFontChooserTray.setBackColor(0xC0FFC0);
+    hidden(PictureFontChooserTray);
+    place(ListFontsInternet, 720, 720, 2055, 780);
+    place(ListFontsWindows, 3000, 720, 2775, 1500);
+    place(ListFontsAll, 1560, 720, 2175, 450);
+    hidden(ListFontsAll);
+    for (pf::ListBox* l : {&ListFontsInternet, &ListFontsWindows, &ListFontsAll}) l->setSorted(true);
+    for (pf::ListBox* l : {&ListFontsInternet, &ListFontsWindows}) {
+        l->setFontSize(9.75f);
+        l->setFontBold(true);
+        l->setMousePointer(pf::vbCustom);
+    }
+    place(LabelFontSample, 720, 1680, 2055, 615);
+    LabelFontSample.setAlignment(2);
+    LabelFontSample.setBackStyle(0);
+    LabelFontSample.setFontSize(24);
+    const struct {
+        pf::CommandButton* button;
+        const char* caption;
+        float left, width;
+    } fontButtons[] = {{&CommandFontChoose, "Choose", 720, 1095},
+                       {&CommandFontExit, "Exit", 1920, 1095},
+                       {&CommandFontChooseAndExit, "Choose and Exit", 3600, 2175}};
+    for (const auto& b : fontButtons) {
+        place(*b.button, b.left, 2520, b.width, 375);
+        b.button->setCaption(b.caption);
+        b.button->setFontSize(9.75f);
+        b.button->setFontBold(true);
+        b.button->setMousePointer(pf::vbCustom);
+    }
+
+    // ---- header panel ------------------------------------------------------------------
+    place(PictureHeaderInfo, 240, 240, 6375, 6735);
+    PictureHeaderInfo.setBackColor(0xC0FFC0);
+    hidden(PictureHeaderInfo);
+    place(Label17, 240, 240, 5895, 255);
+    Label17.setCaption("HEADER INFO");
+    Label17.setAlignment(2);
+    Label18.Move(240, 600, 1935, 255);
+    Label18.setCaption("Page Title:");
+    place(TextPageTitle, 240, 840, 5655, 285);
+    Label19.Move(240, 1440, 1935, 255);
+    Label19.setCaption("Page Description:");
+    place(TextPageDescription, 240, 1680, 5655, 1095);
+    Label20.Move(240, 3000, 1935, 255);
+    Label20.setCaption("Keywords:");
+    place(TextKeywords, 240, 3240, 5655, 1095);
+    place(Label21, 240, 4440, 5655, 255);
+    Label21.setCaption("Type in the keywords separated by commas");
+    Label21.setAlignment(2);
+    for (pf::Label* l : {&Label17, &Label18, &Label19, &Label20, &Label21}) l->setBackStyle(0);
+    place(CheckPageScrollbar, 240, 5160, 2055, 375);
+    CheckPageScrollbar.setCaption("Page Scrollbar (IE only)");
+    CheckPageScrollbar.setValue(1);
+    CheckPageScrollbar.setBackColor(0xC0FFC0);
+    place(CommandHeaderInfoCancel, 2640, 6000, 975, 375);
+    CommandHeaderInfoCancel.setCaption("Cancel");
+    place(CommandHeaderInfoOK, 4320, 6000, 1095, 375);
+    CommandHeaderInfoOK.setCaption("OK");
+
+    // ---- JPG options box ------------------------------------------------------------------
+    place(PictureJPGOptions, 6600, 1560, 1575, 5415);
+    PictureJPGOptions.setBackColor(0xC0FFC0);
+    hidden(PictureJPGOptions);
+    place(LabelJPGQualityTitle, 120, 120, 1335, 255);
+    LabelJPGQualityTitle.setCaption("JPG Quality");
+    LabelJPGQualityTitle.setFontBold(true);
+    LabelJPGQualityTitle.setAlignment(2);
+    LabelJPGQualityTitle.setBackStyle(0);
+    place(labJPGQuality, 720, 480, 240, 195);
+    labJPGQuality.setFontBold(true);
+    labJPGQuality.setAlignment(2);
+    labJPGQuality.setBackStyle(0);
+    labJPGQuality.setCaption("50");
+    labJPGQuality.setAutoSize(true);
+    place(sliJPGQuality, 630, 720, 375, 3495);
+    sliJPGQuality.setMin(0);
+    sliJPGQuality.setMax(100);
+    sliJPGQuality.setValue(50);
+    place(chkProgressive, 120, 4320, 1185, 195);
+    chkProgressive.setCaption("Progressive");
+    chkProgressive.setAlignment(1);
+    chkProgressive.setBackColor(0xC0FFC0);
+    place(CommandSaveJPG, 600, 4800, 495, 255);
+    CommandSaveJPG.setCaption("OK");
+    place(CommandCancelJPGSave, 0, 3840, 615, 255);
+    CommandCancelJPGSave.setCaption("Cancel");
+    hidden(CommandCancelJPGSave);
+
+    // ---- Max Control Index dialog ------------------------------------------------------------
+    place(PictureMaxControlIndexHolder, 1560, 11160, 3255, 2415);
+    PictureMaxControlIndexHolder.setBackColor(0xFFC0C0);
+    hidden(PictureMaxControlIndexHolder);
+    place(TextMaxControlIndex, 1200, 960, 975, 375);
+    TextMaxControlIndex.setText("100");
+    TextMaxControlIndex.setFontSize(12);
+    TextMaxControlIndex.setFontBold(true);
+    place(CommandMaxControlIndexCancel, 1200, 1800, 735, 375);
+    CommandMaxControlIndexCancel.setCaption("Cancel");
+    place(CommandMaxControlIndexOK, 2160, 1800, 735, 375);
+    CommandMaxControlIndexOK.setCaption("OK");
+
+    // ---- About picture ---------------------------------------------------------------------
+    PictureAbout.setBorderStyle(0);
+    PictureAbout.setAutoSize(true);
+    PictureAbout.Move(6960, 6960, 4800, 3000);
+    PictureAbout.setMousePointer(pf::vbCustom);
+    if (auto about = LoadShippedPicture("about.gif")) PictureAbout.setPicture(*about);
+    hidden(PictureAbout);
+    LabelHelpURL.setCaption(std::string(HelpWebAddress));
+    hidden(LabelHelpURL);
+    place(LabelVersion, 2040, 2040, 735, 255);
+    LabelVersion.setCaption("# 1.302");
+    LabelVersion.setBackStyle(0);
+
+    // ---- hidden listers --------------------------------------------------------------------
+    hidden(Dir1);
+    hidden(File1);
+    hidden(FileMHTTemp);
+
+    // ---- element templates -------------------------------------------------------------------
+    Pic(0).setVisible(false);
+    Pic(0).setBorderStyle(0);
+    UniformText(0).setVisible(false);
+}
+
+Form1::TextElementState Form1::Text_Element_State(int) const {
+    // The text faces and their editors are not on this window yet, so no member exists.
+    return TextElementState::Missing;
+}
+
+#define KELVO_ON(control, event, handler) control.event = [this] { handler(); }
+#define KELVO_CLICK(name) name.Click = [this] { name##_Click(); }
+#define KELVO_MOUSE(name, event)                                                         \
+    name.event = [this](int Button, int Shift, float X, float Y) {                       \
+        name##_##event(Button, Shift, X, Y);                                             \
+    }
+#define KELVO_ARRAY_MOUSE(name, event)                                                   \
+    name.event = [this](int Index, int Button, int Shift, float X, float Y) {            \
+        name##_##event(Index, Button, Shift, X, Y);                                      \
+    }
+#define KELVO_KEYDOWN(name)                                                              \
+    name.KeyDown = [this](int& KeyCode, int& Shift) { name##_KeyDown(KeyCode, Shift); }
+#define KELVO_DRAG(name)                                                                 \
+    name.DragOver = [this](pf::Control& Source, float X, float Y, int State) {           \
+        name##_DragOver(Source, X, Y, State);                                            \
+    };                                                                                   \
+    name.DragDrop = [this](pf::Control& Source, float X, float Y) {                      \
+        name##_DragDrop(Source, X, Y);                                                   \
+    }
+#define KELVO_ARRAY_DRAG(name)                                                           \
+    name.DragOver = [this](int Index, pf::Control& Source, float X, float Y, int State) { \
+        name##_DragOver(Index, Source, X, Y, State);                                     \
+    };                                                                                   \
+    name.DragDrop = [this](int Index, pf::Control& Source, float X, float Y) {           \
+        name##_DragDrop(Index, Source, X, Y);                                            \
+    }
+
+void Form1::wireEvents() {
+    KELVO_ON((*this), Load, Form_Load);
+    KELVO_ON((*this), Activate, Form_Activate);
+    KELVO_ON((*this), Resize, Form_Resize);
+    KELVO_ON((*this), GotFocus, Form_GotFocus);
+    KeyDown = [this](int& KeyCode, int& Shift) { Form_KeyDown(KeyCode, Shift); };
+
+    KELVO_CLICK(New);
+    KELVO_CLICK(LoadWebpage);
+    KELVO_CLICK(SaveAs);
+    KELVO_CLICK(Save);
+    KELVO_CLICK(WebpageBackgroundColour);
+    KELVO_CLICK(Wallpaper);
+    KELVO_CLICK(Xwallpaper);
+    KELVO_CLICK(Header);
+    KELVO_CLICK(Export);
+    KELVO_CLICK(Exit);
+
+    KELVO_CLICK(Cut);
+    KELVO_CLICK(Copy);
+    KELVO_CLICK(Paste);
+    KELVO_CLICK(SelectAll);
+
+    KELVO_CLICK(FontNameAndSize);
+    KELVO_CLICK(FontArial);
+    KELVO_CLICK(FontCourierNew);
+    KELVO_CLICK(FontGeorgia);
+    KELVO_CLICK(FontTimesNewRoman);
+    KELVO_CLICK(FontVerdana);
+    KELVO_CLICK(FontName);
+    KELVO_CLICK(FontSizeOne);
+    KELVO_CLICK(FontSizeTwo);
+    KELVO_CLICK(FontSizeThree);
+    KELVO_CLICK(FontSizeFour);
+    KELVO_CLICK(FontSizeFive);
+    KELVO_CLICK(FontSizeSix);
+    KELVO_CLICK(FontSizeSeven);
+    KELVO_CLICK(FontColour);
+    KELVO_CLICK(Bold);
+    KELVO_CLICK(Italic);
+    KELVO_CLICK(Underline);
+    KELVO_CLICK(Strikethrough);
+    KELVO_CLICK(BackgroundColour);
+    KELVO_CLICK(AlignLeft);
+    KELVO_CLICK(AlignCentre);
+    KELVO_CLICK(AlignRight);
+
+    KELVO_CLICK(UndoToZero);
+    KELVO_CLICK(Undo);
+    KELVO_CLICK(Redo);
+    KELVO_CLICK(RedoToMax);
+    KELVO_CLICK(Preview);
+    KELVO_CLICK(Quit);
+
+    KELVO_CLICK(SnapToGrid);
+    KELVO_CLICK(SnapToGridDraw);
+    KELVO_CLICK(SnapToGridMove);
+    KELVO_CLICK(SnapToGridResize);
+    KELVO_CLICK(SnapToGridPaste);
+    KELVO_CLICK(SnapToGridAll);
+    KELVO_CLICK(SnapToGridNone);
+    KELVO_CLICK(DashedContour);
+    KELVO_CLICK(DiagonalHatch);
+    KELVO_CLICK(Solid);
+    KELVO_CLICK(Black);
+    KELVO_CLICK(White);
+    KELVO_CLICK(Coloured);
+    KELVO_CLICK(ConfirmDeletes);
+    KELVO_CLICK(PictureAutosize);
+    KELVO_CLICK(MaxControlIndex);
+    KELVO_CLICK(JPG);
+    KELVO_CLICK(GIF);
+    KELVO_CLICK(PNG);
+    KELVO_CLICK(BMP);
+
+    KELVO_CLICK(Internet);
+    KELVO_CLICK(Contents);
+    KELVO_CLICK(About);
+    KELVO_MOUSE(PictureAbout, MouseDown);
+    KELVO_CLICK(LabelVersion);
+
+    sliJPGQuality.Change = [this] { sliJPGQuality_Change(); };
+    KELVO_CLICK(CommandSaveJPG);
+    KELVO_CLICK(CommandCancelJPGSave);
+    KELVO_CLICK(CommandMaxControlIndexOK);
+    KELVO_CLICK(CommandMaxControlIndexCancel);
+
+    KELVO_CLICK(LabelRTB);
+    KELVO_CLICK(LabelPic);
+    KELVO_CLICK(LabelHotspot);
+    KELVO_CLICK(LabelLab);
+    KELVO_CLICK(CommandSave);
+    KELVO_CLICK(CommandNormaliseLayerOrder);
+
+    KELVO_MOUSE(PictureGrid, MouseDown);
+    KELVO_MOUSE(PictureGrid, MouseMove);
+    KELVO_MOUSE(PictureGrid, MouseUp);
+    KELVO_KEYDOWN(PictureGrid);
+    KELVO_MOUSE(PictureFake, MouseDown);
+    KELVO_MOUSE(PictureFake, MouseMove);
+    KELVO_MOUSE(PictureFake, MouseUp);
+    VScroll1.Change = [this] { VScroll1_Change(); };
+    VScroll1.Scroll = [this] { VScroll1_Scroll(); };
+    HScroll1.Change = [this] { HScroll1_Change(); };
+    HScroll1.Scroll = [this] { HScroll1_Scroll(); };
+
+    KELVO_ARRAY_MOUSE(Pic, MouseDown);
+    KELVO_ARRAY_MOUSE(Pic, MouseMove);
+    KELVO_ARRAY_MOUSE(Pic, MouseUp);
+    Pic.DblClick = [this](int Index) { Pic_DblClick(Index); };
+    Pic.KeyDown = [this](int Index, int& KeyCode, int& Shift) { Pic_KeyDown(Index, KeyCode, Shift); };
+    KELVO_ARRAY_MOUSE(UniformText, MouseDown);
+    KELVO_ARRAY_MOUSE(UniformText, MouseUp);
+
+    KELVO_CLICK(CommandHotspotCallOK);
+    KELVO_CLICK(CommandHotspotCallCancel);
+    KELVO_CLICK(OptionCallWebPageSameBrowser);
+    KELVO_CLICK(OptionCallWebPageDifferentBrowser);
+    KELVO_CLICK(OptionSendEmail);
+    KELVO_CLICK(OptionPopup);
+    KELVO_MOUSE(OptionCallWebPageSameBrowser, MouseMove);
+    KELVO_MOUSE(OptionCallWebPageDifferentBrowser, MouseMove);
+    KELVO_MOUSE(OptionSendEmail, MouseMove);
+    KELVO_MOUSE(OptionPopup, MouseMove);
+    KELVO_MOUSE(PictureHotspotCallSelectorHolder, MouseMove);
+    KELVO_MOUSE(PicturePopupOptionsHolder, MouseMove);
+    KELVO_KEYDOWN(TextPopupLeft);
+    KELVO_KEYDOWN(TextPopupTop);
+    KELVO_KEYDOWN(TextPopupWidth);
+
+    KELVO_MOUSE(ListFontsInternet, MouseDown);
+    KELVO_MOUSE(ListFontsWindows, MouseDown);
+    KELVO_CLICK(CommandFontChoose);
+    KELVO_CLICK(CommandFontExit);
+    KELVO_CLICK(CommandFontChooseAndExit);
+    KELVO_CLICK(CommandHeaderInfoOK);
+    KELVO_CLICK(CommandHeaderInfoCancel);
+
+    KELVO_DRAG(ControlPanel);
+    KELVO_DRAG(LabelRTB);
+    KELVO_DRAG(LabelPic);
+    KELVO_DRAG(LabelHotspot);
+    KELVO_DRAG(LabelLab);
+    KELVO_DRAG(CommandSave);
+    KELVO_DRAG(CommandNormaliseLayerOrder);
+    KELVO_DRAG(PictureHotspotCallSelectorHolder);
+    KELVO_DRAG(LabelHotspotCallBoxTitle);
+    KELVO_DRAG(Label7);
+    KELVO_DRAG(TextHotspotLink);
+    KELVO_DRAG(CommandHotspotCallOK);
+    KELVO_DRAG(CommandHotspotCallCancel);
+    KELVO_DRAG(PictureHotspotOptionsHolder);
+    KELVO_DRAG(OptionCallWebPageSameBrowser);
+    KELVO_DRAG(OptionCallWebPageDifferentBrowser);
+    KELVO_DRAG(OptionSendEmail);
+    KELVO_DRAG(OptionPopup);
+    KELVO_DRAG(PictureFontChooserTray);
+    KELVO_DRAG(ListFontsInternet);
+    KELVO_DRAG(ListFontsWindows);
+    KELVO_DRAG(LabelFontSample);
+    KELVO_DRAG(CommandFontChoose);
+    KELVO_DRAG(CommandFontExit);
+    KELVO_DRAG(CommandFontChooseAndExit);
+    KELVO_DRAG(PictureGrid);
+    KELVO_ARRAY_DRAG(Pic);
+    KELVO_ARRAY_DRAG(UniformText);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,140 @@
+// The program's forms and the design settings of Form2 and Form3.
+
+#include "app/forms.h"
+
+namespace kelvo {
+
+ProgramForms& Forms() {
+    // Never destroyed by static clean-up: forms must go before the application object does,
+    // which ReleaseAllForms arranges.
+    static ProgramForms* forms = new ProgramForms;
+    return *forms;
+}
+
+void ReleaseAllForms() {
+    ProgramForms& f = Forms();
+    f.Form3.UnloadForm();
+    f.Form2.UnloadForm();
+    f.Form1.UnloadForm();
+}
+
+Form2::Form2() {
+    setName("Form2");
+    setCaption(" Downloading pictures");
+    Move(0, 0, 4800, 1800);
+    setVisible(false);
+    LabelPercentageDownloadDone.Move(240, 120, 4215, 255);
+    ProgressBar1.Move(240, 480, 4215, 375);
+    CommandCancelDownload.Move(1800, 960, 1095, 375);
+    CommandCancelDownload.setCaption("Cancel");
+    CommandCancelDownload.Click = [this] { CommandCancelDownload_Click(); };
+}
+
+Form2::~Form2() = default;
+
+Form3::Form3() {
+    setName("Form3");
+    setCaption(" Choose Wallpaper Motif");
+    setVisible(false);
+    setKeyPreview(true);
+    setBackColor(platform::vbWhite);
+    Move(0, 0, 5130, 6795);
+    RemoveCloseButton();
+
+    Label1.Move(120, 120, 4815, 255);
+    Label1.setCaption("To preview, click on the filenames below:");
+    Label1.setAlignment(2);
+    Label1.setBackStyle(0);
+    Drive1.Move(120, 360, 2295, 315);
+    Dir1.Move(120, 840, 2295, 2115);
+    File1.Move(2520, 360, 2415, 2625);
+
+    for (pf::PictureBox* tray : {&PictureLoadPicTray, &PictureSaveWebpageTray, &PictureNewSubfolderTray}) {
+        tray->Move(120, 3000, 4815, 3735);
+        tray->setBorderStyle(0);
+        tray->setBackColor(platform::vbWindowBackground);
+    }
+    PictureSaveWebpageTray.setVisible(false);
+    PictureNewSubfolderTray.setVisible(false);
+    PictureNewSubfolderTray.ZOrder(0);
+
+    Command1.Move(0, 120, 975, 375);
+    Command1.setCaption("Select Pic");
+    Command2.Move(1200, 120, 735, 375);
+    Command2.setCaption("Cancel");
+    Option1.Move(2280, 120, 1095, 255);
+    Option1.setCaption("See Pics");
+    Option1.setBackColor(platform::vbWhite);
+    Option1.setValue(true);
+    Option2.Move(3480, 120, 1215, 255);
+    Option2.setCaption("See All Files");
+    Option2.setBackColor(platform::vbWhite);
+    Image1.Move(0, 600, 4785, 2895);
+    Command3.Move(2280, 2880, 2295, 435);
+    Command3.setCaption("Preview Stretch or Shrink");
+
+    CommandWebpageSave.Move(0, 120, 975, 375);
+    CommandWebpageSave.setCaption("Save");
+    CommandSaveWebCancel.Move(1200, 120, 735, 375);
+    CommandSaveWebCancel.setCaption("Cancel");
+    OptionSeeWebs.Move(2280, 120, 1095, 255);
+    OptionSeeWebs.setCaption("See Webs");
+    OptionSeeWebs.setValue(true);
+    OptionSeeAllFiles.Move(3480, 120, 1215, 255);
+    OptionSeeAllFiles.setCaption("See All Files");
+    TextSaveWebpageName.Move(0, 960, 4815, 315);
+    TextSaveWebpageName.setText("index.htm");
+    TextSavePicturePath.Move(0, 1800, 4815, 315);
+
+    Label8.Move(0, 120, 4815, 375);
+    Label8.setCaption("CREATE SUBFOLDER");
+    Label8.setAlignment(2);
+    Label8.setFontName("Arial");
+    Label8.setFontSize(12);
+    Label8.setFontBold(true);
+    LabelSubfolder.Move(0, 720, 4815, 255);
+    LabelSubfolder.setCaption("This will create a new subfolder within");
+    LabelCreateNewSubfolder.Move(0, 1080, 4815, 375);
+    LabelCreateNewSubfolder.setForeColor(platform::RGB(0, 192, 0));
+    Label10.Move(0, 1800, 4815, 375);
+    Label10.setCaption("Please type the new subfolder name in the text box below:");
+    TextCreateNewSubfolder.Move(0, 2160, 4815, 375);
+    TextCreateNewSubfolder.setForeColor(platform::RGB(255, 0, 0));
+    TextCreateNewSubfolder.setFontName("Fixedsys");
+    TextCreateNewSubfolder.setFontSize(9);
+    CommandCreateNewSubfolderCancel.Move(2040, 3120, 975, 375);
+    CommandCreateNewSubfolderCancel.setCaption("Cancel");
+    CommandCreateNewSubfolder.Move(3120, 3120, 1575, 375);
+    CommandCreateNewSubfolder.setCaption("Create Subfolder");
+
+    for (pf::Control* c : {static_cast<pf::Control*>(&Drive2), static_cast<pf::Control*>(&Dir2),
+                           static_cast<pf::Control*>(&File2), static_cast<pf::Control*>(&File3),
+                           static_cast<pf::Control*>(&PicturePreview),
+                           static_cast<pf::Control*>(&PicturePreviewCutout),
+                           static_cast<pf::Control*>(&PictureLoadSpecialTemp)})
+        c->setVisible(false);
+    PictureLoadSpecialTemp.setAutoSize(true);
+
+    Load = [this] { Form_Load(); };
+    Activate = [this] { Form_Activate(); };
+    KeyDown = [this](int& KeyCode, int& Shift) { Form_KeyDown(KeyCode, Shift); };
+    File1.DblClick = [this] { File1_DblClick(); };
+    File1.MouseDown = [this](int b, int s, float x, float y) { File1_MouseDown(b, s, x, y); };
+    Command1.MouseUp = [this](int b, int s, float x, float y) { Command1_MouseUp(b, s, x, y); };
+    Command2.MouseUp = [this](int b, int s, float x, float y) { Command2_MouseUp(b, s, x, y); };
+    Command3.MouseUp = [this](int b, int s, float x, float y) { Command3_MouseUp(b, s, x, y); };
+    Option1.Click = [this] { Option1_Click(); };
+    Option2.Click = [this] { Option2_Click(); };
+    Drive1.Change = [this] { Drive1_Change(); };
+    Dir1.Change = [this] { Dir1_Change(); };
+    CommandWebpageSave.Click = [this] { CommandWebpageSave_Click(); };
+    CommandSaveWebCancel.Click = [this] { CommandSaveWebCancel_Click(); };
+    OptionSeeWebs.Click = [this] { OptionSeeWebs_Click(); };
+    OptionSeeAllFiles.Click = [this] { OptionSeeAllFiles_Click(); };
+    CommandCreateNewSubfolder.Click = [this] { CommandCreateNewSubfolder_Click(); };
+    CommandCreateNewSubfolderCancel.Click = [this] { CommandCreateNewSubfolderCancel_Click(); };
+}
+
+Form3::~Form3() = default;
+
+}  // namespace kelvo

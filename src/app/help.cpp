@@ -1,0 +1,51 @@
+// Help, About and the control panel's two buttons.
+
+#include "app/forms.h"
+#include "app/seams.h"
+#include "app/shell.h"
+#include "platform/interaction.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+
+namespace kelvo {
+
+namespace app {
+
+void Show_Help() {
+    const std::string help = AppPath("help", "kelvo_help.chm");
+    // The path goes to the desktop's opener as one argument, never through a command line.
+    if (FileExists(help)) platform::OpenDocument(help);
+    else Shell_Open(Forms().Form1().LabelHelpURL.Caption(), platform::vbMaximizedFocus);
+}
+
+bool Shell_Open(const std::string& target, int /*showCommand*/) { return platform::OpenDocument(target); }
+
+}  // namespace app
+
+void Form1::Internet_Click() { app::Show_Help(); }
+
+void Form1::Contents_Click() {
+    const std::string help = AppPath("help", "quintarelle_help.chm");
+    if (FileExists(help)) platform::OpenDocument(help);
+    else platform::Shell(AppPath("call_zentrow.exe"), {}, platform::vbNormalFocus);
+}
+
+void Form1::About_Click() {
+    PictureAbout.Move(2280, 360);
+    PictureAbout.setVisible(true);
+    PictureAbout.ZOrder(0);
+}
+
+void Form1::PictureAbout_MouseDown(int, int, float, float) { PictureAbout.setVisible(false); }
+void Form1::LabelVersion_Click() { PictureAbout.setVisible(false); }
+
+void Form1::CommandNormaliseLayerOrder_Click() { canvas::Normalise_Layer_Order(); }
+
+void Form1::CommandSave_Click() {
+    const State& s = S();
+    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) Save_Click();
+    else SaveAs_Click();
+}
+
+}  // namespace kelvo

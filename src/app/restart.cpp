@@ -1,0 +1,148 @@
+// The user's clipboard parked in three files for the run, New, Load Webpage, File > Exit, the
+// clean-up at the end and the restart of the program.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "app/forms.h"
+#include "app/shell.h"
+#include "platform/clipboard.h"
+#include "platform/interaction.h"
+#include "platform/picture.h"
+#include "shared/app_path.h"
+#include "shared/paths.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+
+namespace kelvo {
+
+namespace {
+
+bool SaveTargetKnown() {
+    const State& s = S();
+    return !s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty();
+}
+
+// A New or Load that cannot go on: the editor stays with its page, and a requested load is
+// withdrawn so that later activations are not held off.
+void StayWithThePage() {
+    State& s = S();
+    if (s.PageLoadPending == 1) {
+        s.PageLoadPending = 0;
+        Kill(AppPath("do_load.txt"));
+    }
+}
+
+bool IsRunnable(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+namespace app {
+
+void Save_Clipboard_To_Files() {
+    using platform::Clipboard;
+    const platform::Picture picture = Clipboard::GetData();
+    const bool hasPicture = !picture.empty();
+    if (hasPicture) platform::SavePicture(picture, AppPath("clipboard_picture.clp"));
+    const bool hasText = Clipboard::GetFormat(platform::vbCFText);
+    const bool hasRtf = Clipboard::GetFormat(platform::vbCFRTF);
+    WriteWholeFile(AppPath("clipboard_text.txt"), PrintLine(Clipboard::GetText(platform::vbCFText)));
+    WriteWholeFile(AppPath("clipboard_richtext.rtf"), PrintLine(Clipboard::GetText(platform::vbCFRTF)));
+    // A clipboard holding none of the three formats could not be put back: leave it alone.
+    if (hasPicture || hasText || hasRtf) Clipboard::Clear();
+}
+
+void Restore_Clipboard_From_Files() {
+    using platform::Clipboard;
+    Clipboard::Clear();
+    if (auto picture = platform::LoadPicture(AppPath("clipboard_picture.clp"))) Clipboard::SetData(*picture);
+    Clipboard::SetText(ReadWholeFile(AppPath("clipboard_text.txt")).value_or(""), platform::vbCFText);
+    Clipboard::SetText(ReadWholeFile(AppPath("clipboard_richtext.rtf")).value_or(""), platform::vbCFRTF);
+}
+
+void Clean_Up_On_Exit() {
+    platform::Screen::setMousePointer(platform::vbHourglass);
+    Kill(AppPath("_output.mht"));
+    Kill(AppPath("rtb_options.txt"));
+    Restore_Clipboard_From_Files();
+    Forms().Form3.UnloadForm();
+    Forms().Form2.UnloadForm();
+    platform::Screen::setMousePointer(platform::vbDefault);
+}
+
+std::string Program_File_Path() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = self.parent_path() / std::string(AppEXEName);
+        if (IsRunnable(beside.string())) return beside.string();
+    }
+    return KELVO_BUILT_PROGRAM_FILE;
+}
+
+void Restart_Program() {
+    const std::string program = Program_File_Path();
+    if (!IsRunnable(program)) {
+        platform::MsgBox("Kelvo cannot start again: the program file " + program + " is missing.",
+                         platform::vbOKOnly);
+        StayWithThePage();
+        return;
+    }
+    Clean_Up_On_Exit();
+    // The new process works in the same working area, however this one found it.
+    setenv("KELVO_HOME", AppPath().c_str(), 1);
+    if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {
+        platform::MsgBox("Kelvo could not be started again; this window stays open.", platform::vbOKOnly);
+        StayWithThePage();
+        return;
+    }
+    platform::End(0);
+}
+
+}  // namespace app
+
+void Form1::LoadWebpage_Click() {
+    S().PageLoadPending = 1;
+    WriteWholeFile(AppPath("do_load.txt"), "");
+    New_Click();
+}
+
+void Form1::New_Click() {
+    State& s = S();
+    if (s.PageModified == 1) {
+        const int answer = platform::MsgBox("Save webpage before starting a new one?",
+                                            platform::vbYesNoCancel | platform::vbDefaultButton1);
+        if (answer == platform::vbCancel) {
+            if (s.PageLoadPending == 1) {
+                s.PageLoadPending = 0;
+                Kill(AppPath("do_load.txt"));
+            }
+            s.NewPageAfterSave = 0;
+            return;
+        }
+        if (answer == platform::vbYes) {
+            if (!SaveTargetKnown()) {
+                SaveAs_Click();
+                s.NewPageAfterSave = 1;
+                return;
+            }
+            Save_Click();
+            // A save that failed keeps the page marked as changed: stay with it.
+            if (s.PageModified == 1) {
+                StayWithThePage();
+                return;
+            }
+        }
+    }
+    app::Restart_Program();
+}
+
+void Form1::Exit_Click() { Quit_Click(); }
+
+}  // namespace kelvo

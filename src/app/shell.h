@@ -1,0 +1,60 @@
+#pragma once
+// The main window shell's module procedures: start-up, the polling main loop, the user's
+// clipboard parking, restart and clean-up, the option files, help, and the panel drag movers.
+
+#include <string>
+
+#include "platform/control.h"
+
+namespace kelvo::app {
+
+// ---- start-up and main loop -----------------------------------------------------------------
+// Prepares the working area (a clear message when it cannot be made or written; the editor
+// still starts), shows Form1 and polls until an end condition; returns when the loop ends.
+void Main();
+// One pass of the polling loop; false when the loop ends.
+bool Main_Loop_Pass();
+// Runs the window system's events until the program's last window is gone.
+void Run_Until_Last_Window_Closes();
+
+// The Windows version text; sets WindowsPlatformText and WindowsVersionNumber.
+std::string Windows_Version_Text();
+// What the version query answers: the platform (1 = Windows 95 family, 2 = NT, anything
+// else for other systems), the version numbers and the service-pack text.
+struct OsVersion {
+    int PlatformId = 0;
+    int Major = 0, Minor = 0, Build = 0;
+    std::string ServicePack;
+};
+OsVersion Query_Os_Version();
+// Tests pin the answer; nullptr goes back to the real query.
+void Set_Os_Version_For_Tests(const OsVersion* v);
+
+// ---- clipboard parking -------------------------------------------------------------------
+void Save_Clipboard_To_Files();
+void Restore_Clipboard_From_Files();
+
+// ---- restart and clean-up --------------------------------------------------------------------
+void Clean_Up_On_Exit();
+// Clean-up, the program started again (same working area, minimised), the end of this
+// process. When the program cannot be started this process stays, with a message.
+void Restart_Program();
+// The program file a restart starts: beside the running program, else the build tree's.
+std::string Program_File_Path();
+
+// ---- option files ---------------------------------------------------------------------
+void Save_Picture_Save_Options();
+void Save_Marquee_Options();
+void Save_Snap_To_Grid_Options();
+
+// ---- help ----------------------------------------------------------------------------------
+void Show_Help();
+// Opens a file or web address with the desktop's handler; true when that worked.
+bool Shell_Open(const std::string& target, int showCommand);
+
+// ---- floating panels -------------------------------------------------------------------
+void Move_Control_Panel_By_Drag();
+void Move_Hotspot_Call_Selector_By_Drag();
+void Move_Font_Chooser_Tray_By_Drag();
+
+}  // namespace kelvo::app

@@ -1,0 +1,192 @@
+// The main window's start-up: Form_Load and its companions Form_Resize, Form_GotFocus, the
+// version text and the menu pictures.
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "app/forms.h"
+#include "app/shell.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo {
+
+namespace {
+
+std::optional<app::OsVersion> g_pinnedVersion;
+
+// The working folders whose files go at every start.
+constexpr const char* kWorkFolders[] = {"RTFs", "pictures", "hotspots", "header"};
+constexpr const char* kHeaderFiles[] = {"title.txt", "description.txt", "keywords.txt", "scrollbar.txt"};
+constexpr const char* kSnapshotSubfolders[] = {"header", "hotspots", "pictures", "RTFs", "wallpaper"};
+
+// Save BMPs As and the JPEG settings as bmp_save_options.txt holds them.
+struct PictureSaveOptions {
+    bool Jpg = true, Gif = false, Png = false, Bmp = false;
+    int32_t Quality = 50;
+    int16_t Progressive = 0;
+};
+
+// All six items or the defaults: a missing file, a short one or an item of the wrong kind
+// gives the defaults for every item.
+PictureSaveOptions ReadPictureSaveOptions() {
+    PictureSaveOptions o;
+    auto r = RecordReader::Open(AppPath("bmp_save_options.txt"));
+    if (!r) return PictureSaveOptions{};
+    if (!r->ReadBoolean(o.Jpg) || !r->ReadBoolean(o.Gif) || !r->ReadBoolean(o.Png) ||
+        !r->ReadBoolean(o.Bmp) || !r->ReadLong(o.Quality) || !r->ReadInteger(o.Progressive))
+        return PictureSaveOptions{};
+    return o;
+}
+
+// A top menu or menu item by its position among the visible items, as the menu bar counts.
+platform::Menu* VisibleAt(const std::vector<platform::Menu*>& items, int position) {
+    int p = 0;
+    for (platform::Menu* m : items) {
+        if (!m->Visible()) continue;
+        if (p++ == position) return m;
+    }
+    return nullptr;
+}
+
+void PutMenuPictures(Form1& f) {
+    struct Row {
+        int top;
+        int item;
+        platform::Image* image;
+    };
+    const Row rows[] = {
+        {0, 0, &f.ImNew},          {0, 1, &f.imOpen},          {0, 3, &f.imSave},
+        {0, 6, &f.ImBackgroundColour}, {0, 8, &f.ImWallpaper}, {0, 9, &f.ImNoWallpaper},
+        {0, 11, &f.ImHeader},      {0, 13, &f.imSave},         {0, 16, &f.ImExit},
+        {1, 0, &f.ImCut},          {1, 1, &f.ImCopy},          {1, 3, &f.ImPaste},
+        {1, 5, &f.ImSelectAll},    {2, 0, &f.ImInternetFonts}, {2, 1, &f.ImAllFonts},
+        {2, 3, &f.ImFontSize},     {2, 5, &f.ImFontColour},    {2, 12, &f.ImBackgroundColour},
+        {2, 14, &f.ImAlignLeft},   {2, 15, &f.ImAlignCentre},  {2, 16, &f.ImAlignRight},
+        {9, 0, &f.ImSnapToGrid},   {9, 2, &f.ImMarquee},       {9, 8, &f.ImPaintBrush},
+        {10, 0, &f.ImInternetHelp}, {10, 2, &f.ImAbout},
+    };
+    for (const Row& r : rows) {
+        platform::Menu* top = VisibleAt(f.Menus(), r.top);
+        if (!top) continue;
+        if (platform::Menu* item = VisibleAt(top->Items(), r.item)) item->setIcon(r.image->picture());
+    }
+}
+
+void EmptyFolder(const std::string& folder) {
+    MkDir(folder);
+    Kill(JoinPath(folder, "*.*"));
+}
+
+// Removes the snapshot folders of an earlier run: their files, the five known subfolders and
+// the folder itself; a folder that still holds something else stays.
+void ResetSnapshots(Form1& f) {
+    const std::string snapshots = AppPath("snapshots");
+    MkDir(snapshots);
+    if (!f.Dir1.setPath(snapshots)) return;
+    f.Dir1.Refresh();
+    std::vector<std::string> folders;
+    for (int i = 0; i < f.Dir1.ListCount(); ++i) folders.push_back(f.Dir1.List(i));
+    for (const std::string& p : folders) {
+        Kill(JoinPath(p, "*.*"));
+        for (const char* sub : kSnapshotSubfolders) Kill(JoinPath(p, sub, "*.*"));
+        for (const char* sub : kSnapshotSubfolders) RmDir(JoinPath(p, sub));
+        RmDir(p);
+    }
+}
+
+}  // namespace
+
+void Form1::Disable_Window_Close_Button() { RemoveCloseButton(); }
+
+void Form1::Form_Load() {
+    State& s = S();
+    Disable_Window_Close_Button();
+    s.PictureAutosizeMarker = "_a_";
+    s.PageBackgroundColour = 0xFFFFFF;
+    Forms().Form2.UnloadForm();
+    Forms().Form3.UnloadForm();
+    app::Save_Clipboard_To_Files();
+    PictureGrid.setLeft(0);
+    // The window is shown by Main right after this handler, so that its activation follows
+    // the whole start-up as in the original.
+
+    MkDir(AppPath("help"));
+    for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
+    for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");
+    EmptyFolder(AppPath("wallpaper"));
+
+    app::Windows_Version_Text();
+    const double version = Val(s.WindowsVersionNumber);
+    if (EqualsNoCase(s.WindowsPlatformText, "windows 95")) s.WindowsVersionName = "Windows 95";
+    else if (EqualsNoCase(s.WindowsPlatformText, "windows 98")) s.WindowsVersionName = "Windows 98 or ME";
+    else if (EqualsNoCase(s.WindowsPlatformText, "windows nt"))
+        s.WindowsVersionName = version <= 5.0 ? "Windows 2000 or NT" : "Windows XP";
+
+    if (auto hatch = platform::LoadPicture(AppPath("crosshatch16.gif"))) PictureCrosshatch.setPicture(*hatch);
+
+    const PictureSaveOptions o = ReadPictureSaveOptions();
+    s.JpegQuality = o.Quality;
+    s.JpegProgressive = o.Progressive;
+    JPG.setChecked(false);
+    if (o.Jpg) JPG.setChecked(true);
+    if (o.Gif) GIF.setChecked(true);
+    if (o.Png) PNG.setChecked(true);
+    if (o.Bmp) BMP.setChecked(true);
+    sliJPGQuality.setValue(s.JpegQuality);
+    labJPGQuality.setCaption(CStr(static_cast<long long>(sliJPGQuality.Value())));
+    chkProgressive.setValue(s.JpegProgressive == 1 ? 1 : 0);
+
+    PutMenuPictures(*this);
+    ResetSnapshots(*this);
+    MkDir(AppPath("snapshots", "0"));
+    s.UndoMax = 0;
+}
+
+void Form1::Form_Resize() {
+    if (WindowState() != platform::vbMinimized) setWindowState(platform::vbMaximized);
+}
+
+void Form1::Form_GotFocus() {
+    // Reading the chooser's Visible loads it, hidden, as the original did.
+    Form3& chooser = Forms().Form3();
+    if (chooser.Visible()) chooser.ZOrder(0);
+}
+
+namespace app {
+
+void Set_Os_Version_For_Tests(const OsVersion* v) {
+    if (v) g_pinnedVersion = *v;
+    else g_pinnedVersion.reset();
+}
+
+OsVersion Query_Os_Version() {
+    if (g_pinnedVersion) return *g_pinnedVersion;
+    OsVersion v;  // neither Windows family: the version name stays empty
+    utsname u{};
+    if (uname(&u) == 0) std::sscanf(u.release, "%d.%d", &v.Major, &v.Minor);
+    return v;
+}
+
+std::string Windows_Version_Text() {
+    const OsVersion v = Query_Os_Version();
+    std::string prefix;
+    if (v.PlatformId == 1) prefix = v.Minor >= 10 ? "Windows 98 version: " : "Windows 95 version: ";
+    else if (v.PlatformId == 2) prefix = "Windows NT version: ";
+    // The record's service-pack field is zero-filled, so it always holds a NUL.
+    const std::string servicePack = ": " + v.ServicePack;
+    const std::string number = std::to_string(v.Major) + "." + std::to_string(v.Minor);
+    const std::string text = prefix + number + " (Build " + std::to_string(v.Build) + servicePack + ")";
+    S().WindowsPlatformText = Left(text, 10);
+    S().WindowsVersionNumber = number;
+    return text;
+}
+
+}  // namespace app
+
+}  // namespace kelvo

@@ -1,0 +1,153 @@
+// Form1 as the program shows it after start-up: the menu bar, each menu's items in their
+// design state, the menu pictures and the caption.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+using test::EditorFixture;
+
+class Form1Design : public EditorFixture {};
+
+std::vector<std::string> Captions(const std::vector<platform::Menu*>& items) {
+    std::vector<std::string> out;
+    for (platform::Menu* m : items) out.push_back(m->Caption());
+    return out;
+}
+
+TEST_F(Form1Design, MenuBarInOrderWithDesignStates) {
+    Form1& f = form();
+    EXPECT_EQ(f.Caption(), " Kelvo - Page Untitled");
+    EXPECT_EQ(Captions(f.Menus()),
+              (std::vector<std::string>{"&File", "RTEdit", "Text", "<<", "< Undo", "0", "Re-Do >", ">>",
+                                        "Preview", "Options", "Help", "Exit"}));
+    const std::vector<bool> enabled{true, false, false, false, false, false, false, false, true, true, true, true};
+    for (size_t i = 0; i < f.Menus().size(); ++i)
+        EXPECT_EQ(f.Menus()[i]->Enabled(), enabled[i]) << f.Menus()[i]->Caption();
+}
+
+struct ItemRow {
+    std::string caption;
+    bool enabled, checked, visible;
+};
+
+void ExpectItems(const platform::Menu& menu, const std::vector<ItemRow>& rows) {
+    ASSERT_EQ(menu.Items().size(), rows.size()) << menu.Caption();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const platform::Menu& m = *menu.Items()[i];
+        SCOPED_TRACE(menu.Caption() + " item " + std::to_string(i) + " " + rows[i].caption);
+        EXPECT_EQ(m.Caption(), rows[i].caption);
+        EXPECT_EQ(m.Enabled(), rows[i].enabled);
+        EXPECT_EQ(m.Checked(), rows[i].checked);
+        EXPECT_EQ(m.Visible(), rows[i].visible);
+    }
+}
+
+TEST_F(Form1Design, EveryMenuHoldsItsItemsInDesignState) {
+    Form1& f = form();
+    ExpectItems(f.File, {{"New", false, false, true},
+                         {"Load Webpage...", true, false, true},
+                         {"-", true, false, true},
+                         {"Save Webpage as HTM...", false, false, true},
+                         {"Save", false, false, true},
+                         {"-", true, false, true},
+                         {"Webpage Background Colour...", true, false, true},
+                         {"-", true, false, true},
+                         {"Wallpaper...", true, false, true},
+                         {"No Wallpaper", false, false, true},
+                         {"-", true, false, true},
+                         {"Header...", true, false, true},
+                         {"-", true, false, true},
+                         {"Export as MHT...", false, false, true},
+                         {"-", true, false, true},
+                         {"-", true, false, true},
+                         {"Exit", true, false, true}});
+    ExpectItems(f.Edit, {{"Cut", true, false, true},
+                         {"Copy", true, false, true},
+                         {"-", true, false, true},
+                         {"Paste", true, false, true},
+                         {"-", true, false, true},
+                         {"Select All", true, false, true}});
+    ExpectItems(f.RTBox, {{"Font Name and Size...", true, false, false},
+                          {"Internet Fonts", true, false, true},
+                          {"All Fonts...", true, false, true},
+                          {"-", true, false, true},
+                          {"Font Size", true, false, true},
+                          {"-", true, false, true},
+                          {"Font Colour...", true, false, true},
+                          {"-", true, false, true},
+                          {"Bold", true, false, true},
+                          {"Italic", true, false, true},
+                          {"Underline", true, false, true},
+                          {"Strikethrough", true, false, true},
+                          {"-", true, false, true},
+                          {"Editing Box Background Colour...", true, false, true},
+                          {"-", true, false, true},
+                          {"Align Left", true, false, true},
+                          {"Align Centre", true, false, true},
+                          {"Align Right", true, false, true}});
+    EXPECT_EQ(Captions(f.InternetFonts.Items()),
+              (std::vector<std::string>{"Arial", "Courier New", "Georgia", "Times New Roman", "Verdana"}));
+    EXPECT_EQ(Captions(f.FontSize.Items()), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    ExpectItems(f.Options, {{"Snap to Grid", true, false, true},
+                            {"-", true, false, true},
+                            {"Marquee", true, false, true},
+                            {"-", true, false, true},
+                            {"Confirm Deletes", true, true, true},
+                            {"-", true, false, true},
+                            {"Picture Autosize", true, true, true},
+                            {"Max Control Index...", true, false, false},
+                            {"-", true, false, true},
+                            {"Save BMPs As", true, false, true}});
+    ExpectItems(f.SnapToGrid, {{"Draw", true, true, true},
+                               {"Move", true, true, true},
+                               {"Re-Size", true, true, true},
+                               {"Paste", true, true, true},
+                               {"-", true, false, true},
+                               {"      All", true, true, true},
+                               {"-", true, false, true},
+                               {"      None", true, false, true}});
+    ExpectItems(f.Marquee, {{"Dashed Contour", true, false, true},
+                            {"Diagonal Hatch", true, true, true},
+                            {"Solid", true, false, true},
+                            {"-", true, false, true},
+                            {"Black", true, true, true},
+                            {"White", true, false, true},
+                            {"Coloured...", true, false, true}});
+    ExpectItems(f.SaveBMPsAs, {{"JPG", true, true, true},
+                               {"GIF", true, false, true},
+                               {"PNG", true, false, true},
+                               {"BMP", true, false, true}});
+    ExpectItems(f.Help, {{"Contents...", true, false, true},
+                         {"Contents...", true, false, false},
+                         {"-", true, false, true},
+                         {"About...", true, false, true}});
+}
+
+// Start-up gives the items their pictures by position among the visible items.
+TEST_F(Form1Design, MenuPicturesSitOnTheItemsThePositionsName) {
+    Form1& f = form();
+    const std::vector<platform::Menu*> withPicture{
+        &f.New, &f.LoadWebpage, &f.SaveAs, &f.WebpageBackgroundColour, &f.Wallpaper, &f.Xwallpaper,
+        &f.Header, &f.Export, &f.Exit, &f.Cut, &f.Copy, &f.Paste, &f.SelectAll, &f.InternetFonts,
+        &f.FontName, &f.FontSize, &f.FontColour, &f.BackgroundColour, &f.AlignLeft, &f.AlignCentre,
+        &f.AlignRight, &f.SnapToGrid, &f.Marquee, &f.SaveBMPsAs, &f.Internet, &f.About};
+    for (platform::Menu* m : withPicture) {
+        EXPECT_FALSE(m->Icon().empty()) << m->Caption();
+        EXPECT_EQ(m->Icon().widthPx(), 14) << m->Caption();
+        EXPECT_EQ(m->Icon().heightPx(), 14) << m->Caption();
+    }
+    for (platform::Menu* m : {&f.Save, &f.Bold, &f.ConfirmDeletes, &f.PictureAutosize, &f.Contents})
+        EXPECT_TRUE(m->Icon().empty()) << m->Caption();
+    // Export as MHT shares the Save picture.
+    EXPECT_EQ(f.Export.Icon().argb(), f.SaveAs.Icon().argb());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+#pragma once
+// A headless editor for scenario tests: a fresh temporary working area (also as KELVO_HOME,
+// so a relaunch would find it), the shipped pictures copied in, the shared state reset,
+// scripted message boxes and dialogs, and Form1 loaded (its start-up has run). Tests then
+// call handlers as the program does and look at files, controls and state.
+//
+//   class MyTest : public kelvo::test::EditorFixture {};
+//   TEST_F(MyTest, Something) { form().JPG_Click(); EXPECT_EQ(readFile("bmp_save_options.txt"), ...); }
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/forms.h"
+#include "platform/interaction.h"
+
+namespace kelvo::test {
+
+class EditorFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Form1, loaded at SetUp unless loadForm1() says otherwise.
+    Form1& form() { return Forms().Form1(); }
+    // The scripted interaction: queue answers, read the recorded calls.
+    platform::ScriptedInteraction& ui() { return **ui_; }
+    // The working area (App.Path) and files in it.
+    const std::string& workDir() const { return workDir_; }
+    std::string path(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Whole file bytes ("" when missing; use exists() to tell).
+    std::string readFile(const std::string& name) const;
+    void writeFile(const std::string& name, const std::string& bytes) const;
+    // Runs Form1's activation as the window system would.
+    void activate();
+    // Runs pending events once.
+    void pump();
+
+    // Override to prepare the working area before Form1 loads (return false to leave Form1
+    // unloaded; the test then loads it itself).
+    virtual bool beforeForm1Loads() { return true; }
+
+private:
+    std::string workDir_;
+    std::string oldHome_;
+    bool hadHome_ = false;
+    std::unique_ptr<platform::ScopedScriptedInteraction> ui_;
+};
+
+}  // namespace kelvo::test
