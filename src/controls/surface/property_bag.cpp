@@ -172,7 +172,7 @@ PicturePtr DecodePicture(std::string_view s) {
   auto w = Words(s);
   if (w.size() != 4 || w[0] != "png") return nullptr;
   auto hx = ParseNumber(w[1]), hy = ParseNumber(w[2]);
-  if (!hx || !hy) return nullptr;
+  if (!hx || !hy || *hx < -1 || *hx > 65535 || *hy < -1 || *hy > 65535) return nullptr;
   QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(std::string(w[3])),
                                           QByteArray::AbortOnBase64DecodingErrors);
   QImage img;
@@ -225,6 +225,7 @@ std::optional<PropertyValue> DecodeValue(std::string_view type, std::string_view
       if (!v) return std::nullopt;
       n[i] = *v;
     }
+    if (std::fabs(n[0]) > std::numeric_limits<float>::max() || n[5] < -32768 || n[5] > 32767) return std::nullopt;
     auto f = std::make_shared<StdFont>();
     f->Name = *name;
     f->Size = static_cast<float>(n[0]);

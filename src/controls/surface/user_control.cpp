@@ -270,7 +270,7 @@ std::uint32_t ResolveColor(OLE_COLOR c) {
 QColor ToQColor(std::uint32_t bgr) { return QColor(BgrToRgb(bgr)); }
 
 UserControl::UserControl(QWidget* window, GlimmeraxOCXControl* control)
-    : window_(window), control_(control), Font(std::make_shared<StdFont>()) {
+    : Font(std::make_shared<StdFont>()), window_(window), control_(control) {
   window_->setMouseTracking(true);
   window_->setFocusPolicy(Qt::StrongFocus);
 }

@@ -226,7 +226,8 @@ TEST(SurfacePersistence, DamagedTextLoadsWhatItCanAndKeysIgnoreCase) {
   const std::string text = std::string("garbage line\n= Long 3\nborderstyle = Integer\nFILLSTYLE = Integer 4\n") +
                            "unknownkey = Long 5\nfontname = String \"unterminated\n" + "drawstyle = Blob 2\n" +
                            std::string("\0\x01\x02", 3) + "\nDrawWidth = Integer 3\r\n" +
-                           "picture = Picture png 0 0 !!notbase64!!\n";
+                           "picture = Picture png 0 0 !!notbase64!!\n" +
+                           "font = Font \"Huge\" 1e39 0 0 0 0 0\nfontsize = Single -1e39\n";
   PropertyBag bag = PropertyBag::Load(text);
   EXPECT_EQ(bag.Keys(), (std::vector<std::string>{"drawwidth", "fillstyle", "unknownkey"}));
   Recorded r;

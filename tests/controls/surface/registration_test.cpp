@@ -143,7 +143,9 @@ TEST(ClassObject, CreatesInstancesAndKeepsTheLibraryWhileTheyLive) {
   factory->LockServer(true);
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
   factory->LockServer(false);
-  if (before == 0) EXPECT_EQ(DllCanUnloadNow(), S_OK);
+  if (before == 0) {
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
+  }
 }
 
 }  // namespace
