@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -400,6 +402,28 @@ TEST(SurfaceControl, OLEDragWithoutAHeldButtonCompletesWithNoEffect) {
   r.ctl->events().OLECompleteDrag = [&](std::int32_t& effect) { log.push_back("Complete " + std::to_string(effect)); };
   r.ctl->OLEDrag();
   EXPECT_EQ(log, (std::vector<std::string>{"Start 3", "Complete 0"}));
+}
+
+TEST(SurfaceControl, PopupMenuShowsAtThePointAndMarksTheDefaultItem) {
+  Recorded r;
+  r.ctl->widget()->move(100, 50);
+  r.ctl->widget()->show();
+  r.ctl->setScaleMode(3);
+  QMenu menu;
+  menu.addAction("Cut");
+  QAction* paste = menu.addAction("Paste");
+  QPoint shownAt;
+  bool wasShown = false;
+  QTimer::singleShot(0, &menu, [&] {
+    wasShown = menu.isVisible();
+    shownAt = menu.pos();
+    menu.close();
+  });
+  ASSERT_TRUE(r.ctl->PopupMenu(&menu, std::nullopt, 10.0f, 5.0f, paste));
+  EXPECT_TRUE(wasShown);
+  EXPECT_EQ(shownAt, r.ctl->widget()->mapToGlobal(QPoint(10, 5)));
+  EXPECT_EQ(menu.defaultAction(), paste);
+  EXPECT_FALSE(r.ctl->PopupMenu(nullptr));
 }
 
 TEST(SurfaceControl, NoChildControlsAndFixedReadOnlyProperties) {
