@@ -454,26 +454,34 @@ Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
     return w ? Control::FromWidget(w) : nullptr;
 }
 
-QPointF LocalTwips(Control* c, QPoint globalPos) {
-    QWidget* w = c->widget();
+}  // namespace
+
+// Twips relative to the control's client area (inside a picture box's border, below a form's
+// menu bar), as the original's mouse events gave them.
+QPointF ControlEvents::LocalTwips(Control* c, QPoint globalPos) {
+    QWidget* w = c->clientWidget();
     QPoint p = w ? w->mapFromGlobal(globalPos) : globalPos;
+    if (w == c->widget()) p -= QPoint(c->clientOffsetPx(), c->clientOffsetPx());
     return QPointF(double(p.x()) * TwipsPerPixel, double(p.y()) * TwipsPerPixel);
 }
-}  // namespace
 
 ControlEvents::ControlEvents(Control* c) : c_(c) {}
 
 void ControlEvents::watch(QWidget* w) {
     w->installEventFilter(this);
+    w->setMouseTracking(true);  // the original raised MouseMove without a button held too
     // Scroll areas (text boxes, lists) take the mouse in their viewport.
     for (QObject* o : w->children()) {
         QWidget* ch = qobject_cast<QWidget*>(o);
-        if (ch && ch->objectName() == QLatin1String("qt_scrollarea_viewport"))
+        if (ch && ch->objectName() == QLatin1String("qt_scrollarea_viewport")) {
             ch->installEventFilter(this);
+            ch->setMouseTracking(true);
+        }
     }
 }
 
 bool ControlEvents::eventFilter(QObject* watched, QEvent* e) {
+    if (!c_->adaptInput_) return false;
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -548,7 +556,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
             pressed_ = true;
             afterDouble_ = false;
             if (c->MouseDown) c->MouseDown(VbButton(me->button()), shift, X, Y);
-            return false;
+            return c->customMouse_;  // not on to the container as well
         }
         case QEvent::MouseButtonDblClick: {
             if (!c->customMouse_) {
@@ -562,7 +570,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
         }
         case QEvent::MouseMove:
             if (c->MouseMove) c->MouseMove(VbButtons(me->buttons()), shift, X, Y);
-            return false;
+            return c->customMouse_;
         case QEvent::MouseButtonRelease: {
             bool click = pressed_ && !afterDouble_ && c->customMouse_ && me->button() == Qt::LeftButton;
             pressed_ = false;
@@ -572,7 +580,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
                 QWidget* w = c->widget();
                 if (w && w->rect().contains(w->mapFromGlobal(gp))) c->Click();
             }
-            return false;
+            return c->customMouse_;
         }
         default:
             return false;

@@ -127,6 +127,9 @@ protected:
     // Custom-drawn controls get Click from press and release, and their double-click is
     // turned into the original's order; native widgets (buttons, lists, text) keep their own.
     bool customMouse_ = true;
+    // False for a control whose widget raises the events itself (a control library's widget):
+    // then no mouse, key or focus event is adapted here.
+    bool adaptInput_ = true;
 
 private:
     friend class ControlEvents;

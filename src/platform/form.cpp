@@ -99,6 +99,11 @@ void Form::markUnloaded() {
 
 int Form::OpenForms() { return int(OpenList().size()); }
 Form* Form::ActiveForm() { return g_activeForm; }
+bool Form::AnyTopmost() {
+    for (Form* f : OpenList())
+        if (f->Topmost() && f->Visible()) return true;
+    return false;
+}
 
 QMainWindow* Form::window() const { return d_ && widget() ? d_->win : nullptr; }
 QWidget* Form::clientWidget() const {

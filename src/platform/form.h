@@ -37,6 +37,9 @@ public:
     float ScaleHeight() const;
     // Twips from the window's top edge to the client area (title bar, plus the menu bar).
     float ChromeTop() const;
+    // 1 twips (the default), 3 pixels: the units a child picture box's parent reports.
+    int ScaleMode() const { return scaleMode_; }
+    void setScaleMode(int m) { scaleMode_ = m; }
 
     // Window decorations.
     void RemoveCloseButton();  // no close box; the window manager's close is refused
@@ -72,6 +75,8 @@ public:
     // Open (loaded, not yet unloaded) forms of the program, shown or hidden.
     static int OpenForms();
     static Form* ActiveForm();
+    // Whether any open form is topmost (message boxes then stay above it).
+    static bool AnyTopmost();
     void markUnloaded();
     // The window was resized from outside (the user, the window manager): the form's own
     // Width and Height follow and Resize runs.
@@ -89,6 +94,7 @@ private:
     bool loaded_ = true;
     bool noClose_ = false;
     bool adopting_ = false;
+    int scaleMode_ = 1;
     Control* activeControl_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;

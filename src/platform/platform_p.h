@@ -45,6 +45,7 @@ public:
     void watch(QWidget* w);
 
     static bool dispatchKey(Control* c, QObject* watched, QEvent* e);
+    static QPointF LocalTwips(Control* c, QPoint globalPos);
 
 private:
     bool mouse(QWidget* w, QEvent* e);

@@ -36,6 +36,7 @@ public:
         EnsureApplicationForWidgets();
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(ToQ(title));
+        if (Form::AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.setText(ToQLines(prompt));
         switch (buttons & 0x70) {
             case vbCritical: box.setIcon(QMessageBox::Critical); break;

@@ -70,6 +70,26 @@ TEST(PlatformMouseEvents, ArgumentsAreVbShapedTwipsRelativeToTheControl) {
     EXPECT_EQ(downs[2].button, 4);
 }
 
+TEST(PlatformMouseEvents, OnlyTheControlUnderThePointerGetsThePressInClientTwips) {
+    Canvas f;
+    PictureBox framed(&f.PictureFake);
+    framed.setBorderStyle(1);  // a 2-pixel frame: X and Y count from inside it
+    framed.Move(150, 150, 600, 600);
+    std::vector<std::string> log;
+    auto record = [&](const char* who) {
+        return [&log, who](int, int, float x, float y) {
+            log.push_back(std::string(who) + " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        };
+    };
+    f.PictureFake.MouseDown = record("fake");
+    framed.MouseDown = record("framed");
+    f.MouseDown = record("form");
+    SendMouse(framed.widget(), QEvent::MouseButtonPress, {3, 2});
+    SendMouse(f.PictureFake.widget(), QEvent::MouseButtonPress, {1, 1});
+    SendMouse(f.clientWidget(), QEvent::MouseButtonPress, {300, 200});
+    EXPECT_EQ(log, (std::vector<std::string>{"framed 15,0", "fake 15,15", "form 4500,3000"}));
+}
+
 TEST(PlatformMouseEvents, DoubleClickComesInTheOriginalsOrder) {
     Canvas f;
     std::string order;
