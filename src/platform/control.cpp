@@ -509,6 +509,9 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
     const QPoint gp = me->globalPosition().toPoint();
     const int shift = VbShift(me->modifiers());
 
+    const QPointF tw = LocalTwips(c, gp);
+    const float X = float(tw.x()), Y = float(tw.y());
+
     // An automatic drag in progress runs on the source's events.
     if (g_drag.source == c && g_drag.sourceWidget) {
         Control* target = ControlAt(gp, g_drag.sourceWidget);
@@ -542,15 +545,18 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
         return true;
     }
 
-    const QPointF tw = LocalTwips(c, gp);
-    const float X = float(tw.x()), Y = float(tw.y());
     switch (e->type()) {
         case QEvent::MouseButtonPress: {
             if (c->DragMode() == vbAutomatic && me->button() == Qt::LeftButton) {
+                // The drag starts at once: the control under the pointer (the source) gets the
+                // first DragOver where the button went down.
                 g_drag = DragState{};
                 g_drag.source = c;
                 g_drag.sourceWidget = c->widget();
+                g_drag.over = c;
+                g_drag.overWidget = c->widget();
                 if (c->widget()) c->widget()->grabMouse();
+                if (c->DragOver) c->DragOver(*c, X, Y, vbEnter);
                 return true;
             }
             pressed_ = true;

@@ -224,6 +224,10 @@ TEST(PlatformDragEvents, AutomaticDragRaisesDragOverAndDragDropOnTheTarget) {
         log.push_back("drop " + std::to_string(int(x)) + "," + std::to_string(int(y)) +
                       (&src == &panel ? " panel" : ""));
     };
+    panel.DragOver = [&](Control& src, float x, float y, int state) {
+        log.push_back("panel over " + std::to_string(state) + " " + std::to_string(int(x)) + "," +
+                      std::to_string(int(y)) + (&src == &panel ? " panel" : ""));
+    };
     QWidget* pw = panel.widget();
     QWidget* target = f.PictureFake.widget();
     SendMouse(pw, QEvent::MouseButtonPress, {2, 2});
@@ -233,7 +237,9 @@ TEST(PlatformDragEvents, AutomaticDragRaisesDragOverAndDragDropOnTheTarget) {
     SendMouse(pw, QEvent::MouseMove, overlay({11, 20}), Qt::LeftButton);
     SendMouse(pw, QEvent::MouseButtonRelease, overlay({12, 21}));
     EXPECT_EQ(sourceDowns, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"over 0 150,300 panel", "over 2 165,300 panel",
+    // The first DragOver comes with the press, on the panel itself.
+    EXPECT_EQ(log, (std::vector<std::string>{"panel over 0 30,30 panel", "panel over 1 -5550,-2550 panel",
+                                              "over 0 150,300 panel", "over 2 165,300 panel",
                                               "drop 180,315 panel"}));
     f.Hide();
 }
