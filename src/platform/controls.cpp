@@ -739,8 +739,9 @@ ScrollBar::ScrollBar(Control* container, bool vertical)
             Change();
         }
     });
+    QObject::connect(sb, &QScrollBar::sliderPressed, [this] { pressValue_ = value_; });
     QObject::connect(sb, &QScrollBar::sliderReleased, [this] {
-        if (Change) Change();
+        if (value_ != pressValue_ && Change) Change();
     });
     sync();
 }
@@ -818,8 +819,9 @@ Slider::Slider(Control* container, bool vertical)
             Change();
         }
     });
+    QObject::connect(s, &QSlider::sliderPressed, [this] { pressValue_ = value_; });
     QObject::connect(s, &QSlider::sliderReleased, [this] {
-        if (Change) Change();
+        if (value_ != pressValue_ && Change) Change();
     });
     sync();
 }

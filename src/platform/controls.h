@@ -292,6 +292,7 @@ public:
 private:
     void sync();
     int min_ = 0, max_ = 32767, value_ = 0, small_ = 1, large_ = 1;
+    int pressValue_ = 0;
     bool vertical_;
     bool syncing_ = false;
 };
@@ -319,6 +320,7 @@ public:
 private:
     void sync();
     int min_ = 0, max_ = 10, value_ = 0;
+    int pressValue_ = 0;
     bool syncing_ = false;
 };
 

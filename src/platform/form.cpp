@@ -61,6 +61,13 @@ protected:
     void changeEvent(QEvent* e) override {
         QMainWindow::changeEvent(e);
         if (!form) return;
+        if (e->type() == QEvent::WindowStateChange) {
+            // A state the user chose (minimise, restore, maximise) becomes the form's own.
+            const Qt::WindowStates st = windowState();
+            const int vb = (st & Qt::WindowMinimized) ? vbMinimized
+                           : (st & Qt::WindowMaximized) ? vbMaximized : vbNormal;
+            form->adoptWindowState(vb);
+        }
         if (e->type() == QEvent::ActivationChange) {
             if (isActiveWindow() && g_activeForm != form) {
                 g_activeForm = form;
@@ -172,6 +179,12 @@ void Form::geometryChanged() {
         d_->win->applied = QSize(wpx, hpx);
         w->resize(wpx, hpx);
     }
+    if (Resize) Resize();
+}
+
+void Form::adoptWindowState(int s) {
+    if (s == windowState_) return;
+    windowState_ = s;
     if (Resize) Resize();
 }
 

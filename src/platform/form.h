@@ -81,6 +81,7 @@ public:
     // The window was resized from outside (the user, the window manager): the form's own
     // Width and Height follow and Resize runs.
     void adoptWindowSize(int outerWidthPx, int outerHeightPx);
+    void adoptWindowState(int state);
 
 private:
     friend class Menu;

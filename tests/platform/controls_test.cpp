@@ -224,6 +224,11 @@ TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
     EXPECT_EQ(f.Width(), 500 * 15);
     EXPECT_EQ(f.Height(), (300 + 23) * 15);
     EXPECT_EQ(resizes, 2);
+    // A state chosen outside (the user's minimise) becomes the form's WindowState.
+    f.window()->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(f.WindowState(), vbMinimized);
+    f.setWindowState(vbNormal);
+    EXPECT_EQ(f.WindowState(), vbNormal);
     f.Hide();
 }
 

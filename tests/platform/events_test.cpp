@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <string>
@@ -294,6 +295,25 @@ TEST(PlatformScrollBars, ChangeFiresOnlyOnARealChange) {
     VScroll1.setValue(0);
     EXPECT_EQ(VScroll1.Value(), -1);
     EXPECT_EQ(changes, 5);
+}
+
+TEST(PlatformScrollBars, TheUsersThumbDragScrollsThenChangesOnce) {
+    Form f;
+    HScrollBar HScroll1(&f);
+    HScroll1.Move(0, 0, 3000, 255);
+    HScroll1.setMax(100);
+    std::string log;
+    HScroll1.Change = [&] { log += "C" + std::to_string(HScroll1.Value()) + " "; };
+    HScroll1.Scroll = [&] { log += "S" + std::to_string(HScroll1.Value()) + " "; };
+    auto* bar = static_cast<QScrollBar*>(HScroll1.widget());
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10);
+    bar->setSliderPosition(20);
+    bar->setSliderDown(false);
+    bar->setSliderDown(true);  // a press and release without a move
+    bar->setSliderDown(false);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(log, "S10 S20 C20 C21 ");
 }
 
 TEST(PlatformOptionButtons, ValueTrueClearsTheOthersAndClicksOnce) {
