@@ -212,6 +212,33 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
     if (d_->w) d_->w->update();
 }
 
+std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) const {
+    std::vector<std::uint32_t> out;
+    if (w <= 0 || h <= 0) return out;
+    out.assign(size_t(w) * size_t(h), 0xFF000000u);
+    const QImage& img = d_->image;
+    for (int row = 0; row < h; ++row) {
+        const int sy = y + row;
+        if (sy < 0 || sy >= img.height()) continue;
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(sy));
+        for (int col = 0; col < w; ++col) {
+            const int sx = x + col;
+            if (sx >= 0 && sx < img.width()) out[size_t(row) * size_t(w) + size_t(col)] = line[sx] | 0xFF000000u;
+        }
+    }
+    return out;
+}
+
+void PictureBox::DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH) {
+    if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || d_->image.isNull()) return;
+    QImage src(reinterpret_cast<const uchar*>(argb), w, h, w * 4, QImage::Format_ARGB32);
+    QPainter p(&d_->image);
+    if (destW == w && destH == h) p.drawImage(x, y, src);
+    else p.drawImage(QRect(x, y, destW, destH), src);
+    p.end();
+    if (d_->w) d_->w->update();
+}
+
 void PictureBox::copyDesign(const Control& from) {
     Control::copyDesign(from);
     if (auto* o = dynamic_cast<const PictureBox*>(&from)) {

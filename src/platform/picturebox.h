@@ -4,6 +4,7 @@
 // (ScaleMode 1) or pixels (ScaleMode 3), relative to the inside of the border.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/control.h"
 
@@ -51,6 +52,13 @@ public:
     // Line (x1,y1)-(x2,y2), colour [, B or BF]: 1-pixel solid line, box or filled box.
     enum LineKind { PlainLine, Box, BoxFilled };
     void Line(float x1, float y1, float x2, float y2, Color c, LineKind kind = PlainLine);
+
+    // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode
+    // (what the original did through the box's device context). Pixels are 0xAARRGGBB, rows from
+    // the top; pixels outside the image read as black.
+    std::vector<std::uint32_t> CopyPixels(int x, int y, int w, int h) const;
+    // Draws a w x h pixel block at (x, y), scaled to destW x destH pixels (1:1 when equal).
+    void DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH);
 
     QWidget* clientWidget() const override;
     void copyDesign(const Control& from) override;

@@ -144,6 +144,24 @@ TEST(PlatformPictureBoxDrawing, PaintPictureWithASourceRectangleAndPoint) {
     EXPECT_EQ(box.Image().pixelBGR(7, 5), int64_t(SampleAt(3, 2)));
 }
 
+TEST(PlatformPictureBoxDrawing, PixelBlocksInAndOut) {
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(1);  // pixels count from inside the border
+    box.Move(0, 0, 150, 150);
+    box.setBackColor(vbWhite);
+    const auto px = Sample().argb();
+    box.DrawPixels(2, 1, 4, 3, px.data(), 4, 3);
+    auto got = box.CopyPixels(1, 1, 3, 2);
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_EQ(got[0], 0xFFFFFFFFu);             // (1,1): background
+    EXPECT_EQ(got[1], px[0]);                   // (2,1): the block's first pixel
+    EXPECT_EQ(got[5], px[4 + 1]);               // (3,2)
+    EXPECT_EQ(box.CopyPixels(5, 3, 2, 1)[1], 0xFF000000u);  // past the 6-pixel image: black
+    box.DrawPixels(0, 0, 4, 3, px.data(), 8, 6);  // stretched x2
+    EXPECT_EQ(box.Point(5 * 15, 5 * 15), SampleAt(2, 2));
+}
+
 TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
     Form f;
     PictureBox box(&f);
