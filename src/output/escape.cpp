@@ -1,5 +1,7 @@
 #include "output/escape.h"
 
+#include "shared/picture_url.h"
+
 namespace kelvo::output {
 
 std::string HtmlEscape(std::string_view text) {
@@ -43,6 +45,26 @@ std::string EscapeRtfForComment(std::string_view line) {
         out += c;
     }
     return out;
+}
+
+std::string PageUrlEncode(std::string_view path) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : UrlEncodePath(path)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F) {
+            out += '%';
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string PageFileUrl(std::string_view absolutePath) {
+    return std::string(FileUrlPrefix) + PageUrlEncode(absolutePath);
 }
 
 }  // namespace kelvo::output

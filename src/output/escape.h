@@ -17,4 +17,11 @@ std::string HtmlEscapeUnquoted(std::string_view text);
 // "--!>") is written as the RTF escape \'3e, which the rich text reads back as ">".
 std::string EscapeRtfForComment(std::string_view line);
 
+// A picture path or name as the pages write it: the shared picture-URL encoding, and also
+// control characters and bytes above 127 as %hh, so that a browser reading the page as
+// iso-8859-1 asks for the very bytes the file system holds. The shared decoder reads it back.
+std::string PageUrlEncode(std::string_view path);
+// "file://" + the encoded absolute path.
+std::string PageFileUrl(std::string_view absolutePath);
+
 }  // namespace kelvo::output

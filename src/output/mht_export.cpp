@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "output/base64.h"
+#include "output/escape.h"
 #include "output/page_writer.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
@@ -130,7 +131,7 @@ void ArchiveBuilder::PictureLine(const std::string& line) {
         return;
     }
     const std::string path = FileUrlRestToPath(Mid(line, p + 8, q - (p + 8)));
-    const std::string name = UrlEncodePath(PictureOwnName(LeafOf(path)));
+    const std::string name = PageUrlEncode(PictureOwnName(LeafOf(path)));
     Embed(path, name);
     Line(Left(line, p - 1) + "file://" + name + Mid(line, q));
 }

@@ -169,7 +169,7 @@ void WritePictures(Page& page, const std::string& snapshot) {
                     break;
                 }
         if (!file) continue;
-        const std::string url = PathToFileUrl(JoinPath(folder, *file));
+        const std::string url = PageFileUrl(JoinPath(folder, *file));
         page.Line("<div id='picture" + std::to_string(r.index) +
                   "a' style='background-image:url(" + url +
                   ");position:absolute;z-index:1;visibility:visible; " + GeometryStyle(r) +
@@ -299,7 +299,7 @@ bool Write_Output_Page() {
 
     Page page;
     WriteHead(page);
-    const std::string B = wallpaper.empty() ? "" : "wallpaper/" + UrlEncodePath(wallpaper);
+    const std::string B = wallpaper.empty() ? "" : "wallpaper/" + PageUrlEncode(wallpaper);
     page.Line("<body bgcolor='" + ColourText(S().PageBackgroundColour) + "' background='" + B +
               "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' "
               "marginheight='0' scroll='" + ScrollText() + "'>");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "output/escape.h"
 #include "output/page_writer.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
@@ -116,7 +117,7 @@ bool WriteSavedPage() {
             names.Take(r.copyName);
         }
         std::string& line = lines[r.line];
-        line = Left(line, r.head) + R + "/" + UrlEncodePath(r.copyName) + Mid(line, r.close);
+        line = Left(line, r.head) + R + "/" + PageUrlEncode(r.copyName) + Mid(line, r.close);
         FileCopy(r.path, JoinPath(D, r.copyName));
     }
     WriteWholeFile(AppPath("_output3.htm"), JoinLines(lines));

@@ -77,12 +77,15 @@ TEST_F(SavedPage, NamesThatWouldBreakTheUrlAreEscapedAndStillCopied) {
     S().PicturesFolderName = "pictures";
     fs::create_directories(site_ / "pictures");
     S().UndoIndex = 7;
-    Put("snapshots/7/pictures.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/7/pictures.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n");
     Put("snapshots/7/pictures/1_a_it's (100%).png", "odd name");
+    Put("snapshots/7/pictures/2_a_caf\xc3\xa9.png", "non-ASCII name");
     ASSERT_TRUE(Write_Upload_Page());
-    EXPECT_NE(ReadBytes(site_ / "index.htm").find("url(pictures/it%27s%20%28100%25%29.png);"),
-              std::string::npos);
+    const std::string page = ReadBytes(site_ / "index.htm");
+    EXPECT_NE(page.find("url(pictures/it%27s%20%28100%25%29.png);"), std::string::npos);
+    EXPECT_NE(page.find("url(pictures/caf%C3%A9.png);"), std::string::npos);
     EXPECT_EQ(ReadBytes(site_ / "pictures/it's (100%).png"), "odd name");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/caf\xc3\xa9.png"), "non-ASCII name");
 }
 
 TEST_F(SavedPage, APageWithoutPicturesIsSavedAsTheWorkingPage) {
