@@ -1,10 +1,10 @@
 #include "output/mht_export.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 #include <string_view>
 #include <vector>

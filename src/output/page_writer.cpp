@@ -31,7 +31,7 @@ private:
     std::string bytes_;
 };
 
-// Lines of a file; empty when it cannot be read. `opened` tells the two apart.
+// Lines of a file; none when it cannot be read. `nonEmpty` tells whether it held any byte.
 std::vector<std::string> FileLines(const std::string& path, bool* nonEmpty = nullptr) {
     auto bytes = ReadWholeFile(path);
     if (nonEmpty) *nonEmpty = bytes && !bytes->empty();
