@@ -53,6 +53,8 @@ PictureBox::PictureBox(Control* container)
     d_->w->box = this;
     d_->w->image = &d_->image;
     d_->w->border = 2;
+    // A picture box takes the focus when clicked, so its KeyDown can run.
+    d_->w->setFocusPolicy(Qt::ClickFocus);
     resizeImage();
 }
 
