@@ -239,13 +239,16 @@ class Decoder {
         }
         Drop(e & 0x1F);
         if (e & kLiteral) {
+          // Literals come in runs: two more fit in the bits left (root-table codes are at most 10 bits).
           out[pos++] = uint8_t(e >> 16);
-          // A second literal in a row, usually, while the bits last.
           e = lt[bits_ & lmask];
-          if ((e & kLiteral) && count_ >= 15) {
-            Drop(e & 0x1F);
-            out[pos++] = uint8_t(e >> 16);
-          }
+          if (!(e & kLiteral)) continue;
+          Drop(e & 0x1F);
+          out[pos++] = uint8_t(e >> 16);
+          e = lt[bits_ & lmask];
+          if (!(e & kLiteral)) continue;
+          Drop(e & 0x1F);
+          out[pos++] = uint8_t(e >> 16);
           continue;
         }
         if (e & kEndOrBad) {

@@ -14,8 +14,12 @@ class ByteBuffer {
  public:
   ByteBuffer() = default;
   explicit ByteBuffer(size_t n) { Allocate(n); }
+  // Keeps the present storage when it is large enough.
   void Allocate(size_t n, size_t slack = 0) {
-    data_.reset(new uint8_t[n + slack]);
+    if (!data_ || capacity_ < n + slack) {
+      data_.reset(new uint8_t[n + slack]);
+      capacity_ = n + slack;
+    }
     size_ = n;
   }
   void Shrink(size_t n) {
@@ -24,6 +28,7 @@ class ByteBuffer {
   void Release() {
     data_.reset();
     size_ = 0;
+    capacity_ = 0;
   }
   uint8_t* data() { return data_.get(); }
   const uint8_t* data() const { return data_.get(); }
@@ -35,6 +40,7 @@ class ByteBuffer {
  private:
   std::unique_ptr<uint8_t[]> data_;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 // Result codes of Inflate.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "cbitmap.h"
@@ -370,7 +371,7 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
   // Deflate makes at most 1032 bytes of one byte: less input cannot hold the image.
   if (needed / 1032 > int64_t(compressed) + 8) Raise(kErrSubscript, "PNG: image data too short");
 
-  ByteBuffer buf;
+  ByteBuffer& buf = inflated_;
   const InflateOutcome o = inflater_.Run(imageData_.data() + 2, compressed, expected, false, buf);
   if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
   if (o.finished) {
@@ -383,9 +384,9 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
 
   // Reconstruction.
   Rows src{};
-  ByteBuffer deinterlaced;
+  ByteBuffer& deinterlaced = deinterlaced_;
   if (!interlaced) {
-    std::vector<uint8_t> zero(size_t(rowBytes), 0);
+    std::vector<uint8_t> zero(size_t(rowBytes) + 8, 0);
     const uint8_t* prior = zero.data();
     for (int64_t i = 0; i < H; ++i) {
       uint8_t* row = buf.data() + size_t(i * rowBytes);
@@ -397,7 +398,7 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     const int64_t pixelBytes = depth < 8 ? 1 : bpp / 8;
     deinterlaced.Allocate(size_t(W * H * pixelBytes));
     uint8_t* out = deinterlaced.data();
-    std::vector<uint8_t> zero(size_t(rowBytes), 0);
+    std::vector<uint8_t> zero(size_t(rowBytes) + 8, 0);
     size_t pos = 0;
     for (const auto& p : scanlines::kAdam7) {
       const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx), ph = scanlines::PassExtent(H, p.y0, p.dy);
@@ -418,7 +419,6 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
         }
       }
     }
-    buf.Release();
     src = Rows{out, size_t(W * pixelBytes), depth < 8 ? 8 : depth};
   }
 
@@ -426,14 +426,16 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
   dib.height = height_;
   const bool trans = hasTransparency_ && useTransparency_;
   const bool sixteen = depth == 16;
+  workingDepth_ = (sixteen || src.depth != depth || (depth == 2 && ct != 2)) ? 8 : 0;
 
-  // Grey levels or palette indices as DIB rows of 1, 4 or 8 bits.
-  auto indexRows = [&](int outBits) {
+  // Grey levels and palette indices without transparency: DIB rows of 1, 4 or 8 bits, top-down.
+  if ((ct == 0 || ct == 3) && !trans) {
+    const int outBits = (!interlaced && (depth == 1 || depth == 4)) ? depth : 8;
     const int64_t stride = CBitmap::DIBRowBytes(W, outBits);
-    ByteBuffer rows(size_t(stride * H));
+    dib.rows.Allocate(size_t(stride * H));
     for (int64_t i = 0; i < H; ++i) {
       const uint8_t* s = src.Row(i);
-      uint8_t* d = rows.data() + size_t(i * stride);
+      uint8_t* d = dib.rows.data() + size_t(i * stride);
       if (outBits == src.depth) {
         const size_t n = size_t((W * outBits + 7) / 8);
         std::memcpy(d, s, n);
@@ -443,91 +445,22 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
         std::memset(d + W, 0, size_t(stride - W));
       }
     }
-    workingDepth_ = outBits == 8 && depth != 8 ? 8 : 0;
-    return rows;
-  };
-
-  // 32-bit pixels, rows bottom-up, from a per-row filler.
-  auto bgraRows = [&](auto&& fill) {
-    const size_t stride = size_t(W) * 4;
-    ByteBuffer rows(stride * size_t(H));
-    for (int64_t i = 0; i < H; ++i) fill(src.Row(i), rows.data() + size_t(H - 1 - i) * stride);
-    return rows;
-  };
-
-  ByteBuffer bgra;  // set when the picture goes through the blend
-  if ((ct == 0 || ct == 3) && trans) {
-    int outBits = 8;
-    if (ct == 3 || !sixteen) {
-      outBits = (!interlaced && (depth == 1 || depth == 4)) ? depth : 8;
-    }
-    uint32_t lut[256];
-    const std::vector<uint8_t> trnsData = transparency_;
-    std::vector<uint8_t> colours = palette_;
-    std::vector<uint8_t> alpha = transparency_;
-    if (ct == 0) {
-      // Grey images get the grey ramp as palette and one alpha per level, 0 for the tRNS level.
-      palette_ = CBitmap::GreyPalette(int16_t(depth), 0);
-      const size_t levels = palette_.size() / 3;
-      std::vector<uint8_t> a(levels, 255);
-      if (transparency_.size() >= 2 && transparency_[1] < levels) a[transparency_[1]] = 0;
-      transparency_ = a;
-      colours = palette_;
-      alpha = transparency_;
-    }
-    for (unsigned k = 0; k < 256; ++k) {
-      uint32_t c = 0;
-      if (size_t(k) * 3 + 2 < colours.size())
-        c = (uint32_t(colours[3 * k + 2])) | (uint32_t(colours[3 * k + 1]) << 8) | (uint32_t(colours[3 * k]) << 16);
-      const uint32_t a = k < alpha.size() ? alpha[k] : 255;
-      lut[k] = c | (a << 24);
-    }
-    if (ct == 0 && sixteen) {
-      // 16-bit grey: the transparent level is matched on the whole 16-bit sample.
-      const bool valid = trnsData.size() >= 2;
-      const unsigned level = valid ? (unsigned(trnsData[0]) << 8) | trnsData[1] : 0;
-      bgra = bgraRows([&](const uint8_t* s, uint8_t* d) {
-        for (int64_t k = 0; k < W; ++k, s += 2, d += 4) {
-          d[0] = d[1] = d[2] = s[0];
-          d[3] = valid && ((unsigned(s[0]) << 8) | s[1]) == level ? 0 : 255;
-        }
-      });
-    } else {
-      ByteBuffer idx = indexRows(outBits);
-      const int64_t stride = CBitmap::DIBRowBytes(W, outBits);
-      const size_t out = size_t(W) * 4;
-      bgra.Allocate(out * size_t(H));
-      for (int64_t i = 0; i < H; ++i) {
-        const uint8_t* s = idx.data() + size_t(i * stride);
-        uint32_t* d = reinterpret_cast<uint32_t*>(bgra.data() + size_t(H - 1 - i) * out);
-        for (int64_t k = 0; k < W; ++k) d[k] = lut[SampleAt(s, outBits, size_t(k))];
-      }
-    }
-  } else if (ct == 0 || ct == 3) {
-    if (!interlaced && (depth == 1 || depth == 4)) {
-      dib.bitsPerPixel = depth;
-      dib.rows = indexRows(depth);
-      if (ct == 0) {
-        dib.table = depth == 1 ? DecodedDib::Table::GreyOneBit : DecodedDib::Table::Grey;
-        dib.greyBits = int16_t(depth);
-        dib.greyInto8 = 0;
-      } else {
-        dib.table = DecodedDib::Table::Palette;
-      }
-    } else {
-      dib.bitsPerPixel = 8;
-      dib.rows = indexRows(8);
-      if (ct == 0) {
-        dib.table = DecodedDib::Table::Grey;
-        dib.greyBits = int16_t(sixteen ? 8 : depth);
-        dib.greyInto8 = (interlaced && (depth == 1 || depth == 4)) ? -1 : 0;
-      } else {
-        dib.table = DecodedDib::Table::Palette;
-      }
-    }
+    dib.bitsPerPixel = outBits;
     dib.topDown = true;
+    if (ct == 3) {
+      dib.table = DecodedDib::Table::Palette;
+    } else if (outBits == 1) {
+      dib.table = DecodedDib::Table::GreyOneBit;
+    } else {
+      dib.table = DecodedDib::Table::Grey;
+      dib.greyBits = int16_t(sixteen ? 8 : depth);
+      dib.greyInto8 = (interlaced && (depth == 1 || depth == 4)) ? -1 : 0;
+    }
     return;
-  } else if (ct == 2 && !trans) {
+  }
+
+  // Truecolour without transparency: blue, green, red rows of 24 bits, top-down.
+  if (ct == 2 && !trans) {
     const int64_t stride = CBitmap::DIBRowBytes(W, 24);
     dib.rows.Allocate(size_t(stride * H));
     const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
@@ -541,68 +474,99 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
       }
       std::memset(d, 0, size_t(stride - W * 3));
     }
-    workingDepth_ = sixteen ? 8 : 0;
     dib.bitsPerPixel = 24;
     dib.topDown = true;
     dib.table = DecodedDib::Table::None;
     return;
+  }
+
+  // Everything else becomes blue, green, red, alpha pixels, row by row.
+  std::function<void(const uint8_t*, uint32_t*)> pixels;
+  uint32_t lut[256];
+  const std::vector<uint8_t> trnsData = transparency_;
+  if (ct == 0 || ct == 3) {
+    std::vector<uint8_t> colours = palette_;
+    std::vector<uint8_t> alpha = transparency_;
+    if (ct == 0) {
+      // Grey images get the grey ramp as palette and one alpha per level, 0 for the tRNS level.
+      palette_ = CBitmap::GreyPalette(int16_t(depth), 0);
+      const size_t levels = palette_.size() / 3;
+      std::vector<uint8_t> a(levels, 255);
+      if (trnsData.size() >= 2 && trnsData[1] < levels) a[trnsData[1]] = 0;
+      transparency_ = a;
+      colours = palette_;
+      alpha = transparency_;
+    }
+    for (unsigned k = 0; k < 256; ++k) {
+      uint32_t c = 0;  // an index beyond the palette shows black
+      if (size_t(k) * 3 + 2 < colours.size())
+        c = uint32_t(colours[3 * k + 2]) | (uint32_t(colours[3 * k + 1]) << 8) | (uint32_t(colours[3 * k]) << 16);
+      lut[k] = c | (uint32_t(k < alpha.size() ? alpha[k] : 255) << 24);
+    }
+    if (ct == 0 && sixteen) {
+      // 16-bit grey: the transparent level is matched on the whole 16-bit sample.
+      const bool valid = trnsData.size() >= 2;
+      const unsigned level = valid ? (unsigned(trnsData[0]) << 8) | trnsData[1] : 0x10000;
+      pixels = [W, level](const uint8_t* s, uint32_t* d) {
+        for (int64_t k = 0; k < W; ++k, s += 2) {
+          const uint32_t g = s[0];
+          const uint32_t a = ((unsigned(s[0]) << 8) | s[1]) == level ? 0 : 255;
+          d[k] = g | (g << 8) | (g << 16) | (a << 24);
+        }
+      };
+    } else {
+      const int sd = src.depth;
+      pixels = [W, sd, &lut](const uint8_t* s, uint32_t* d) {
+        for (int64_t k = 0; k < W; ++k) d[k] = lut[SampleAt(s, sd, size_t(k))];
+      };
+    }
   } else if (ct == 2) {
     // The tRNS colour: low bytes of its samples at 8 bits, the whole samples at 16.
-    const auto& t = transparency_;
-    const bool valid = t.size() >= 6;
-    bgra = bgraRows([&](const uint8_t* s, uint8_t* d) {
-      for (int64_t k = 0; k < W; ++k, d += 4) {
+    const bool valid = trnsData.size() >= 6;
+    const uint8_t* t = trnsData.data();
+    pixels = [W, valid, t, sixteen](const uint8_t* s, uint32_t* d) {
+      for (int64_t k = 0; k < W; ++k) {
         bool match;
+        uint32_t c;
         if (sixteen) {
           const uint8_t* p = s + 6 * k;
-          d[0] = p[4];
-          d[1] = p[2];
-          d[2] = p[0];
-          match = valid && std::memcmp(p, t.data(), 6) == 0;
+          c = p[4] | (uint32_t(p[2]) << 8) | (uint32_t(p[0]) << 16);
+          match = valid && std::memcmp(p, t, 6) == 0;
         } else {
           const uint8_t* p = s + 3 * k;
-          d[0] = p[2];
-          d[1] = p[1];
-          d[2] = p[0];
+          c = p[2] | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);
           match = valid && p[0] == t[1] && p[1] == t[3] && p[2] == t[5];
         }
-        d[3] = match ? 0 : 255;
+        d[k] = c | (match ? 0u : 0xFF000000u);
       }
-    });
-    workingDepth_ = sixteen ? 8 : 0;
+    };
   } else {
     hasAlpha_ = true;
     if (ct == 4) {
-      bgra = bgraRows([&](const uint8_t* s, uint8_t* d) {
-        const size_t step = sixteen ? 4 : 2;
-        const size_t a = sixteen ? 2 : 1;
-        for (int64_t k = 0; k < W; ++k, s += step, d += 4) {
-          d[0] = d[1] = d[2] = s[0];
-          d[3] = s[a];
+      const size_t step = sixteen ? 4 : 2, a = sixteen ? 2 : 1;
+      pixels = [W, step, a](const uint8_t* s, uint32_t* d) {
+        for (int64_t k = 0; k < W; ++k, s += step) {
+          const uint32_t g = s[0];
+          d[k] = g | (g << 8) | (g << 16) | (uint32_t(s[a]) << 24);
         }
-      });
+      };
     } else if (sixteen) {
-      bgra = bgraRows([&](const uint8_t* s, uint8_t* d) {
-        for (int64_t k = 0; k < W; ++k, s += 8, d += 4) {
-          d[0] = s[4];
-          d[1] = s[2];
-          d[2] = s[0];
-          d[3] = s[6];
-        }
-      });
+      pixels = [W](const uint8_t* s, uint32_t* d) {
+        for (int64_t k = 0; k < W; ++k, s += 8)
+          d[k] = s[4] | (uint32_t(s[2]) << 8) | (uint32_t(s[0]) << 16) | (uint32_t(s[6]) << 24);
+      };
     } else {
-      bgra = bgraRows([&](const uint8_t* s, uint8_t* d) {
-        for (int64_t k = 0; k < W; ++k, s += 4, d += 4) {
-          d[0] = s[2];
-          d[1] = s[1];
-          d[2] = s[0];
-          d[3] = s[3];
-        }
-      });
+      pixels = [W](const uint8_t* s, uint32_t* d) {
+        for (int64_t k = 0; k < W; ++k, s += 4)
+          d[k] = s[2] | (uint32_t(s[1]) << 8) | (uint32_t(s[0]) << 16) | (uint32_t(s[3]) << 24);
+      };
     }
-    workingDepth_ = sixteen ? 8 : 0;
     if (!useAlpha_) {
-      dib.rows = std::move(bgra);
+      // 32-bit DIB, rows bottom-up; its alpha byte plays no part in drawing.
+      const size_t stride = size_t(W) * 4;
+      dib.rows.Allocate(stride * size_t(H));
+      for (int64_t i = 0; i < H; ++i)
+        pixels(src.Row(i), reinterpret_cast<uint32_t*>(dib.rows.data() + size_t(H - 1 - i) * stride));
       dib.bitsPerPixel = 32;
       dib.topDown = false;
       dib.table = DecodedDib::Table::None;
@@ -610,17 +574,17 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     }
   }
 
-  // Blend over the background: the pixels of the background box where the picture lands, or one colour.
+  // Blend over the background, into 24-bit rows bottom-up: the pixels of the background box where the
+  // picture lands, or one colour.
   const int64_t stride = CBitmap::DIBRowBytes(W, 24);
-  ByteBuffer out(size_t(stride * H));
-  uint8_t* o24 = out.data();
+  dib.rows.Allocate(size_t(stride * H));
+  uint8_t* o24 = dib.rows.data();
   if (!backgroundBox_) {
     const int32_t colour = ownBackgroundColour_ != 0 ? ownBackgroundColour_ : backgroundColour_;
     const uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
     if (r == g && g == b) {
-      std::memset(o24, r, out.size());
+      std::memset(o24, r, dib.rows.size());
     } else {
-      std::memset(o24, 0, out.size());
       for (int64_t i = 0; i < H; ++i) {
         uint8_t* d = o24 + size_t(i * stride);
         for (int64_t k = 0; k < W; ++k, d += 3) {
@@ -628,10 +592,11 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
           d[1] = g;
           d[2] = r;
         }
+        std::memset(d, 0, size_t(stride - 3 * W));
       }
     }
   } else {
-    std::memset(o24, 0, out.size());
+    std::memset(o24, 0, dib.rows.size());  // a failed capture leaves black
     PictureSurface* box = backgroundBox_;
     if (box->Width() < double(W) * kTwipsPerPixel) box->SetWidth(double(W) * kTwipsPerPixel + 100);
     if (box->Height() < double(H) * kTwipsPerPixel) box->SetHeight(double(H) * kTwipsPerPixel + 100);
@@ -648,21 +613,25 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
       }
     }
   }
+  line_.resize(size_t(W));
   for (int64_t i = 0; i < H; ++i) {
-    const uint8_t* s = bgra.data() + size_t(i) * size_t(W) * 4;
-    uint8_t* d = o24 + size_t(i * stride);
-    for (int64_t k = 0; k < W; ++k, s += 4, d += 3) {
-      const unsigned a = s[3];
+    pixels(src.Row(i), line_.data());
+    uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+    for (int64_t k = 0; k < W; ++k, d += 3) {
+      const uint32_t p = line_[size_t(k)];
+      const unsigned a = p >> 24;
       if (a == 255) {
-        d[0] = s[0];
-        d[1] = s[1];
-        d[2] = s[2];
+        d[0] = uint8_t(p);
+        d[1] = uint8_t(p >> 8);
+        d[2] = uint8_t(p >> 16);
       } else if (a != 0) {
-        for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * a + d[c] * (255 - a) + 255) >> 8);
+        for (int c = 0; c < 3; ++c) {
+          const unsigned s = (p >> (8 * c)) & 0xFF;
+          d[c] = uint8_t((s * a + d[c] * (255 - a) + 255) >> 8);
+        }
       }
     }
   }
-  dib.rows = std::move(out);
   dib.bitsPerPixel = 24;
   dib.topDown = false;
   dib.table = DecodedDib::Table::None;

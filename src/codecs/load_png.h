@@ -113,6 +113,10 @@ class LoadPNG {
   int32_t ownBackgroundColour_ = 0;
   int32_t workingDepth_ = 0;
   Inflater inflater_;
+  // Working buffers, kept from one file to the next.
+  ByteBuffer inflated_;
+  ByteBuffer deinterlaced_;
+  std::vector<uint32_t> line_;
 };
 
 // The program's single decoder, created on first use.
