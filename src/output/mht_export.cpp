@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "output/base64.h"
 #include "output/escape.h"
 #include "output/page_writer.h"
+#include "output/picture_names.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/folder_list.h"
@@ -54,6 +56,7 @@ public:
     void BuildHtmlPart();
 
 private:
+    void ChoosePictureNames();
     void BodyLine(const std::string& line);
     void TextBlock(const std::string& divLine);
     void PictureLine(const std::string& line);
@@ -64,10 +67,50 @@ private:
     std::string html_;
     std::vector<Embedded> parts_;
     bool transparentEmbedded_ = false;
+    std::map<std::string, std::string> pictureNames_;  // picture path -> the name it travels under
 };
 
+// The path a picture line refers to, "" when it holds no file reference.
+std::string PicturePathOf(const std::string& line, long long* p = nullptr, long long* q = nullptr) {
+    const auto at = InStr(LCase(line), "file:///");
+    const auto close = at ? InStr(at, line, ")") : 0;
+    if (close == 0) return "";
+    if (p) *p = at;
+    if (q) *q = close;
+    return FileUrlRestToPath(Mid(line, at + 8, close - (at + 8)));
+}
+
+
+// Pictures sharing an own name would share a part, and the reader would show the first for
+// both: each picture gets a name of its own, distinct from the wallpaper's and the hotspot
+// picture's.
+void ArchiveBuilder::ChoosePictureNames() {
+    std::vector<std::string> reserved, paths, own;
+    bool body = false;
+    for (const auto& line : lines_) {
+        const std::string lower = LCase(line);
+        if (lower.starts_with("<body") && !body) {
+            body = true;
+            const auto at = InStr(line, "background=");
+            const auto open = at ? InStr(at, line, "'") : 0;
+            const auto close = open ? InStr(open + 1, line, "'") : 0;
+            if (close > open + 1) reserved.push_back(UrlDecodePath(Mid(Mid(line, open + 1, close - open - 1), 11)));
+        } else if (lower.starts_with("<div id='hotspot")) {
+            reserved.push_back("transparent.gif");
+        } else if (lower.starts_with("<div id='picture")) {
+            std::string path = PicturePathOf(line);
+            if (path.empty() || pictureNames_.count(path)) continue;
+            pictureNames_[path];
+            own.push_back(PictureOwnName(LeafOf(path)));
+            paths.push_back(std::move(path));
+        }
+    }
+    const auto names = DistinctPictureNames(own, reserved);
+    for (std::size_t k = 0; k < paths.size(); ++k) pictureNames_[paths[k]] = names[k];
+}
 
 void ArchiveBuilder::BuildHtmlPart() {
+    ChoosePictureNames();
     std::string line;
     std::size_t n = 0;
     while (n++ < MaxScannedLines && Next(line)) {
@@ -124,14 +167,15 @@ void ArchiveBuilder::TextBlock(const std::string& divLine) {
 }
 
 void ArchiveBuilder::PictureLine(const std::string& line) {
-    const auto p = InStr(LCase(line), "file:///");
-    const auto q = p ? InStr(p, line, ")") : 0;
-    if (q == 0) {
+    long long p = 0, q = 0;
+    const std::string path = PicturePathOf(line, &p, &q);
+    if (path.empty()) {
         Line(line);
         return;
     }
-    const std::string path = FileUrlRestToPath(Mid(line, p + 8, q - (p + 8)));
-    const std::string name = PageUrlEncode(PictureOwnName(LeafOf(path)));
+    const auto chosen = pictureNames_.find(path);
+    const std::string name = PageUrlEncode(
+        chosen != pictureNames_.end() ? chosen->second : PictureOwnName(LeafOf(path)));
     Embed(path, name);
     Line(Left(line, p - 1) + "file://" + name + Mid(line, q));
 }

@@ -1,11 +1,11 @@
 #include "output/saved_page.h"
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "output/escape.h"
 #include "output/page_writer.h"
+#include "output/picture_names.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
@@ -26,28 +26,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 
-// Names of the copies in the picture folder, compared without letter case: the folder may
-// end up on a server that ignores it.
-class CopyNames {
-public:
-    bool Taken(const std::string& name) const { return used_.count(LCase(name)) != 0; }
-    void Take(const std::string& name) { used_.insert(LCase(name)); }
-    // `wanted`, or "stem_2.ext", "stem_3.ext" ... when it is taken.
-    std::string Free(const std::string& wanted) const {
-        if (!Taken(wanted)) return wanted;
-        const auto dot = wanted.rfind('.');
-        const std::string stem = dot == std::string::npos || dot == 0 ? wanted : wanted.substr(0, dot);
-        const std::string ext = stem.size() == wanted.size() ? "" : wanted.substr(dot);
-        for (int k = 2;; ++k) {
-            std::string candidate = stem + "_" + std::to_string(k) + ext;
-            if (!Taken(candidate)) return candidate;
-        }
-    }
-
-private:
-    std::set<std::string> used_;
-};
-
 const std::string PictureUrlMark = "style='background-image:url(file:///";
 
 }  // namespace
@@ -65,12 +43,13 @@ bool WriteSavedPage() {
     if (!working) return false;
     std::vector<std::string> lines = SplitLines(*working);
 
-    // Names the copies will carry; a picture whose own name is taken gets a distinct one.
-    CopyNames names;
-    bool hasHotspot = false;
+    // Files the picture copies must not overwrite.
+    std::vector<std::string> reserved;
     for (const auto& l : lines)
-        if (LCase(Left(l, 16)) == "<div id='hotspot") hasHotspot = true;
-    if (hasHotspot) names.Take("transparent.gif");
+        if (LCase(Left(l, 16)) == "<div id='hotspot") {
+            reserved.push_back("transparent.gif");
+            break;
+        }
 
     // Pass 1: the wallpaper.
     for (auto& line : lines) {
@@ -81,7 +60,7 @@ bool WriteSavedPage() {
         const std::string F = Mid(line, p + 22, close - (p + 22));
         line = Left(line, p - 1) + "background='" + R + "/" + F + "'" + Mid(line, close + 1);
         const std::string file = UrlDecodePath(F);
-        names.Take(file);
+        reserved.push_back(file);
         FileCopy(AppPath("wallpaper", file), JoinPath(D, file));
         break;
     }
@@ -102,20 +81,12 @@ bool WriteSavedPage() {
         Reference r{i, p + 27, q, FileUrlRestToPath(Mid(lines[i], p + 36, q - (p + 36))), {}};
         refs.push_back(std::move(r));
     }
-    std::vector<bool> ownName(refs.size(), false);
-    for (std::size_t k = 0; k < refs.size(); ++k) {
-        refs[k].copyName = PictureOwnName(LeafOf(refs[k].path));
-        if (!names.Taken(refs[k].copyName)) {
-            names.Take(refs[k].copyName);
-            ownName[k] = true;
-        }
-    }
+    std::vector<std::string> own;
+    for (const auto& r : refs) own.push_back(PictureOwnName(LeafOf(r.path)));
+    const auto names = DistinctPictureNames(own, reserved);
     for (std::size_t k = 0; k < refs.size(); ++k) {
         auto& r = refs[k];
-        if (!ownName[k]) {
-            r.copyName = names.Free(r.copyName);
-            names.Take(r.copyName);
-        }
+        r.copyName = names[k];
         std::string& line = lines[r.line];
         line = Left(line, r.head) + R + "/" + PageUrlEncode(r.copyName) + Mid(line, r.close);
         FileCopy(r.path, JoinPath(D, r.copyName));

@@ -103,6 +103,21 @@ TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {
     }
 }
 
+TEST_F(MhtExport, PicturesWithTheSameOwnNameTravelAsDistinctParts) {
+    S().UndoIndex = 6;
+    Put("snapshots/6/wallpaper/Logo.gif", "the wallpaper");
+    Put("snapshots/6/pictures.txt", "1,0,0,15,15\r\n2,15,0,15,15\r\n");
+    Put("snapshots/6/pictures/1_a_logo.gif", "first logo");
+    Put("snapshots/6/pictures/2_n_logo.gif", "second logo");
+    ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+    const std::string archive = Get("out.mht");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Logo.gif", "the wallpaper"}, {"logo_2.gif", "first logo"}, {"logo_3.gif", "second logo"}};
+    EXPECT_EQ(Parts(archive), expected);
+    for (const char* ref : {"background='file://Logo.gif'", "url(file://logo_2.gif)", "url(file://logo_3.gif)"})
+        EXPECT_NE(archive.find(ref), std::string::npos) << ref;
+}
+
 TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
     S().UndoIndex = 9;  // App.Path holds no transparent.gif in this area
     Put("snapshots/9/hotspots.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n");

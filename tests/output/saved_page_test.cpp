@@ -53,7 +53,10 @@ TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
     fs::create_directories(site_ / "pictures");
     S().UndoIndex = 6;
     const std::string k = "snapshots/6/";
-    Put(k + "pictures.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n3,0,0,15,15\r\n4,0,0,15,15\r\n");
+    Put(k + "wallpaper/Wall.gif", "the wallpaper");
+    Put(k + "pictures.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n3,0,0,15,15\r\n4,0,0,15,15\r\n"
+                            "5,0,0,15,15\r\n");
+    Put(k + "pictures/5_a_wall.GIF", "a picture named like the wallpaper");
     Put(k + "pictures/1_a_logo.gif", "first logo");
     Put(k + "pictures/2_n_logo.gif", "second logo");
     Put(k + "pictures/3_a_LOGO_2.gif", "third, named like a renamed copy");
@@ -64,13 +67,16 @@ TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
     const std::string page = ReadBytes(site_ / "index.htm");
     for (const char* ref : {"url(pictures/logo.gif)", "url(pictures/logo_3.gif)",
                             "url(pictures/LOGO_2.gif)", "url(pictures/transparent_2.gif)",
-                            "SRC='pictures/transparent.gif'"})
+                            "url(pictures/wall_2.GIF)", "SRC='pictures/transparent.gif'",
+                            "background='pictures/Wall.gif'"})
         EXPECT_NE(page.find(ref), std::string::npos) << ref;
     EXPECT_EQ(ReadBytes(site_ / "pictures/logo.gif"), "first logo");
     EXPECT_EQ(ReadBytes(site_ / "pictures/logo_3.gif"), "second logo");
     EXPECT_EQ(ReadBytes(site_ / "pictures/LOGO_2.gif"), "third, named like a renamed copy");
     EXPECT_EQ(ReadBytes(site_ / "pictures/transparent_2.gif"), "a picture named like the hotspot image");
     EXPECT_EQ(ReadBytes(site_ / "pictures/transparent.gif"), TransparentGif);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/wall_2.GIF"), "a picture named like the wallpaper");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/Wall.gif"), "the wallpaper");
 }
 
 TEST_F(SavedPage, NamesThatWouldBreakTheUrlAreEscapedAndStillCopied) {
