@@ -1,0 +1,170 @@
+// Activation of the main window: option files applied with their fallbacks, the guard, the
+// recovery archive and the restart marker.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shared/state.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class Activation : public test::EditorFixture {
+protected:
+    std::vector<bool> snapChecks() {
+        Form1& f = form();
+        return {f.SnapToGridDraw.Checked(), f.SnapToGridMove.Checked(), f.SnapToGridResize.Checked(),
+                f.SnapToGridPaste.Checked(), f.SnapToGridAll.Checked(), f.SnapToGridNone.Checked()};
+    }
+};
+
+TEST_F(Activation, NoOptionFilesGivesTheDefaults) {
+    Form1& f = form();
+    f.ConfirmDeletes.setChecked(true);
+    activate();
+    EXPECT_EQ(snapChecks(), (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_FALSE(f.ConfirmDeletes.Checked());
+    EXPECT_TRUE(f.DiagonalHatch.Checked());
+    EXPECT_TRUE(f.Black.Checked());
+    EXPECT_EQ(f.FakeShape.FillStyle(), 5);
+    EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbBlack);
+    // The replayed handlers store the choice again.
+    EXPECT_EQ(readFile("marquee.txt"), "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n0\r\n");
+    EXPECT_TRUE(f.VScroll1.Visible());
+    EXPECT_TRUE(f.HScroll1.Visible());
+    EXPECT_TRUE(f.PictureLittleCover.Visible());
+    EXPECT_EQ(S().StartupDone, 1);
+    EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
+struct SnapFileCase {
+    const char* name;
+    const char* file;
+    std::vector<bool> checks;
+};
+
+class SnapFile : public Activation, public ::testing::WithParamInterface<SnapFileCase> {};
+
+TEST_P(SnapFile, SixLinesOrTheDefaults) {
+    writeFile("snap_to_grid.txt", GetParam().file);
+    activate();
+    EXPECT_EQ(snapChecks(), GetParam().checks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapFile,
+    ::testing::Values(
+        SnapFileCase{"Written", "1\r\n0\r\n1\r\n1\r\n0\r\n0\r\n", {true, false, true, true, false, false}},
+        SnapFileCase{"FiveLines", "0\r\n0\r\n0\r\n0\r\n0\r\n", {true, true, true, true, true, false}},
+        SnapFileCase{"HandEdited", "yes\r\n1 \r\n1\r\n0\r\n\r\n1\r\n", {false, false, true, false, false, true}},
+        SnapFileCase{"LoneCrEndsLines", "0\r0\r0\r0\r0\r1\r", {false, false, false, false, false, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Activation, ConfirmDeletesFollowsItsOneLine) {
+    const std::pair<const char*, bool> cases[] = {{"1\r\n", true}, {"0\r\n", false}, {"", false}, {"1", true}, {"11\r\n", false}};
+    for (const auto& [text, checked] : cases) {
+        writeFile("confirm_deletes.txt", text);
+        activate();
+        EXPECT_EQ(form().ConfirmDeletes.Checked(), checked) << text;
+    }
+}
+
+TEST_F(Activation, ColouredMarqueeComesBackWithoutTheDialogAndSurvivesTheNextActivation) {
+    Form1& f = form();
+    writeFile("marquee.txt", "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n255\r\n");
+    activate();
+    EXPECT_TRUE(f.Coloured.Checked());
+    EXPECT_TRUE(f.Solid.Checked());
+    EXPECT_FALSE(f.Black.Checked());
+    EXPECT_EQ(f.FakeShape.BorderColor(), 255u);
+    EXPECT_EQ(f.FakeShape.FillColor(), 255u);
+    EXPECT_TRUE(ui().dialogs.empty());
+    const std::string stored = "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n255\r\n";
+    EXPECT_EQ(readFile("marquee.txt"), stored);
+    activate();
+    EXPECT_TRUE(f.Coloured.Checked());
+    EXPECT_EQ(f.FakeShape.BorderColor(), 255u);
+    EXPECT_EQ(readFile("marquee.txt"), stored);
+}
+
+TEST_F(Activation, BadMarqueeFilesGiveDiagonalHatchInBlack) {
+    Form1& f = form();
+    for (const char* text : {"#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n",
+                             "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\nwhite\r\n"}) {
+        f.White_Click();
+        f.Solid_Click();
+        writeFile("marquee.txt", text);
+        activate();
+        EXPECT_TRUE(f.DiagonalHatch.Checked()) << text;
+        EXPECT_TRUE(f.Black.Checked()) << text;
+        EXPECT_FALSE(f.White.Checked()) << text;
+        EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbBlack) << text;
+    }
+}
+
+TEST_F(Activation, DoesNothingWhileAPageLoadIsPending) {
+    Form1& f = form();
+    writeFile("snap_to_grid.txt", "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
+    writeFile("do_load.txt", "");
+    S().PageLoadPending = 1;
+    activate();
+    EXPECT_TRUE(f.SnapToGridDraw.Checked());
+    EXPECT_TRUE(exists("do_load.txt"));
+    EXPECT_EQ(S().StartupDone, 0);
+    EXPECT_TRUE(ui().dialogs.empty());
+}
+
+TEST_F(Activation, MarkerWithCancelledDialogLoadsNothing) {
+    writeFile("do_load.txt", "");
+    writeFile("DirInUse_load.txt", "/pages/site\r\n");
+    activate();
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageModified, 0);
+    ASSERT_EQ(ui().dialogs.size(), 1u);
+    const auto& call = ui().dialogs[0];
+    EXPECT_EQ(call.kind, platform::DialogKind::Open);
+    EXPECT_EQ(call.in.InitDir, "/pages/site");
+    EXPECT_TRUE(call.in.CancelError);
+    const auto entries = platform::ParseFilter(call.in.Filter);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].description, "All zentrow webpages (*.htm;*.html;*.mht)");
+    EXPECT_EQ(entries[3].description, "zentrow mht archives (*.mht)");
+    EXPECT_EQ(entries[4].description, "All files (*.*)");
+}
+
+TEST_F(Activation, ChosenPageIsLoadedAndItsFolderRemembered) {
+    writeFile("do_load.txt", "");
+    platform::ScriptedInteraction::DialogAnswer chosen;
+    chosen.fileName = "/pages/site/index.htm";
+    ui().dialogAnswers.push_back(chosen);
+    activate();
+    EXPECT_EQ(S().LoadPagePath, "/pages/site/index.htm");
+    EXPECT_EQ(S().LoadPageFolder, "/pages/site");
+    EXPECT_EQ(readFile("DirInUse_load.txt"), "/pages/site\r\n");
+    EXPECT_EQ(S().PageModified, 1);
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+}
+
+TEST_F(Activation, RecoveryArchiveAtTheFirstActivationLeavesTheMarkerForTheNext) {
+    writeFile("_output.mht", "archive");
+    writeFile("do_load.txt", "");
+    activate();
+    EXPECT_EQ(S().LoadPagePath, path("_output.mht"));
+    EXPECT_EQ(readFile("DirInUse_load.txt"), workDir() + "\r\n");
+    EXPECT_TRUE(exists("do_load.txt"));
+    EXPECT_TRUE(ui().dialogs.empty());
+    // The next activation answers the marker; the archive is not loaded again.
+    S().LoadPagePath.clear();
+    activate();
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_EQ(S().LoadPagePath, "");
+}
+
+}  // namespace
+}  // namespace kelvo

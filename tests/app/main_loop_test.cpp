@@ -1,0 +1,111 @@
+// The polling main loop: its end conditions and the rules it applies on a pass.
+
+#include <gtest/gtest.h>
+
+#include "app/shell.h"
+#include "shared/state.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class MainLoop : public test::EditorFixture {};
+
+TEST_F(MainLoop, FreshStartEnablesSaveAsOnly) {
+    Form1& f = form();
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.SaveAs.Enabled());
+    EXPECT_FALSE(f.Save.Enabled());
+    EXPECT_FALSE(f.CommandSave.Enabled());
+    EXPECT_FALSE(f.New.Enabled());
+    EXPECT_EQ(f.Caption(), " Kelvo - Page Untitled");
+    EXPECT_TRUE(f.File.Enabled());
+}
+
+TEST_F(MainLoop, SaveRulesFollowTheState) {
+    Form1& f = form();
+    S().PageModified = 1;
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.CommandSave.Enabled());
+    EXPECT_FALSE(f.Save.Enabled());
+
+    S().UndoMax = 1;
+    S().SavePageName = "index.htm";
+    S().SavePagePath = "/site/index.htm";
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_FALSE(f.Save.Enabled()) << "the pictures folder is still unknown";
+    EXPECT_TRUE(f.New.Enabled());
+
+    S().PicturesFolderName = "pictures";
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.Save.Enabled());
+    EXPECT_EQ(f.Caption(), " /site/index.htm");
+    // No rule disables Save again or restores the design caption.
+    S().SavePagePath.clear();
+    S().UndoMax = 0;
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.Save.Enabled());
+    EXPECT_EQ(f.Caption(), " /site/index.htm");
+    EXPECT_FALSE(f.New.Enabled());
+}
+
+TEST_F(MainLoop, ShownChooserComesFirstAndKeepsTheMenusOff) {
+    Form1& f = form();
+    f.UndoToZero.setEnabled(true);
+    Forms().Form3().setVisible(true);
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_FALSE(f.File.Enabled());
+    EXPECT_FALSE(f.Preview.Enabled());
+    EXPECT_FALSE(f.Options.Enabled());
+    EXPECT_FALSE(f.UndoToZero.Enabled());
+    EXPECT_TRUE(f.Help.Enabled());
+    EXPECT_TRUE(f.Quit.Enabled());
+}
+
+TEST_F(MainLoop, UndoStepSkipsTheEditingRulesButNotTheSaveRules) {
+    Form1& f = form();
+    Forms().Form3().setVisible(true);
+    S().EditBusy = 1;
+    S().UndoStepped = 1;
+    S().PageModified = 1;
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.File.Enabled());
+    EXPECT_TRUE(f.ControlPanel.Visible());
+    EXPECT_TRUE(f.CommandSave.Enabled());
+
+    S().UndoStepped = 0;
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_FALSE(f.ControlPanel.Visible());
+    EXPECT_FALSE(f.File.Enabled());
+}
+
+TEST_F(MainLoop, MenusComeBackWhenTheEditingMenusAreOff) {
+    Form1& f = form();
+    f.File.setEnabled(false);
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.File.Enabled()) << "Preview and Options are on, so File follows";
+    f.Edit.setEnabled(true);
+    f.RTBox.setEnabled(true);
+    f.Redo.setEnabled(true);
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_FALSE(f.File.Enabled());
+    EXPECT_FALSE(f.Options.Enabled());
+    EXPECT_FALSE(f.Redo.Enabled());
+}
+
+TEST_F(MainLoop, EndsOnPreviewOrPickUpAndWhenNoWindowIsLeft) {
+    Form1& f = form();
+    f.Preview.setCaption("End Preview");
+    EXPECT_FALSE(app::Main_Loop_Pass());
+    f.Preview.setCaption("Preview");
+    EXPECT_TRUE(app::Main_Loop_Pass());
+    S().GestureActive = 1;
+    EXPECT_FALSE(app::Main_Loop_Pass());
+    S().GestureActive = 0;
+    ReleaseAllForms();
+    pump();
+    EXPECT_FALSE(app::Main_Loop_Pass());
+}
+
+}  // namespace
+}  // namespace kelvo

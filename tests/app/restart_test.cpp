@@ -1,0 +1,168 @@
+// New, Load Webpage and the restart handshake; the user's clipboard parked for the run.
+
+#include <gtest/gtest.h>
+
+#include "app/shell.h"
+#include "platform/clipboard.h"
+#include "shared/state.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class Restart : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        platform::Clipboard::SetText("user text", platform::vbCFText);
+        return true;
+    }
+    void expectRelaunched() {
+        ASSERT_EQ(ui().shells.size(), 1u);
+        EXPECT_EQ(ui().shells[0].program, app::Program_File_Path());
+        EXPECT_TRUE(ui().shells[0].args.empty());
+        EXPECT_EQ(ui().shells[0].windowStyle, platform::vbMinimizedFocus);
+        EXPECT_EQ(ui().ended, 0);
+    }
+};
+
+TEST_F(Restart, StartUpParksTheClipboardAndClearsIt) {
+    EXPECT_EQ(readFile("clipboard_text.txt"), "user text\r\n");
+    EXPECT_EQ(readFile("clipboard_richtext.rtf"), "\r\n");
+    EXPECT_FALSE(exists("clipboard_picture.clp"));
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "");
+}
+
+TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
+    writeFile("_output.mht", "archive");
+    writeFile("rtb_options.txt", "x");
+    Forms().Form3();
+    form().New_Click();
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    expectRelaunched();
+    EXPECT_FALSE(exists("_output.mht"));
+    EXPECT_FALSE(exists("rtb_options.txt"));
+    EXPECT_FALSE(Forms().Form3.Loaded());
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "user text\r\n");
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFRTF), "\r\n");
+    EXPECT_FALSE(exists("do_load.txt"));
+    // The new process finds the same working area.
+    EXPECT_EQ(std::string(getenv("KELVO_HOME")), workDir());
+}
+
+TEST_F(Restart, LoadLeavesTheEmptyMarkerForTheNewProcess) {
+    form().LoadWebpage_Click();
+    expectRelaunched();
+    EXPECT_TRUE(exists("do_load.txt"));
+    EXPECT_EQ(readFile("do_load.txt"), "");
+}
+
+TEST_F(Restart, LoadThenCancelWithdrawsTheLoad) {
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbCancel);
+    form().LoadWebpage_Click();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, "Save webpage before starting a new one?");
+    EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbYesNoCancel);
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().NewPageAfterSave, 0);
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+}
+
+TEST_F(Restart, NoDiscardsTheChangesAndRelaunches) {
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbNo);
+    form().New_Click();
+    expectRelaunched();
+}
+
+TEST_F(Restart, YesWithoutASaveTargetHandsOverToTheSaveTray) {
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbYes);
+    form().New_Click();
+    EXPECT_EQ(S().NewPageAfterSave, 1);
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+}
+
+TEST_F(Restart, ASaveThatFailedKeepsTheEditorRunning) {
+    // The save leaves the page marked as changed when it could not write it.
+    S().PageModified = 1;
+    S().SavePageName = "index.htm";
+    S().SavePagePath = "/nowhere/index.htm";
+    S().PicturesFolderName = "pictures";
+    ui().msgBoxAnswers.push_back(platform::vbYes);
+    form().LoadWebpage_Click();
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(S().PageLoadPending, 0);
+}
+
+TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
+    ui().shellSucceeds = false;
+    form().LoadWebpage_Click();
+    EXPECT_EQ(ui().shells.size(), 1u);
+    EXPECT_FALSE(ui().ended.has_value());
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+}
+
+TEST_F(Restart, ExitWithoutChangesEndsAfterTheCleanUp) {
+    writeFile("_output.mht", "archive");
+    form().Exit_Click();
+    EXPECT_EQ(ui().ended, 0);
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(exists("_output.mht"));
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "user text\r\n");
+}
+
+class ClipboardParking : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        writeFile("clipboard_picture.clp", "");
+        return false;
+    }
+};
+
+TEST_F(ClipboardParking, PictureGoesAndComesBackAndEachRunAddsALineEnd) {
+    const platform::Picture red = platform::Picture::Filled(3, 2, platform::RGB(255, 0, 0));
+    platform::Clipboard::Clear();
+    platform::Clipboard::SetData(red);
+    app::Save_Clipboard_To_Files();
+    EXPECT_TRUE(platform::Clipboard::GetData().empty());
+    EXPECT_EQ(readFile("clipboard_text.txt"), "\r\n");
+    app::Restore_Clipboard_From_Files();
+    const platform::Picture back = platform::Clipboard::GetData();
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.widthPx(), 3);
+    EXPECT_EQ(back.pixelBGR(0, 0), platform::RGB(255, 0, 0));
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "\r\n");
+
+    platform::Clipboard::Clear();
+    platform::Clipboard::SetText("abc", platform::vbCFText);
+    app::Save_Clipboard_To_Files();
+    app::Restore_Clipboard_From_Files();
+    app::Save_Clipboard_To_Files();
+    app::Restore_Clipboard_From_Files();
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "abc\r\n\r\n");
+    // The picture parked by the first run comes back as well.
+    EXPECT_FALSE(platform::Clipboard::GetData().empty());
+}
+
+TEST_F(ClipboardParking, MissingFilesGiveEmptyTextsAndNoPicture) {
+    platform::Clipboard::Clear();
+    app::Save_Clipboard_To_Files();
+    EXPECT_EQ(readFile("clipboard_richtext.rtf"), "\r\n");
+    std::remove(path("clipboard_text.txt").c_str());
+    std::remove(path("clipboard_picture.clp").c_str());
+    app::Restore_Clipboard_From_Files();
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "");
+    EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFRTF), "\r\n");
+    EXPECT_TRUE(platform::Clipboard::GetData().empty());
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,138 @@
+// Start-up: the working area reset, the version name, the hatch picture and the picture save
+// options read back from their file.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell.h"
+#include "shared/state.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+// Lays out files of an earlier run before Form1 loads.
+class StartUp : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        writeFile("RTFs/1.rtf", "{\\rtf1}");
+        writeFile("pictures/1_a_x.jpg", "x");
+        writeFile("hotspots/1.txt", "\"same browser\",\"\"\r\n");
+        writeFile("header/title.txt", "Old title\r\n");
+        writeFile("wallpaper/tile.gif", "x");
+        writeFile("snapshots/3/texts.txt", "1\r\n");
+        writeFile("snapshots/3/pictures/1_a_x.jpg", "x");
+        writeFile("snapshots/4/header/title.txt", "t");
+        writeFile("snapshots/4/extra/keep.txt", "k");
+        writeFile("help/kelvo_help.chm", "help");
+        return true;
+    }
+};
+
+TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
+    for (const char* gone : {"RTFs/1.rtf", "pictures/1_a_x.jpg", "hotspots/1.txt", "wallpaper/tile.gif",
+                             "snapshots/3", "snapshots/4/header"})
+        EXPECT_FALSE(exists(gone)) << gone;
+    // A folder holding something unexpected keeps it and stays itself.
+    EXPECT_TRUE(exists("snapshots/4/extra/keep.txt"));
+    EXPECT_TRUE(exists("snapshots/0"));
+    EXPECT_TRUE(exists("help/kelvo_help.chm"));
+    for (const char* h : {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
+        EXPECT_TRUE(exists(h)) << h;
+        EXPECT_EQ(readFile(h), "") << h;
+    }
+    EXPECT_EQ(S().UndoMax, 0);
+    EXPECT_EQ(S().PictureAutosizeMarker, "_a_");
+    EXPECT_EQ(S().PageBackgroundColour, 0xFFFFFF);
+    // The hatch picture of the hotspot faces, at least the canvas's size.
+    EXPECT_GE(form().PictureCrosshatch.picture().widthPx(), 1024);
+    EXPECT_GE(form().PictureCrosshatch.picture().heightPx(), 2500);
+}
+
+struct SaveOptionsCase {
+    const char* name;
+    const char* file;  // nullptr: no file
+    bool jpg, gif, png, bmp;
+    int quality, progressive;
+};
+
+class PictureSaveOptionsAtStart : public test::EditorFixture,
+                                  public ::testing::WithParamInterface<SaveOptionsCase> {
+protected:
+    bool beforeForm1Loads() override {
+        if (GetParam().file) writeFile("bmp_save_options.txt", GetParam().file);
+        return true;
+    }
+};
+
+TEST_P(PictureSaveOptionsAtStart, MenusAndBoxFollowTheFileOrTheDefaults) {
+    const SaveOptionsCase& c = GetParam();
+    Form1& f = form();
+    EXPECT_EQ(f.JPG.Checked(), c.jpg);
+    EXPECT_EQ(f.GIF.Checked(), c.gif);
+    EXPECT_EQ(f.PNG.Checked(), c.png);
+    EXPECT_EQ(f.BMP.Checked(), c.bmp);
+    EXPECT_EQ(f.sliJPGQuality.Value(), c.quality);
+    EXPECT_EQ(f.labJPGQuality.Caption(), std::to_string(c.quality));
+    EXPECT_EQ(f.chkProgressive.Value(), c.progressive);
+    EXPECT_EQ(S().JpegQuality, c.quality);
+    EXPECT_EQ(S().JpegProgressive, c.progressive);
+    EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureSaveOptionsAtStart,
+    ::testing::Values(
+        SaveOptionsCase{"Missing", nullptr, true, false, false, false, 50, 0},
+        SaveOptionsCase{"Written", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n1\r\n", false, true, false, false, 75, 1},
+        SaveOptionsCase{"OneLine", "#FALSE#,#FALSE#,#TRUE#,#FALSE#,20,0\r\n", false, false, true, false, 20, 0},
+        SaveOptionsCase{"FiveItems", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n", true, false, false, false, 50, 0},
+        SaveOptionsCase{"AllFalse", "#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n60\r\n0\r\n", false, false, false, false, 60, 0},
+        SaveOptionsCase{"WrongKind", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n\"high\"\r\n0\r\n", true, false, false, false, 50, 0},
+        SaveOptionsCase{"Empty", "", true, false, false, false, 50, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VersionCase {
+    const char* name;
+    int platformId, major, minor;
+    const char* expected;
+};
+
+class VersionName : public test::EditorFixture, public ::testing::WithParamInterface<VersionCase> {
+protected:
+    bool beforeForm1Loads() override {
+        version_ = {GetParam().platformId, GetParam().major, GetParam().minor, 2600, "Service Pack 2"};
+        app::Set_Os_Version_For_Tests(&version_);
+        return true;
+    }
+    void TearDown() override {
+        app::Set_Os_Version_For_Tests(nullptr);
+        EditorFixture::TearDown();
+    }
+    app::OsVersion version_;
+};
+
+TEST_P(VersionName, FromThePlatformAndVersion) { EXPECT_EQ(S().WindowsVersionName, GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, VersionName,
+                         ::testing::Values(VersionCase{"Nt50", 2, 5, 0, "Windows 2000 or NT"},
+                                           VersionCase{"Nt51", 2, 5, 1, "Windows XP"},
+                                           VersionCase{"Nt100", 2, 10, 0, "Windows XP"},
+                                           VersionCase{"Win95", 1, 4, 0, "Windows 95"},
+                                           VersionCase{"Win98", 1, 4, 10, "Windows 98 or ME"},
+                                           VersionCase{"Other", 0, 6, 1, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VersionText, BuildsTheTextAndItsTwoParts) {
+    app::OsVersion v{2, 5, 1, 2600, "Service Pack 2"};
+    app::Set_Os_Version_For_Tests(&v);
+    EXPECT_EQ(app::Windows_Version_Text(), "Windows NT version: 5.1 (Build 2600: Service Pack 2)");
+    EXPECT_EQ(S().WindowsPlatformText, "Windows NT");
+    EXPECT_EQ(S().WindowsVersionNumber, "5.1");
+    app::Set_Os_Version_For_Tests(nullptr);
+    S().reset();
+}
+
+}  // namespace
+}  // namespace kelvo
