@@ -579,6 +579,38 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
   const int64_t stride = CBitmap::DIBRowBytes(W, 24);
   dib.rows.Allocate(size_t(stride * H));
   uint8_t* o24 = dib.rows.data();
+  dib.bitsPerPixel = 24;
+  dib.topDown = false;
+  dib.table = DecodedDib::Table::None;
+  if (!backgroundBox_ && ct == 6 && depth == 8) {
+    // The common case in one pass: 8-bit red, green, blue, alpha over one colour.
+    const int32_t colour = ownBackgroundColour_ != 0 ? ownBackgroundColour_ : backgroundColour_;
+    const unsigned bg[3] = {unsigned(colour >> 16) & 0xFF, unsigned(colour >> 8) & 0xFF, unsigned(colour) & 0xFF};
+    const uint8_t pad = bg[0] == bg[1] && bg[1] == bg[2] ? uint8_t(bg[0]) : 0;
+    for (int64_t i = 0; i < H; ++i) {
+      const uint8_t* s = src.Row(i);
+      uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+      for (int64_t k = 0; k < W; ++k, s += 4, d += 3) {
+        const unsigned a = s[3];
+        if (a == 255) {
+          d[0] = s[2];
+          d[1] = s[1];
+          d[2] = s[0];
+        } else if (a == 0) {
+          d[0] = uint8_t(bg[0]);
+          d[1] = uint8_t(bg[1]);
+          d[2] = uint8_t(bg[2]);
+        } else {
+          const unsigned na = 255 - a;
+          d[0] = uint8_t((s[2] * a + bg[0] * na + 255) >> 8);
+          d[1] = uint8_t((s[1] * a + bg[1] * na + 255) >> 8);
+          d[2] = uint8_t((s[0] * a + bg[2] * na + 255) >> 8);
+        }
+      }
+      std::memset(d, pad, size_t(stride - 3 * W));
+    }
+    return;
+  }
   if (!backgroundBox_) {
     const int32_t colour = ownBackgroundColour_ != 0 ? ownBackgroundColour_ : backgroundColour_;
     const uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;

@@ -104,14 +104,17 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
                                           << (interlace ? ", interlaced" : "") << (withTrns ? ", tRNS" : ""));
           const bool blended = layout.colorType == 4 || layout.colorType == 6 || withTrns;
 
-          for (int settings = 0; settings < 2; ++settings) {
-            const bool on = settings == 0;
+          // Settings: alpha and tRNS on over the box's own pixels; both off; on over one colour.
+          for (int settings = 0; settings < 3; ++settings) {
+            const bool on = settings != 1;
+            const bool oneColour = settings == 2;
             MemoryPictureBox box(size.w + 4, size.h + 3, kBoxBack);
             for (int y = 0; y < box.HeightPx(); ++y)
               for (int x = 0; x < box.WidthPx(); ++x) box.Image().pixels[size_t(y) * box.WidthPx() + x] = Under(x, y);
             decoder.PicBox(&box);
             decoder.SetToBkgrnd(-1, 0, 0);
-            decoder.BackgroundPicture(&box);
+            decoder.BackgroundPicture(oneColour ? nullptr : &box);
+            decoder.SetOwnBkgndColor(oneColour ? -1 : 0, oneColour ? 0x336699 : 0);
             decoder.SetAlpha(on);
             decoder.SetTrans(on);
             decoder.OpenPNG(path);
@@ -124,7 +127,7 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
                 uint32_t want = kBoxBack;
                 if (x < size.w && y < size.h) {
                   const uint8_t* p = oracle.At(x, y);
-                  const uint32_t u = Under(x, y);
+                  const uint32_t u = oneColour ? 0x996633 : Under(x, y);
                   if (on && blended)
                     want = uint32_t(Blend(p[0], p[3], uint8_t(u >> 16))) << 16 |
                            uint32_t(Blend(p[1], p[3], uint8_t(u >> 8))) << 8 | Blend(p[2], p[3], uint8_t(u));
@@ -133,7 +136,7 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
                 }
                 if (box.Pixel(x, y) != want) {
                   ++wrong;
-                  ADD_FAILURE() << "pixel " << x << "," << y << (on ? " (alpha and tRNS on)" : " (off)") << ": got "
+                  ADD_FAILURE() << "pixel " << x << "," << y << " (settings " << settings << ")" << ": got "
                                 << std::hex << box.Pixel(x, y) << ", want " << want;
                 }
               }
