@@ -15,6 +15,15 @@ namespace kelvo::app {
 
 namespace {
 
+// Menus and the caption are set only when they change: a change repaints the menu bar, and a
+// pass that always found new work would keep the dispatch from ever waiting.
+void SetEnabled(platform::Menu& m, bool on) {
+    if (m.Enabled() != on) m.setEnabled(on);
+}
+void SetEnabled(platform::Control& c, bool on) {
+    if (c.Enabled() != on) c.setEnabled(on);
+}
+
 bool WorkingAreaWritable() {
     const std::string probe = AppPath(".kelvo_write_probe");
     const bool ok = WriteWholeFile(probe, "");
@@ -23,9 +32,17 @@ bool WorkingAreaWritable() {
 }
 
 void SetMenus(Form1& f, bool fileEtc) {
-    f.File.setEnabled(fileEtc);
-    f.Preview.setEnabled(fileEtc);
-    f.Options.setEnabled(fileEtc);
+    SetEnabled(f.File, fileEtc);
+    SetEnabled(f.Preview, fileEtc);
+    SetEnabled(f.Options, fileEtc);
+}
+
+void DisableUndoMenusIfOn(Form1& f) {
+    for (platform::Menu* m : {&f.UndoToZero, &f.Undo, &f.UndoCounter, &f.Redo, &f.RedoToMax})
+        if (m->Enabled()) {
+            snapshots::Disable_Undo_Menus();
+            return;
+        }
 }
 
 // Rules 1 to 8: the text-element scan, the chooser window and the control panel.
@@ -39,39 +56,39 @@ void EditingStateRules(Form1& f) {
                 case Form1::TextElementState::EditorHidden:
                     break;
                 case Form1::TextElementState::Editing:  // rule 1
-                    f.Edit.setEnabled(true);
-                    f.RTBox.setEnabled(true);
+                    SetEnabled(f.Edit, true);
+                    SetEnabled(f.RTBox, true);
                     SetMenus(f, false);
-                    snapshots::Disable_Undo_Menus();
+                    DisableUndoMenusIfOn(f);
                     editing = true;
                     break;
                 case Form1::TextElementState::Missing:  // rule 2
-                    f.Edit.setEnabled(false);
-                    f.RTBox.setEnabled(false);
+                    SetEnabled(f.Edit, false);
+                    SetEnabled(f.RTBox, false);
                     SetMenus(f, true);
                     break;
             }
         }
         if (!editing) {  // rule 3
-            f.Edit.setEnabled(false);
-            f.RTBox.setEnabled(false);
+            SetEnabled(f.Edit, false);
+            SetEnabled(f.RTBox, false);
         }
     }
     if (f.Edit.Enabled() && f.RTBox.Enabled()) {  // rule 4
         SetMenus(f, false);
-        snapshots::Disable_Undo_Menus();
+        DisableUndoMenusIfOn(f);
     }
     Form3& chooser = Forms().Form3();  // reading Visible loads it, hidden
     if (chooser.Visible()) {  // rule 5
         chooser.ZOrder(0);
         SetMenus(f, false);
-        snapshots::Disable_Undo_Menus();
+        DisableUndoMenusIfOn(f);
     }
     if (s.EditBusy == 1) f.ControlPanel.setVisible(false);           // rule 6
-    if (f.Preview.Enabled() && f.Options.Enabled()) f.File.setEnabled(true);  // rule 7
+    if (f.Preview.Enabled() && f.Options.Enabled()) SetEnabled(f.File, true);  // rule 7
     if (f.Edit.Enabled() && f.RTBox.Enabled()) {                      // rule 8
         SetMenus(f, false);
-        snapshots::Disable_Undo_Menus();
+        DisableUndoMenusIfOn(f);
     }
 }
 
@@ -79,18 +96,19 @@ void EditingStateRules(Form1& f) {
 void SaveRules(Form1& f) {
     const State& s = S();
     if (s.PageModified == 1) {
-        f.SaveAs.setEnabled(true);
-        f.CommandSave.setEnabled(true);
+        SetEnabled(f.SaveAs, true);
+        SetEnabled(f.CommandSave, true);
     }
     if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) {
-        f.SaveAs.setEnabled(true);
-        f.Save.setEnabled(true);
-        f.CommandSave.setEnabled(true);
-        f.setCaption(" " + s.SavePagePath);
+        SetEnabled(f.SaveAs, true);
+        SetEnabled(f.Save, true);
+        SetEnabled(f.CommandSave, true);
+        const std::string caption = " " + s.SavePagePath;
+        if (f.Caption() != caption) f.setCaption(caption);
     } else {
-        f.SaveAs.setEnabled(true);
+        SetEnabled(f.SaveAs, true);
     }
-    f.New.setEnabled(s.UndoMax > 0);
+    SetEnabled(f.New, s.UndoMax > 0);
 }
 
 }  // namespace
@@ -121,6 +139,8 @@ void Main() {
         platform::MsgBox("Kelvo cannot prepare its working folder " + AppPath() + ":" + trouble +
                              "\r\n\r\nThe editor starts, but pages cannot be kept.",
                          platform::vbOKOnly | platform::vbExclamation);
+    // Every change of state comes with an event, so an idle pass may sleep until the next one.
+    platform::setIdleWaitMs(50);
     Forms().Form1().Show();
     while (Main_Loop_Pass()) {
     }
