@@ -292,3 +292,25 @@ TEST(PlatformFolderLists, PathPatternAndSelection) {
     EXPECT_FALSE(Drive1.setDrive("q:"));
     EXPECT_EQ(Drive1.Drive(), "/");
 }
+
+TEST(PlatformForms, CloseBoxUnloadsThroughTheHolderUnlessRemoved) {
+    struct F : Form {};
+    FormHolder<F> h;
+    int activations = 0;
+    h().Activate = [&] { ++activations; };
+    h().Show();
+    EXPECT_EQ(activations, 1);
+    h().RemoveCloseButton();
+    h().window()->close();  // refused: the window has no Close command
+    EXPECT_TRUE(h.Loaded());
+    EXPECT_TRUE(h().Visible());
+
+    FormHolder<F> other;
+    int unloads = 0;
+    other().Unload = [&](int&) { ++unloads; };
+    other().Show();
+    other().window()->close();
+    EXPECT_EQ(unloads, 1);
+    EXPECT_FALSE(other.Loaded());
+    h().Hide();
+}
