@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QRubberBand>
 #include <QVariant>
 
 #include <cmath>
@@ -441,8 +442,18 @@ struct DragState {
     Control* source = nullptr;
     QPointer<QWidget> overWidget;
     Control* over = nullptr;
+    // The outline that follows the pointer while the control itself stays put.
+    QPointer<QRubberBand> outline;
+    QPoint pressGlobal;
+    QRect startRect;  // the source in its window's coordinates
 };
 DragState g_drag;
+
+void EndDrag() {
+    if (g_drag.sourceWidget) g_drag.sourceWidget->releaseMouse();
+    delete g_drag.outline.data();
+    g_drag = DragState{};
+}
 
 Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
     QWidget* top = anyInWindow ? anyInWindow->window() : nullptr;
@@ -516,6 +527,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
     if (g_drag.source == c && g_drag.sourceWidget) {
         Control* target = ControlAt(gp, g_drag.sourceWidget);
         if (e->type() == QEvent::MouseMove) {
+            if (g_drag.outline) g_drag.outline->setGeometry(g_drag.startRect.translated(gp - g_drag.pressGlobal));
             if (target != g_drag.over) {
                 if (g_drag.over && g_drag.overWidget && g_drag.over->DragOver) {
                     QPointF p = LocalTwips(g_drag.over, gp);
@@ -534,8 +546,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
             return true;
         }
         if (e->type() == QEvent::MouseButtonRelease) {
-            if (g_drag.sourceWidget) g_drag.sourceWidget->releaseMouse();
-            g_drag = DragState{};
+            EndDrag();
             if (target && target->DragDrop) {
                 QPointF p = LocalTwips(target, gp);
                 target->DragDrop(*c, float(p.x()), float(p.y()));
@@ -555,7 +566,17 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
                 g_drag.sourceWidget = c->widget();
                 g_drag.over = c;
                 g_drag.overWidget = c->widget();
-                if (c->widget()) c->widget()->grabMouse();
+                if (QWidget* sw = c->widget()) {
+                    sw->grabMouse();
+                    QWidget* win = sw->window();
+                    g_drag.pressGlobal = gp;
+                    g_drag.startRect = QRect(sw->mapTo(win, QPoint(0, 0)), sw->size());
+                    auto* band = new QRubberBand(QRubberBand::Rectangle, win);
+                    band->setAttribute(Qt::WA_TransparentForMouseEvents);
+                    band->setGeometry(g_drag.startRect);
+                    band->show();
+                    g_drag.outline = band;
+                }
                 if (c->DragOver) c->DragOver(*c, X, Y, vbEnter);
                 return true;
             }
