@@ -304,7 +304,16 @@ int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
     }
   }
   DecodedDib dib;
+  struct ReleaseWork {  // the program keeps one decoder for its whole run: give the big buffers back
+    LoadPNG* self;
+    ~ReleaseWork() {
+      self->inflated_.Release();
+      self->deinterlaced_.Release();
+      std::vector<uint32_t>().swap(self->line_);
+    }
+  } release{this};
   if (!Decode(file.data(), file.size(), dib)) return 0;
+  std::vector<uint8_t>().swap(file);
   Draw(dib);
   return 0;
 }
