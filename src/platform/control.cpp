@@ -292,7 +292,7 @@ bool Control::Move(float l, float t, float w, float h) {
 
 void Control::setVisible(bool v) {
     visible_ = v;
-    if (QWidget* w = widget()) w->setVisible(v);
+    if (QWidget* w = widget()) w->setVisible(v && !standIn_);
 }
 
 void Control::setEnabled(bool e) {
@@ -377,7 +377,7 @@ void Control::ZOrder(int position) {
 }
 
 bool Control::SetFocus() {
-    if (!visible_ || !enabled_) return false;
+    if (!visible_ || !enabled_ || standIn_) return false;
     QWidget* w = widget();
     if (!w) return false;
     if (Form* f = ParentForm()) f->activeControl_ = this;

@@ -158,6 +158,8 @@ private:
     bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false;
     int dragMode_ = vbManual;
     int index_ = -1;
+    // The detached stand-in a control array hands out for a missing member: never shown.
+    bool standIn_ = false;
 };
 
 }  // namespace kelvo::platform

@@ -59,7 +59,10 @@ Control* ControlArrayBase::memberOrNull(int index) const {
 Control& ControlArrayBase::memberOrStandIn(int index) {
     if (Control* c = memberOrNull(index)) return *c;
     ++missing_;
-    if (!standIn_) standIn_ = factory_(container_);
+    if (!standIn_) {
+        standIn_ = factory_(container_);
+        standIn_->standIn_ = true;
+    }
     standIn_->copyDesign(*members_.at(0));
     standIn_->index_ = index;
     standIn_->setVisible(false);

@@ -120,7 +120,10 @@ TEST(PlatformControlArrays, MissingMembersAreDetectableAndHarmless) {
     EXPECT_FALSE(f.Pic.exists(7));
     EXPECT_EQ(f.Pic.at(7), nullptr);
     f.Pic(7).setBackColor(vbButtonFace);  // touching a missing member is a no-op
-    f.Pic(7).setVisible(true);
+    PictureBox& ghost = f.Pic(7);
+    ghost.setVisible(true);
+    EXPECT_TRUE(ghost.widget()->isHidden());  // nothing appears on the canvas
+    EXPECT_FALSE(ghost.SetFocus());
     EXPECT_EQ(f.Pic.MissingTouches(), 2);
     EXPECT_FALSE(f.Pic.exists(7));
     EXPECT_FALSE(f.Pic.Unload(7));
