@@ -378,13 +378,20 @@ void Form1::applyDesign() {
     hidden(FileMHTTemp);
 
     // ---- element templates -------------------------------------------------------------------
+    RTB(0).setVisible(false);
+    RTB(0).setBackColor(0xC0FFC0);
+    RTB(0).setBorderStyle(1);
+    Hotspot(0).setVisible(false);
+    Hotspot(0).setBackStyle(0);
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
     UniformText(0).setVisible(false);
 }
 
-Form1::TextElementState Form1::Text_Element_State(int) const {
-    // The text faces and their editors are not on this window yet, so no member exists.
+Form1::TextElementState Form1::Text_Element_State(int i) const {
+    const SurfaceFace* face = RTB.at(i);
+    if (face && face->Visible()) return TextElementState::Shown;
+    // The rich-text editors are not on this window yet, so the scan finds none.
     return TextElementState::Missing;
 }
 
@@ -526,6 +533,16 @@ void Form1::wireEvents() {
     KELVO_ARRAY_MOUSE(Pic, MouseUp);
     Pic.DblClick = [this](int Index) { Pic_DblClick(Index); };
     Pic.KeyDown = [this](int Index, int& KeyCode, int& Shift) { Pic_KeyDown(Index, KeyCode, Shift); };
+    KELVO_ARRAY_MOUSE(RTB, MouseDown);
+    KELVO_ARRAY_MOUSE(RTB, MouseMove);
+    KELVO_ARRAY_MOUSE(RTB, MouseUp);
+    RTB.DblClick = [this](int Index) { RTB_DblClick(Index); };
+    RTB.KeyDown = [this](int Index, int& KeyCode, int& Shift) { RTB_KeyDown(Index, KeyCode, Shift); };
+    KELVO_ARRAY_MOUSE(Hotspot, MouseDown);
+    KELVO_ARRAY_MOUSE(Hotspot, MouseMove);
+    KELVO_ARRAY_MOUSE(Hotspot, MouseUp);
+    Hotspot.DblClick = [this](int Index) { Hotspot_DblClick(Index); };
+    Hotspot.KeyDown = [this](int Index, int& KeyCode, int& Shift) { Hotspot_KeyDown(Index, KeyCode, Shift); };
     KELVO_ARRAY_MOUSE(UniformText, MouseDown);
     KELVO_ARRAY_MOUSE(UniformText, MouseUp);
 
@@ -579,7 +596,9 @@ void Form1::wireEvents() {
     KELVO_DRAG(CommandFontExit);
     KELVO_DRAG(CommandFontChooseAndExit);
     KELVO_DRAG(PictureGrid);
+    KELVO_ARRAY_DRAG(RTB);
     KELVO_ARRAY_DRAG(Pic);
+    KELVO_ARRAY_DRAG(Hotspot);
     KELVO_ARRAY_DRAG(UniformText);
 }
 

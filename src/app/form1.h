@@ -18,6 +18,7 @@
 #include "platform/interaction.h"
 #include "platform/menu.h"
 #include "platform/picturebox.h"
+#include "app/surface_face.h"
 
 namespace kelvo {
 
@@ -280,7 +281,9 @@ public:
     // =====================================================================================
     // Element arrays (member 0 of each is the hidden template)
     // =====================================================================================
+    pf::ControlArray<SurfaceFace> RTB{&PictureGrid};      // text element faces
     pf::ControlArray<pf::PictureBox> Pic{&PictureGrid};
+    pf::ControlArray<SurfaceFace> Hotspot{&PictureGrid};
     pf::ControlArray<pf::TextBox> UniformText{&PictureGrid};
 
     // =====================================================================================
@@ -407,6 +410,16 @@ public:
     void Pic_MouseUp(int Index, int Button, int Shift, float X, float Y);
     void Pic_DblClick(int Index);
     void Pic_KeyDown(int Index, int& KeyCode, int& Shift);
+    void RTB_MouseDown(int Index, int Button, int Shift, float X, float Y);
+    void RTB_MouseMove(int Index, int Button, int Shift, float X, float Y);
+    void RTB_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void RTB_DblClick(int Index);
+    void RTB_KeyDown(int Index, int& KeyCode, int& Shift);
+    void Hotspot_MouseDown(int Index, int Button, int Shift, float X, float Y);
+    void Hotspot_MouseMove(int Index, int Button, int Shift, float X, float Y);
+    void Hotspot_MouseUp(int Index, int Button, int Shift, float X, float Y);
+    void Hotspot_DblClick(int Index);
+    void Hotspot_KeyDown(int Index, int& KeyCode, int& Shift);
     void UniformText_MouseDown(int Index, int Button, int Shift, float X, float Y);
     void UniformText_MouseUp(int Index, int Button, int Shift, float X, float Y);
 
@@ -469,7 +482,9 @@ public:
     KELVO_DRAG_RELAY(CommandFontExit)
     KELVO_DRAG_RELAY(CommandFontChooseAndExit)
     KELVO_DRAG_RELAY(PictureGrid)
+    KELVO_DRAG_RELAY_ARRAY(RTB)
     KELVO_DRAG_RELAY_ARRAY(Pic)
+    KELVO_DRAG_RELAY_ARRAY(Hotspot)
     KELVO_DRAG_RELAY_ARRAY(UniformText)
 #undef KELVO_DRAG_RELAY
 #undef KELVO_DRAG_RELAY_ARRAY

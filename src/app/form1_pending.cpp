@@ -38,6 +38,13 @@ PENDING_ARRAY_MOUSE(Pic_MouseMove)
 PENDING_ARRAY_MOUSE(Pic_MouseUp)
 KELVO_PENDING void Form1::Pic_DblClick(int) {}
 KELVO_PENDING void Form1::Pic_KeyDown(int, int&, int&) {}
+PENDING_ARRAY_MOUSE(RTB_MouseDown)
+PENDING_ARRAY_MOUSE(RTB_MouseMove)
+PENDING_ARRAY_MOUSE(RTB_MouseUp)
+PENDING_ARRAY_MOUSE(Hotspot_MouseDown)
+PENDING_ARRAY_MOUSE(Hotspot_MouseMove)
+PENDING_ARRAY_MOUSE(Hotspot_MouseUp)
+KELVO_PENDING void Form1::Hotspot_KeyDown(int, int&, int&) {}
 PENDING_ARRAY_MOUSE(UniformText_MouseDown)
 PENDING_ARRAY_MOUSE(UniformText_MouseUp)
 
@@ -47,7 +54,9 @@ PENDING0(Undo_Click)
 PENDING0(Redo_Click)
 PENDING0(RedoToMax_Click)
 
-// Element content editing: the Text menu, Select All, the link dialog and the font tray.
+// Element content editing: double-clicks on the faces, the Text menu, Select All, the link dialog and the font tray.
+KELVO_PENDING void Form1::RTB_DblClick(int) {}
+KELVO_PENDING void Form1::Hotspot_DblClick(int) {}
 PENDING0(SelectAll_Click)
 PENDING0(FontNameAndSize_Click)
 PENDING0(FontArial_Click)
@@ -127,6 +136,7 @@ KELVO_PENDING void Form1::Quit_Click() {
 }
 
 // Element clipboard.
+KELVO_PENDING void Form1::RTB_KeyDown(int, int&, int&) {}
 PENDING0(Cut_Click)
 PENDING0(Copy_Click)
 PENDING0(Paste_Click)

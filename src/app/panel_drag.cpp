@@ -111,7 +111,9 @@ KELVO_RELAY(LabelFontSample, app::Move_Font_Chooser_Tray_By_Drag)
 KELVO_RELAY(CommandFontChoose, app::Move_Font_Chooser_Tray_By_Drag)
 KELVO_RELAY(CommandFontExit, app::Move_Font_Chooser_Tray_By_Drag)
 KELVO_RELAY(CommandFontChooseAndExit, app::Move_Font_Chooser_Tray_By_Drag)
+KELVO_RELAY_ARRAY(RTB)
 KELVO_RELAY_ARRAY(Pic)
+KELVO_RELAY_ARRAY(Hotspot)
 KELVO_RELAY_ARRAY(UniformText)
 
 void Form1::PictureGrid_DragOver(platform::Control&, float X, float Y, int) {

@@ -151,3 +151,40 @@ TEST_F(Form1Design, MenuPicturesSitOnTheItemsThePositionsName) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+class ElementArrays : public test::EditorFixture {};
+
+TEST_F(ElementArrays, FacesTakeTheTemplatesDesignAndCarryPictures) {
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    EXPECT_FALSE(f.RTB(1).Visible());
+    EXPECT_EQ(f.RTB(1).ocx().BackColor(), 0xC0FFC0u);
+    EXPECT_EQ(f.RTB(1).BorderStyle(), 1);
+    EXPECT_EQ(f.RTB(1).BackStyle(), 1);
+    ASSERT_TRUE(f.Hotspot.Load(2));
+    EXPECT_EQ(f.Hotspot(2).BackStyle(), 0);
+    EXPECT_FALSE(f.RTB.Load(1)) << "an existing member is not loaded again";
+
+    const platform::Picture hatch = platform::Picture::Filled(4, 3, platform::RGB(10, 20, 30));
+    ASSERT_TRUE(f.Hotspot(2).setPicture(hatch));
+    ASSERT_TRUE(f.Hotspot(2).setMaskPicture(hatch));
+    EXPECT_EQ(f.Hotspot(2).Picture().argb(), hatch.argb());
+    EXPECT_EQ(f.Hotspot(2).MaskPicture().widthPx(), 4);
+    EXPECT_TRUE(f.Hotspot(1).Picture().empty()) << "a missing member is a detached stand-in";
+}
+
+TEST_F(ElementArrays, ResizeKeepsTheWindowMaximisedUnlessMinimised) {
+    Form1& f = form();
+    f.setWindowState(platform::vbNormal);
+    f.Form_Resize();
+    EXPECT_EQ(f.WindowState(), platform::vbMaximized);
+    f.setWindowState(platform::vbMinimized);
+    f.Form_Resize();
+    EXPECT_EQ(f.WindowState(), platform::vbMinimized);
+}
+
+}  // namespace
+}  // namespace kelvo

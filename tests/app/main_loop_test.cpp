@@ -93,6 +93,27 @@ TEST_F(MainLoop, MenusComeBackWhenTheEditingMenusAreOff) {
     EXPECT_FALSE(f.Redo.Enabled());
 }
 
+TEST_F(MainLoop, TextScanTurnsTheEditingMenusOffAndAMissingMemberBringsFileBack) {
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    f.RTB(1).setVisible(true);
+    f.Edit.setEnabled(true);
+    f.RTBox.setEnabled(true);
+    f.File.setEnabled(false);
+    f.Preview.setEnabled(false);
+    f.Options.setEnabled(false);
+    S().TextCount = 1;
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_FALSE(f.Edit.Enabled());
+    EXPECT_FALSE(f.RTBox.Enabled());
+    EXPECT_FALSE(f.File.Enabled()) << "a shown face enables nothing";
+    S().TextCount = 2;  // member 2 missing
+    ASSERT_TRUE(app::Main_Loop_Pass());
+    EXPECT_TRUE(f.File.Enabled());
+    EXPECT_TRUE(f.Preview.Enabled());
+    EXPECT_TRUE(f.Options.Enabled());
+}
+
 TEST_F(MainLoop, EndsOnPreviewOrPickUpAndWhenNoWindowIsLeft) {
     Form1& f = form();
     f.Preview.setCaption("End Preview");

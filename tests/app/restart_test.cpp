@@ -49,6 +49,19 @@ TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     EXPECT_EQ(std::string(getenv("KELVO_HOME")), workDir());
 }
 
+TEST_F(Restart, CleanUpUnloadsTheTextFacesOnly) {
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    ASSERT_TRUE(f.RTB.Load(3));
+    ASSERT_TRUE(f.Hotspot.Load(1));
+    S().TextCount = 3;
+    app::Clean_Up_On_Exit();
+    EXPECT_FALSE(f.RTB.exists(1));
+    EXPECT_FALSE(f.RTB.exists(3));
+    EXPECT_TRUE(f.RTB.exists(0));
+    EXPECT_TRUE(f.Hotspot.exists(1));
+}
+
 TEST_F(Restart, LoadLeavesTheEmptyMarkerForTheNewProcess) {
     form().LoadWebpage_Click();
     expectRelaunched();

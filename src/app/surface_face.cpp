@@ -1,0 +1,52 @@
+#include "app/surface_face.h"
+
+namespace kelvo {
+
+namespace {
+surface::GlimmeraxOCXControl* CreateSurface(platform::Control* container) {
+    return surface::GlimmeraxOCXControl::Create(container ? container->clientWidget() : nullptr);
+}
+}  // namespace
+
+SurfaceFace::SurfaceFace(platform::Control* container) : SurfaceFace(container, CreateSurface(container)) {}
+
+SurfaceFace::SurfaceFace(platform::Control* container, surface::GlimmeraxOCXControl* ocx)
+    : Control(container, ocx->widget()), ocx_(ocx) {
+    Move(0, 0, surface::kDesignWidth, surface::kDesignHeight);
+}
+
+// The surface goes with its window, which the platform control releases.
+SurfaceFace::~SurfaceFace() = default;
+
+surface::PicturePtr SurfaceFace::ToSurface(const platform::Picture& p) {
+    if (p.empty()) return nullptr;
+    auto s = surface::StdPicture::Create(p.widthPx(), p.heightPx());
+    s->Pixels = p.argb();
+    return s;
+}
+
+platform::Picture SurfaceFace::FromSurface(const surface::PicturePtr& p) {
+    if (!p || p->Width <= 0 || p->Height <= 0) return platform::Picture();
+    return platform::Picture::FromArgb(p->Width, p->Height, p->Pixels.data());
+}
+
+platform::Picture SurfaceFace::Picture() const { return FromSurface(ocx_->Picture()); }
+bool SurfaceFace::setPicture(const platform::Picture& p) { return ocx_->setPicture(ToSurface(p)); }
+platform::Picture SurfaceFace::MaskPicture() const { return FromSurface(ocx_->MaskPicture()); }
+bool SurfaceFace::setMaskPicture(const platform::Picture& p) { return ocx_->setMaskPicture(ToSurface(p)); }
+
+void SurfaceFace::setBackColor(platform::Color c) {
+    Control::setBackColor(c);
+    ocx_->setBackColor(c);
+}
+
+void SurfaceFace::copyDesign(const platform::Control& from) {
+    Control::copyDesign(from);
+    const auto& t = static_cast<const SurfaceFace&>(from);
+    ocx_->setBackColor(t.ocx_->BackColor());
+    ocx_->setBackStyle(t.ocx_->BackStyle());
+    ocx_->setBorderStyle(t.ocx_->BorderStyle());
+    ocx_->setMaskColor(t.ocx_->MaskColor());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,46 @@
+#pragma once
+// The surface control (glimmerax) hosted on Form1 as a member of the RTB() and Hotspot()
+// arrays: the host supplies position, size, visibility, layer order, tooltip and the array
+// index (the platform control around it), the surface supplies pictures, mask and drawing.
+// Pictures cross over as copies of their pixels.
+
+#include <cstdint>
+
+#include "glimmerax.h"
+#include "platform/control.h"
+#include "platform/picture.h"
+
+namespace kelvo {
+
+class SurfaceFace : public platform::Control {
+public:
+    explicit SurfaceFace(platform::Control* container);
+    ~SurfaceFace() override;
+
+    surface::GlimmeraxOCXControl& ocx() const { return *ocx_; }
+
+    platform::Picture Picture() const;
+    bool setPicture(const platform::Picture& p);
+    platform::Picture MaskPicture() const;
+    bool setMaskPicture(const platform::Picture& p);
+    std::int32_t MaskColor() const { return ocx_->MaskColor(); }
+    bool setMaskColor(std::int32_t c) { return ocx_->setMaskColor(c); }
+    std::int16_t BackStyle() const { return ocx_->BackStyle(); }
+    bool setBackStyle(std::int16_t s) { return ocx_->setBackStyle(s); }
+    std::int16_t BorderStyle() const { return ocx_->BorderStyle(); }
+    bool setBorderStyle(std::int16_t s) { return ocx_->setBorderStyle(s); }
+    void setBackColor(platform::Color c) override;
+    void RefreshSurface() { ocx_->Refresh(); }
+
+    void copyDesign(const platform::Control& from) override;
+
+    // Between the two picture types.
+    static surface::PicturePtr ToSurface(const platform::Picture& p);
+    static platform::Picture FromSurface(const surface::PicturePtr& p);
+
+private:
+    SurfaceFace(platform::Control* container, surface::GlimmeraxOCXControl* ocx);
+    surface::GlimmeraxOCXControl* ocx_;
+};
+
+}  // namespace kelvo
