@@ -168,8 +168,12 @@ bool Form::HasMenuBar() const {
 void Form::geometryChanged() {
     QMainWindow* w = window();
     if (!w) return;
+    // Resize runs when the size changed, not when the window only moved.
+    const bool resized = Width() != lastWidth_ || Height() != lastHeight_;
+    lastWidth_ = Width();
+    lastHeight_ = Height();
     if (adopting_) {
-        if (Resize) Resize();
+        if (resized && Resize) Resize();
         return;
     }
     w->move(PxFromTwips(Left()), PxFromTwips(Top()));
@@ -179,7 +183,7 @@ void Form::geometryChanged() {
         d_->win->applied = QSize(wpx, hpx);
         w->resize(wpx, hpx);
     }
-    if (Resize) Resize();
+    if (resized && Resize) Resize();
 }
 
 void Form::adoptWindowState(int s) {

@@ -96,6 +96,7 @@ private:
     bool noClose_ = false;
     bool adopting_ = false;
     int scaleMode_ = 1;
+    float lastWidth_ = 0, lastHeight_ = 0;
     Control* activeControl_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;

@@ -221,6 +221,8 @@ TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
     f.Resize = [&] { ++resizes; };
     f.Move(0, 0, 9000, 6000);
     EXPECT_EQ(resizes, 1);
+    f.Move(150, 300);  // moved, not resized
+    EXPECT_EQ(resizes, 1);
     EXPECT_EQ(f.Width(), 9000);  // our own size is not read back from the window
     f.Show();
     f.window()->resize(500, 300);  // as the user's drag would
