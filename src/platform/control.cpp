@@ -390,6 +390,20 @@ void Control::Refresh() {
     if (QWidget* w = widget()) w->update();
 }
 
+bool Control::PreviewKey(bool down, int& KeyCode, int& Shift) {
+    Form* f = ParentForm();
+    if (!f || !f->KeyPreview()) return KeyCode != 0;
+    auto& h = down ? f->KeyDown : f->KeyUp;
+    if (h && KeyCode != 0) h(KeyCode, Shift);
+    return KeyCode != 0;
+}
+
+bool Control::PreviewKeyPress(int& KeyAscii) {
+    Form* f = ParentForm();
+    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) f->KeyPress(KeyAscii);
+    return KeyAscii != 0;
+}
+
 void Control::copyDesign(const Control& from) {
     left_ = from.left_;
     top_ = from.top_;

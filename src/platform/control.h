@@ -99,6 +99,12 @@ public:
     std::function<void(Control& Source, float X, float Y, int State)> DragOver;
     std::function<void(Control& Source, float X, float Y)> DragDrop;
 
+    // For controls whose widget raises its own key events (adaptInput_ off): runs the form's
+    // KeyDown / KeyUp / KeyPress first when the form has KeyPreview, as the adapters do.
+    // False when the form's handler cancelled the key (zeroed it).
+    bool PreviewKey(bool down, int& KeyCode, int& Shift);
+    bool PreviewKeyPress(int& KeyAscii);
+
     // The Qt widget that follows this control (platform and control libraries only).
     QWidget* widget() const;
     // Where children of this control are placed (the widget itself unless a subclass says).

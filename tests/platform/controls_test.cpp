@@ -249,6 +249,24 @@ struct HostedLabel : Control {
 };
 }  // namespace
 
+TEST(PlatformKeyPreview, HostsOfOwnWidgetsRunTheFormsPreview) {
+    Form f;
+    HostedLabel host(&f);
+    int code = vbKeyDelete, shift = 0, ascii = 'x';
+    EXPECT_TRUE(host.PreviewKey(true, code, shift));  // no KeyPreview: untouched
+    f.setKeyPreview(true);
+    f.KeyDown = [](int& c, int& s) {
+        if (c == vbKeyDelete) c = 0, s = 0;
+    };
+    f.KeyPress = [](int& a) { a = 0; };
+    EXPECT_FALSE(host.PreviewKey(true, code, shift));
+    EXPECT_EQ(code, 0);
+    code = vbKeyEscape;
+    EXPECT_TRUE(host.PreviewKey(true, code, shift));
+    EXPECT_TRUE(host.PreviewKey(false, code, shift));  // no KeyUp handler
+    EXPECT_FALSE(host.PreviewKeyPress(ascii));
+}
+
 TEST(PlatformControlArrays, HoldControlsThatBringTheirOwnWidget) {
     Form f;
     ControlArray<HostedLabel> RTB(&f);
