@@ -2,6 +2,8 @@
 
 #include "app/forms.h"
 
+#include "app/shell.h"
+
 namespace kelvo {
 
 ProgramForms& Forms() {
@@ -117,7 +119,14 @@ Form3::Form3() {
 
     Load = [this] { Form_Load(); };
     Activate = [this] { Form_Activate(); };
-    KeyDown = [this](int& KeyCode, int& Shift) { Form_KeyDown(KeyCode, Shift); };
+    KeyDown = [this](int& KeyCode, int& Shift) {
+        const bool escOnSaveTray = KeyCode == platform::vbKeyEscape && Visible() &&
+                                   Caption() == "SAVE Webpage AS";
+        Form_KeyDown(KeyCode, Shift);
+        // Esc closes the save tray without its Cancel; a Load that handed its save to the tray
+        // is abandoned with it, so that activations and snapshots work again.
+        if (escOnSaveTray && !Visible()) app::Leave_Page_Load_Mode();
+    };
     File1.DblClick = [this] { File1_DblClick(); };
     File1.MouseDown = [this](int b, int s, float x, float y) { File1_MouseDown(b, s, x, y); };
     Command1.MouseUp = [this](int b, int s, float x, float y) { Command1_MouseUp(b, s, x, y); };

@@ -66,6 +66,14 @@ void Restore_Clipboard_From_Files() {
     Clipboard::SetText(ReadWholeFile(AppPath("clipboard_richtext.rtf")).value_or(""), platform::vbCFRTF);
 }
 
+void Leave_Page_Load_Mode() {
+    State& s = S();
+    if (s.PageLoadPending != 1) return;
+    s.PageLoadPending = 0;
+    Kill(AppPath("do_load.txt"));
+    s.NewPageAfterSave = 0;
+}
+
 void Clean_Up_On_Exit() {
     platform::Screen::setMousePointer(platform::vbHourglass);
     Kill(AppPath("_output.mht"));

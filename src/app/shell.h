@@ -39,6 +39,9 @@ void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
 // process. When the program cannot be started this process stays, with a message.
 void Restart_Program();
+// Withdraws a requested page load: PageLoadPending 0, the marker do_load.txt deleted, and the
+// restart that the save tray was to run after it withdrawn too. Nothing when no load is pending.
+void Leave_Page_Load_Mode();
 // The program file a restart starts: beside the running program, else the build tree's.
 std::string Program_File_Path();
 

@@ -140,7 +140,7 @@ void Form1::Form_Load() {
     if (o.Bmp) BMP.setChecked(true);
     sliJPGQuality.setValue(s.JpegQuality);
     labJPGQuality.setCaption(CStr(static_cast<long long>(sliJPGQuality.Value())));
-    chkProgressive.setValue(s.JpegProgressive == 1 ? 1 : 0);
+    if (s.JpegProgressive >= 0 && s.JpegProgressive <= 2) chkProgressive.setValue(s.JpegProgressive);
 
     PutMenuPictures(*this);
     ResetSnapshots(*this);

@@ -99,6 +99,25 @@ TEST_F(Restart, YesWithoutASaveTargetHandsOverToTheSaveTray) {
     EXPECT_FALSE(ui().ended.has_value());
 }
 
+TEST_F(Restart, LeavingPageLoadModeWithdrawsTheLoadAndItsRestart) {
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbYes);
+    form().LoadWebpage_Click();
+    ASSERT_EQ(S().PageLoadPending, 1);
+    ASSERT_EQ(S().NewPageAfterSave, 1);
+    app::Leave_Page_Load_Mode();
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().NewPageAfterSave, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+    // Activations work again.
+    activate();
+    EXPECT_EQ(S().StartupDone, 1);
+    // Without a pending load it leaves a New's restart alone.
+    S().NewPageAfterSave = 1;
+    app::Leave_Page_Load_Mode();
+    EXPECT_EQ(S().NewPageAfterSave, 1);
+}
+
 TEST_F(Restart, ASaveThatFailedKeepsTheEditorRunning) {
     // The save leaves the page marked as changed when it could not write it.
     S().PageModified = 1;
