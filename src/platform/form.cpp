@@ -124,6 +124,8 @@ void Form::setCaption(const std::string& c) {
 }
 
 void Form::Show() {
+    if (!shownOnce_ && startUpPosition_ == 2) CenterOnScreen();
+    shownOnce_ = true;
     setVisible(true);
     if (QMainWindow* w = window()) {
         if (windowState_ == vbMaximized) w->showMaximized();

@@ -47,6 +47,9 @@ public:
     bool Topmost() const { return topmost_; }
     void setShowInTaskbar(bool on);
     void CenterOnScreen();
+    // 0 manual, 2 centred on the screen at the first Show.
+    int StartUpPosition() const { return startUpPosition_; }
+    void setStartUpPosition(int p) { startUpPosition_ = p; }
 
     // Shows a menu's submenu at (X, Y) in twips of the client area, or at the pointer.
     void PopupMenu(Menu& menu, int flags = 0, std::optional<float> X = {},
@@ -97,6 +100,8 @@ private:
     bool adopting_ = false;
     int scaleMode_ = 1;
     float lastWidth_ = 0, lastHeight_ = 0;
+    int startUpPosition_ = 0;
+    bool shownOnce_ = false;
     Control* activeControl_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;

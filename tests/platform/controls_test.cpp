@@ -174,6 +174,22 @@ TEST(PlatformForms, HolderCreatesOnFirstUseAndReleasesOnUnload) {
     EXPECT_EQ(Form3().Label1.Caption(), "");  // back to design values
 }
 
+TEST(PlatformForms, CentredAtTheFirstShowOnly) {
+    Form f;
+    f.Move(0, 0, 1500, 1500);
+    f.setStartUpPosition(2);
+    f.Show();
+    const float left = f.Left(), top = f.Top();
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    f.Move(15, 30);
+    f.Hide();
+    f.Show();
+    EXPECT_EQ(f.Left(), 15);
+    EXPECT_EQ(f.Top(), 30);
+    f.Hide();
+}
+
 TEST(PlatformForms, UnloadCanBeCancelled) {
     struct F : Form {};
     FormHolder<F> h;
