@@ -4,9 +4,13 @@ function(kelvo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # The folders travel as compile definitions: a list-valued ENVIRONMENT property would be split by
+  # gtest_discover_tests and lose all but its first entry.
+  target_compile_definitions(${name} PRIVATE
+    KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};KELVO_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.
