@@ -128,6 +128,8 @@ protected:
     virtual void geometryChanged() {}
     virtual void applyFont();
     virtual void applyColors();
+    // The detached stand-in of a missing array member: skips costly work such as images.
+    bool isStandIn() const { return standIn_; }
     // Pixels from the widget's edge to where its client area starts (a picture box's border).
     virtual int clientOffsetPx() const { return 0; }
     // Custom-drawn controls get Click from press and release, and their double-click is

@@ -89,6 +89,10 @@ void PictureBox::geometryChanged() {
 }
 
 void PictureBox::resizeImage() {
+    if (isStandIn()) {
+        d_->image = QImage();
+        return;
+    }
     const int w = ClientWidthPx(), h = ClientHeightPx();
     if (d_->image.width() == w && d_->image.height() == h) return;
     QImage n(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
