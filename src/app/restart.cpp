@@ -78,8 +78,8 @@ void Clean_Up_On_Exit() {
     platform::Screen::setMousePointer(platform::vbHourglass);
     Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
-    Form1& f = Forms().Form1();
-    for (int i = 1; i <= S().TextCount; ++i) f.RTB.Unload(i);
+    if (Form1* f = Forms().Form1.ifLoaded())
+        for (int i = 1; i <= S().TextCount; ++i) f->RTB.Unload(i);
     Restore_Clipboard_From_Files();
     Forms().Form3.UnloadForm();
     Forms().Form2.UnloadForm();

@@ -160,6 +160,7 @@ TEST_F(Options, ConfirmDeletesAndPictureAutosizeToggle) {
 }
 
 struct MaxIndexCase {
+    const char* name;
     const char* text;
     bool accepted;
     int32_t value;
@@ -184,10 +185,14 @@ TEST_P(MaxControlIndex, DialogOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MaxControlIndex,
-    ::testing::Values(MaxIndexCase{"100", true, 100, " 100 \r\n"}, MaxIndexCase{"12abc", true, 12, " 12 \r\n"},
-                      MaxIndexCase{"", true, 0, " 0 \r\n"}, MaxIndexCase{"999", true, 999, " 999 \r\n"},
-                      MaxIndexCase{"-4", true, -4, "-4 \r\n"}, MaxIndexCase{"1000", false, 7, ""},
-                      MaxIndexCase{"999.5", false, 7, ""}));
+    ::testing::Values(MaxIndexCase{"Design", "100", true, 100, " 100 \r\n"},
+                      MaxIndexCase{"LeadingNumber", "12abc", true, 12, " 12 \r\n"},
+                      MaxIndexCase{"Empty", "", true, 0, " 0 \r\n"},
+                      MaxIndexCase{"Largest", "999", true, 999, " 999 \r\n"},
+                      MaxIndexCase{"Negative", "-4", true, -4, "-4 \r\n"},
+                      MaxIndexCase{"TooLarge", "1000", false, 7, ""},
+                      MaxIndexCase{"FractionAbove", "999.5", false, 7, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelvo
