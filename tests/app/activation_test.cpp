@@ -166,5 +166,28 @@ TEST_F(Activation, RecoveryArchiveAtTheFirstActivationLeavesTheMarkerForTheNext)
     EXPECT_EQ(S().LoadPagePath, "");
 }
 
+TEST_F(Activation, TemplatePicturesNamedAfterTheProgramUpToMaxControlIndex) {
+    Form1& f = form();
+    ASSERT_TRUE(f.Pic.Load(2));
+    const std::string gif = readFile("transparent.gif");
+    writeFile("_zentrow_corvantis_0.gif", gif);
+    writeFile("_zentrow_corvantis_2.gif", gif);
+    writeFile("_zentrow_corvantis_2.jpg", "not a picture");
+
+    S().MaxControlIndexValue = -1;
+    activate();
+    EXPECT_TRUE(f.Pic(0).picture().empty());
+
+    S().MaxControlIndexValue = 0;
+    activate();
+    EXPECT_FALSE(f.Pic(0).picture().empty());
+    EXPECT_TRUE(f.Pic(2).picture().empty());
+
+    S().MaxControlIndexValue = 3;  // index 1 and 3 have no element and are passed over
+    activate();
+    EXPECT_FALSE(f.Pic(2).picture().empty());
+    EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
 }  // namespace
 }  // namespace kelvo

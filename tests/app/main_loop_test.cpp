@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "shared/app_path.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 
@@ -126,6 +127,34 @@ TEST_F(MainLoop, EndsOnPreviewOrPickUpAndWhenNoWindowIsLeft) {
     ReleaseAllForms();
     pump();
     EXPECT_FALSE(app::Main_Loop_Pass());
+}
+
+TEST_F(MainLoop, MainShowsTheWindowAndRunsTheLoopUntilAnEndCondition) {
+    Form1& f = form();
+    f.Preview.setCaption("End Preview");
+    app::Main();
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(S().StartupDone, 1) << "showing the window ran its activation";
+    EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
+class MainWithoutWorkingArea : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        // App.Path below a plain file: the folder cannot be made.
+        writeFile("blocker", "x");
+        SetAppPath(path("blocker/kelvo"));
+        return true;
+    }
+};
+
+TEST_F(MainWithoutWorkingArea, SaysSoAndStillStarts) {
+    Form1& f = form();
+    f.Preview.setCaption("End Preview");
+    app::Main();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find(path("blocker/kelvo")), std::string::npos);
+    EXPECT_TRUE(f.Visible());
 }
 
 }  // namespace
