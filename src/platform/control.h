@@ -146,7 +146,6 @@ private:
     void init(Control* container, QWidget* w);
     void applyGeometry();
     void applyCursor();
-    void attachEvents();
 
     Control* container_ = nullptr;
     struct WidgetRef;
