@@ -31,6 +31,7 @@ TEST_F(Options, SaveFormatCommandsWriteTheSixRecords) {
     f.PNG_Click();
     EXPECT_FALSE(f.PictureJPGOptions.Visible());
     EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#FALSE#", "#FALSE#", "#TRUE#", "#FALSE#", "80", "0"}));
+    EXPECT_EQ(S().JpegQuality, 50) << "only OK confirms the quality";
 
     f.BMP_Click();
     EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#FALSE#", "#FALSE#", "#FALSE#", "#TRUE#", "80", "0"}));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/shell.h"
 #include "platform/clipboard.h"
 #include "shared/state.h"
@@ -45,6 +47,7 @@ TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "user text\r\n");
     EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFRTF), "\r\n");
     EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(ui().screenPointers, (std::vector<int>{platform::vbHourglass, platform::vbDefault}));
     // The new process finds the same working area.
     EXPECT_EQ(std::string(getenv("KELVO_HOME")), workDir());
 }

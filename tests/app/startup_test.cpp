@@ -50,6 +50,14 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     EXPECT_GE(form().PictureCrosshatch.picture().heightPx(), 2500);
 }
 
+TEST_F(StartUp, ReleasesTheChooserAndDownloadWindows) {
+    Forms().Form2();
+    Forms().Form3();
+    form().Form_Load();
+    EXPECT_FALSE(Forms().Form2.Loaded());
+    EXPECT_FALSE(Forms().Form3.Loaded());
+}
+
 struct SaveOptionsCase {
     const char* name;
     const char* file;  // nullptr: no file
