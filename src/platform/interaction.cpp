@@ -179,6 +179,8 @@ bool ScriptedInteraction::OpenDocument(const std::string& target) {
 
 void ScriptedInteraction::PopupMenu(Form&, Menu& menu, int flags, int xPx, int yPx) {
     PopupCall call{menu.Caption(), flags, xPx, yPx, ""};
+    // As the real menu: the menu's own Click runs as it opens.
+    if (menu.Click) menu.Click();
     std::string choice;
     if (!popupChoices.empty()) {
         choice = popupChoices.front();

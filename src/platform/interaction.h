@@ -68,7 +68,8 @@ public:
     // The program's End: the real one quits the application.
     virtual void EndProgram(int exitCode) = 0;
     virtual std::vector<std::string> Fonts() = 0;
-    // Shows menu's items as a context menu and runs the chosen item's Click.
+    // Shows menu's items as a context menu: the menu's own Click runs as it opens, then the
+    // chosen item's Click.
     virtual void PopupMenu(Form& form, Menu& menu, int flags, int xPx, int yPx) = 0;
     // Screen.MousePointer changed (the real one sets an application cursor).
     virtual void ScreenPointerChanged(int code) = 0;

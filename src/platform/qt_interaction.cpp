@@ -164,7 +164,7 @@ public:
         QMenu* m = menu.submenu();
         QWidget* client = form.clientWidget();
         if (!m || !client) return;
-        if (menu.Click) menu.Click();
+        // The menu's own Click runs as the submenu opens (aboutToShow).
         m->exec(client->mapToGlobal(QPoint(xPx, yPx)));
     }
 

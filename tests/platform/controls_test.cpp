@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -214,6 +215,10 @@ TEST(PlatformMenus, StateAndClicksAndSubmenus) {
     ASSERT_NE(File.submenu(), nullptr);
     EXPECT_EQ(Undo.submenu(), nullptr);
 
+    int fileOpens = 0;
+    File.Click = [&] { ++fileOpens; };
+    emit File.submenu()->aboutToShow();  // a menu's Click runs as it drops down
+    EXPECT_EQ(fileOpens, 1);
     New.action()->trigger();
     Undo.action()->trigger();
     Undo.setEnabled(false);

@@ -103,12 +103,14 @@ TEST(PlatformPopupMenus, ScriptedChoiceRunsTheItemsClick) {
     Menu Options(&f, "Options");
     Menu Snap(&Options, "Snap to Grid");
     Menu Confirm(&Options, "Confirm Deletes");
-    int confirms = 0;
+    int confirms = 0, opened = 0;
     Confirm.Click = [&] { ++confirms; };
+    Options.Click = [&] { ++opened; };
     s->popupChoices = {"Confirm Deletes", ""};
     f.PopupMenu(Options, 2, 150.0f, 300.0f);
     f.PopupMenu(Options, 2, 150.0f, 300.0f);
     EXPECT_EQ(confirms, 1);
+    EXPECT_EQ(opened, 2);
     ASSERT_EQ(s->popups.size(), 2u);
     EXPECT_EQ(s->popups[0].menuCaption, "Options");
     EXPECT_EQ(s->popups[0].chosen, "Confirm Deletes");
