@@ -362,5 +362,46 @@ TEST(PngDecoder, BackgroundBoxGrowsToCoverThePictureAndKeepSizeOff) {
   }
 }
 
+TEST(PngDecoder, DibRowsHandedToTheBitmapRoutines) {
+  struct Case {
+    const char* name;
+    int colorType, depth, width;
+    bool interlace, alpha, trns;
+    int bits;
+    bool topDown;
+    size_t rowLength;
+  };
+  const Case cases[] = {
+      {"1-bit grey, 100 wide", 0, 1, 100, false, true, false, 1, true, 16},
+      {"2-bit grey, 5 wide: one byte per sample", 0, 2, 5, false, true, false, 8, true, 8},
+      {"4-bit grey interlaced: one byte per sample", 0, 4, 5, true, true, false, 8, true, 8},
+      {"4-bit palette", 3, 4, 9, false, true, false, 4, true, 8},
+      {"16-bit grey: high bytes", 0, 16, 3, false, true, false, 8, true, 4},
+      {"16-bit truecolour", 2, 16, 5, false, true, false, 24, true, 16},
+      {"alpha blended: 24 bits from the bottom", 6, 8, 5, false, true, false, 24, false, 16},
+      {"alpha not blended: 32 bits from the bottom", 6, 8, 5, false, false, false, 32, false, 20},
+      {"palette with tRNS: blended", 3, 8, 5, false, true, true, 24, false, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PngSpec s = RandomSpec(c.colorType, c.depth, c.width, 3, 5, c.colorType == 3 ? 1 << c.depth : 0);
+    s.interlace = c.interlace;
+    if (c.trns) s.paletteAlpha = {0, 128};
+    const Bytes file = WritePng(s);
+    LoadPNG decoder;
+    decoder.SetAlpha(c.alpha);
+    decoder.SetTrans(true);
+    DecodedDib dib;
+    ASSERT_TRUE(decoder.Decode(file.data(), file.size(), dib));
+    EXPECT_EQ(dib.bitsPerPixel, c.bits);
+    EXPECT_EQ(dib.topDown, c.topDown);
+    EXPECT_EQ(dib.rows.size(), c.rowLength * 3);
+    if (c.colorType == 0 && c.bits == 8 && c.depth < 8)  // samples keep their values, 0 to 2^depth - 1
+      for (int k = 0; k < c.width; ++k) EXPECT_EQ(dib.rows[size_t(k)], s.samples[size_t(k)]);
+    if (c.depth == 1)  // the 13 data bytes of a 100-pixel row, then padding
+      for (size_t k = 13; k < 16; ++k) EXPECT_EQ(dib.rows[k], 0);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::codecs::testing
