@@ -253,8 +253,9 @@ Picture Form::CaptureWindow() const {
     const int hpx = std::max(1, PxFromTwips(Height()));
     const int top = PxFromTwips(ChromeTop());
     QImage img(wpx, hpx, QImage::Format_RGB32);
-    img.fill(ToQColor(0x80000002));  // the active title bar
+    img.fill(ToQColor(BackColor()));
     QPainter p(&img);
+    p.fillRect(0, 0, wpx, std::min(kTitlePx, top), ToQColor(0x80000002));  // the active title bar
     QMainWindow* w = window();
     if (w) {
         if (HasMenuBar() && w->menuBar()) {
