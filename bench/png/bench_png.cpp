@@ -147,19 +147,19 @@ double Best(const std::function<void()>& f, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  struct Spec {
+  struct Kind {
     const char* name;
     int w, h, colorType, depth;
     bool interlace;
   };
-  const Spec specs[] = {
+  const Kind kinds[] = {
       {"photo 24-bit 1 MP", 1024, 1024, 2, 8, false},      {"photo 24-bit 16 MP", 4096, 4096, 2, 8, false},
       {"alpha 32-bit 4 MP", 2048, 2048, 6, 8, false},      {"paletted 8-bit 4 MP", 2048, 2048, 3, 8, false},
       {"16-bit truecolour 2 MP", 1600, 1250, 2, 16, false}, {"interlaced 24-bit 4 MP", 2048, 2048, 2, 8, true},
       {"grey 8-bit 4 MP", 2048, 2048, 0, 8, false},
   };
   std::vector<Item> items;
-  for (const Spec& s : specs) {
+  for (const Kind& s : kinds) {
     Item it;
     it.name = s.name;
     it.file = Encode(s.w, s.h, s.colorType, s.depth, s.interlace, 1);

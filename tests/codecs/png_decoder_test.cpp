@@ -33,7 +33,7 @@ struct Opened {
 };
 
 Bytes SmallRgb() {
-  PngSpec s = RandomSpec(2, 8, 4, 3, 1);
+  PngRecipe s = RandomRecipe(2, 8, 4, 3, 1);
   return WritePng(s);
 }
 
@@ -78,7 +78,7 @@ TEST(PngDecoder, RefusedFilesSetTheirErrorNumberAndDrawNothing) {
   const Bytes zlibData(idatChunk.begin() + 8, idatChunk.end() - 4);
   const Bytes half1(zlibData.begin(), zlibData.begin() + long(zlibData.size() / 2));
   const Bytes half2(zlibData.begin() + long(zlibData.size() / 2), zlibData.end());
-  PngSpec paletted = RandomSpec(3, 8, 4, 3, 2, 16);
+  PngRecipe paletted = RandomRecipe(3, 8, 4, 3, 2, 16);
   auto palChunks = Chunks(WritePng(paletted));
   std::vector<Bytes> noPlte;
   for (const auto& ch : palChunks)
@@ -279,7 +279,7 @@ TEST(PngDecoder, InterlacedLowDepthsNeedMoreThanTheNaiveSize) {
   const int cases[][3] = {{0, 1, 3}, {0, 2, 3}, {3, 2, 3}, {0, 4, 3}, {3, 1, 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "colour type " << c[0] << ", depth " << c[1] << ", width " << c[2]);
-    PngSpec s = RandomSpec(c[0], c[1], c[2], 400, 9, c[0] == 3 ? 1 << c[1] : 0);
+    PngRecipe s = RandomRecipe(c[0], c[1], c[2], 400, 9, c[0] == 3 ? 1 << c[1] : 0);
     s.interlace = true;
     const Bytes file = WritePng(s);
     Rgba oracle;
@@ -319,7 +319,7 @@ TEST(PngDecoder, OneColourBackgroundWithoutABackgroundBox) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PngSpec s = RandomSpec(c.colorType, c.depth, 2, 1, 3);
+    PngRecipe s = RandomRecipe(c.colorType, c.depth, 2, 1, 3);
     const int ch = Channels(c.colorType);
     for (int i = 0; i < 2 * ch; ++i) s.samples[size_t(i)] = 0;  // both pixels black and fully transparent
     s.samples[size_t(ch) * 2 - 1] = uint16_t((1u << c.depth) - 1);  // the second one opaque black
@@ -338,7 +338,7 @@ TEST(PngDecoder, OneColourBackgroundWithoutABackgroundBox) {
 
 TEST(PngDecoder, BackgroundBoxGrowsToCoverThePictureAndKeepSizeOff) {
   TempFolder folder;
-  PngSpec s = RandomSpec(6, 8, 20, 4, 4);
+  PngRecipe s = RandomRecipe(6, 8, 20, 4, 4);
   WriteFile(folder.File("a.png"), WritePng(s));
   LoadPNG decoder;
   MemoryPictureBox box(10, 10, kBack);
@@ -384,7 +384,7 @@ TEST(PngDecoder, DibRowsHandedToTheBitmapRoutines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PngSpec s = RandomSpec(c.colorType, c.depth, c.width, 3, 5, c.colorType == 3 ? 1 << c.depth : 0);
+    PngRecipe s = RandomRecipe(c.colorType, c.depth, c.width, 3, 5, c.colorType == 3 ? 1 << c.depth : 0);
     s.interlace = c.interlace;
     if (c.trns) s.paletteAlpha = {0, 128};
     const Bytes file = WritePng(s);

@@ -19,8 +19,8 @@ int Channels(int colorType) {
   }
 }
 
-PngSpec RandomSpec(int colorType, int bitDepth, int width, int height, unsigned seed, int entries) {
-  PngSpec s;
+PngRecipe RandomRecipe(int colorType, int bitDepth, int width, int height, unsigned seed, int entries) {
+  PngRecipe s;
   s.width = width;
   s.height = height;
   s.colorType = colorType;
@@ -72,7 +72,7 @@ void ReadFromVector(png_structp png, png_bytep data, png_size_t length) {
 
 }  // namespace
 
-Bytes WritePng(const PngSpec& s) {
+Bytes WritePng(const PngRecipe& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

@@ -9,7 +9,7 @@ namespace kelvo::codecs::testing {
 using Bytes = std::vector<uint8_t>;
 
 // What a test PNG holds; written through libpng, so the files are what a common encoder makes.
-struct PngSpec {
+struct PngRecipe {
   int width = 1, height = 1, colorType = 0, bitDepth = 8;
   bool interlace = false;
   int zlibLevel = 6;
@@ -29,9 +29,9 @@ int Channels(int colorType);
 
 // Random samples (seeded) with runs and gradients so that every filter and match kind is used; palette images
 // get a palette of `entries` colours.
-PngSpec RandomSpec(int colorType, int bitDepth, int width, int height, unsigned seed, int entries = 0);
+PngRecipe RandomRecipe(int colorType, int bitDepth, int width, int height, unsigned seed, int entries = 0);
 
-Bytes WritePng(const PngSpec& spec);
+Bytes WritePng(const PngRecipe& recipe);
 
 // libpng's reading of a file as 8-bit red, green, blue, alpha: palettes and grey expanded, tRNS turned into
 // alpha, 16-bit samples cut to their high byte, no gamma.

@@ -52,9 +52,9 @@ uint8_t Blend(uint8_t s, uint8_t a, uint8_t b) {
   return uint8_t((s * a + b * (255 - a) + 255) >> 8);
 }
 
-// Adds tRNS to a grey, truecolour or palette spec so that some pixels are transparent, including 16-bit
+// Adds tRNS to a grey, truecolour or palette recipe so that some pixels are transparent, including 16-bit
 // samples that share only their high byte with the transparent value.
-void AddTransparency(PngSpec& s, unsigned variant) {
+void AddTransparency(PngRecipe& s, unsigned variant) {
   if (s.colorType == 3) {
     const size_t entries = s.palette.size() / 3;
     const size_t n = entries > 1 ? entries - 1 : 1;
@@ -86,15 +86,15 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
             const int full = 1 << layout.depth;
             entries = index % 3 == 0 ? full : std::max(1, full - 1 - int(index % 5));
           }
-          PngSpec spec = RandomSpec(layout.colorType, layout.depth, size.w, size.h, index, entries);
-          spec.interlace = interlace == 1;
-          spec.zlibLevel = stream.level;
-          spec.zlibStrategy = stream.strategy;
-          spec.idatSize = stream.idatSize;
-          spec.filters = stream.filters;
+          PngRecipe recipe = RandomRecipe(layout.colorType, layout.depth, size.w, size.h, index, entries);
+          recipe.interlace = interlace == 1;
+          recipe.zlibLevel = stream.level;
+          recipe.zlibStrategy = stream.strategy;
+          recipe.idatSize = stream.idatSize;
+          recipe.filters = stream.filters;
           const bool withTrns = (layout.colorType == 0 || layout.colorType == 2 || layout.colorType == 3) && index % 2;
-          if (withTrns) AddTransparency(spec, index);
-          const Bytes file = WritePng(spec);
+          if (withTrns) AddTransparency(recipe, index);
+          const Bytes file = WritePng(recipe);
           Rgba oracle;
           ASSERT_TRUE(ReadWithLibpng(file, oracle));
           const std::string path = folder.File("m.png");
