@@ -10,6 +10,7 @@ function(kelvo_add_test name)
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
