@@ -600,6 +600,7 @@ void Form1::wireEvents() {
     KELVO_ARRAY_DRAG(Pic);
     KELVO_ARRAY_DRAG(Hotspot);
     KELVO_ARRAY_DRAG(UniformText);
+    wireDragEndings();
 }
 
 }  // namespace kelvo

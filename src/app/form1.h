@@ -501,6 +501,9 @@ public:
 private:
     void applyDesign();
     void wireEvents();
+    // A panel drag released where no relay runs (another control, or outside the window,
+    // which the form itself receives) ends the drag: the next one records a fresh grab point.
+    void wireDragEndings();
 };
 
 }  // namespace kelvo

@@ -63,6 +63,24 @@ TEST_F(Panels, DropAtTheGrabPointAndHorizontalDrags) {
     EXPECT_EQ(f.ControlPanel.Top(), 3120.5f);
 }
 
+TEST_F(Panels, ADragEndingWhereNoRelayRunsLeavesNoStaleGrabPoint) {
+    Form1& f = form();
+    // Released on a scroll bar: nothing moves, and the drag is over.
+    f.ControlPanel_DragOver(f.ControlPanel, 100, 100, platform::vbEnter);
+    f.VScroll1.DragDrop(f.ControlPanel, 10, 10);
+    EXPECT_EQ(S().PanelDragGrabbed, 0);
+    EXPECT_EQ(f.ControlPanel.Left(), 7000);
+    // Released outside the window (the form receives it).
+    f.ControlPanel_DragOver(f.ControlPanel, 100, 100, platform::vbEnter);
+    f.DragDrop(f.ControlPanel, -500, -500);
+    EXPECT_EQ(S().PanelDragGrabbed, 0);
+    // The next drag moves by its own displacement.
+    f.ControlPanel_DragOver(f.ControlPanel, 2000, 1000, platform::vbEnter);
+    f.ControlPanel_DragDrop(f.ControlPanel, 2300, 1000);
+    EXPECT_EQ(f.ControlPanel.Left(), 7300);
+    EXPECT_EQ(f.ControlPanel.Top(), 3120);
+}
+
 TEST_F(Panels, LinkDialogDroppedOnAnOptionCountsTheOptionsFrame) {
     Form1& f = form();
     f.ControlPanel.setVisible(false);
