@@ -134,6 +134,7 @@ void Form1::wireDragEndings() {
         &MergePicture3};
     for (platform::Control* c : others)
         if (!c->DragDrop) c->DragDrop = endDrag;
+    ImageWallpaper.DragDrop = [](int, platform::Control&, float, float) { S().PanelDragGrabbed = 0; };
 }
 
 void Form1::PictureGrid_DragOver(platform::Control&, float X, float Y, int) {
