@@ -1,6 +1,6 @@
-// Empty weak definitions of the handlers that other subsystems own. The owner's definition,
-// compiled into the editor through KELVO_EDITOR_SOURCES, replaces the weak one at link time;
-// until then the event does nothing, which is all a window without that subsystem can do.
+// Weak stand-ins for the handlers that other subsystems own. The owner's definition, compiled
+// into the editor through KELVO_EDITOR_SOURCES, replaces the weak one at link time; until then
+// the event does nothing, except Exit, which keeps the least the program needs to end.
 
 #include "app/forms.h"
 #include "app/shell.h"
