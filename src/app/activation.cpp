@@ -150,10 +150,8 @@ void Form1::Form_Activate() {
         CommonDialog1.CancelError = true;
         if (CommonDialog1.ShowOpen()) {
             platform::EventWait(1000);
-            if (chdir(AppPath().c_str()) != 0) {
-                // The working folder stays the current one only for relative names; nothing
-                // here relies on it.
-            }
+            // Back in the working area, wherever the dialog left the current folder.
+            [[maybe_unused]] const bool back = chdir(AppPath().c_str()) == 0;
             s.LoadPagePath = CommonDialog1.FileName;
             RunPageLoad();
         } else {
