@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/picturebox.h"
 
 namespace kelvo {
 
@@ -14,9 +15,12 @@ public:
     Form2();
     ~Form2() override;
 
-    pf::Label LabelPercentageDownloadDone{this};
-    pf::ProgressBar ProgressBar1{this};
-    pf::CommandButton CommandCancelDownload{this};
+    pf::PictureBox PictureDownloadControlsHolder{this};
+    pf::Label LabelPercentageDownloadDone{&PictureDownloadControlsHolder};
+    pf::Label Label2{&PictureDownloadControlsHolder};
+    pf::ProgressBar ProgressBar1{&PictureDownloadControlsHolder};
+    pf::CommandButton CommandCancelDownload{&PictureDownloadControlsHolder};
+    pf::PictureBox PictureDownload{this};
 
     void CommandCancelDownload_Click();
 };

@@ -36,8 +36,14 @@ public:
     pf::CommandButton CommandSaveWebCancel{&PictureSaveWebpageTray};
     pf::OptionButton OptionSeeWebs{&PictureSaveWebpageTray};
     pf::OptionButton OptionSeeAllFiles{&PictureSaveWebpageTray};
+    pf::Label Label6{&PictureSaveWebpageTray};
     pf::TextBox TextSaveWebpageName{&PictureSaveWebpageTray};
+    pf::Label Label2{&PictureSaveWebpageTray};
     pf::TextBox TextSavePicturePath{&PictureSaveWebpageTray};
+    pf::Label Label3{&PictureSaveWebpageTray};
+    pf::Label Label4{&PictureSaveWebpageTray};
+    pf::Label Label7{&PictureSaveWebpageTray};
+    pf::Label Label5{&PictureSaveWebpageTray};
 
     pf::PictureBox PictureNewSubfolderTray{this};
     pf::Label Label8{&PictureNewSubfolderTray};

@@ -23,12 +23,35 @@ void ReleaseAllForms() {
 Form2::Form2() {
     setName("Form2");
     setCaption(" Downloading pictures");
-    Move(0, 0, 4800, 1800);
     setVisible(false);
-    LabelPercentageDownloadDone.Move(240, 120, 4215, 255);
-    ProgressBar1.Move(240, 480, 4215, 375);
-    CommandCancelDownload.Move(1800, 960, 1095, 375);
-    CommandCancelDownload.setCaption("Cancel");
+    setBackColor(platform::vbWhite);
+    Move(0, 0, 9480, 6690);
+    RemoveCloseButton();
+    setShowInTaskbar(false);
+    PictureDownloadControlsHolder.Move(0, 0, 9495, 735);
+    PictureDownloadControlsHolder.setBorderStyle(0);
+    PictureDownloadControlsHolder.setBackColor(platform::vbButtonFace);
+    for (pf::Label* l : {&LabelPercentageDownloadDone, &Label2}) {
+        l->setBackStyle(0);
+        l->setFontName("Arial");
+        l->setFontSize(11.25f);
+        l->setFontBold(true);
+    }
+    LabelPercentageDownloadDone.Move(240, 120, 615, 255);
+    LabelPercentageDownloadDone.setCaption("0");
+    LabelPercentageDownloadDone.setAlignment(1);
+    Label2.Move(960, 120, 375, 375);
+    Label2.setCaption("%");
+    ProgressBar1.Move(1320, 240, 5295, 255);
+    ProgressBar1.setMin(0);
+    ProgressBar1.setMax(100);
+    CommandCancelDownload.Move(6960, 120, 2055, 375);
+    CommandCancelDownload.setCaption("Cancel Download");
+    CommandCancelDownload.setToolTipText(" Click and wait ... ");
+    CommandCancelDownload.setMousePointer(platform::vbCustom);
+    PictureDownload.Move(0, 720, 1215, 495);
+    PictureDownload.setBorderStyle(0);
+    PictureDownload.setAutoSize(true);
     CommandCancelDownload.Click = [this] { CommandCancelDownload_Click(); };
 }
 
@@ -84,9 +107,35 @@ Form3::Form3() {
     OptionSeeWebs.setValue(true);
     OptionSeeAllFiles.Move(3480, 120, 1215, 255);
     OptionSeeAllFiles.setCaption("See All Files");
-    TextSaveWebpageName.Move(0, 960, 4815, 315);
+    const platform::Color ruleGreen = platform::RGB(66, 194, 99);
+    Label6.Move(0, 600, 4695, 255);
+    Label6.setCaption("Do not choose the program folder to save your webpage");
+    Label6.setAlignment(2);
+    Label6.setForeColor(ruleGreen);
+    TextSaveWebpageName.Move(0, 960, 4695, 375);
     TextSaveWebpageName.setText("index.htm");
-    TextSavePicturePath.Move(0, 1800, 4815, 315);
+    Label2.Move(120, 1440, 4575, 255);
+    Label2.setCaption("Type a name for the output webfile, e.g.\" index.htm\"");
+    TextSavePicturePath.Move(0, 1920, 4695, 375);
+    TextSavePicturePath.setText("pictures");
+    for (pf::TextBox* t : {&TextSaveWebpageName, &TextSavePicturePath}) {
+        t->setFontName("Fixedsys");
+        t->setFontSize(9);
+    }
+    Label3.Move(120, 2400, 4575, 495);
+    Label3.setCaption(
+        "For the pictures folder to be created with the webpage, you can use either a relative path or "
+        "an absolute path.");
+    Label3.setAlignment(2);
+    Label3.setWordWrap(true);
+    Label4.Move(120, 2880, 4575, 255);
+    Label4.setCaption("e.g. \"pictures\" or \"images\" etc. (relative)");
+    Label7.Move(480, 3120, 4095, 255);
+    Label7.setCaption("but NOT \"dir/pictures\" or \"../images\" etc.");
+    Label7.setForeColor(ruleGreen);
+    Label5.Move(120, 3360, 4575, 255);
+    Label5.setCaption("e.g. \"http://www.example.com/pictures\" (absolute)");
+    for (pf::Label* l : {&Label6, &Label2, &Label3, &Label4, &Label7, &Label5}) l->setBackStyle(0);
 
     Label8.Move(0, 120, 4815, 375);
     Label8.setCaption("CREATE SUBFOLDER");

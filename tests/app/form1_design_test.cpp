@@ -188,3 +188,31 @@ TEST_F(ElementArrays, ResizeKeepsTheWindowMaximisedUnlessMinimised) {
 
 }  // namespace
 }  // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+class OtherForms : public test::EditorFixture {};
+
+TEST_F(OtherForms, CreatedOnFirstUseWithTheirDesignAndReleasedOnUnload) {
+    EXPECT_FALSE(Forms().Form2.Loaded());
+    EXPECT_FALSE(Forms().Form3.Loaded());
+    Form3& chooser = Forms().Form3();
+    EXPECT_EQ(chooser.Caption(), " Choose Wallpaper Motif");
+    EXPECT_FALSE(chooser.Visible());
+    EXPECT_TRUE(chooser.KeyPreview());
+    EXPECT_TRUE(chooser.PictureLoadPicTray.Visible());
+    EXPECT_FALSE(chooser.PictureSaveWebpageTray.Visible());
+    EXPECT_EQ(chooser.TextSaveWebpageName.Text(), "index.htm");
+    EXPECT_EQ(chooser.TextSavePicturePath.Text(), "pictures");
+    EXPECT_TRUE(chooser.Option1.Value());
+    Form2& download = Forms().Form2();
+    EXPECT_EQ(download.Caption(), " Downloading pictures");
+    EXPECT_EQ(download.CommandCancelDownload.Caption(), "Cancel Download");
+    EXPECT_TRUE(Forms().Form3.UnloadForm());
+    EXPECT_FALSE(Forms().Form3.Loaded());
+    EXPECT_EQ(Forms().Form3().Caption(), " Choose Wallpaper Motif") << "a fresh instance";
+}
+
+}  // namespace
+}  // namespace kelvo
