@@ -68,8 +68,9 @@ Menu::Menu(Menu* parent, const std::string& caption)
 void Menu::attach() {
     QAction* a = new QAction();
     d_->action = a;
-    if (caption_ == "-") a->setSeparator(true);
-    a->setText(ToQ(caption_));
+    // A separator keeps "-" as its caption but shows no text: some styles draw a separator's text.
+    a->setSeparator(caption_ == "-");
+    a->setText(caption_ == "-" ? QString() : ToQ(caption_));
     QObject::connect(a, &QAction::triggered, [this] {
         if (!d_->sub) Choose();
     });
@@ -95,7 +96,7 @@ void Menu::setCaption(const std::string& c) {
     caption_ = c;
     if (d_->action) {
         d_->action->setSeparator(c == "-");
-        d_->action->setText(ToQ(c));
+        d_->action->setText(c == "-" ? QString() : ToQ(c));
     }
 }
 void Menu::setEnabled(bool e) {
