@@ -2,12 +2,16 @@
 
 #include "app/forms.h"
 #include "app/shell.h"
+#include "load_png.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
 
 int main(int argc, char** argv) {
     kelvo::platform::InitApplication(argc, argv);
     kelvo::platform::setInteraction(kelvo::platform::MakeQtInteraction());
+    // The decoder's one message ("Error in tree creation (Static)") is an OK box of the program.
+    kelvo::codecs::PngLoader().SetMessageBox(
+        [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();
