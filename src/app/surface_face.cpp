@@ -40,6 +40,8 @@ void SurfaceFace::setBackColor(platform::Color c) {
     ocx_->setBackColor(c);
 }
 
+int SurfaceFace::clientOffsetPx() const { return ocx_->BorderStyle() == 1 ? 2 : 0; }
+
 void SurfaceFace::copyDesign(const platform::Control& from) {
     Control::copyDesign(from);
     const auto& t = static_cast<const SurfaceFace&>(from);

@@ -40,6 +40,9 @@ public:
 
 private:
     SurfaceFace(platform::Control* container, surface::GlimmeraxOCXControl* ocx);
+    // The surface raises its mouse events from inside its border, so a bordered text face
+    // reports the same X, Y as the surface itself would.
+    int clientOffsetPx() const override;
     surface::GlimmeraxOCXControl* ocx_;
 };
 

@@ -1,0 +1,54 @@
+// Text and hotspot faces on Form1: the mouse arguments their handlers receive.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <vector>
+
+#include "app/form1.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class SurfaceFaces : public test::EditorFixture {};
+
+struct Press {
+    int index, button, shift;
+    float x, y;
+};
+
+void PressAt(QWidget* w, QPoint local) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(local), QPointF(w->mapToGlobal(local)), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(SurfaceFaces, MouseArgumentsCountFromInsideTheBorder) {
+    Form1& f = form();
+    std::vector<Press> got;
+    f.RTB.MouseDown = [&](int i, int b, int s, float x, float y) { got.push_back({i, b, s, x, y}); };
+    f.Hotspot.MouseDown = [&](int i, int b, int s, float x, float y) { got.push_back({i, b, s, x, y}); };
+    ASSERT_TRUE(f.RTB.Load(3));
+    ASSERT_TRUE(f.Hotspot.Load(4));
+    for (platform::Control* c : {static_cast<platform::Control*>(&f.RTB(3)), static_cast<platform::Control*>(&f.Hotspot(4))}) {
+        c->Move(600, 600, 1500, 900);
+        c->setVisible(true);
+    }
+    // The text face has the fixed-single border of its template; the hotspot face has none.
+    PressAt(f.RTB(3).widget(), {2, 3});
+    PressAt(f.Hotspot(4).widget(), {2, 3});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].index, 3);
+    EXPECT_EQ(got[0].button, 2);
+    EXPECT_FLOAT_EQ(got[0].x, 0);
+    EXPECT_FLOAT_EQ(got[0].y, 15);
+    EXPECT_EQ(got[1].index, 4);
+    EXPECT_FLOAT_EQ(got[1].x, 30);
+    EXPECT_FLOAT_EQ(got[1].y, 45);
+}
+
+}  // namespace
+}  // namespace kelvo
