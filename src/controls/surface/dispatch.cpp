@@ -202,10 +202,9 @@ HRESULT Invoke(GlimmeraxOCXControl& control, std::int32_t dispId, InvokeKind kin
         if (result) *result = m.get(control);
         return S_OK;
       case InvokeKind::PropertyPutRef:
-        if (!m.object) return DISP_E_MEMBERNOTFOUND;
-        [[fallthrough]];
       case InvokeKind::PropertyPut: {
-        if (!m.set) return DISP_E_MEMBERNOTFOUND;
+        // Object properties have only an object writer, value properties only a value writer.
+        if (!m.set || m.object != (kind == InvokeKind::PropertyPutRef)) return DISP_E_MEMBERNOTFOUND;
         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
         // Tell a refusal by the surface from a failed notification by watching the notification.
         bool notified = false;

@@ -88,7 +88,8 @@ inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = static_cast<HRESULT>(0x800
 enum class InvokeKind { Method, PropertyGet, PropertyPut, PropertyPutRef };
 
 // Calls member dispId. Arguments are in declaration order and passed by reference; result may be
-// null. A property write that the host's notification fails returns E_FAIL with the value kept.
+// null. Font and the four pictures are written by PropertyPutRef only, the other properties by
+// PropertyPut only. A property write that the host's notification fails returns E_FAIL with the value kept.
 // Controls and PopupMenu carry objects a PropertyValue cannot hold: they answer DISP_E_TYPEMISMATCH.
 GLIMMERAX_API HRESULT Invoke(GlimmeraxOCXControl& control, std::int32_t dispId, InvokeKind kind,
                              std::vector<PropertyValue>& args, PropertyValue* result);

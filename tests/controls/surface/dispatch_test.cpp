@@ -37,6 +37,10 @@ TEST(SurfaceDispatch, PropertyWritesByIdentifier) {
       {"number for a picture", dispid::Picture, InvokeKind::PropertyPutRef, std::int32_t{3}, DISP_E_TYPEMISMATCH, {}},
       {"object write of a value", dispid::BackColor, InvokeKind::PropertyPutRef, std::int32_t{0},
        DISP_E_MEMBERNOTFOUND, {}},
+      {"value write of a picture", dispid::Picture, InvokeKind::PropertyPut, Solid(1, 1, 0xFF000000u),
+       DISP_E_MEMBERNOTFOUND, {}},
+      {"value write of a font", dispid::Font, InvokeKind::PropertyPut, std::make_shared<StdFont>(),
+       DISP_E_MEMBERNOTFOUND, {}},
   };
   for (const auto& tc : cases) {
     Recorded r;
