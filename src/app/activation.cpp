@@ -44,16 +44,14 @@ void ApplyConfirmDeletesFile(Form1& f) {
     f.ConfirmDeletes.setChecked(read && line == "1");
 }
 
-// marquee.txt: six check items read as text and the colour as a number, replayed through the
-// marquee handlers. A missing or short file, or a colour that is not a number, gives the
-// defaults.
+// marquee.txt: seven items read as text, the six checks replayed through the marquee
+// handlers. Only a missing or short file gives the defaults; the colour item counts only for
+// Coloured, and one that is not a colour number leaves the outline's colour as it is.
 void ApplyMarqueeFile(Form1& f) {
-    std::string items[6];
-    double colour = 0;
+    std::string items[7];
     auto r = RecordReader::Open(AppPath("marquee.txt"));
     bool ok = bool(r);
-    for (int i = 0; ok && i < 6; ++i) ok = r->ReadString(items[i]);
-    ok = ok && r->ReadDouble(colour) && colour >= 0 && colour <= 0xFFFFFF;
+    for (int i = 0; ok && i < 7; ++i) ok = r->ReadString(items[i]);
     if (!ok) {
         f.DiagonalHatch_Click();
         f.Black_Click();
@@ -78,8 +76,12 @@ void ApplyMarqueeFile(Form1& f) {
     }
     if (items[5] == "#TRUE#") {
         f.Coloured.setChecked(true);
-        f.FakeShape.setBorderColor(static_cast<platform::Color>(CLng(colour)));
-        f.FakeShape.setFillColor(static_cast<platform::Color>(CLng(colour)));
+        double colour = 0;
+        if (RecordReader(items[6]).ReadDouble(colour) && !items[6].empty() && colour >= 0 &&
+            colour <= 0xFFFFFF) {
+            f.FakeShape.setBorderColor(static_cast<platform::Color>(CLng(colour)));
+            f.FakeShape.setFillColor(static_cast<platform::Color>(CLng(colour)));
+        }
         // The replays above rewrote the file before the colour was back; store the whole
         // choice again so that a chosen colour survives the next activation and a restart.
         app::Save_Marquee_Options();

@@ -90,19 +90,38 @@ TEST_F(Activation, ColouredMarqueeComesBackWithoutTheDialogAndSurvivesTheNextAct
     EXPECT_EQ(readFile("marquee.txt"), stored);
 }
 
-TEST_F(Activation, BadMarqueeFilesGiveDiagonalHatchInBlack) {
+TEST_F(Activation, ShortMarqueeFileGivesDiagonalHatchInBlack) {
     Form1& f = form();
-    for (const char* text : {"#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n",
-                             "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\nwhite\r\n"}) {
-        f.White_Click();
-        f.Solid_Click();
-        writeFile("marquee.txt", text);
-        activate();
-        EXPECT_TRUE(f.DiagonalHatch.Checked()) << text;
-        EXPECT_TRUE(f.Black.Checked()) << text;
-        EXPECT_FALSE(f.White.Checked()) << text;
-        EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbBlack) << text;
-    }
+    f.White_Click();
+    f.Solid_Click();
+    writeFile("marquee.txt", "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n");
+    activate();
+    EXPECT_TRUE(f.DiagonalHatch.Checked());
+    EXPECT_TRUE(f.Black.Checked());
+    EXPECT_FALSE(f.White.Checked());
+    EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbBlack);
+}
+
+TEST_F(Activation, SevenMarqueeItemsAreAppliedWhateverTheColourItemHolds) {
+    // The colour item matters only to Coloured; a file of seven items is never replaced by
+    // the defaults, and a colour that is no number leaves the outline's colour as it was.
+    Form1& f = form();
+    writeFile("marquee.txt", "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\nwhite\r\n");
+    activate();
+    EXPECT_TRUE(f.DashedContour.Checked());
+    EXPECT_FALSE(f.DiagonalHatch.Checked());
+    EXPECT_TRUE(f.White.Checked());
+    EXPECT_FALSE(f.Black.Checked());
+    EXPECT_EQ(f.FakeShape.FillStyle(), 1);
+    EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbWhite);
+
+    writeFile("marquee.txt", "#FALSE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#TRUE#\r\nred\r\n");
+    activate();
+    EXPECT_TRUE(f.Solid.Checked());
+    EXPECT_TRUE(f.Coloured.Checked());
+    EXPECT_FALSE(f.White.Checked());
+    EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbWhite);
+    EXPECT_TRUE(ui().dialogs.empty());
 }
 
 TEST_F(Activation, DoesNothingWhileAPageLoadIsPending) {
