@@ -880,10 +880,12 @@ void UserControl::keyPress(QKeyEvent* e) {
 }
 
 void UserControl::keyRelease(QKeyEvent* e) {
+  e->accept();
+  // The window system repeats a held key as release-press pairs; the key is not up until the real release.
+  if (e->isAutoRepeat()) return;
   std::int16_t code = VbKeyCode(e);
   std::int16_t shift = shiftBits(e->modifiers());
   control_->UserControl_KeyUp(code, shift);
-  e->accept();
 }
 
 bool UserControl::raiseDragOver(QDropEvent* e, std::int16_t state) {

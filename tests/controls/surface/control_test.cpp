@@ -175,17 +175,21 @@ TEST(SurfaceControl, KeyEventsCarryKeyCodesAndTheTypedCharacter) {
     log.push_back("Up " + std::to_string(k) + " " + std::to_string(s));
   };
   r.ctl->events().KeyPress = [&](std::int16_t& a) { log.push_back("Press " + std::to_string(a)); };
-  auto key = [&](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text) {
-    QKeyEvent e(t, k, m, text);
+  auto key = [&](QEvent::Type t, int k, Qt::KeyboardModifiers m, const QString& text, bool repeat = false) {
+    QKeyEvent e(t, k, m, text, repeat);
     QCoreApplication::sendEvent(r.ctl->widget(), &e);
   };
   key(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
+  // A held key repeats its KeyDown and KeyPress; it is released only once.
+  key(QEvent::KeyRelease, Qt::Key_X, Qt::ControlModifier, QString(), true);
+  key(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QString(QChar(24)), true);
   key(QEvent::KeyRelease, Qt::Key_X, Qt::ControlModifier, QString());
   key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString());
   key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
   key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
   key(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, "5");
-  EXPECT_EQ(log, (std::vector<std::string>{"Down 88 2", "Press 24", "Up 88 2", "Down 46 0", "Down 65 1",
+  EXPECT_EQ(log, (std::vector<std::string>{"Down 88 2", "Press 24", "Down 88 2", "Press 24", "Up 88 2",
+                                           "Down 46 0", "Down 65 1",
                                            "Press 65", "Down 27 0", "Press 27", "Down 101 0", "Press 53"}));
 }
 
