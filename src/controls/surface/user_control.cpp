@@ -778,9 +778,12 @@ bool UserControl::PopupMenu(QMenu* menu, std::optional<std::int16_t> flags, std:
   if (!menu) return false;
   QPoint pos = QCursor::pos();
   if (x || y) {
+    // A coordinate left out stays the pointer's.
     const QRect c = clientRect();
     auto px = [](double v) { return static_cast<int>(std::isfinite(v) ? std::clamp(std::round(v), -1e6, 1e6) : 0.0); };
-    QPoint local(c.left() + px(x ? fromScaleX(*x) : 0.0), c.top() + px(y ? fromScaleY(*y) : 0.0));
+    QPoint local = window_->mapFromGlobal(pos);
+    if (x) local.setX(c.left() + px(fromScaleX(*x)));
+    if (y) local.setY(c.top() + px(fromScaleY(*y)));
     pos = window_->mapToGlobal(local);
   }
   const int f = flags ? *flags : 0;

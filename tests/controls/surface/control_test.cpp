@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -428,6 +429,24 @@ TEST(SurfaceControl, PopupMenuShowsAtThePointAndMarksTheDefaultItem) {
   EXPECT_EQ(shownAt, r.ctl->widget()->mapToGlobal(QPoint(10, 5)));
   EXPECT_EQ(menu.defaultAction(), paste);
   EXPECT_FALSE(r.ctl->PopupMenu(nullptr));
+
+  // A coordinate left out is the pointer's.
+  const QPoint pointer = r.ctl->widget()->mapToGlobal(QPoint(30, 20));
+  QCursor::setPos(pointer);
+  ASSERT_EQ(QCursor::pos(), pointer);
+  struct Case {
+    std::optional<float> x, y;
+    QPoint local;
+  };
+  for (const Case& c : {Case{10.0f, std::nullopt, {10, 20}}, Case{std::nullopt, 5.0f, {30, 5}},
+                        Case{std::nullopt, std::nullopt, {30, 20}}}) {
+    QTimer::singleShot(0, &menu, [&] {
+      shownAt = menu.pos();
+      menu.close();
+    });
+    r.ctl->PopupMenu(&menu, std::nullopt, c.x, c.y);
+    EXPECT_EQ(shownAt, r.ctl->widget()->mapToGlobal(c.local)) << c.local.x() << "," << c.local.y();
+  }
 }
 
 TEST(SurfaceControl, NoChildControlsAndFixedReadOnlyProperties) {
