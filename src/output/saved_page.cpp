@@ -1,5 +1,6 @@
 #include "output/saved_page.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,33 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 
 const std::string PictureUrlMark = "style='background-image:url(file:///";
+
+// Writes the page beside its target and renames it into place, so that a write that fails
+// halfway (a full disk) leaves the older page whole. A link is followed, and the older page's
+// permissions stay.
+bool ReplaceFile(const std::string& target, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path real = fs::path(target);
+    if (fs::is_symlink(real, ec)) {
+        const fs::path resolved = fs::weakly_canonical(real, ec);
+        if (ec) return false;
+        real = resolved;
+    }
+    const std::string scratch = real.string() + ".new";
+    if (!WriteWholeFile(scratch, bytes)) {
+        Kill(scratch);
+        return false;
+    }
+    const auto older = fs::status(real, ec);
+    if (!ec && fs::is_regular_file(older)) fs::permissions(scratch, older.permissions(), ec);
+    fs::rename(scratch, real, ec);
+    if (ec) {
+        Kill(scratch);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -106,7 +134,7 @@ bool WriteSavedPage() {
     const std::string page = JoinLines(lines);
     WriteWholeFile(AppPath("_output4.htm"), page);
 
-    return WriteWholeFile(st.SavePagePath, page);
+    return ReplaceFile(st.SavePagePath, page);
 }
 
 }  // namespace

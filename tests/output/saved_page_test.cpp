@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "output/page_writer.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
@@ -110,6 +114,29 @@ TEST_F(SavedPage, AFailedWriteIsReported) {
     ASSERT_EQ(Ui().msgBoxes.size(), 1u);
     EXPECT_NE(Ui().msgBoxes[0].prompt.find(S().SavePagePath), std::string::npos);
     EXPECT_EQ(Ui().screenPointers.back(), platform::vbDefault);
+}
+
+TEST_F(SavedPage, AWriteThatFailsHalfwayKeepsTheOlderPage) {
+    // A folder name long enough that the saved page outgrows a file size limit the working
+    // page stays under: the save runs out of room after its file was opened.
+    S().UndoIndex = 0;
+    S().PicturesFolderName = std::string(3000, 'p');
+    Put("snapshots/0/wallpaper/w.gif", "wall");
+    WriteBytes(site_ / "index.htm", "the older page");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = Write_Upload_Page();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_LT(Get("_output.htm").size(), 4096u);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), "the older page");
+    EXPECT_EQ(std::distance(fs::directory_iterator(site_), fs::directory_iterator()), 1);
 }
 
 }  // namespace
