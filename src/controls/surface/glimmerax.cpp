@@ -235,7 +235,10 @@ std::int32_t GlimmeraxOCXControl::Point(float X, float Y) { return surface_->Poi
 
 bool GlimmeraxOCXControl::PopupMenu(QMenu* Menu, std::optional<std::int16_t> Flags, std::optional<float> X,
                                     std::optional<float> Y, QAction* DefaultMenu) {
-  return surface_->PopupMenu(Menu, Flags, X, Y, DefaultMenu);
+  // The menu runs its own event loop, where the host may unload the control: hold it until the menu returns.
+  bool shown = false;
+  raise([&] { shown = surface_->PopupMenu(Menu, Flags, X, Y, DefaultMenu); });
+  return shown;
 }
 
 void GlimmeraxOCXControl::PSet_(float X, float Y, std::int32_t Color) { surface_->PSet(3, X, Y, Color); }

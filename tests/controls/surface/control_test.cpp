@@ -218,6 +218,28 @@ TEST(SurfaceControl, UnloadFromInsideItsOwnEventIsDeferred) {
   EXPECT_EQ(GlimmeraxOCXControl::InstanceCount(), before - 1);
 }
 
+TEST(SurfaceControl, UnloadFromAPopupMenuItemWaitsForPopupMenuToReturn) {
+  EnsureApp();
+  QWidget parent;
+  GlimmeraxOCXControl* ctl = GlimmeraxOCXControl::Create(&parent);
+  QPointer<QWidget> window(ctl->widget());
+  QMenu menu;
+  QAction* cut = menu.addAction("Cut");
+  bool aliveAfterUnload = false;
+  QObject::connect(cut, &QAction::triggered, [&] {
+    ctl->Unload();
+    aliveAfterUnload = !window.isNull() && ctl->BackStyle() == 1;
+  });
+  QTimer::singleShot(0, &menu, [&] {
+    cut->trigger();
+    menu.close();
+  });
+  ctl->PopupMenu(&menu, std::nullopt, 1.0f, 1.0f);
+  EXPECT_TRUE(aliveAfterUnload);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
 TEST(SurfaceControl, UnloadOutsideEventsIsImmediate) {
   EnsureApp();
   GlimmeraxOCXControl* ctl = GlimmeraxOCXControl::Create();
