@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "app/shell.h"
@@ -38,6 +39,8 @@ TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     writeFile("_output.mht", "archive");
     writeFile("rtb_options.txt", "x");
     Forms().Form3();
+    // However this process found its working area, the new one is told where it is.
+    unsetenv("KELVO_HOME");
     form().New_Click();
     EXPECT_TRUE(ui().msgBoxes.empty());
     expectRelaunched();
@@ -49,7 +52,9 @@ TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     EXPECT_FALSE(exists("do_load.txt"));
     EXPECT_EQ(ui().screenPointers, (std::vector<int>{platform::vbHourglass, platform::vbDefault}));
     // The new process finds the same working area.
-    EXPECT_EQ(std::string(getenv("KELVO_HOME")), workDir());
+    const char* home = getenv("KELVO_HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(std::string(home), workDir());
 }
 
 TEST_F(Restart, CleanUpUnloadsTheTextFacesOnly) {
