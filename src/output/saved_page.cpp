@@ -41,16 +41,22 @@ bool ReplaceFile(const std::string& target, const std::string& bytes) {
         if (ec) return false;
         real = resolved;
     }
-    const std::string scratch = real.string() + ".new";
-    if (!WriteWholeFile(scratch, bytes)) {
-        Kill(scratch);
+    const fs::path scratch = real.string() + ".new";
+    const auto dropScratch = [&scratch] {
+        std::error_code e;
+        return fs::is_regular_file(scratch, e) && fs::remove(scratch, e);
+    };
+    if (fs::exists(scratch, ec)) return WriteWholeFile(real.string(), bytes);
+    if (!WriteWholeFile(scratch.string(), bytes)) {
+        // No room beside it (a folder that only lets its files be rewritten): in place.
+        if (!dropScratch()) return WriteWholeFile(real.string(), bytes);
         return false;
     }
     const auto older = fs::status(real, ec);
     if (!ec && fs::is_regular_file(older)) fs::permissions(scratch, older.permissions(), ec);
     fs::rename(scratch, real, ec);
     if (ec) {
-        Kill(scratch);
+        dropScratch();
         return false;
     }
     return true;

@@ -139,5 +139,23 @@ TEST_F(SavedPage, AWriteThatFailsHalfwayKeepsTheOlderPage) {
     EXPECT_EQ(std::distance(fs::directory_iterator(site_), fs::directory_iterator()), 1);
 }
 
+TEST_F(SavedPage, ALinkedPageStaysLinkedAndAFileBesideItIsLeftAlone) {
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(Root() / "elsewhere");
+    WriteBytes(Root() / "elsewhere/page.htm", "the older page");
+    fs::create_symlink(Root() / "elsewhere/page.htm", site_ / "index.htm");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_TRUE(fs::is_symlink(site_ / "index.htm"));
+    EXPECT_EQ(ReadBytes(Root() / "elsewhere/page.htm"), Golden("saved_relative.htm"));
+
+    // A file of the user's under the name the save writes beside the page: the page is then
+    // rewritten in place.
+    fs::remove(site_ / "index.htm");
+    WriteBytes(site_ / "index.htm.new", "the user's");
+    ASSERT_TRUE(Write_Upload_Page());
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), Golden("saved_relative.htm"));
+    EXPECT_EQ(ReadBytes(site_ / "index.htm.new"), "the user's");
+}
+
 }  // namespace
 }  // namespace kelvo::output::testing
