@@ -120,6 +120,22 @@ TEST_F(Panels, HelpOpensTheFileOrTheWebAddress) {
     EXPECT_TRUE(ui().shells.empty());
 }
 
+TEST_F(Panels, HiddenContentsOpensItsOwnHelpFileOrStartsTheOutsideProgram) {
+    Form1& f = form();
+    f.Contents_Click();
+    ASSERT_EQ(ui().shells.size(), 1u);
+    EXPECT_EQ(ui().shells[0].program, path("call_zentrow.exe"));
+    EXPECT_TRUE(ui().shells[0].args.empty());
+    EXPECT_EQ(ui().shells[0].windowStyle, platform::vbNormalFocus);
+    EXPECT_TRUE(ui().opened.empty());
+
+    writeFile("help/quintarelle_help.chm", "help");
+    f.Contents_Click();
+    ASSERT_EQ(ui().opened.size(), 1u);
+    EXPECT_EQ(ui().opened[0], path("help/quintarelle_help.chm"));
+    EXPECT_EQ(ui().shells.size(), 1u);
+}
+
 TEST_F(Panels, AboutShowsAtItsPlaceAndAnyPressHidesIt) {
     Form1& f = form();
     f.About_Click();
