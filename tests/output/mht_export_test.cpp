@@ -133,6 +133,18 @@ TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
     EXPECT_TRUE(archive.ends_with("// -->\r\n\r\n------=_NextPart_message--\r\n"));
 }
 
+TEST_F(MhtExport, ATextLineStartingWithADivCloseEndsTheTextHtml) {
+    S().UndoIndex = 2;
+    Put("snapshots/2/texts.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/2/RTFs/1.htm", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\n<P>kept</P>\r\n"
+                                  "</DIV> ends it\r\n<P>dropped</P>\r\n</BODY>\r\n");
+    Put("snapshots/2/RTFs/1.rtf", "{\\rtf1 kept}\r\n");
+    ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+    EXPECT_NE(Get("out.mht").find(Crlf({"<P>kept</P>", "</DIV> ends it", "<!--", "{\\rtf1 kept}",
+                                        "// -->", "</body>"})),
+              std::string::npos);
+}
+
 TEST_F(SampleMhtExport, DialogModeRemembersTheFolderAndSuggestsTheName) {
     const fs::path out = Root() / "archives";
     fs::create_directories(out);

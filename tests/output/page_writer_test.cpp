@@ -73,6 +73,18 @@ TEST_F(PageWriter, AnRtfLineCannotCloseTheComment) {
               "<!--\r\na--\\'3eb --!\\'3e c\r\n// --\\'3e\r\n// -->");
 }
 
+TEST_F(PageWriter, PopupValuesCannotEndTheUnquotedAttribute) {
+    S().UndoIndex = 2;
+    Put("snapshots/2/hotspots.txt", "1,0,0,150,150\r\n");
+    Put("snapshots/2/hotspots/1.txt",
+        "\"popup\",\"my page.htm\",0,0,0,0,0,0,1,\"1\t0\",\"0\",\"3 00\",\"x>y\"\r\n");
+    ASSERT_TRUE(Write_Output_Page());
+    EXPECT_NE(Get("_output.htm").find(
+                  "\r\n<a href='#' onClick=javascript:popup('my&#32;page.htm','1','no','no','no',"
+                  "'no','no','no','yes',1&#9;0,0,3&#32;00,x&gt;y);return false;><img "),
+              std::string::npos);
+}
+
 TEST_F(PageWriter, AFailedWriteKeepsTheOlderPage) {
     ASSERT_TRUE(Write_Output_Page());
     const std::string before = Get("_output.htm");
