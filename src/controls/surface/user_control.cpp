@@ -148,6 +148,8 @@ std::int16_t VbKeyCode(const QKeyEvent* e) {
 
 // The character a key press types, 0 when it types none (or none in the one-byte range).
 std::int16_t VbKeyAscii(const QKeyEvent* e) {
+  // The Delete key arrives with DEL as its text, yet it types no character.
+  if (e->key() == Qt::Key_Delete) return 0;
   const QString t = e->text();
   if (!t.isEmpty()) {
     char16_t c = t.at(0).unicode();

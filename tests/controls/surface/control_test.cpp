@@ -185,7 +185,8 @@ TEST(SurfaceControl, KeyEventsCarryKeyCodesAndTheTypedCharacter) {
   key(QEvent::KeyRelease, Qt::Key_X, Qt::ControlModifier, QString(), true);
   key(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier, QString(QChar(24)), true);
   key(QEvent::KeyRelease, Qt::Key_X, Qt::ControlModifier, QString());
-  key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString());
+  // The window system types DEL for the Delete key; Delete is no typing key.
+  key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
   key(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
   key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
   key(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, "5");
