@@ -241,6 +241,48 @@ TEST(PngDecoder, HeaderTextTimeAndGammaAndWhatLastsBetweenFiles) {
   EXPECT_EQ(decoder.ModiTime(), "07.03.2004 09:05:00");
 }
 
+TEST(PngDecoder, BackgroundColourAndChunkFlagsFileAfterFile) {
+  // One shared decoder, as in the program: the flags start over with every file, the colour lasts until a
+  // later bKGD chunk sets it.
+  TempFolder folder;
+  const Bytes palette = {10, 20, 30, 40, 50, 60};
+  auto file = [&](int depth, int colorType, const Bytes& extra) {
+    const Bytes rows = colorType == 2 ? Bytes{0, 1, 2, 3} : Bytes{0, 0x40};
+    return Concat({Signature(), Chunk("IHDR", Ihdr(1, 1, depth, colorType)),
+                   colorType == 3 ? Chunk("PLTE", palette) : Bytes{}, extra, Chunk("IDAT", ZlibCompress(rows)),
+                   Chunk("IEND", {})});
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool hasBkgd, hasTrns;
+    int32_t colour;  // red in the low byte
+  };
+  const Case cases[] = {
+      {"palette entry 1", file(1, 3, Chunk("bKGD", {1})), true, false, 0x3C3228},
+      {"tRNS, no bKGD: the colour stays", file(1, 3, Chunk("tRNS", {0})), false, true, 0x3C3228},
+      {"index outside the palette", file(1, 3, Chunk("bKGD", {2})), true, false, 0},
+      {"2-bit grey 2", file(2, 0, Chunk("bKGD", {0, 2})), true, false, 0xAAAAAA},
+      {"grey with six bytes: wrong length", file(8, 0, Chunk("bKGD", {0, 1, 0, 1, 0, 1})), true, false, 0},
+      {"truecolour", file(8, 2, Chunk("bKGD", {0, 0x12, 0, 0x34, 0, 0x56})), true, false, 0x563412},
+      {"colour type 5: the colour stays", file(8, 5, Chunk("bKGD", {0, 9})), true, false, 0x563412},
+      {"2-bit grey 4: out of range", file(2, 0, Chunk("bKGD", {0, 4})), true, false, 0},
+  };
+  LoadPNG decoder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder.File("b.png"), c.file);
+    try {
+      Opened o(decoder, folder.File("b.png"));
+    } catch (const DecodeError&) {
+      EXPECT_EQ(decoder.ColorType(), 5) << "only the unknown colour type fails to draw";
+    }
+    EXPECT_EQ(decoder.HasBKGDChunk(), c.hasBkgd);
+    EXPECT_EQ(decoder.HaveTransparence(), c.hasTrns);
+    EXPECT_EQ(decoder.BkgdColor(), c.colour);
+  }
+}
+
 TEST(PngDecoder, FilterTypeAboveFourLeavesTheRowAsStored) {
   TempFolder folder;
   // Two grey rows of three pixels: filter 7 on the first, Up on the second.
