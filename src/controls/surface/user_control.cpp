@@ -837,6 +837,8 @@ std::int16_t UserControl::shiftBits(Qt::KeyboardModifiers m) const {
 }
 
 void UserControl::mousePress(QMouseEvent* e) {
+  // Only the left, right and middle buttons have a Button code; the others raise nothing.
+  if (ButtonCode(e->button()) == 0) return;
   const QPointF at = e->position() - clientRect().topLeft();
   std::int16_t button = ButtonCode(e->button());
   std::int16_t shift = shiftBits(e->modifiers());
@@ -846,6 +848,7 @@ void UserControl::mousePress(QMouseEvent* e) {
 }
 
 void UserControl::mouseRelease(QMouseEvent* e) {
+  if (ButtonCode(e->button()) == 0) return;
   QPointer<QWidget> alive(window_);
   const QPointF at = e->position() - clientRect().topLeft();
   std::int16_t button = ButtonCode(e->button());
@@ -859,7 +862,8 @@ void UserControl::mouseRelease(QMouseEvent* e) {
   if (inside && !wasDouble) control_->UserControl_Click();
 }
 
-void UserControl::mouseDoubleClick(QMouseEvent*) {
+void UserControl::mouseDoubleClick(QMouseEvent* e) {
+  if (ButtonCode(e->button()) == 0) return;
   // The second press of a double click raises DblClick in place of MouseDown.
   afterDoubleClick_ = true;
   control_->UserControl_DblClick();

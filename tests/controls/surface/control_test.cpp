@@ -155,6 +155,12 @@ TEST(SurfaceControl, MouseEventsInScaleUnitsAndTheDoubleClickOrder) {
   SendMouse(w, QEvent::MouseButtonRelease, {4, 3}, Qt::LeftButton, Qt::NoButton);
   SendMouse(w, QEvent::MouseButtonDblClick, {4, 3}, Qt::LeftButton, Qt::LeftButton);
   SendMouse(w, QEvent::MouseButtonRelease, {4, 3}, Qt::LeftButton, Qt::NoButton);
+  // Buttons beyond left, right and middle raise nothing.
+  SendMouse(w, QEvent::MouseButtonPress, {4, 3}, Qt::BackButton, Qt::BackButton);
+  SendMouse(w, QEvent::MouseButtonRelease, {4, 3}, Qt::BackButton, Qt::NoButton);
+  SendMouse(w, QEvent::MouseButtonPress, {4, 3}, Qt::ForwardButton, Qt::ForwardButton);
+  SendMouse(w, QEvent::MouseButtonDblClick, {4, 3}, Qt::ForwardButton, Qt::ForwardButton);
+  SendMouse(w, QEvent::MouseButtonRelease, {4, 3}, Qt::ForwardButton, Qt::NoButton);
   // User scale from the editor's templates: 855 units over the 57 pixels of the window.
   r.ctl->widget()->resize(57, 49);
   r.ctl->setScaleMode(0);
