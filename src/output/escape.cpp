@@ -52,7 +52,7 @@ std::string PageUrlEncode(std::string_view path) {
     std::string out;
     for (char c : UrlEncodePath(path)) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x7F) {
+        if (b < 0x20 || b >= 0x7F || c == '#' || c == '?' || c == '"') {
             out += '%';
             out += Hex[b >> 4];
             out += Hex[b & 15];

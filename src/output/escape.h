@@ -19,7 +19,8 @@ std::string EscapeRtfForComment(std::string_view line);
 
 // A picture path or name as the pages write it: the shared picture-URL encoding, and also
 // control characters and bytes above 127 as %hh, so that a browser reading the page as
-// iso-8859-1 asks for the very bytes the file system holds. The shared decoder reads it back.
+// iso-8859-1 asks for the very bytes the file system holds, and '#', '?' and '"' (a fragment,
+// a query, the end of a CSS url) as %hh. The shared decoder reads it back.
 std::string PageUrlEncode(std::string_view path);
 // "file://" + the encoded absolute path.
 std::string PageFileUrl(std::string_view absolutePath);

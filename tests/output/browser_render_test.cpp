@@ -87,10 +87,12 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     Put("transparent.gif", TransparentGif);
     const std::string k = "snapshots/1/";
     Put(k + "wallpaper/my wall.bmp", Bmp(8, 8));
-    Put(k + "pictures.txt", "1,1200,480,2400,1500\r\n2,0,3000,240,120\r\n4,300,3000,150,150\r\n");
+    Put(k + "pictures.txt", "1,1200,480,2400,1500\r\n2,0,3000,240,120\r\n4,300,3000,150,150\r\n"
+                            "5,450,3000,150,150\r\n");
     Put(k + "pictures/4_a_caf\xc3\xa9.bmp", Bmp(12, 12));
     Put(k + "pictures/1_a_sun set.bmp", Bmp(32, 20));
     Put(k + "pictures/2_n_it's (1).bmp", Bmp(16, 8));
+    Put(k + "pictures/5_a_no#1?\".bmp", Bmp(14, 14));
     Put(k + "texts.txt", "1,4500,150,1500,750\r\n");
     Put(k + "RTFs/1.htm", "<HTML>\r\n\r\n\r\n\r\n\r\n\r\n<BODY>\r\n<P>Hello</P>\r\n</BODY>\r\n");
     Put(k + "RTFs/1.rtf", "{\\rtf1 Hello -->}\r\n");
@@ -135,6 +137,7 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
         {"picture1a", "picture1a 80 32 160 100 32"},
         {"picture2a", "picture2a 0 200 16 8 16"},
         {"picture4a", "picture4a 20 200 10 10 12"},
+        {"picture5a", "picture5a 30 200 10 10 14"},
         {"text1a", "text1a 300 10 100 50 -"},
         {"hotspot3", "hotspot3 400 100 60 30 1"},
         {"visible", "visible Hello"},
