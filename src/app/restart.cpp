@@ -74,17 +74,29 @@ void Leave_Page_Load_Mode() {
     s.NewPageAfterSave = 0;
 }
 
-void Clean_Up_On_Exit() {
+namespace {
+
+void UnloadTextFaces() {
+    if (Form1* f = Forms().Form1.ifLoaded())
+        for (int i = 1; i <= S().TextCount; ++i) f->RTB.Unload(i);
+}
+
+// The clean-up; a restart unloads the text faces only once the new process has started, so
+// that an editor that has to stay keeps its page.
+void CleanUp(bool unloadTextFaces) {
     platform::Screen::setMousePointer(platform::vbHourglass);
     Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
-    if (Form1* f = Forms().Form1.ifLoaded())
-        for (int i = 1; i <= S().TextCount; ++i) f->RTB.Unload(i);
+    if (unloadTextFaces) UnloadTextFaces();
     Restore_Clipboard_From_Files();
     Forms().Form3.UnloadForm();
     Forms().Form2.UnloadForm();
     platform::Screen::setMousePointer(platform::vbDefault);
 }
+
+}  // namespace
+
+void Clean_Up_On_Exit() { CleanUp(true); }
 
 std::string Program_File_Path() {
     std::error_code ec;
@@ -104,7 +116,7 @@ void Restart_Program() {
         StayWithThePage();
         return;
     }
-    Clean_Up_On_Exit();
+    CleanUp(false);
     // The new process works in the same working area, however this one found it.
     setenv("KELVO_HOME", AppPath().c_str(), 1);
     if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {
@@ -112,6 +124,7 @@ void Restart_Program() {
         StayWithThePage();
         return;
     }
+    UnloadTextFaces();
     platform::End(0);
 }
 

@@ -38,6 +38,8 @@ TEST_F(Restart, StartUpParksTheClipboardAndClearsIt) {
 TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     writeFile("_output.mht", "archive");
     writeFile("rtb_options.txt", "x");
+    ASSERT_TRUE(form().RTB.Load(1));
+    S().TextCount = 1;
     Forms().Form3();
     // However this process found its working area, the new one is told where it is.
     unsetenv("KELVO_HOME");
@@ -47,6 +49,7 @@ TEST_F(Restart, NewWithoutChangesCleansUpAndRelaunches) {
     EXPECT_FALSE(exists("_output.mht"));
     EXPECT_FALSE(exists("rtb_options.txt"));
     EXPECT_FALSE(Forms().Form3.Loaded());
+    EXPECT_FALSE(form().RTB.exists(1));
     EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFText), "user text\r\n");
     EXPECT_EQ(platform::Clipboard::GetText(platform::vbCFRTF), "\r\n");
     EXPECT_FALSE(exists("do_load.txt"));
@@ -141,13 +144,20 @@ TEST_F(Restart, ASaveThatFailedKeepsTheEditorRunning) {
 }
 
 TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
+    // The editor stays with its page, text elements included.
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    f.RTB(1).setVisible(true);
+    S().TextCount = 1;
     ui().shellSucceeds = false;
-    form().LoadWebpage_Click();
+    f.LoadWebpage_Click();
     EXPECT_EQ(ui().shells.size(), 1u);
     EXPECT_FALSE(ui().ended.has_value());
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(S().PageLoadPending, 0);
     EXPECT_FALSE(exists("do_load.txt"));
+    ASSERT_TRUE(f.RTB.exists(1));
+    EXPECT_TRUE(f.RTB(1).Visible());
 }
 
 TEST_F(Restart, ExitWithoutChangesEndsAfterTheCleanUp) {
