@@ -1,8 +1,6 @@
 // The Options menu: picture save options with the JPG options box, marquee options,
 // snap-to-grid, Confirm Deletes, Picture Autosize and the Max Control Index dialog.
 
-#include <cmath>
-
 #include "app/forms.h"
 #include "app/shell.h"
 #include "platform/interaction.h"
@@ -184,8 +182,9 @@ void Form1::CommandMaxControlIndexOK_Click() {
         return;
     }
     PictureMaxControlIndexHolder.setVisible(false);
-    // The activation counts 0 to this value, so a fraction counts as the whole number below it.
-    S().MaxControlIndexValue = n < -2147483647.0 ? -2147483647 : static_cast<int32_t>(std::floor(n));
+    // A whole-number variable: a fraction rounds, halves to even; a number out of its range
+    // is not stored.
+    if (const auto whole = TryCLng(n)) S().MaxControlIndexValue = *whole;
     WriteWholeFile(AppPath("max_control_index.txt"), PrintLine(PrintNumber(n)));
 }
 

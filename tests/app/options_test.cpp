@@ -191,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MaxIndexCase{"Empty", "", true, 0, " 0 \r\n"},
                       MaxIndexCase{"Largest", "999", true, 999, " 999 \r\n"},
                       MaxIndexCase{"Negative", "-4", true, -4, "-4 \r\n"},
+                      // The index is a whole number: a fraction rounds as VB stores it, halves to even.
+                      MaxIndexCase{"FractionRoundsUp", "3.7", true, 4, " 3.7 \r\n"},
+                      MaxIndexCase{"HalfToEven", "2.5", true, 2, " 2.5 \r\n"},
                       MaxIndexCase{"TooLarge", "1000", false, 7, ""},
                       MaxIndexCase{"FractionAbove", "999.5", false, 7, ""}),
     [](const auto& info) { return std::string(info.param.name); });
