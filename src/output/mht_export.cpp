@@ -66,6 +66,7 @@ private:
     std::size_t pos_ = 0;
     std::string html_;
     std::vector<Embedded> parts_;
+    std::string wallpaperName_;  // the name the wallpaper travels under, decoded
     bool transparentEmbedded_ = false;
     std::map<std::string, std::string> pictureNames_;  // picture path -> the name it travels under
 };
@@ -83,9 +84,10 @@ std::string PicturePathOf(const std::string& line, long long* p = nullptr, long 
 
 // Pictures sharing an own name would share a part, and the reader would show the first for
 // both: each picture gets a name of its own, distinct from the wallpaper's and the hotspot
-// picture's.
+// picture's, and a wallpaper named like the hotspot picture moves as well.
 void ArchiveBuilder::ChoosePictureNames() {
     std::vector<std::string> reserved, paths, own;
+    std::string wallpaper;
     bool body = false;
     for (const auto& line : lines_) {
         const std::string lower = LCase(line);
@@ -94,7 +96,7 @@ void ArchiveBuilder::ChoosePictureNames() {
             const auto at = InStr(line, "background=");
             const auto open = at ? InStr(at, line, "'") : 0;
             const auto close = open ? InStr(open + 1, line, "'") : 0;
-            if (close > open + 1) reserved.push_back(UrlDecodePath(Mid(Mid(line, open + 1, close - open - 1), 11)));
+            if (close > open + 1) wallpaper = UrlDecodePath(Mid(Mid(line, open + 1, close - open - 1), 11));
         } else if (lower.starts_with("<div id='hotspot")) {
             reserved.push_back("transparent.gif");
         } else if (lower.starts_with("<div id='picture")) {
@@ -105,8 +107,11 @@ void ArchiveBuilder::ChoosePictureNames() {
             paths.push_back(std::move(path));
         }
     }
+    const std::size_t first = wallpaper.empty() ? 0 : 1;
+    if (first) own.insert(own.begin(), wallpaper);
     const auto names = DistinctPictureNames(own, reserved);
-    for (std::size_t k = 0; k < paths.size(); ++k) pictureNames_[paths[k]] = names[k];
+    if (first) wallpaperName_ = names.front();
+    for (std::size_t k = 0; k < paths.size(); ++k) pictureNames_[paths[k]] = names[first + k];
 }
 
 void ArchiveBuilder::BuildHtmlPart() {
@@ -143,8 +148,10 @@ void ArchiveBuilder::BodyLine(const std::string& line) {
         Line(line);
         return;
     }
-    const std::string name = Mid(Mid(line, open + 1, close - open - 1), 11);
-    Embed(AppPath("wallpaper", UrlDecodePath(name)), name);
+    std::string name = Mid(Mid(line, open + 1, close - open - 1), 11);
+    const std::string file = UrlDecodePath(name);
+    if (!wallpaperName_.empty() && wallpaperName_ != file) name = PageUrlEncode(wallpaperName_);
+    Embed(AppPath("wallpaper", file), name);
     Line(Left(line, open) + "file://" + name + Mid(line, close));
 }
 

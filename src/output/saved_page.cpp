@@ -85,36 +85,46 @@ bool WriteSavedPage() {
             break;
         }
 
-    // Pass 1: the wallpaper.
+    // Picture references: the line, where the URL goes, and the file.
+    struct Reference {
+        std::size_t line;
+        long long head, close;  // 1-based: end of "url(", position of ")"
+        std::string path, copyName;
+    };
+    const auto scanReferences = [&lines] {
+        std::vector<Reference> refs;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto p = InStr(lines[i], PictureUrlMark);
+            if (p == 0) continue;
+            const auto q = InStr(p, lines[i], ")");
+            if (q == 0) continue;
+            refs.push_back({i, p + 27, q, FileUrlRestToPath(Mid(lines[i], p + 36, q - (p + 36))), {}});
+        }
+        return refs;
+    };
+
+    // Pass 1: the wallpaper. It keeps its name unless that is the hotspot picture's; a new
+    // one keeps clear of the pictures' own names.
     for (auto& line : lines) {
         const auto p = InStr(line, "background='wallpaper/");
         if (p == 0) continue;
         const auto close = InStr(p + 22, line, "'");
         if (close == 0) break;
         const std::string F = Mid(line, p + 22, close - (p + 22));
-        line = Left(line, p - 1) + "background='" + R + "/" + F + "'" + Mid(line, close + 1);
         const std::string file = UrlDecodePath(F);
-        reserved.push_back(file);
-        FileCopy(AppPath("wallpaper", file), JoinPath(D, file));
+        std::vector<std::string> own{file};
+        for (const auto& r : scanReferences()) own.push_back(PictureOwnName(LeafOf(r.path)));
+        const std::string copyName = DistinctPictureNames(own, reserved).front();
+        const std::string written = copyName == file ? F : PageUrlEncode(copyName);
+        line = Left(line, p - 1) + "background='" + R + "/" + written + "'" + Mid(line, close + 1);
+        reserved.push_back(copyName);
+        FileCopy(AppPath("wallpaper", file), JoinPath(D, copyName));
         break;
     }
     WriteWholeFile(AppPath("_output2.htm"), JoinLines(lines));
 
     // Pass 2: the pictures. Own names are reserved first, so that only a repeated name moves.
-    struct Reference {
-        std::size_t line;
-        long long head, close;  // 1-based: end of "url(", position of ")"
-        std::string path, copyName;
-    };
-    std::vector<Reference> refs;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto p = InStr(lines[i], PictureUrlMark);
-        if (p == 0) continue;
-        const auto q = InStr(p, lines[i], ")");
-        if (q == 0) continue;
-        Reference r{i, p + 27, q, FileUrlRestToPath(Mid(lines[i], p + 36, q - (p + 36))), {}};
-        refs.push_back(std::move(r));
-    }
+    std::vector<Reference> refs = scanReferences();
     std::vector<std::string> own;
     for (const auto& r : refs) own.push_back(PictureOwnName(LeafOf(r.path)));
     const auto names = DistinctPictureNames(own, reserved);

@@ -118,6 +118,25 @@ TEST_F(MhtExport, PicturesWithTheSameOwnNameTravelAsDistinctParts) {
         EXPECT_NE(archive.find(ref), std::string::npos) << ref;
 }
 
+TEST_F(MhtExport, AWallpaperNamedLikeTheHotspotPictureTravelsUnderAnotherName) {
+    S().UndoIndex = 6;
+    Put("transparent.gif", "the hotspot picture");
+    Put("snapshots/6/wallpaper/transparent.gif", "the wallpaper");
+    Put("snapshots/6/pictures.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/6/pictures/1_a_transparent_2.gif", "a picture");
+    Put("snapshots/6/hotspots.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/6/hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
+    ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+    const std::string archive = Get("out.mht");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"transparent_3.gif", "the wallpaper"}, {"transparent_2.gif", "a picture"},
+        {"transparent.gif", "the hotspot picture"}};
+    EXPECT_EQ(Parts(archive), expected);
+    for (const char* ref : {"background='file://transparent_3.gif'", "url(file://transparent_2.gif)",
+                            "SRC='file://transparent.gif'"})
+        EXPECT_NE(archive.find(ref), std::string::npos) << ref;
+}
+
 TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
     S().UndoIndex = 9;  // App.Path holds no transparent.gif in this area
     Put("snapshots/9/hotspots.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n");

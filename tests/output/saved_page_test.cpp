@@ -83,6 +83,21 @@ TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
     EXPECT_EQ(ReadBytes(site_ / "pictures/Wall.gif"), "the wallpaper");
 }
 
+TEST_F(SavedPage, AWallpaperNamedLikeTheHotspotPictureGetsACopyOfItsOwn) {
+    S().PicturesFolderName = "pictures";
+    fs::create_directories(site_ / "pictures");
+    S().UndoIndex = 6;
+    Put("snapshots/6/wallpaper/Transparent.GIF", "the wallpaper");
+    Put("snapshots/6/hotspots.txt", "1,0,0,15,15\r\n");
+    Put("snapshots/6/hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
+    ASSERT_TRUE(Write_Upload_Page());
+    const std::string page = ReadBytes(site_ / "index.htm");
+    EXPECT_NE(page.find("background='pictures/Transparent_2.GIF'"), std::string::npos);
+    EXPECT_NE(page.find("SRC='pictures/transparent.gif'"), std::string::npos);
+    EXPECT_EQ(ReadBytes(site_ / "pictures/Transparent_2.GIF"), "the wallpaper");
+    EXPECT_EQ(ReadBytes(site_ / "pictures/transparent.gif"), TransparentGif);
+}
+
 TEST_F(SavedPage, NamesThatWouldBreakTheUrlAreEscapedAndStillCopied) {
     S().PicturesFolderName = "pictures";
     fs::create_directories(site_ / "pictures");
