@@ -138,7 +138,9 @@ void Form1::Form_Load() {
     if (o.Gif) GIF.setChecked(true);
     if (o.Png) PNG.setChecked(true);
     if (o.Bmp) BMP.setChecked(true);
-    sliJPGQuality.setValue(s.JpegQuality);
+    // A value out of the slider's range is refused; the slider keeps its design value.
+    if (s.JpegQuality >= sliJPGQuality.Min() && s.JpegQuality <= sliJPGQuality.Max())
+        sliJPGQuality.setValue(s.JpegQuality);
     labJPGQuality.setCaption(CStr(static_cast<long long>(sliJPGQuality.Value())));
     if (s.JpegProgressive >= 0 && s.JpegProgressive <= 2) chkProgressive.setValue(s.JpegProgressive);
 

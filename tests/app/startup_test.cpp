@@ -101,6 +101,22 @@ INSTANTIATE_TEST_SUITE_P(
         SaveOptionsCase{"Empty", "", true, false, false, false, 50, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class OutOfRangeQualityAtStart : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        writeFile("bmp_save_options.txt", "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n150\r\n5\r\n");
+        return true;
+    }
+};
+
+TEST_F(OutOfRangeQualityAtStart, SliderAndCheckRefuseItAndKeepTheirDesignValues) {
+    Form1& f = form();
+    EXPECT_EQ(S().JpegQuality, 150);
+    EXPECT_EQ(f.sliJPGQuality.Value(), 50);
+    EXPECT_EQ(f.labJPGQuality.Caption(), "50");
+    EXPECT_EQ(f.chkProgressive.Value(), 0);
+}
+
 struct VersionCase {
     const char* name;
     int platformId, major, minor;
