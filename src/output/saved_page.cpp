@@ -1,5 +1,7 @@
 #include "output/saved_page.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,7 +48,10 @@ bool ReplaceFile(const std::string& target, const std::string& bytes) {
         std::error_code e;
         return fs::is_regular_file(scratch, e) && fs::remove(scratch, e);
     };
-    if (fs::exists(scratch, ec)) return WriteWholeFile(real.string(), bytes);
+    // A page the user may not write stays refused, and a file of theirs under the scratch
+    // name stays: both are then written in place, as a plain save would.
+    if (fs::exists(scratch, ec) || (fs::exists(real, ec) && ::access(real.c_str(), W_OK) != 0))
+        return WriteWholeFile(real.string(), bytes);
     if (!WriteWholeFile(scratch.string(), bytes)) {
         // No room beside it (a folder that only lets its files be rewritten): in place.
         if (!dropScratch()) return WriteWholeFile(real.string(), bytes);

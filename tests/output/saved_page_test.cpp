@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -152,6 +153,16 @@ TEST_F(SavedPage, AWriteThatFailsHalfwayKeepsTheOlderPage) {
     EXPECT_EQ(Ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ReadBytes(site_ / "index.htm"), "the older page");
     EXPECT_EQ(std::distance(fs::directory_iterator(site_), fs::directory_iterator()), 1);
+}
+
+TEST_F(SavedPage, AReadOnlyPageIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+    S().PicturesFolderName = "pictures";
+    WriteBytes(site_ / "index.htm", "the older page");
+    fs::permissions(site_ / "index.htm", fs::perms::owner_read);
+    EXPECT_FALSE(Write_Upload_Page());
+    EXPECT_EQ(ReadBytes(site_ / "index.htm"), "the older page");
+    EXPECT_EQ(Ui().msgBoxes.size(), 1u);
 }
 
 TEST_F(SavedPage, ALinkedPageStaysLinkedAndAFileBesideItIsLeftAlone) {
