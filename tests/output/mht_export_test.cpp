@@ -230,12 +230,15 @@ TEST(MhtSuggestion, NameFromTheWindowCaption) {
 }
 
 TEST(Base64, MatchesCoreutilsLineByLine) {
+    char pattern[] = "/tmp/kelvo-base64-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
     // Sizes around the 57-byte line and the 3-byte group, every byte value.
     for (std::size_t size : {0u, 1u, 2u, 3u, 56u, 57u, 58u, 114u, 1000u}) {
         std::string bytes;
         for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 37 + 11) & 0xFF);
         const std::string ours = Base64Lines(bytes);
-        const std::string path = ::testing::TempDir() + "kelvo_b64_in.bin";
+        const std::string path = (folder / "in.bin").string();
         WriteBytes(path, bytes);
         std::string reference;
         if (FILE* p = popen(("base64 -w 76 '" + path + "'").c_str(), "r")) {
@@ -248,6 +251,7 @@ TEST(Base64, MatchesCoreutilsLineByLine) {
         EXPECT_EQ(ours, crlf) << size;
         EXPECT_EQ(DecodeBase64(ours), bytes) << size;
     }
+    fs::remove_all(folder);
 }
 
 }  // namespace
