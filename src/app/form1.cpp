@@ -1,6 +1,7 @@
 // Form1's design settings and the wiring of its events to the handlers.
 
 #include "app/form1.h"
+#include "app/face_templates.h"
 
 #include "app/resources.h"
 #include "platform/picture.h"
@@ -379,10 +380,9 @@ void Form1::applyDesign() {
 
     // ---- element templates -------------------------------------------------------------------
     RTB(0).setVisible(false);
-    RTB(0).setBackColor(0xC0FFC0);
-    RTB(0).setBorderStyle(1);
+    RTB(0).LoadFromBag(TextFaceTemplateBag());
     Hotspot(0).setVisible(false);
-    Hotspot(0).setBackStyle(0);
+    Hotspot(0).LoadFromBag(HotspotFaceTemplateBag());
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
     UniformText(0).setVisible(false);

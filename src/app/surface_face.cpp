@@ -42,13 +42,22 @@ void SurfaceFace::setBackColor(platform::Color c) {
 
 int SurfaceFace::clientOffsetPx() const { return ocx_->BorderStyle() == 1 ? 2 : 0; }
 
+bool SurfaceFace::LoadFromBag(const surface::PropertyBag& bag) {
+    float w = 0, h = 0;
+    surface::ReadExtent(bag, w, h);
+    Move(Left(), Top(), w, h);
+    const bool ok = ocx_->UserControl_ReadProperties(bag);
+    Control::setBackColor(ocx_->BackColor());
+    return ok;
+}
+
 void SurfaceFace::copyDesign(const platform::Control& from) {
     Control::copyDesign(from);
     const auto& t = static_cast<const SurfaceFace&>(from);
-    ocx_->setBackColor(t.ocx_->BackColor());
-    ocx_->setBackStyle(t.ocx_->BackStyle());
-    ocx_->setBorderStyle(t.ocx_->BorderStyle());
-    ocx_->setMaskColor(t.ocx_->MaskColor());
+    surface::PropertyBag bag;
+    t.ocx_->UserControl_WriteProperties(bag);
+    ocx_->UserControl_ReadProperties(bag);
+    Control::setBackColor(ocx_->BackColor());
 }
 
 }  // namespace kelvo

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "glimmerax.h"
+#include "property_bag.h"
 #include "platform/control.h"
 #include "platform/picture.h"
 
@@ -32,6 +33,9 @@ public:
     void setBackColor(platform::Color c) override;
     void RefreshSurface() { ocx_->Refresh(); }
 
+    // Loads the instance from a stored bag: its extent, then the control's own properties.
+    bool LoadFromBag(const surface::PropertyBag& bag);
+    // A new member starts from every stored property of its template.
     void copyDesign(const platform::Control& from) override;
 
     // Between the two picture types.
