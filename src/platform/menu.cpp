@@ -72,6 +72,8 @@ void Menu::attach() {
     a->setSeparator(caption_ == "-");
     a->setText(caption_ == "-" ? QString() : ToQ(caption_));
     QObject::connect(a, &QAction::triggered, [this] {
+        // Qt flips a checkable item on a click; the tick is ours and only the handler moves it.
+        if (d_->action && d_->action->isChecked() != checked_) d_->action->setChecked(checked_);
         if (!d_->sub) Choose();
     });
     if (QWidget* holder = HolderOf(parent_, form_)) holder->addAction(a);

@@ -236,6 +236,26 @@ TEST(PlatformMenus, StateAndClicksAndSubmenus) {
     EXPECT_EQ(Exit.VisiblePosition(), 1);
 }
 
+// The tick is the menu's own state: a click leaves it to the handler, as the original did
+// (the toolkit would otherwise flip a checkable item by itself).
+TEST(PlatformMenus, AClickChangesTheTickOnlyThroughTheHandler) {
+    Form f;
+    Menu Options(&f, "Options");
+    Menu Confirm(&Options, "Confirm Deletes");
+    Menu Solid(&Options, "Solid");
+    Confirm.Click = [&] { Confirm.setChecked(!Confirm.Checked()); };
+    Solid.setChecked(true);
+    Solid.Click = [] {};  // picking the ticked marquee style changes nothing
+    for (int i = 0; i < 2; ++i) {
+        Confirm.action()->trigger();
+        EXPECT_EQ(Confirm.action()->isChecked(), Confirm.Checked());
+    }
+    EXPECT_FALSE(Confirm.Checked());
+    Solid.action()->trigger();
+    EXPECT_TRUE(Solid.Checked());
+    EXPECT_TRUE(Solid.action()->isChecked());
+}
+
 TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
     Form f;
     int resizes = 0;
