@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "platform/events.h"
 #include "platform/form.h"
@@ -432,14 +433,32 @@ void Control::copyDesign(const Control& from) {
     applyColors();
 }
 
+namespace {
+// Controls unloaded while an event of theirs may still run: they raise no further event.
+std::unordered_set<const Control*>& ReleasedSet() {
+    static std::unordered_set<const Control*> s;
+    return s;
+}
+void MarkReleased(const Control* c, bool on) {
+    if (on) ReleasedSet().insert(c);
+    else ReleasedSet().erase(c);
+}
+bool Released(const Control* c) { return ReleasedSet().count(c) != 0; }
+}  // namespace
+
 void Control::releaseLater(std::unique_ptr<Control> c) {
     if (!c) return;
+    MarkReleased(c.get(), true);
     c->setVisible(false);
     QWidget* w = c->widget();
-    if (!w) return;  // the widget is already gone: destroy now
+    if (!w) {  // the widget is already gone: destroy now
+        MarkReleased(c.get(), false);
+        return;
+    }
     w->setProperty(kControlProperty, QVariant());
     Control* raw = c.release();
     QObject::connect(w, &QObject::destroyed, [raw] {
+        MarkReleased(raw, false);
         raw->w_->ptr.clear();
         delete raw;
     });
@@ -617,7 +636,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
             pressed_ = false;
             afterDouble_ = false;
             if (c->MouseUp) c->MouseUp(VbButton(me->button()), shift, X, Y);
-            if (click && c->Click) {
+            if (click && c->Click && !Released(c)) {
                 QWidget* w = c->widget();
                 if (w && w->rect().contains(w->mapFromGlobal(gp))) c->Click();
             }
@@ -654,10 +673,11 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
             auto& h = down ? form->KeyDown : form->KeyUp;
             if (h) h(code, shift);
             if (code == 0) return true;
+            if (Released(c)) return true;  // the form's handler unloaded the control
         }
         auto& h = down ? c->KeyDown : c->KeyUp;
         if (h) h(code, shift);
-        if (code == 0) return true;
+        if (code == 0 || Released(c)) return true;
     }
     if (down) {
         int ascii = 0;
@@ -676,7 +696,7 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
         if (ascii != 0) {
             if (preview && form->KeyPress) {
                 form->KeyPress(ascii);
-                if (ascii == 0) return true;
+                if (ascii == 0 || Released(c)) return true;
             }
             if (c->KeyPress) {
                 c->KeyPress(ascii);

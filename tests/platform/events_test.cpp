@@ -135,6 +135,45 @@ TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) 
     EXPECT_NE(f.Hotspot(1).widget(), nullptr);
 }
 
+// An unloaded member raises nothing more: not its own KeyDown after the form's preview
+// deleted it, not its KeyPress, not the Click that would follow its MouseUp.
+TEST(PlatformControlArrays, AMemberUnloadedByAnEarlierHandlerRaisesNoLaterEvent) {
+    Canvas f;
+    f.setKeyPreview(true);
+    ASSERT_TRUE(f.Hotspot.Load(1));
+    f.Hotspot(1).Move(300, 2000, 600, 600);
+    f.Hotspot(1).setVisible(true);
+    std::vector<std::string> log;
+    f.KeyDown = [&](int& code, int&) {
+        if (code == vbKeyDelete) f.Hotspot.Unload(1);
+    };
+    f.Hotspot.KeyDown = [&](int i, int&, int&) { log.push_back("KeyDown " + std::to_string(i)); };
+    f.Hotspot.KeyPress = [&](int i, int&) { log.push_back("KeyPress " + std::to_string(i)); };
+    f.Hotspot.MouseUp = [&](int i, int, int, float, float) {
+        log.push_back("MouseUp " + std::to_string(i));
+        f.Hotspot.Unload(i);
+    };
+    f.Hotspot.Click = [&](int i) { log.push_back("Click " + std::to_string(i)); };
+
+    SendKey(f.Hotspot(1).widget(), Qt::Key_Delete);
+    EXPECT_FALSE(f.Hotspot.exists(1));
+    ASSERT_TRUE(f.Hotspot.Load(1));  // a new member under the same index
+    f.Hotspot(1).Move(300, 2000, 600, 600);
+    f.Hotspot(1).setVisible(true);
+    f.KeyDown = [&](int& code, int&) {
+        if (code == vbKeyX) f.Hotspot.Unload(1);
+    };
+    SendKey(f.Hotspot(1).widget(), Qt::Key_X, Qt::ControlModifier, QString(QChar(24)));
+    ASSERT_TRUE(f.Hotspot.Load(1));
+    f.Hotspot(1).Move(300, 2000, 600, 600);
+    f.Hotspot(1).setVisible(true);
+    QWidget* w = f.Hotspot(1).widget();
+    SendMouse(w, QEvent::MouseButtonPress, {5, 5});
+    SendMouse(w, QEvent::MouseButtonRelease, {5, 5});
+    EXPECT_EQ(log, (std::vector<std::string>{"MouseUp 1"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDispatch) {
     Canvas f;
     ASSERT_TRUE(f.Hotspot.Load(2));
