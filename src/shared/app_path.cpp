@@ -1,6 +1,7 @@
 #include "shared/app_path.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "shared/vbfile.h"
@@ -19,13 +20,23 @@ std::string DropTrailingSlash(std::string p) {
 }
 
 bool Set(const char* v) { return v && *v; }
+
+// Picture URLs are file:// plus this path, so a relative setting is fixed against the
+// current folder once, here.
+std::string Absolute(std::string p) {
+    if (p.empty() || p[0] == '/') return p;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(std::filesystem::path(p), ec);
+    if (ec) return p;
+    return DropTrailingSlash(abs.lexically_normal().string());
+}
 }  // namespace
 
 std::string ResolveAppPath(const char* kelvoHome, const char* xdgDataHome, const char* home) {
-    if (Set(kelvoHome)) return DropTrailingSlash(kelvoHome);
-    if (Set(xdgDataHome)) return JoinPath(DropTrailingSlash(xdgDataHome), "kelvo");
+    if (Set(kelvoHome)) return Absolute(DropTrailingSlash(kelvoHome));
+    if (Set(xdgDataHome)) return Absolute(JoinPath(DropTrailingSlash(xdgDataHome), "kelvo"));
     std::string h = Set(home) ? DropTrailingSlash(home) : std::string(".");
-    return JoinPath(h, ".local/share/kelvo");
+    return Absolute(JoinPath(h, ".local/share/kelvo"));
 }
 
 const std::string& AppPath() {
@@ -36,7 +47,7 @@ const std::string& AppPath() {
     return *cur;
 }
 
-void SetAppPath(std::string path) { Current() = DropTrailingSlash(std::move(path)); }
+void SetAppPath(std::string path) { Current() = Absolute(DropTrailingSlash(std::move(path))); }
 
 void ResetAppPath() { Current().reset(); }
 

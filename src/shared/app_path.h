@@ -16,7 +16,7 @@ inline constexpr std::string_view ShippedPictures[] = {"green.bmp", "transparent
 
 // The working area's folder, without a trailing '/'. Chosen on first use from the
 // environment ($KELVO_HOME, else $XDG_DATA_HOME/kelvo, else $HOME/.local/share/kelvo)
-// unless SetAppPath gave one.
+// unless SetAppPath gave one. A relative setting is taken from the current folder.
 const std::string& AppPath();
 // Fixes App.Path (tests, or a caller that already decided). A trailing '/' is dropped.
 void SetAppPath(std::string path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shared/app_path.h"
 #include "shared/vbfile.h"
 #include "temp_dir.h"
@@ -19,6 +21,17 @@ TEST_F(AppPathTest, ChosenFromTheEnvironment) {
     EXPECT_EQ(ResolveAppPath("", "/xdg/", "/home/u"), "/xdg/kelvo");
     EXPECT_EQ(ResolveAppPath(nullptr, nullptr, "/home/u"), "/home/u/.local/share/kelvo");
     EXPECT_EQ(ResolveAppPath(nullptr, "", "/home/u/"), "/home/u/.local/share/kelvo");
+}
+
+TEST_F(AppPathTest, RelativeSettingsGiveAnAbsoluteArea) {
+    // Picture URLs are built as file:// plus App.Path, so a relative area would point at the
+    // wrong file; relative values are taken from the current folder.
+    const std::string cwd = std::filesystem::current_path().string();
+    EXPECT_EQ(ResolveAppPath("rel/area/", nullptr, "/home/u"), cwd + "/rel/area");
+    EXPECT_EQ(ResolveAppPath(nullptr, "xdg", "/home/u"), cwd + "/xdg/kelvo");
+    EXPECT_EQ(ResolveAppPath(nullptr, nullptr, nullptr), cwd + "/.local/share/kelvo");
+    SetAppPath("rel");
+    EXPECT_EQ(AppPath(), cwd + "/rel");
 }
 
 TEST_F(AppPathTest, JoinsNamesAndMapsFormatBackslashes) {
