@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -16,6 +17,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 #include "platform/platform_p.h"
@@ -529,6 +531,31 @@ void DirListBox::setListIndex(int i) {
     if (i >= -1 && i < int(subfolders_.size())) listIndex_ = i;
 }
 
+namespace {
+// Runs select(pos) on a left press; when it changed the selection, click() runs at the release.
+class ListPressFilter : public QObject {
+public:
+    ListPressFilter(std::function<bool(const QPoint&)> select, std::function<void()> click,
+                    QObject* parent)
+        : QObject(parent), select_(std::move(select)), click_(std::move(click)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton && select_(me->position().toPoint())) pending_ = true;
+        } else if (e->type() == QEvent::MouseButtonRelease && pending_) {
+            pending_ = false;
+            click_();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QPoint&)> select_;
+    std::function<void()> click_;
+    bool pending_ = false;
+};
+}  // namespace
+
 FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
@@ -538,6 +565,23 @@ FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QLi
         listIndex_ = row;
         if (Click) Click();
     });
+    // A press selects the file under the pointer before MouseDown runs (the chooser previews
+    // the file MouseDown finds selected); its Click follows before MouseUp. Installed after the
+    // event adapter, so it sees the press first.
+    l->viewport()->installEventFilter(new ListPressFilter(
+        [this, l](const QPoint& pos) {
+            QListWidgetItem* it = l->itemAt(pos);
+            const int row = it ? l->row(it) : -1;
+            if (row < 0 || row == listIndex_) return false;
+            QSignalBlocker b(l);
+            l->setCurrentRow(row);
+            listIndex_ = row;
+            return true;
+        },
+        [this] {
+            if (Click) Click();
+        },
+        l));
     Refresh();
 }
 bool FileListBox::setPath(const std::string& p) {

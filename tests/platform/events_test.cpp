@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <string>
@@ -181,6 +184,28 @@ TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDi
     ASSERT_TRUE(f.Hotspot.Unload(2));
     DoEventsNoWait();
     EXPECT_TRUE(w.isNull());
+}
+
+// A press on a file selects it before MouseDown runs: the chooser previews the file that
+// MouseDown finds selected. Then Click, then MouseUp, as the original raised them.
+TEST(PlatformMouseEvents, AFileListPressSelectsTheFileBeforeMouseDown) {
+    QTemporaryDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    Form f;
+    f.Move(0, 0, 9000, 6000);
+    FileListBox File1(&f);
+    File1.Move(0, 0, 3000, 3000);
+    ASSERT_TRUE(File1.setPath(QFile::encodeName(dir.path()).toStdString()));
+    ASSERT_EQ(File1.ListCount(), 3);
+    std::vector<std::string> log;
+    File1.MouseDown = [&](int, int, float, float) { log.push_back("Down " + File1.FileName()); };
+    File1.Click = [&] { log.push_back("Click " + File1.FileName()); };
+    File1.MouseUp = [&](int, int, float, float) { log.push_back("Up " + File1.FileName()); };
+    auto* list = static_cast<QListWidget*>(File1.widget());
+    const QPoint onB = list->visualItemRect(list->item(1)).center();
+    SendMouse(list->viewport(), QEvent::MouseButtonPress, onB);
+    SendMouse(list->viewport(), QEvent::MouseButtonRelease, onB);
+    EXPECT_EQ(log, (std::vector<std::string>{"Down b.jpg", "Click b.jpg", "Up b.jpg"}));
 }
 
 TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
