@@ -409,6 +409,31 @@ void CheckBox::copyDesign(const Control& from) {
 // ---------------------------------------------------------------------------------------------
 // ListBox
 
+namespace {
+// Runs select(pos) on a left press; when it changed the selection, click() runs at the release.
+class ListPressFilter : public QObject {
+public:
+    ListPressFilter(std::function<bool(const QPoint&)> select, std::function<void()> click,
+                    QObject* parent)
+        : QObject(parent), select_(std::move(select)), click_(std::move(click)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::LeftButton && select_(me->position().toPoint())) pending_ = true;
+        } else if (e->type() == QEvent::MouseButtonRelease && pending_) {
+            pending_ = false;
+            click_();
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QPoint&)> select_;
+    std::function<void()> click_;
+    bool pending_ = false;
+};
+}  // namespace
+
 ListBox::ListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;
     setBackColor(vbWindowBackground);
@@ -419,6 +444,21 @@ ListBox::ListBox(Control* container) : Control(container, MakeWidget<QListWidget
         listIndex_ = row;
         if (Click) Click();
     });
+    // As in the file list: the press selects before MouseDown (the font trays pick there).
+    l->viewport()->installEventFilter(new ListPressFilter(
+        [this, l](const QPoint& pos) {
+            QListWidgetItem* it = l->itemAt(pos);
+            const int row = it ? l->row(it) : -1;
+            if (row < 0 || row == listIndex_) return false;
+            QSignalBlocker b(l);
+            l->setCurrentRow(row);
+            listIndex_ = row;
+            return true;
+        },
+        [this] {
+            if (Click) Click();
+        },
+        l));
     applyFont();
 }
 
@@ -530,31 +570,6 @@ std::string DirListBox::List(int i) const {
 void DirListBox::setListIndex(int i) {
     if (i >= -1 && i < int(subfolders_.size())) listIndex_ = i;
 }
-
-namespace {
-// Runs select(pos) on a left press; when it changed the selection, click() runs at the release.
-class ListPressFilter : public QObject {
-public:
-    ListPressFilter(std::function<bool(const QPoint&)> select, std::function<void()> click,
-                    QObject* parent)
-        : QObject(parent), select_(std::move(select)), click_(std::move(click)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton && select_(me->position().toPoint())) pending_ = true;
-        } else if (e->type() == QEvent::MouseButtonRelease && pending_) {
-            pending_ = false;
-            click_();
-        }
-        return false;
-    }
-
-private:
-    std::function<bool(const QPoint&)> select_;
-    std::function<void()> click_;
-    bool pending_ = false;
-};
-}  // namespace
 
 FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,9 @@ TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDi
     EXPECT_TRUE(w.isNull());
 }
 
-// A press on a file selects it before MouseDown runs: the chooser previews the file that
+// A press on a list item selects it before MouseDown runs: the chooser previews the file that
 // MouseDown finds selected. Then Click, then MouseUp, as the original raised them.
-TEST(PlatformMouseEvents, AFileListPressSelectsTheFileBeforeMouseDown) {
+TEST(PlatformMouseEvents, AListPressSelectsTheItemBeforeMouseDown) {
     QTemporaryDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
     Form f;
@@ -197,15 +198,25 @@ TEST(PlatformMouseEvents, AFileListPressSelectsTheFileBeforeMouseDown) {
     File1.Move(0, 0, 3000, 3000);
     ASSERT_TRUE(File1.setPath(QFile::encodeName(dir.path()).toStdString()));
     ASSERT_EQ(File1.ListCount(), 3);
+    ListBox ListFonts(&f);  // the font trays pick the font in MouseDown the same way
+    ListFonts.Move(4000, 0, 3000, 3000);
+    for (const char* font : {"Arial", "Courier New", "Verdana"}) ListFonts.AddItem(font);
     std::vector<std::string> log;
-    File1.MouseDown = [&](int, int, float, float) { log.push_back("Down " + File1.FileName()); };
-    File1.Click = [&] { log.push_back("Click " + File1.FileName()); };
-    File1.MouseUp = [&](int, int, float, float) { log.push_back("Up " + File1.FileName()); };
-    auto* list = static_cast<QListWidget*>(File1.widget());
-    const QPoint onB = list->visualItemRect(list->item(1)).center();
-    SendMouse(list->viewport(), QEvent::MouseButtonPress, onB);
-    SendMouse(list->viewport(), QEvent::MouseButtonRelease, onB);
-    EXPECT_EQ(log, (std::vector<std::string>{"Down b.jpg", "Click b.jpg", "Up b.jpg"}));
+    auto wire = [&log](Control& c, std::function<std::string()> selected) {
+        c.MouseDown = [&log, selected](int, int, float, float) { log.push_back("Down " + selected()); };
+        c.Click = [&log, selected] { log.push_back("Click " + selected()); };
+        c.MouseUp = [&log, selected](int, int, float, float) { log.push_back("Up " + selected()); };
+    };
+    wire(File1, [&] { return File1.FileName(); });
+    wire(ListFonts, [&] { return ListFonts.Text(); });
+    for (Control* c : {static_cast<Control*>(&File1), static_cast<Control*>(&ListFonts)}) {
+        auto* list = static_cast<QListWidget*>(c->widget());
+        const QPoint second = list->visualItemRect(list->item(1)).center();
+        SendMouse(list->viewport(), QEvent::MouseButtonPress, second);
+        SendMouse(list->viewport(), QEvent::MouseButtonRelease, second);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Down b.jpg", "Click b.jpg", "Up b.jpg", "Down Courier New",
+                                             "Click Courier New", "Up Courier New"}));
 }
 
 TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
