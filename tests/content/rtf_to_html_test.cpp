@@ -91,6 +91,22 @@ INSTANTIATE_TEST_SUITE_P(Examples, Converts, ::testing::Values(
     Case{"InfoAndStylesheetGroupsAreDropped",
          "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\info{\\title T}}\r\n\\pard text\\par\r\n}", "text"}), CaseName);
 
+// Paragraph, alignment and list rules.
+INSTANTIATE_TEST_SUITE_P(Paragraphs, Converts, ::testing::Values(
+    Case{"AlignmentWithinAParagraphWaitsForTheNext", "\\pard a\\qc b\\par c",
+         "ab<br>\r\n" + kCentre + "c</td></tr></table>"},
+    Case{"PardClosesTheTableAndReopensWhatWasInside", "\\pard\\qr\\b a\\pard b",
+         kRight + "<b>a</b></td></tr></table><b>b</b>"},
+    Case{"PlainKeepsTheAlignmentTable", "\\pard\\qc\\b a\\plain b\\par",
+         kCentre + "<b>a</b>b</td></tr></table>"},
+    Case{"GroupEndKeepsTheAlignmentTable", "\\pard\\qc a{\\b b}c\\par", kCentre + "a<b>b</b>c</td></tr></table>"},
+    Case{"SuperscriptNotQueuedAgainWhileOutermost", "\\super\\strike a\\strike b\\super c",
+         "<sup><s>a<s>bc</s></s></sup>"},
+    Case{"PardDropsAQueuedListItem", "\\bullet a\\bullet\\pard b", "<li>a</li>\r\nb"},
+    Case{"WithAListTablePardKeepsAQueuedListItem", "{\\*\\listtable{\\list\\listid1}}\\bullet a\\bullet\\pard b",
+         "<li>a</li>\r\n<li>b</li>"},
+    Case{"BulletTextAfterPntxtaIsSkipped", "a\\pntxta\\'b7 b", "a b"}), CaseName);
+
 INSTANTIATE_TEST_SUITE_P(TextAndTokens, Converts, ::testing::Values(
     Case{"Empty", "", ""},
     Case{"PlainLine", "just a line of text", "just a line of text"},
