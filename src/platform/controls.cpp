@@ -432,33 +432,40 @@ private:
     std::function<void()> click_;
     bool pending_ = false;
 };
+
+// A list's ListIndex follows its selection, and a change raises Click. A press selects the item
+// under the pointer before MouseDown runs (the chooser previews, and the font trays pick, what
+// MouseDown finds selected); its Click follows before MouseUp. Installed after the event
+// adapter, so it sees the press first.
+void FollowSelection(Control* c, QListWidget* l, int& listIndex) {
+    QObject::connect(l, &QListWidget::currentRowChanged, [c, &listIndex](int row) {
+        if (row == listIndex) return;
+        listIndex = row;
+        if (c->Click) c->Click();
+    });
+    l->viewport()->installEventFilter(new ListPressFilter(
+        [l, &listIndex](const QPoint& pos) {
+            QListWidgetItem* it = l->itemAt(pos);
+            const int row = it ? l->row(it) : -1;
+            if (row < 0 || row == listIndex) return false;
+            QSignalBlocker b(l);
+            l->setCurrentRow(row);
+            listIndex = row;
+            return true;
+        },
+        [c] {
+            if (c->Click) c->Click();
+        },
+        l));
+}
+
 }  // namespace
 
 ListBox::ListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
-    auto* l = static_cast<QListWidget*>(widget());
-    QObject::connect(l, &QListWidget::currentRowChanged, [this](int row) {
-        if (row == listIndex_) return;
-        listIndex_ = row;
-        if (Click) Click();
-    });
-    // As in the file list: the press selects before MouseDown (the font trays pick there).
-    l->viewport()->installEventFilter(new ListPressFilter(
-        [this, l](const QPoint& pos) {
-            QListWidgetItem* it = l->itemAt(pos);
-            const int row = it ? l->row(it) : -1;
-            if (row < 0 || row == listIndex_) return false;
-            QSignalBlocker b(l);
-            l->setCurrentRow(row);
-            listIndex_ = row;
-            return true;
-        },
-        [this] {
-            if (Click) Click();
-        },
-        l));
+    FollowSelection(this, static_cast<QListWidget*>(widget()), listIndex_);
     applyFont();
 }
 
@@ -574,29 +581,7 @@ void DirListBox::setListIndex(int i) {
 FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
-    auto* l = static_cast<QListWidget*>(widget());
-    QObject::connect(l, &QListWidget::currentRowChanged, [this](int row) {
-        if (row == listIndex_) return;
-        listIndex_ = row;
-        if (Click) Click();
-    });
-    // A press selects the file under the pointer before MouseDown runs (the chooser previews
-    // the file MouseDown finds selected); its Click follows before MouseUp. Installed after the
-    // event adapter, so it sees the press first.
-    l->viewport()->installEventFilter(new ListPressFilter(
-        [this, l](const QPoint& pos) {
-            QListWidgetItem* it = l->itemAt(pos);
-            const int row = it ? l->row(it) : -1;
-            if (row < 0 || row == listIndex_) return false;
-            QSignalBlocker b(l);
-            l->setCurrentRow(row);
-            listIndex_ = row;
-            return true;
-        },
-        [this] {
-            if (Click) Click();
-        },
-        l));
+    FollowSelection(this, static_cast<QListWidget*>(widget()), listIndex_);
     Refresh();
 }
 bool FileListBox::setPath(const std::string& p) {
