@@ -4,9 +4,10 @@
 
 #include <unistd.h>
 
-#include "app/forms.h"
-#include "app/seams.h"
+#include "forms/forms.h"
 #include "app/shell.h"
+#include "page/header_info.h"
+#include "page/wallpaper.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
 #include "shared/paths.h"
@@ -95,10 +96,9 @@ void RunPageLoad() {
     State& s = S();
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
-    reader::Load_Webpage();
+    // The page reader's load and its save defaults are called here once the reader is built.
     s.ExportQuietly = 0;
     s.PageModified = 1;
-    reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;
 }
 
@@ -108,10 +108,10 @@ void Form1::Form_Activate() {
     State& s = S();
     if (s.PageLoadPending == 1) return;
 
-    output::Save_Header_Info();
+    page::Save_Header_Info();
     platform::DoEventsNoWait();
 
-    if (FileExists(AppPath(ExeName() + "_background.htm"))) output::Load_Background_Wallpaper();
+    if (FileExists(AppPath(ExeName() + "_background.htm"))) page::Load_Background_Wallpaper();
 
     const int32_t lastTemplate = s.MaxControlIndexValue;
     for (int32_t i = 0; i <= lastTemplate; ++i) {
@@ -122,7 +122,7 @@ void Form1::Form_Activate() {
         else if (auto q = platform::LoadPicture(AppPath(stem + ".jpg"))) pic->setPicture(*q);
     }
 
-    canvas::Layout_Scroll_Bars();
+    // The canvas lays out its scroll bars here once canvas editing is built.
     HScroll1.setVisible(true);
     VScroll1.setVisible(true);
     PictureLittleCover.setVisible(true);
@@ -131,7 +131,7 @@ void Form1::Form_Activate() {
     ApplyConfirmDeletesFile(*this);
     ApplyMarqueeFile(*this);
 
-    canvas::Draw_Grid();
+    // ... and draws its grid here.
     PictureGrid.setVisible(true);
     ZOrder(0);
 

@@ -1,7 +1,7 @@
 // Help, About and the control panel's two buttons.
 
-#include "app/forms.h"
-#include "app/seams.h"
+#include "forms/forms.h"
+#include "forms/wiring.h"
 #include "app/shell.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
@@ -40,12 +40,11 @@ void Form1::About_Click() {
 void Form1::PictureAbout_MouseDown(int, int, float, float) { PictureAbout.setVisible(false); }
 void Form1::LabelVersion_Click() { PictureAbout.setVisible(false); }
 
-void Form1::CommandNormaliseLayerOrder_Click() { canvas::Normalise_Layer_Order(); }
-
+// The save commands are raised as events: they belong to the save flow.
 void Form1::CommandSave_Click() {
     const State& s = S();
-    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) Save_Click();
-    else SaveAs_Click();
+    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) forms::Raise(Save.Click);
+    else forms::Raise(SaveAs.Click);
 }
 
 }  // namespace kelvo

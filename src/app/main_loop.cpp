@@ -1,11 +1,11 @@
 // Main: the working area, Form1 shown, and the polling loop that keeps the menus, the control
 // panel, the caption and the chooser window in step with the editing state.
 
-#include "app/forms.h"
-#include "app/resources.h"
-#include "app/seams.h"
+#include "forms/forms.h"
+#include "forms/resources.h"
 #include "app/shell.h"
 #include "platform/events.h"
+#include "snapshots/undo_menus.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

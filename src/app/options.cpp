@@ -1,7 +1,7 @@
 // The Options menu: picture save options with the JPG options box, marquee options,
 // snap-to-grid, Confirm Deletes, Picture Autosize and the Max Control Index dialog.
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "app/shell.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"

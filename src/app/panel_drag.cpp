@@ -2,7 +2,7 @@
 // The first DragOver of a drag records the grab point, the DragDrop the drop point, both in
 // canvas twips, and the panel's mover shifts it by the difference.
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "app/shell.h"
 #include "shared/state.h"
 
@@ -116,26 +116,6 @@ KELVO_RELAY_ARRAY(Pic)
 KELVO_RELAY_ARRAY(Hotspot)
 KELVO_RELAY_ARRAY(UniformText)
 
-void Form1::wireDragEndings() {
-    auto endDrag = [](platform::Control&, float, float) { S().PanelDragGrabbed = 0; };
-    platform::Control* others[] = {
-        this, &VScroll1, &HScroll1, &PictureLittleCover, &PictureMouseLocHolder, &LabelMouseLoc,
-        &PictureMouseLocFakeHolder, &LabelMouseLocFake, &PictureFake, &FakeRTB, &FakePic, &FakeHotspot,
-        &FakeUniformText, &PicturePopupOptionsHolder, &LabelPopupOptions, &LabelPopupLocation,
-        &CheckToolbar, &CheckLocation, &CheckDirectories, &CheckStatus, &CheckMenuBar, &CheckScrollBars,
-        &CheckResizable, &LabelPopupLeft, &LabelPopupTop, &LabelPopupWidth, &LabelPopupHeight,
-        &TextPopupLeft, &TextPopupTop, &TextPopupWidth, &TextPopupHeight, &LabelPixels1, &LabelPixels2,
-        &LabelPixels3, &LabelPixels4, &PictureHeaderInfo, &Label17, &Label18, &TextPageTitle, &Label19,
-        &TextPageDescription, &Label20, &TextKeywords, &Label21, &CheckPageScrollbar,
-        &CommandHeaderInfoCancel, &CommandHeaderInfoOK, &PictureJPGOptions, &LabelJPGQualityTitle,
-        &labJPGQuality, &sliJPGQuality, &chkProgressive, &CommandSaveJPG, &CommandCancelJPGSave,
-        &PictureMaxControlIndexHolder, &TextMaxControlIndex, &CommandMaxControlIndexCancel,
-        &CommandMaxControlIndexOK, &PictureAbout, &LabelVersion, &MergePicture1, &MergePicture2,
-        &MergePicture3};
-    for (platform::Control* c : others)
-        if (!c->DragDrop) c->DragDrop = endDrag;
-    ImageWallpaper.DragDrop = [](int, platform::Control&, float, float) { S().PanelDragGrabbed = 0; };
-}
 
 void Form1::PictureGrid_DragOver(platform::Control&, float X, float Y, int) {
     DragOverAt(*this, PictureGrid, X, Y);

@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "app/shell.h"
+#include "forms/wiring.h"
 #include "platform/clipboard.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
@@ -151,11 +152,11 @@ void Form1::New_Click() {
         }
         if (answer == platform::vbYes) {
             if (!SaveTargetKnown()) {
-                SaveAs_Click();
+                forms::Raise(SaveAs.Click);
                 s.NewPageAfterSave = 1;
                 return;
             }
-            Save_Click();
+            forms::Raise(Save.Click);
             // A save that failed keeps the page marked as changed: stay with it.
             if (s.PageModified == 1) {
                 StayWithThePage();

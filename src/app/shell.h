@@ -6,7 +6,18 @@
 
 #include "platform/control.h"
 
+namespace kelvo {
+class Form1;
+}
+
 namespace kelvo::app {
+
+// ---- installation ---------------------------------------------------------------------------
+// Connects the shell's handlers of Form1 (form events, the File commands New, Load and Exit, the
+// Options and Help menus, the option boxes, the control panel's Save, the panel drag relays).
+void Install(Form1& f);
+// Ends a panel drag on a drop where no relay runs; installed after every other subsystem's.
+void Install_Drag_Endings(Form1& f);
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "app/shell.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/error_boundary.h"
 
 namespace kelvo::codecs {
 
 // An error raised inside the decoder, the bitmap routines or the encoder wrapper. It ends the call that
 // raised it; the caller's own error handling decides what to do (callers skip the failed step).
-class DecodeError : public std::runtime_error {
+// An escaped one is reported with its number by the program's error boundary.
+class DecodeError : public platform::RuntimeError {
  public:
-  DecodeError(int number, const std::string& description)
-      : std::runtime_error(description), number_(number) {}
-  int Number() const { return number_; }
-
- private:
-  int number_;
+  using platform::RuntimeError::RuntimeError;
 };
 
 // Error numbers, as the runtime numbers them.

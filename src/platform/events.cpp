@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/error_boundary.h"
 #include "platform/form.h"
 #include "platform/platform_p.h"
 
@@ -46,7 +47,11 @@ public:
         struct Leave {
             ~Leave() { --g_notifyDepth; }
         } leave;
-        return QApplication::notify(o, e);
+        // The outer net of the error boundary: handlers are guarded where they are connected,
+        // and anything else that throws during delivery is reported here, never passed to Qt.
+        bool handled = false;
+        RunHandler([&] { handled = QApplication::notify(o, e); });
+        return handled;
     }
 };
 

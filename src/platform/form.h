@@ -123,6 +123,8 @@ public:
     T& operator()() { return get(); }
     T* operator->() { return &get(); }
     bool Loaded() const { return form_ != nullptr; }
+    // Runs on every new form before its Load event: the program connects its handlers here.
+    void setInstaller(std::function<void(T&)> install) { install_ = std::move(install); }
     T* ifLoaded() const { return form_.get(); }
     // Runs QueryUnload and Unload (either may cancel), hides and releases the form.
     // False when cancelled or not loaded.
@@ -143,6 +145,7 @@ private:
         if (!form_) {
             form_ = std::make_unique<T>();
             form_->onCloseRequested = [this] { UnloadForm(); };
+            if (install_) install_(*form_);
             if (form_->Load) form_->Load();
         }
         return *form_;
@@ -154,6 +157,7 @@ private:
         }
     }
     std::unique_ptr<T> form_;
+    std::function<void(T&)> install_;
 };
 
 }  // namespace kelvo::platform

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/form1.h"
+#include "forms/form1.h"
 #include "platform/picture.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"

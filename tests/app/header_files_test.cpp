@@ -1,7 +1,7 @@
 // Every activation writes the header panel into the four header files the page writer reads.
 #include <gtest/gtest.h>
 
-#include "app/form1.h"
+#include "forms/form1.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

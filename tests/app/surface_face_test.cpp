@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/form1.h"
+#include "forms/form1.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

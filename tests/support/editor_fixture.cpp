@@ -5,9 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/resources.h"
+#include "forms/resources.h"
 #include "platform/clipboard.h"
 #include "platform/events.h"
+#include "program/installations.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 
 void EditorFixture::SetUp() {
     platform::EnsureApplication();
+    program::InstallHandlers();
     std::string tmpl = (fs::temp_directory_path() / "kelvo_editor_XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     workDir_ = tmpl;

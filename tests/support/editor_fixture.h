@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "platform/interaction.h"
 
 namespace kelvo::test {

@@ -1,8 +1,8 @@
-// The program's forms and the design settings of Form2 and Form3.
+// The program's forms and the design settings of Form2 and Form3 (no behaviour: the
+// subsystems that own their handlers connect them).
 
-#include "app/forms.h"
+#include "forms/forms.h"
 
-#include "app/shell.h"
 
 namespace kelvo {
 
@@ -52,7 +52,6 @@ Form2::Form2() {
     PictureDownload.Move(0, 720, 1215, 495);
     PictureDownload.setBorderStyle(0);
     PictureDownload.setAutoSize(true);
-    CommandCancelDownload.Click = [this] { CommandCancelDownload_Click(); };
 }
 
 Form2::~Form2() = default;
@@ -165,32 +164,6 @@ Form3::Form3() {
                            static_cast<pf::Control*>(&PictureLoadSpecialTemp)})
         c->setVisible(false);
     PictureLoadSpecialTemp.setAutoSize(true);
-
-    Load = [this] { Form_Load(); };
-    Activate = [this] { Form_Activate(); };
-    KeyDown = [this](int& KeyCode, int& Shift) {
-        const bool escOnSaveTray = KeyCode == platform::vbKeyEscape && Visible() &&
-                                   Caption() == "SAVE Webpage AS";
-        Form_KeyDown(KeyCode, Shift);
-        // Esc closes the save tray without its Cancel; a Load that handed its save to the tray
-        // is abandoned with it, so that activations and snapshots work again.
-        if (escOnSaveTray && !Visible()) app::Leave_Page_Load_Mode();
-    };
-    File1.DblClick = [this] { File1_DblClick(); };
-    File1.MouseDown = [this](int b, int s, float x, float y) { File1_MouseDown(b, s, x, y); };
-    Command1.MouseUp = [this](int b, int s, float x, float y) { Command1_MouseUp(b, s, x, y); };
-    Command2.MouseUp = [this](int b, int s, float x, float y) { Command2_MouseUp(b, s, x, y); };
-    Command3.MouseUp = [this](int b, int s, float x, float y) { Command3_MouseUp(b, s, x, y); };
-    Option1.Click = [this] { Option1_Click(); };
-    Option2.Click = [this] { Option2_Click(); };
-    Drive1.Change = [this] { Drive1_Change(); };
-    Dir1.Change = [this] { Dir1_Change(); };
-    CommandWebpageSave.Click = [this] { CommandWebpageSave_Click(); };
-    CommandSaveWebCancel.Click = [this] { CommandSaveWebCancel_Click(); };
-    OptionSeeWebs.Click = [this] { OptionSeeWebs_Click(); };
-    OptionSeeAllFiles.Click = [this] { OptionSeeAllFiles_Click(); };
-    CommandCreateNewSubfolder.Click = [this] { CommandCreateNewSubfolder_Click(); };
-    CommandCreateNewSubfolderCancel.Click = [this] { CommandCreateNewSubfolderCancel_Click(); };
 }
 
 Form3::~Form3() = default;

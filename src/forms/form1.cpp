@@ -1,9 +1,9 @@
-// Form1's design settings and the wiring of its events to the handlers.
+// Form1's design settings. The handlers are connected by the subsystems that own them.
 
-#include "app/form1.h"
-#include "app/face_templates.h"
+#include "forms/form1.h"
+#include "forms/face_templates.h"
 
-#include "app/resources.h"
+#include "forms/resources.h"
 #include "platform/picture.h"
 
 namespace kelvo {
@@ -11,7 +11,6 @@ namespace kelvo {
 Form1::Form1() {
     setName("Form1");
     applyDesign();
-    wireEvents();
 }
 
 Form1::~Form1() = default;
@@ -393,214 +392,6 @@ Form1::TextElementState Form1::Text_Element_State(int i) const {
     if (face && face->Visible()) return TextElementState::Shown;
     // The rich-text editors are not on this window yet, so the scan finds none.
     return TextElementState::Missing;
-}
-
-#define KELVO_ON(control, event, handler) control.event = [this] { handler(); }
-#define KELVO_CLICK(name) name.Click = [this] { name##_Click(); }
-#define KELVO_MOUSE(name, event)                                                         \
-    name.event = [this](int Button, int Shift, float X, float Y) {                       \
-        name##_##event(Button, Shift, X, Y);                                             \
-    }
-#define KELVO_ARRAY_MOUSE(name, event)                                                   \
-    name.event = [this](int Index, int Button, int Shift, float X, float Y) {            \
-        name##_##event(Index, Button, Shift, X, Y);                                      \
-    }
-#define KELVO_KEYDOWN(name)                                                              \
-    name.KeyDown = [this](int& KeyCode, int& Shift) { name##_KeyDown(KeyCode, Shift); }
-#define KELVO_DRAG(name)                                                                 \
-    name.DragOver = [this](pf::Control& Source, float X, float Y, int State) {           \
-        name##_DragOver(Source, X, Y, State);                                            \
-    };                                                                                   \
-    name.DragDrop = [this](pf::Control& Source, float X, float Y) {                      \
-        name##_DragDrop(Source, X, Y);                                                   \
-    }
-#define KELVO_ARRAY_DRAG(name)                                                           \
-    name.DragOver = [this](int Index, pf::Control& Source, float X, float Y, int State) { \
-        name##_DragOver(Index, Source, X, Y, State);                                     \
-    };                                                                                   \
-    name.DragDrop = [this](int Index, pf::Control& Source, float X, float Y) {           \
-        name##_DragDrop(Index, Source, X, Y);                                            \
-    }
-
-void Form1::wireEvents() {
-    KELVO_ON((*this), Load, Form_Load);
-    KELVO_ON((*this), Activate, Form_Activate);
-    KELVO_ON((*this), Resize, Form_Resize);
-    KELVO_ON((*this), GotFocus, Form_GotFocus);
-    KeyDown = [this](int& KeyCode, int& Shift) { Form_KeyDown(KeyCode, Shift); };
-
-    KELVO_CLICK(New);
-    KELVO_CLICK(LoadWebpage);
-    KELVO_CLICK(SaveAs);
-    KELVO_CLICK(Save);
-    KELVO_CLICK(WebpageBackgroundColour);
-    KELVO_CLICK(Wallpaper);
-    KELVO_CLICK(Xwallpaper);
-    KELVO_CLICK(Header);
-    KELVO_CLICK(Export);
-    KELVO_CLICK(Exit);
-
-    KELVO_CLICK(Cut);
-    KELVO_CLICK(Copy);
-    KELVO_CLICK(Paste);
-    KELVO_CLICK(SelectAll);
-
-    KELVO_CLICK(FontNameAndSize);
-    KELVO_CLICK(FontArial);
-    KELVO_CLICK(FontCourierNew);
-    KELVO_CLICK(FontGeorgia);
-    KELVO_CLICK(FontTimesNewRoman);
-    KELVO_CLICK(FontVerdana);
-    KELVO_CLICK(FontName);
-    KELVO_CLICK(FontSizeOne);
-    KELVO_CLICK(FontSizeTwo);
-    KELVO_CLICK(FontSizeThree);
-    KELVO_CLICK(FontSizeFour);
-    KELVO_CLICK(FontSizeFive);
-    KELVO_CLICK(FontSizeSix);
-    KELVO_CLICK(FontSizeSeven);
-    KELVO_CLICK(FontColour);
-    KELVO_CLICK(Bold);
-    KELVO_CLICK(Italic);
-    KELVO_CLICK(Underline);
-    KELVO_CLICK(Strikethrough);
-    KELVO_CLICK(BackgroundColour);
-    KELVO_CLICK(AlignLeft);
-    KELVO_CLICK(AlignCentre);
-    KELVO_CLICK(AlignRight);
-
-    KELVO_CLICK(UndoToZero);
-    KELVO_CLICK(Undo);
-    KELVO_CLICK(Redo);
-    KELVO_CLICK(RedoToMax);
-    KELVO_CLICK(Preview);
-    KELVO_CLICK(Quit);
-
-    KELVO_CLICK(SnapToGrid);
-    KELVO_CLICK(SnapToGridDraw);
-    KELVO_CLICK(SnapToGridMove);
-    KELVO_CLICK(SnapToGridResize);
-    KELVO_CLICK(SnapToGridPaste);
-    KELVO_CLICK(SnapToGridAll);
-    KELVO_CLICK(SnapToGridNone);
-    KELVO_CLICK(DashedContour);
-    KELVO_CLICK(DiagonalHatch);
-    KELVO_CLICK(Solid);
-    KELVO_CLICK(Black);
-    KELVO_CLICK(White);
-    KELVO_CLICK(Coloured);
-    KELVO_CLICK(ConfirmDeletes);
-    KELVO_CLICK(PictureAutosize);
-    KELVO_CLICK(MaxControlIndex);
-    KELVO_CLICK(JPG);
-    KELVO_CLICK(GIF);
-    KELVO_CLICK(PNG);
-    KELVO_CLICK(BMP);
-
-    KELVO_CLICK(Internet);
-    KELVO_CLICK(Contents);
-    KELVO_CLICK(About);
-    KELVO_MOUSE(PictureAbout, MouseDown);
-    KELVO_CLICK(LabelVersion);
-
-    sliJPGQuality.Change = [this] { sliJPGQuality_Change(); };
-    KELVO_CLICK(CommandSaveJPG);
-    KELVO_CLICK(CommandCancelJPGSave);
-    KELVO_CLICK(CommandMaxControlIndexOK);
-    KELVO_CLICK(CommandMaxControlIndexCancel);
-
-    KELVO_CLICK(LabelRTB);
-    KELVO_CLICK(LabelPic);
-    KELVO_CLICK(LabelHotspot);
-    KELVO_CLICK(LabelLab);
-    KELVO_CLICK(CommandSave);
-    KELVO_CLICK(CommandNormaliseLayerOrder);
-
-    KELVO_MOUSE(PictureGrid, MouseDown);
-    KELVO_MOUSE(PictureGrid, MouseMove);
-    KELVO_MOUSE(PictureGrid, MouseUp);
-    KELVO_KEYDOWN(PictureGrid);
-    KELVO_MOUSE(PictureFake, MouseDown);
-    KELVO_MOUSE(PictureFake, MouseMove);
-    KELVO_MOUSE(PictureFake, MouseUp);
-    VScroll1.Change = [this] { VScroll1_Change(); };
-    VScroll1.Scroll = [this] { VScroll1_Scroll(); };
-    HScroll1.Change = [this] { HScroll1_Change(); };
-    HScroll1.Scroll = [this] { HScroll1_Scroll(); };
-
-    KELVO_ARRAY_MOUSE(Pic, MouseDown);
-    KELVO_ARRAY_MOUSE(Pic, MouseMove);
-    KELVO_ARRAY_MOUSE(Pic, MouseUp);
-    Pic.DblClick = [this](int Index) { Pic_DblClick(Index); };
-    Pic.KeyDown = [this](int Index, int& KeyCode, int& Shift) { Pic_KeyDown(Index, KeyCode, Shift); };
-    KELVO_ARRAY_MOUSE(RTB, MouseDown);
-    KELVO_ARRAY_MOUSE(RTB, MouseMove);
-    KELVO_ARRAY_MOUSE(RTB, MouseUp);
-    RTB.DblClick = [this](int Index) { RTB_DblClick(Index); };
-    RTB.KeyDown = [this](int Index, int& KeyCode, int& Shift) { RTB_KeyDown(Index, KeyCode, Shift); };
-    KELVO_ARRAY_MOUSE(Hotspot, MouseDown);
-    KELVO_ARRAY_MOUSE(Hotspot, MouseMove);
-    KELVO_ARRAY_MOUSE(Hotspot, MouseUp);
-    Hotspot.DblClick = [this](int Index) { Hotspot_DblClick(Index); };
-    Hotspot.KeyDown = [this](int Index, int& KeyCode, int& Shift) { Hotspot_KeyDown(Index, KeyCode, Shift); };
-    KELVO_ARRAY_MOUSE(UniformText, MouseDown);
-    KELVO_ARRAY_MOUSE(UniformText, MouseUp);
-
-    KELVO_CLICK(CommandHotspotCallOK);
-    KELVO_CLICK(CommandHotspotCallCancel);
-    KELVO_CLICK(OptionCallWebPageSameBrowser);
-    KELVO_CLICK(OptionCallWebPageDifferentBrowser);
-    KELVO_CLICK(OptionSendEmail);
-    KELVO_CLICK(OptionPopup);
-    KELVO_MOUSE(OptionCallWebPageSameBrowser, MouseMove);
-    KELVO_MOUSE(OptionCallWebPageDifferentBrowser, MouseMove);
-    KELVO_MOUSE(OptionSendEmail, MouseMove);
-    KELVO_MOUSE(OptionPopup, MouseMove);
-    KELVO_MOUSE(PictureHotspotCallSelectorHolder, MouseMove);
-    KELVO_MOUSE(PicturePopupOptionsHolder, MouseMove);
-    KELVO_KEYDOWN(TextPopupLeft);
-    KELVO_KEYDOWN(TextPopupTop);
-    KELVO_KEYDOWN(TextPopupWidth);
-
-    KELVO_MOUSE(ListFontsInternet, MouseDown);
-    KELVO_MOUSE(ListFontsWindows, MouseDown);
-    KELVO_CLICK(CommandFontChoose);
-    KELVO_CLICK(CommandFontExit);
-    KELVO_CLICK(CommandFontChooseAndExit);
-    KELVO_CLICK(CommandHeaderInfoOK);
-    KELVO_CLICK(CommandHeaderInfoCancel);
-
-    KELVO_DRAG(ControlPanel);
-    KELVO_DRAG(LabelRTB);
-    KELVO_DRAG(LabelPic);
-    KELVO_DRAG(LabelHotspot);
-    KELVO_DRAG(LabelLab);
-    KELVO_DRAG(CommandSave);
-    KELVO_DRAG(CommandNormaliseLayerOrder);
-    KELVO_DRAG(PictureHotspotCallSelectorHolder);
-    KELVO_DRAG(LabelHotspotCallBoxTitle);
-    KELVO_DRAG(Label7);
-    KELVO_DRAG(TextHotspotLink);
-    KELVO_DRAG(CommandHotspotCallOK);
-    KELVO_DRAG(CommandHotspotCallCancel);
-    KELVO_DRAG(PictureHotspotOptionsHolder);
-    KELVO_DRAG(OptionCallWebPageSameBrowser);
-    KELVO_DRAG(OptionCallWebPageDifferentBrowser);
-    KELVO_DRAG(OptionSendEmail);
-    KELVO_DRAG(OptionPopup);
-    KELVO_DRAG(PictureFontChooserTray);
-    KELVO_DRAG(ListFontsInternet);
-    KELVO_DRAG(ListFontsWindows);
-    KELVO_DRAG(LabelFontSample);
-    KELVO_DRAG(CommandFontChoose);
-    KELVO_DRAG(CommandFontExit);
-    KELVO_DRAG(CommandFontChooseAndExit);
-    KELVO_DRAG(PictureGrid);
-    KELVO_ARRAY_DRAG(RTB);
-    KELVO_ARRAY_DRAG(Pic);
-    KELVO_ARRAY_DRAG(Hotspot);
-    KELVO_ARRAY_DRAG(UniformText);
-    wireDragEndings();
 }
 
 }  // namespace kelvo

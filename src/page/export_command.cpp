@@ -1,6 +1,6 @@
-// File > Export as MHT... and the quiet export after every snapshot.
+// File > Export as MHT...
 
-#include "app/form1.h"
+#include "forms/form1.h"
 #include "output/mht_export.h"
 
 namespace kelvo {

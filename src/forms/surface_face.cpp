@@ -1,4 +1,4 @@
-#include "app/surface_face.h"
+#include "forms/surface_face.h"
 
 namespace kelvo {
 

@@ -1,13 +1,12 @@
 #pragma once
 // Form1, the main window: every control and menu declared in one place, as a form designer
-// file would, grouped by area. The design settings are applied in form1.cpp.
+// file would, grouped by area, with its design settings (form1.cpp) and no behaviour.
 //
 // Handlers are public members with VB-shaped arguments, because the program calls them from
 // code with made-up arguments. Each subsystem defines the handlers it owns in its own folder
-// (for example src/canvas/ defines Form1::PictureFake_MouseDown) and appends that source to
-// the editor through the global property KELVO_EDITOR_SOURCES. Until a subsystem brings its
-// definition, form1_pending.cpp supplies an empty weak one, so the window is usable from the
-// first day and the owner's definition replaces it at link time.
+// (src/app/options.cpp defines Form1::JPG_Click) and connects them to their events in its
+// Install call; a handler declared here that no built subsystem owns is not connected, and
+// tests/program/unconnected_handlers.txt lists it.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +17,7 @@
 #include "platform/interaction.h"
 #include "platform/menu.h"
 #include "platform/picturebox.h"
-#include "app/surface_face.h"
+#include "forms/surface_face.h"
 
 namespace kelvo {
 
@@ -500,10 +499,6 @@ public:
 
 private:
     void applyDesign();
-    void wireEvents();
-    // A panel drag released where no relay runs (another control, or outside the window,
-    // which the form itself receives) ends the drag: the next one records a fresh grab point.
-    void wireDragEndings();
 };
 
 }  // namespace kelvo

@@ -1,7 +1,8 @@
 // The program: _zentrow_corvantis.
 
-#include "app/forms.h"
+#include "forms/forms.h"
 #include "app/shell.h"
+#include "program/installations.h"
 #include "load_png.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // The decoder's one message ("Error in tree creation (Static)") is an OK box of the program.
     kelvo::codecs::PngLoader().SetMessageBox(
         [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
+    kelvo::program::InstallHandlers();
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();

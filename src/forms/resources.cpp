@@ -1,4 +1,4 @@
-#include "app/resources.h"
+#include "forms/resources.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,9 +2,9 @@
 // The program's forms, each created on first use (its Load event runs then) and released when
 // unloaded: Forms().Form1().Caption(), Forms().Form3.Loaded(), Forms().Form3.UnloadForm().
 
-#include "app/form1.h"
-#include "app/form2.h"
-#include "app/form3.h"
+#include "forms/form1.h"
+#include "forms/form2.h"
+#include "forms/form3.h"
 
 namespace kelvo {
 

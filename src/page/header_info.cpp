@@ -1,11 +1,12 @@
 // The header panel's four controls mirrored into App.Path/header, which the page writer reads.
 
-#include "app/form1.h"
-#include "app/forms.h"
+#include "page/header_info.h"
+
+#include "forms/forms.h"
 #include "shared/app_path.h"
 #include "shared/vbfile.h"
 
-namespace kelvo::output {
+namespace kelvo::page {
 
 void Save_Header_Info() {
     Form1& f = Forms().Form1();
@@ -16,4 +17,4 @@ void Save_Header_Info() {
     WriteWholeFile(AppPath("header", "scrollbar.txt"), WriteRecord({f.CheckPageScrollbar.Value()}));
 }
 
-}  // namespace kelvo::output
+}  // namespace kelvo::page

@@ -1,4 +1,4 @@
-#include "app/face_templates.h"
+#include "forms/face_templates.h"
 
 #include <array>
 

@@ -1,20 +1,18 @@
 // Tiling a picture over the canvas, and the optional canvas background named after the program.
 
-#include "output/wallpaper.h"
+#include "page/wallpaper.h"
 
 #include <cmath>
 #include <string>
 
-#include "app/form1.h"
-#include "app/forms.h"
-#include "app/seams.h"
+#include "forms/forms.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 
-namespace kelvo::output {
+namespace kelvo::page {
 namespace {
 
 // Tiles needed to cover `length`: the quotient when whole, else its whole part plus one.
@@ -45,7 +43,7 @@ void Tile_Wallpaper_On_Canvas() {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) f.PictureGrid.PaintPicture(tile, float(c) * w, float(r) * h);
 
-    canvas::Draw_Grid();
+    // The canvas draws its grid over the tiles here once canvas editing is built.
     f.PictureGrid.setVisible(true);
     platform::Screen::setMousePointer(0);
 }
@@ -66,4 +64,4 @@ void Load_Background_Wallpaper() {
     holder.setVisible(false);
 }
 
-}  // namespace kelvo::output
+}  // namespace kelvo::page

@@ -1,0 +1,26 @@
+#include "program/installations.h"
+
+#include "app/shell.h"
+#include "forms/forms.h"
+#include "page/page.h"
+
+namespace kelvo::program {
+
+namespace {
+
+void InstallForm1(Form1& f) {
+    app::Install(f);
+    page::Install(f);
+    // Last: it fills only the drop events nobody else took.
+    app::Install_Drag_Endings(f);
+}
+
+}  // namespace
+
+void InstallHandlers() {
+    ProgramForms& forms = Forms();
+    forms.Form1.setInstaller(InstallForm1);
+    // Form2 (the page reader) and Form3 (the chooser, the save tray) have no built owner yet.
+}
+
+}  // namespace kelvo::program
