@@ -4,6 +4,8 @@ function(kelvo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test helpers (tests/support/temp_dir.h) are included as "support/<header>.h".
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The folders travel as compile definitions: a list-valued ENVIRONMENT property would be split by
   # gtest_discover_tests and lose all but its first entry.
   target_compile_definitions(${name} PRIVATE

@@ -23,5 +23,8 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 cd "$ROOT"
-cmake --preset default >/dev/null
+# The CI build treats warnings as errors.
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+cmake --preset default -DKELVO_WERROR="$WERROR" >/dev/null
 cmake --build --preset default -j"$(nproc)"

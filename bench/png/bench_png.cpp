@@ -39,8 +39,9 @@ void NoFlush(png_structp) {}
 // A picture with smooth areas, edges and sensor-like noise, as photographs have.
 Bytes Encode(int w, int h, int colorType, int depth, bool interlace, unsigned seed) {
   std::mt19937 rng(seed);
-  const int ch = colorType == 2 ? 3 : colorType == 6 ? 4 : colorType == 4 ? 2 : 1;
-  const int bytesPerSample = depth == 16 ? 2 : 1;
+  // volatile: they live across setjmp.
+  volatile const int ch = colorType == 2 ? 3 : colorType == 6 ? 4 : colorType == 4 ? 2 : 1;
+  volatile const int bytesPerSample = depth == 16 ? 2 : 1;
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);

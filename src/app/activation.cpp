@@ -68,11 +68,13 @@ void ApplyMarqueeFile(Form1& f) {
                         {&f.Black, &Form1::Black_Click},
                         {&f.White, &Form1::White_Click}};
     for (int i = 0; i < 5; ++i) {
+        // The row by reference first: GCC's sanitizer build miscompiles the call through rows[i].
+        const Row& row = rows[i];
         if (items[i] == "#TRUE#") {
-            rows[i].menu->setChecked(true);
-            (f.*rows[i].replay)();
+            row.menu->setChecked(true);
+            (f.*row.replay)();
         } else {
-            rows[i].menu->setChecked(false);
+            row.menu->setChecked(false);
         }
     }
     if (items[5] == "#TRUE#") {

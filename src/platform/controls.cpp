@@ -537,7 +537,7 @@ DriveListBox::DriveListBox(Control* container) : Control(container, MakeWidget<Q
 bool DriveListBox::setDrive(const std::string& d) {
     if (d.empty() || d[0] != '/') return false;
     if (drive_ != "/") {
-        drive_ = "/";
+        drive_.assign(1, '/');  // not = "/": GCC 12 warns falsely (-Wrestrict) on that assignment
         if (Change) Change();
     }
     return true;

@@ -119,9 +119,9 @@ public:
     };
     struct DialogAnswer {
         bool confirm = true;
-        std::string fileName;  // Open/Save: full path
+        std::string fileName{};  // Open/Save: full path
         Color color = 0;
-        std::string fontName;
+        std::string fontName{};
         float fontSize = 0;
         bool fontBold = false, fontItalic = false;
     };

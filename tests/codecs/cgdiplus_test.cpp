@@ -7,7 +7,7 @@
 #include "cgdiplus.h"
 #include "memory_picture_box.h"
 #include "png_fixtures.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace kelvo::codecs::testing {
 namespace {
@@ -34,7 +34,7 @@ Bytes ReadAll(const std::string& path) {
 }
 
 TEST(cGdiPlus, WritesThePictureAsPngWhateverTheCaseOfTheExtension) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   cGdiPlus gdip;
   Recorder r;
   r.Attach(gdip);
@@ -58,7 +58,7 @@ TEST(cGdiPlus, WritesThePictureAsPngWhateverTheCaseOfTheExtension) {
 }
 
 TEST(cGdiPlus, JpegTargetsGetTheQuality) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   cGdiPlus gdip;
   MemoryPictureBox box(64, 64, 0);
   for (size_t i = 0; i < box.Image().pixels.size(); ++i) box.Image().pixels[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
@@ -72,7 +72,7 @@ TEST(cGdiPlus, JpegTargetsGetTheQuality) {
 }
 
 TEST(cGdiPlus, FailuresGiveFalseWithOrWithoutTheErrorEvent) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   cGdiPlus gdip;
   Recorder r;
   r.Attach(gdip);

@@ -8,14 +8,14 @@
 #include "platform/picture.h"
 #include "platform/picturebox.h"
 #include "png_fixtures.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace kelvo::codecs::testing {
 namespace {
 
 TEST(PictureBoxSurface, DecodedPixelsLandInTheBoxAndBecomeItsPicture) {
   platform::EnsureApplication();
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   // 3 x 2 truecolour with alpha: one pixel half transparent over the box's white.
   PngRecipe r;
   r.width = 3;

@@ -6,7 +6,7 @@
 #include "load_png.h"
 #include "memory_picture_box.h"
 #include "png_fixtures.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace kelvo::codecs::testing {
 namespace {
@@ -57,7 +57,7 @@ Bytes Join(const std::vector<Bytes>& chunks) {
 }
 
 TEST(PngDecoder, RefusedFilesSetTheirErrorNumberAndDrawNothing) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   const Bytes good = SmallRgb();
   const auto chunks = Chunks(good);
   auto without = [&](const std::string& type) {
@@ -127,7 +127,7 @@ TEST(PngDecoder, RefusedFilesSetTheirErrorNumberAndDrawNothing) {
 }
 
 TEST(PngDecoder, BadDataRaisesAnErrorAndDrawsNothing) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   const Bytes good = SmallRgb();
   auto chunks = Chunks(good);
   auto withIdat = [&](const Bytes& zlibStream, const Bytes& header) {
@@ -189,7 +189,7 @@ TEST(PngDecoder, BadDataRaisesAnErrorAndDrawsNothing) {
 }
 
 TEST(PngDecoder, TreeFailureInImageDataShowsTheMessage) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   // zlib header, then a dynamic block whose first code length is a repeat (16).
   Bytes stream = {0x78, 0x9C, 0x05, 0xE0, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   stream[2] = 0x05 | 0;  // BFINAL 1, BTYPE 2, HLIT 0 (bits 3..7 zero)
@@ -207,7 +207,7 @@ TEST(PngDecoder, TreeFailureInImageDataShowsTheMessage) {
 }
 
 TEST(PngDecoder, HeaderTextTimeAndGammaAndWhatLastsBetweenFiles) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   const auto chunks = Chunks(SmallRgb());
   Bytes ztxtData = {'Z', 'k', 0, 0};
   const Bytes compressed = ZlibCompress({'h', 'e', 'l', 'l', 'o', ' ', 'z'});
@@ -244,7 +244,7 @@ TEST(PngDecoder, HeaderTextTimeAndGammaAndWhatLastsBetweenFiles) {
 TEST(PngDecoder, BackgroundColourAndChunkFlagsFileAfterFile) {
   // One shared decoder, as in the program: the flags start over with every file, the colour lasts until a
   // later bKGD chunk sets it.
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   const Bytes palette = {10, 20, 30, 40, 50, 60};
   auto file = [&](int depth, int colorType, const Bytes& extra) {
     const Bytes rows = colorType == 2 ? Bytes{0, 1, 2, 3} : Bytes{0, 0x40};
@@ -284,7 +284,7 @@ TEST(PngDecoder, BackgroundColourAndChunkFlagsFileAfterFile) {
 }
 
 TEST(PngDecoder, FilterTypeAboveFourLeavesTheRowAsStored) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   // Two grey rows of three pixels: filter 7 on the first, Up on the second.
   const Bytes rows = {7, 10, 20, 30, 2, 1, 1, 1};
   WriteFile(folder.File("f.png"), RawPng(3, 2, 8, 0, rows));
@@ -296,7 +296,7 @@ TEST(PngDecoder, FilterTypeAboveFourLeavesTheRowAsStored) {
 }
 
 TEST(PngDecoder, SmallPalettesAtOneAndFourBits) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   LoadPNG decoder;
   // One entry at 1 bit: its colour, not black and white.
   WriteFile(folder.File("a.png"), RawPng(2, 1, 1, 3, {0, 0x00}, {200, 100, 50}));
@@ -317,7 +317,7 @@ TEST(PngDecoder, SmallPalettesAtOneAndFourBits) {
 TEST(PngDecoder, InterlacedLowDepthsNeedMoreThanTheNaiveSize) {
   // Narrow interlaced images of 1, 2 and 4 bits per pixel: their passes take more bytes than height x row
   // bytes + height, by more than the inflate's margin.
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   const int cases[][3] = {{0, 1, 3}, {0, 2, 3}, {3, 2, 3}, {0, 4, 3}, {3, 1, 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "colour type " << c[0] << ", depth " << c[1] << ", width " << c[2]);
@@ -344,7 +344,7 @@ TEST(PngDecoder, InterlacedLowDepthsNeedMoreThanTheNaiveSize) {
 }
 
 TEST(PngDecoder, OneColourBackgroundWithoutABackgroundBox) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   struct Case {
     const char* name;
     int colorType, depth;
@@ -379,7 +379,7 @@ TEST(PngDecoder, OneColourBackgroundWithoutABackgroundBox) {
 }
 
 TEST(PngDecoder, BackgroundBoxGrowsToCoverThePictureAndKeepSizeOff) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   PngRecipe s = RandomRecipe(6, 8, 20, 4, 4);
   WriteFile(folder.File("a.png"), WritePng(s));
   LoadPNG decoder;
@@ -438,10 +438,12 @@ TEST(PngDecoder, DibRowsHandedToTheBitmapRoutines) {
     EXPECT_EQ(dib.bitsPerPixel, c.bits);
     EXPECT_EQ(dib.topDown, c.topDown);
     EXPECT_EQ(dib.rows.size(), c.rowLength * 3);
-    if (c.colorType == 0 && c.bits == 8 && c.depth < 8)  // samples keep their values, 0 to 2^depth - 1
+    if (c.colorType == 0 && c.bits == 8 && c.depth < 8) {  // samples keep their values, 0 to 2^depth - 1
       for (int k = 0; k < c.width; ++k) EXPECT_EQ(dib.rows[size_t(k)], s.samples[size_t(k)]);
-    if (c.depth == 1)  // the 13 data bytes of a 100-pixel row, then padding
+    }
+    if (c.depth == 1) {  // the 13 data bytes of a 100-pixel row, then padding
       for (size_t k = 13; k < 16; ++k) EXPECT_EQ(dib.rows[k], 0);
+    }
   }
 }
 

@@ -165,13 +165,11 @@ bool ReadWithLibpng(const Bytes& file, Rgba& out) {
 }
 
 Bytes Chunk(const std::string& type, const Bytes& data) {
-  Bytes c;
   const uint32_t n = uint32_t(data.size());
-  c.push_back(uint8_t(n >> 24));
-  c.push_back(uint8_t(n >> 16));
-  c.push_back(uint8_t(n >> 8));
-  c.push_back(uint8_t(n));
-  c.insert(c.end(), type.begin(), type.end());
+  // Sized up front: growing from empty by insert draws a false -Wstringop-overread from GCC 12.
+  Bytes c{uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  c.reserve(12 + data.size());
+  for (char ch : type) c.push_back(uint8_t(ch));
   c.insert(c.end(), data.begin(), data.end());
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
   if (!data.empty()) crc = crc32(crc, data.data(), uInt(data.size()));

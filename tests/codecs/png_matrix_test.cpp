@@ -8,7 +8,7 @@
 #include "load_png.h"
 #include "memory_picture_box.h"
 #include "png_fixtures.h"
-#include "temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace kelvo::codecs::testing {
 namespace {
@@ -73,7 +73,7 @@ void AddTransparency(PngRecipe& s, unsigned variant) {
 }
 
 TEST(PngMatrix, EveryLayoutMatchesLibpng) {
-  TempFolder folder;
+  kelvo::test::TempDir folder;
   LoadPNG decoder;
   unsigned index = 0;
   for (const Layout& layout : kLayouts)

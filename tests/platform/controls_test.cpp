@@ -1,6 +1,11 @@
 // The control model: own geometry and flags, control arrays, forms and menus.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +14,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include "platform/control_array.h"
@@ -324,11 +328,11 @@ TEST(PlatformControlArrays, HoldControlsThatBringTheirOwnWidget) {
 }
 
 TEST(PlatformFolderLists, PathPatternAndSelection) {
-    QTemporaryDir dir;
-    const std::string root = QFile::encodeName(dir.path()).toStdString();
+    kelvo::test::TempDir dir;
+    const std::string root = dir.path();
     for (const char* name : {"12_a_y.jpg", "1_a_x.JPG", "b.gif", "c.txt", ".hidden.jpg"})
-        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
-    QDir(dir.path()).mkdir("sub");
+        std::ofstream(dir / name).flush();
+    std::filesystem::create_directory(dir / "sub");
     Form f;
     FileListBox File1(&f);
     ASSERT_TRUE(File1.setPath(root + "/"));

@@ -1,6 +1,11 @@
 // Qt events turned into the original's events, and event dispatch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -8,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -190,13 +194,13 @@ TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDi
 // A press on a list item selects it before MouseDown runs: the chooser previews the file that
 // MouseDown finds selected. Then Click, then MouseUp, as the original raised them.
 TEST(PlatformMouseEvents, AListPressSelectsTheItemBeforeMouseDown) {
-    QTemporaryDir dir;
-    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    kelvo::test::TempDir dir;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) std::ofstream(dir / name).flush();
     Form f;
     f.Move(0, 0, 9000, 6000);
     FileListBox File1(&f);
     File1.Move(0, 0, 3000, 3000);
-    ASSERT_TRUE(File1.setPath(QFile::encodeName(dir.path()).toStdString()));
+    ASSERT_TRUE(File1.setPath(dir.path()));
     ASSERT_EQ(File1.ListCount(), 3);
     ListBox ListFonts(&f);  // the font trays pick the font in MouseDown the same way
     ListFonts.Move(4000, 0, 3000, 3000);

@@ -1,10 +1,14 @@
 // Pictures: files, picture-box drawing, window capture.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <fstream>
 
@@ -60,13 +64,11 @@ void WriteTwoColourGif(const std::string& file, int w, int h, QColor c0, QColor 
     std::ofstream(file, std::ios::binary) << out;
 }
 
-std::string Path(const QTemporaryDir& d, const char* name) {
-    return QFile::encodeName(d.filePath(name)).toStdString();
-}
+std::string Path(const kelvo::test::TempDir& d, const char* name) { return d / name; }
 }  // namespace
 
 TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
-    QTemporaryDir dir;
+    kelvo::test::TempDir dir;
     QImage img(8, 6, QImage::Format_RGB32);
     img.fill(QColor(200, 40, 40));
     img.setPixelColor(7, 5, QColor(0, 0, 255));
@@ -82,7 +84,7 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
         if (std::string(c.format) == "GIF")
             WriteTwoColourGif(Path(dir, c.name), 8, 6, QColor(200, 40, 40), QColor(0, 0, 255), indices);
         else
-            ASSERT_TRUE(img.save(dir.filePath(c.name), c.format)) << c.name;
+            ASSERT_TRUE(img.save(QString::fromStdString(Path(dir, c.name)), c.format)) << c.name;
         auto p = LoadPicture(Path(dir, c.name));
         ASSERT_TRUE(p.has_value()) << c.name;
         EXPECT_EQ(p->widthPx(), 8) << c.name;
@@ -92,7 +94,7 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
             EXPECT_EQ(p->pixelBGR(7, 5), RGB(0, 0, 255)) << c.name;
         }
     }
-    ASSERT_TRUE(img.save(dir.filePath("f.png"), "PNG"));
+    ASSERT_TRUE(img.save(QString::fromStdString(Path(dir, "f.png")), "PNG"));
     EXPECT_FALSE(LoadPicture(Path(dir, "f.png")).has_value());  // PNG goes through our own decoder
     std::ofstream(Path(dir, "g.wmf"), std::ios::binary) << "\xd7\xcd\xc6\x9a not a picture here";
     EXPECT_FALSE(LoadPicture(Path(dir, "g.wmf")).has_value());
@@ -103,7 +105,7 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
 }
 
 TEST(PlatformPictureFiles, SavePictureWritesABmpThatReadsBack) {
-    QTemporaryDir dir;
+    kelvo::test::TempDir dir;
     const std::string file = Path(dir, "temp.bmp");
     ASSERT_TRUE(SavePicture(Sample(), file));
     std::ifstream in(file, std::ios::binary);

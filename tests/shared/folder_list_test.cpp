@@ -6,7 +6,7 @@
 
 #include "shared/folder_list.h"
 #include "shared/vbfile.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace kelvo {
 namespace {

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 void EditorFixture::SetUp() {
     platform::EnsureApplication();
     program::InstallHandlers();
-    std::string tmpl = (fs::temp_directory_path() / "kelvo_editor_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    workDir_ = tmpl;
+    tempDir_ = std::make_unique<TempDir>();
+    workDir_ = tempDir_->path();
+    ASSERT_FALSE(workDir_.empty());
     if (const char* home = std::getenv("KELVO_HOME")) {
         hadHome_ = true;
         oldHome_ = home;
@@ -46,8 +46,7 @@ void EditorFixture::TearDown() {
     ResetAppPath();
     if (hadHome_) setenv("KELVO_HOME", oldHome_.c_str(), 1);
     else unsetenv("KELVO_HOME");
-    std::error_code ec;
-    if (!workDir_.empty()) fs::remove_all(workDir_, ec);
+    tempDir_.reset();
     S().reset();
 }
 

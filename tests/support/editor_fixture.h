@@ -15,6 +15,7 @@
 
 #include "forms/forms.h"
 #include "platform/interaction.h"
+#include "support/temp_dir.h"
 
 namespace kelvo::test {
 
@@ -44,6 +45,7 @@ protected:
     virtual bool beforeForm1Loads() { return true; }
 
 private:
+    std::unique_ptr<TempDir> tempDir_;
     std::string workDir_;
     std::string oldHome_;
     bool hadHome_ = false;

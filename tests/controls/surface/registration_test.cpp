@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "support/temp_dir.h"
+
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,15 +36,15 @@ void WriteAll(const fs::path& p, const std::string& s) {
 class Registration : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    file_ = fs::path(dir_.path().toStdString()) / "conf" / "registry";
+    ASSERT_FALSE(dir_.path().empty());
+    file_ = fs::path(dir_.path()) / "conf" / "registry";
     setenv("KELVO_REGISTRY", file_.c_str(), 1);
   }
   void TearDown() override { unsetenv("KELVO_REGISTRY"); }
 
   std::string Line() const { return std::string(kClassName) + "=" + LibraryPath() + "\n"; }
 
-  QTemporaryDir dir_;
+  kelvo::test::TempDir dir_;
   fs::path file_;
 };
 

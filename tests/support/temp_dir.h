@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder per test, removed afterwards.
+// The tests' one temporary folder: a fresh folder under $TMPDIR (else /tmp) for one test,
+// removed with everything in it afterwards.
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace kelvo::test {
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvo_shared_XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kelvo_test_XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
         path_ = made ? made : "";
     }
@@ -20,8 +21,10 @@ public:
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+    // "" when the folder could not be made.
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return *this / name; }
 
 private:
     std::string path_;
