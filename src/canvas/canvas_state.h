@@ -1,13 +1,10 @@
 #pragma once
-// Variables of the canvas module that only canvas editing uses (both halves). Program-wide
-// variables live in shared/state.h.
+// Variables of the canvas module that only canvas editing uses, shared by its two halves.
+// Program-wide variables live in shared/state.h.
 
 namespace kelvo::canvas {
 
 struct CanvasState {
-    // A block shift is waiting for the Esc key it sent to be processed (the drop runs it).
-    int ShiftEscPending = 0;
-
     void reset() { *this = CanvasState{}; }
 };
 
