@@ -45,8 +45,9 @@ TEST_F(TakeSnapshot, StepHoldsTheVisibleElementsAndFlatCopiesOfTheWorkFolders) {
     EXPECT_EQ(readFile("snapshots/1/hotspots.txt"), "");
     EXPECT_EQ(entries("snapshots/1/RTFs"), (std::vector<std::string>{"2.bmp", "2.rtf"}));
     EXPECT_EQ(entries("snapshots/1/pictures"), (std::vector<std::string>{"1_a_x.bmp", "Clipboard.bmp"}));
-    EXPECT_EQ(entries("snapshots/1/header"), entries("header")) << "the header files, the hidden one left out";
-    EXPECT_EQ(entries("snapshots/1/header").size(), 4u);
+    EXPECT_EQ(entries("snapshots/1/header"),
+              (std::vector<std::string>{"description.txt", "keywords.txt", "scrollbar.txt", "title.txt"}))
+        << "the header files, the hidden one left out";
     EXPECT_EQ(readFile("snapshots/1/wallpaper/w.jpg"), "w");
 
     const State& s = S();

@@ -64,6 +64,7 @@ TEST_F(UndoRedo, EachCommandLandsOnItsStepWithTheMenusOfThatPlace) {
             EXPECT_TRUE(f.RTB(1).Visible());
         }
     }
+    EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
 TEST_F(UndoRedo, LandingOnAStepRefillsTheWorkFoldersFromIt) {
