@@ -19,10 +19,11 @@ namespace kelvo::canvas {
 
 namespace pf = kelvo::platform;
 
-void Pick_Up_Element(Form1& f, pf::Control* el, const std::string& kind, pf::Control& fake,
-                     int Shift, void (*setCurrent)(int), int Index) {
+void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element,
+                     const std::string& kind, pf::Control& fake, int Shift,
+                     const std::function<void()>& setCurrent) {
     State& s = S();
-    if (el) {
+    if (pf::Control* el = element()) {
         s.MoveOriginLeft = el->Left();
         s.MoveOriginTop = el->Top();
     }
@@ -36,13 +37,13 @@ void Pick_Up_Element(Form1& f, pf::Control* el, const std::string& kind, pf::Con
     f.HScroll1.setVisible(false);
     f.VScroll1.setVisible(false);
     f.PictureLittleCover.setVisible(false);
-    setCurrent(Index);
+    setCurrent();
     f.setMousePointer(pf::vbSizeAll);
     f.PictureGrid.setMousePointer(pf::vbSizeAll);
     f.PictureFake.setMousePointer(pf::vbSizeAll);
     f.HScroll1.setMousePointer(pf::vbArrow);
     s.ElementKind = kind;
-    if (el) {
+    if (pf::Control* el = element()) {
         fake.Move(el->Left() - float(f.HScroll1.Value()),
                   el->Top() - float(f.VScroll1.Value()) * 15, el->Width(), el->Height());
         el->setVisible(false);
@@ -118,19 +119,19 @@ void Form1::Pic_MouseDown(int Index, int Button, int Shift, float /*X*/, float /
     S().PictureCutPending = 0;
     cv::Reset_Picture_Backgrounds();
     if (Button != 2) return;
-    cv::Pick_Up_Element(*this, Pic.at(Index), "picture", FakePic, Shift,
-                        [](int i) { S().CurrentPicIndex = int16_t(i); }, Index);
+    cv::Pick_Up_Element(
+        *this, [this, Index] { return Pic.at(Index); }, "picture", FakePic, Shift,
+        [Index] { S().CurrentPicIndex = int16_t(Index); });
 }
 
 void Form1::Hotspot_MouseDown(int Index, int Button, int Shift, float /*X*/, float /*Y*/) {
     cv::Disable_Text_Menus(*this);
     if (Button != 2) return;
-    cv::Pick_Up_Element(*this, Hotspot.at(Index), "hotspot", FakeHotspot, Shift,
-                        [](int i) {
-                            S().MovedHotspotIndex = int16_t(i);
-                            S().CurrentHotspotIndex = int16_t(i);
-                        },
-                        Index);
+    cv::Pick_Up_Element(
+        *this, [this, Index] { return Hotspot.at(Index); }, "hotspot", FakeHotspot, Shift, [Index] {
+            S().MovedHotspotIndex = int16_t(Index);
+            S().CurrentHotspotIndex = int16_t(Index);
+        });
 }
 
 void Form1::Pic_MouseUp(int Index, int Button, int /*Shift*/, float /*X*/, float /*Y*/) {
@@ -167,6 +168,7 @@ void Form1::Hotspot_MouseMove(int Index, int /*Button*/, int /*Shift*/, float X,
     if (hovered && hovered->BackStyle() == 0) hovered->setBackStyle(1);
     s.HoverElementIndex = int16_t(Index);
     if (s.TextLoading == 0) cv::Tint_Filled_Text_Boxes();
+    hovered = Hotspot.at(Index);  // the upkeep dispatches events
     if (!hovered) return;
     hovered->setToolTipText(" Hotspot " + std::to_string(Index));
     cv::Show_Element_Readouts(*this, *hovered, X, Y);

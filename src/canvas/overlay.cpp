@@ -235,20 +235,25 @@ void End_Block_Shift(Form1& f, bool snapMove) {
 }
 
 // The held element takes the outline's place.
-void Place_Dropped_Element(Form1& f, pf::Control& el) {
-    el.setLeft(Canvas_Left(f, f.FakeShape.Left()));
-    el.setTop(Canvas_Top(f, f.FakeShape.Top()));
-    el.setWidth(f.FakeShape.Width());
-    el.setHeight(f.FakeShape.Height());
-    el.setVisible(true);
-    if (f.SnapToGridMove.Checked()) {
-        Snap_Moved_Element_To_Grid();
-        if (std::fmod(el.Top(), 120.0f) != 0) el.setTop(el.Top() - 120);
+void Place_Dropped_Element(Form1& f, const std::string& kind) {
+    if (pf::Control* el = Current_Element(f, kind)) {
+        el->setLeft(Canvas_Left(f, f.FakeShape.Left()));
+        el->setTop(Canvas_Top(f, f.FakeShape.Top()));
+        el->setWidth(f.FakeShape.Width());
+        el->setHeight(f.FakeShape.Height());
+        el->setVisible(true);
     }
-    el.setMousePointer(pf::vbCustom);
-    if (el.Width() < 45) el.setWidth(45);
-    if (el.Height() < 45) el.setHeight(45);
-    f.Shape1.Move(el.Left(), el.Top(), el.Width(), el.Height());
+    if (f.SnapToGridMove.Checked()) {
+        Snap_Moved_Element_To_Grid();  // dispatches events: the element is looked up again
+        pf::Control* el = Current_Element(f, kind);
+        if (el && std::fmod(el->Top(), 120.0f) != 0) el->setTop(el->Top() - 120);
+    }
+    pf::Control* el = Current_Element(f, kind);
+    if (!el) return;
+    el->setMousePointer(pf::vbCustom);
+    if (el->Width() < 45) el->setWidth(45);
+    if (el->Height() < 45) el->setHeight(45);
+    f.Shape1.Move(el->Left(), el->Top(), el->Width(), el->Height());
 }
 
 void Take_Down_Overlay(Form1& f, const std::string& kind) {
@@ -272,7 +277,7 @@ void Drop_Held_Element(Form1& f) {
     bool snapMove = false;
     if (shifting) snapMove = Begin_Block_Shift(f);
 
-    if (pf::Control* el = Current_Element(f, kind)) Place_Dropped_Element(f, *el);
+    Place_Dropped_Element(f, kind);
     Take_Down_Overlay(f, kind);
     // A text face is rendered anew by content editing when its text is not blank; without
     // an editor of its own the face counts as blank.
@@ -286,6 +291,11 @@ void Drop_Held_Element(Form1& f) {
     pf::DoEvents();
     s.ShowPanelOnGridMouseUp = 1;
     s.GestureActive = 0;
+    // A drop by key can come in the middle of a drag whose release then finds no gesture to
+    // end: the drop ends it, or the stale flag would keep releases from selecting anything.
+    s.DragDrawing = 0;
+    s.DragResizing = 0;
+    s.DragMoving = 0;
     Show_Scroll_Bars(f);
     Enable_Top_Menus(f);
     snapshots::Take_Snapshot();
