@@ -23,8 +23,10 @@ class Form1;
 
 namespace kelvo::canvas {
 
-// Connects every Form1 handler of this half to its control's event (the program calls it once
-// after Form1 is made; today Form1::wireEvents does the same).
+// Connects every Form1 handler of canvas editing, both halves, to its control's event (the
+// program calls it once after Form1 is made; today Form1::wireEvents does the same).
+void Install(Form1& f);
+// The handlers of this half only.
 void Install_A(Form1& f);
 
 // The position readout's text: "px,py", each twip value rounded to the nearest whole number

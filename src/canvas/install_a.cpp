@@ -2,6 +2,7 @@
 
 #include "app/forms.h"
 #include "canvas/canvas_a.h"
+#include "canvas/canvas_b.h"
 
 namespace kelvo::canvas {
 
@@ -30,6 +31,11 @@ void Install_A(Form1& f) {
     f.KeyDown = [&f](int& k, int& s) { f.Form_KeyDown(k, s); };
     f.HScroll1.Change = [&f] { f.HScroll1_Change(); };
     f.HScroll1.Scroll = [&f] { f.HScroll1_Scroll(); };
+}
+
+void Install(Form1& f) {
+    Install_A(f);
+    Install_B(f);
 }
 
 }  // namespace kelvo::canvas

@@ -128,5 +128,21 @@ TEST_F(Palette, AFullKindRefusesTheToolAndStaysIdle) {
     EXPECT_FALSE(f.PictureFake.Visible());
 }
 
+TEST_F(Palette, InstallConnectsTheCanvasEvents) {
+    Form1& f = form();
+    f.LabelPic.Click = nullptr;
+    f.PictureFake.MouseDown = nullptr;
+    f.KeyDown = nullptr;
+    canvas::Install(f);
+    f.LabelPic.Click();
+    EXPECT_EQ(S().ElementKind, "picture");
+    f.PictureFake.MouseDown(1, 0, 300, 300);
+    EXPECT_EQ(S().DragDrawing, 1);
+    int k = 113, shift = 0;
+    f.ControlPanel.setVisible(true);
+    f.KeyDown(k, shift);
+    EXPECT_FALSE(f.ControlPanel.Visible());
+}
+
 }  // namespace
 }  // namespace kelvo
