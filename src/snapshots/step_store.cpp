@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -124,7 +125,7 @@ bool StepWriter::CopyOne(const std::string& from, const std::string& to,
     Stamp work;
     if (!StampOf(from, work)) return true;  // gone since the listing: nothing to keep
     const auto& kept = KeptFiles();
-    if (auto it = kept.find(from); it != kept.end()) {
+    if (auto it = kept.find(from); share_ && it != kept.end()) {
         const Kept& k = it->second;
         Stamp step;
         const bool settled = k.work.ctimeNs + kSettleNs < k.takenAtNs;
@@ -147,6 +148,8 @@ bool StepWriter::CopyOne(const std::string& from, const std::string& to,
 
 bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name,
                             std::string_view leaveOut) {
+    // The element paste rewrites link records inside the newest step: those are never shared.
+    share_ = name != "hotspots";
     const std::string target = JoinPath(build_, name);
     if (!FolderExists(workFolder)) return true;
     bool listed = false;
@@ -167,24 +170,44 @@ void StepWriter::Commit() {
     pending_.clear();
 }
 
+namespace {
+
+// The work file still holds the bytes of `stepFile`: it is unchanged since it was copied into
+// a step, and `stepFile` shares that step's file.
+bool StillHolds(const std::string& workFile, const std::string& stepFile) {
+    const auto& kept = KeptFiles();
+    const auto it = kept.find(workFile);
+    if (it == kept.end()) return false;
+    const StepWriter::Kept& k = it->second;
+    StepWriter::Stamp work, step;
+    return k.work.ctimeNs + kSettleNs < k.takenAtNs && StampOf(workFile, work) && work == k.work &&
+           StampOf(stepFile, step) && StepIdentity(step) == StepIdentity(k.step);
+}
+
+}  // namespace
+
 bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder) {
     bool ok = true;
     for (std::string_view name : WorkFolders) {
-        const std::string work = JoinPath(appPath, name);
-        for (const std::string& file : ListFiles(work, "*.*")) {
-            std::error_code ec;
-            ok = fs::remove(JoinPath(work, file), ec) && !ec && ok;
-        }
-    }
-    for (std::string_view name : WorkFolders) {
-        const std::string from = JoinPath(stepFolder, name);
-        if (!FolderExists(from)) continue;
-        const std::string work = JoinPath(appPath, name);
-        MkDirAll(work);
-        bool listed = false;
-        for (const std::string& file : ListFiles(from, "*.*", &listed))
-            ok = CopyFileBytes(JoinPath(from, file), JoinPath(work, file)) && ok;
+        const std::string work = JoinPath(appPath, name), from = JoinPath(stepFolder, name);
+        bool listed = !FolderExists(from);
+        const std::vector<std::string> wanted = listed ? std::vector<std::string>{}
+                                                        : ListFiles(from, "*.*", &listed);
         ok = listed && ok;
+        for (const std::string& file : ListFiles(work, "*.*")) {
+            const std::string workFile = JoinPath(work, file);
+            const bool keep = std::find(wanted.begin(), wanted.end(), file) != wanted.end() &&
+                              StillHolds(workFile, JoinPath(from, file));
+            std::error_code ec;
+            if (!keep) ok = fs::remove(workFile, ec) && !ec && ok;
+        }
+        if (wanted.empty()) continue;
+        MkDirAll(work);
+        for (const std::string& file : wanted) {
+            const std::string workFile = JoinPath(work, file);
+            if (FileExists(workFile)) continue;  // kept above: the same bytes
+            ok = CopyFileBytes(JoinPath(from, file), workFile) && ok;
+        }
     }
     return ok;
 }

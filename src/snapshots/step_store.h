@@ -43,7 +43,10 @@ ElementList ParseElementList(std::string_view bytes, int maxIndex);
 // already kept in an earlier step is hard-linked to that file instead of copied: the steps
 // are written once and never changed in place, so sharing cannot alter an older step. The
 // work files are never linked, so a writer that rewrites a work file in place cannot reach a
-// step. Knowledge of what a step holds is taken over only by Commit(), once the step is whole.
+// step. Link records (hotspots) are always copied: the element paste rewrites them inside the
+// newest step. Any other writer into a step folder must replace files by writing beside them
+// and renaming. Knowledge of what a step holds is taken over only by Commit(), once the step
+// is whole.
 class StepWriter {
 public:
     // `finalStepFolder` is where the step will lie once renamed into place; files are written
@@ -78,11 +81,14 @@ private:
     std::string build_, final_;
     std::vector<Kept> pending_;
     int linked_ = 0, copied_ = 0;
+    bool share_ = true;
 };
 
 // Makes each work folder hold exactly the files of the same folder in `stepFolder`: its
 // visible files are deleted, then the step's files copied in; a step without the folder
-// (step 0) leaves it empty. False when a file could not be deleted or copied.
+// (step 0) leaves it empty. A work file known to hold the step file's bytes already (unchanged
+// since it was kept in a step sharing that file) stays as it is. False when a file could not
+// be deleted or copied.
 bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder);
 
 // Forgets what earlier steps hold (a new run, or a test).

@@ -162,6 +162,32 @@ TEST_F(StepStore, AnUnchangedFileIsSharedAndOlderStepsSurviveEveryWriter) {
     EXPECT_EQ(get("snapshots/4/pictures/2_a_other.bmp"), "renamed+");
 }
 
+TEST_F(StepStore, LinkRecordsAreNeverSharedAsThePasteRewritesThem) {
+    put("work/hotspots/1.txt", "\"email\",\"a@example.org\"\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    takeStep(1, "hotspots");
+    takeStep(2, "hotspots");
+    EXPECT_EQ(lastLinked_, 0);
+}
+
+TEST_F(StepStore, RefillLeavesAWorkFileThatStillHoldsTheStepsBytes) {
+    put("work/pictures/1_a_big.bmp", std::string(100000, 'A'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    takeStep(1, "pictures");
+    takeStep(2, "pictures");
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(at("work/pictures/1_a_big.bmp").c_str(), &before), 0);
+    put("work/pictures/2_a_new.bmp", "new");
+    ASSERT_TRUE(RefillWorkFolders(at("work"), at("snapshots/1")));
+    ASSERT_EQ(::stat(at("work/pictures/1_a_big.bmp").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "unchanged: not copied again";
+    EXPECT_FALSE(fs::exists(at("work/pictures/2_a_new.bmp")));
+    // Changed in place since: the step's bytes come back.
+    std::ofstream(at("work/pictures/1_a_big.bmp"), std::ios::binary | std::ios::trunc) << "changed";
+    ASSERT_TRUE(RefillWorkFolders(at("work"), at("snapshots/1")));
+    EXPECT_EQ(get("work/pictures/1_a_big.bmp"), std::string(100000, 'A'));
+}
+
 TEST_F(StepStore, RefillMakesTheWorkFoldersHoldExactlyTheStep) {
     put("work/RTFs/1.rtf", "new");
     put("work/RTFs/2.rtf", "not in the step");
