@@ -22,9 +22,6 @@ namespace pf = kelvo::platform;
 
 namespace {
 
-// Which of the hit test's zones holds, tested in order; strict comparisons throughout.
-enum class Zone { Inside, Outside, TopBottom, LeftRight, None };
-
 constexpr float kInsideMargin = 30;   // twips inside the outline that count as "inside"
 constexpr float kOutsideMargin = 30;  // twips beyond it that count as "outside"
 constexpr float kEdgeBand = 45;       // half width of an edge's grab band
@@ -37,7 +34,8 @@ void Grab(int left, int right, int top, int bottom) {
     s.GrabBottomEdge = bottom;
 }
 
-// The hit test of one move: sets the pointer and the grabbed edge.
+// The hit test of one move: the first zone that holds (inside, outside, top or bottom band,
+// left or right band; strict comparisons) sets the pointer and the grabbed edge.
 void Hit_Test(const OutlineTrack& t, float X, float Y, float L, float T, float R, float B) {
     pf::Control& target = t.gestureMode ? t.surface : t.window;
     if (L + kInsideMargin < X && X < R - kInsideMargin && T + kInsideMargin < Y &&

@@ -27,9 +27,9 @@ struct OutlineTrack {
     std::function<void(float width, float height)> followSize;
 };
 
-// Steps 4 to 8 of a pointer move over an outline: the hit test (zones, pointer, grabbed edge),
-// then the running rubber band, whole-outline move or edge drag. A negative size is not
-// applied. X and Y are in the outline's container's twips.
+// A pointer move over an outline, after the readout and the guards: the hit test (zones,
+// pointer, grabbed edge), then the running rubber band, whole-outline move or edge drag. A
+// negative size is not applied. X and Y are in the outline's container's twips.
 void Track_Outline(const OutlineTrack& t, float X, float Y);
 
 // Press on an outline that is shown while no edge drag runs: pointer 7 or 9 starts an edge
