@@ -4,6 +4,7 @@
 
 #include "app/forms.h"
 #include "app/seams.h"
+#include "canvas/canvas_a.h"
 #include "canvas/canvas_b.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -53,11 +54,6 @@ void Outline_Over_Fake_Text_Box(Form1& f) {
     f.FakeHotspot.setVisible(false);
 }
 
-// Canvas pixels of a point inside a control: twips rounded to whole ones, then 15 to the pixel.
-long long Readout_Pixels(float controlEdge, float inside) {
-    return IntDiv(controlEdge + inside, 15);
-}
-
 }  // namespace
 
 void Form1::RTB_MouseDown(int Index, int Button, int Shift, float, float) {
@@ -92,8 +88,10 @@ void Form1::RTB_MouseMove(int Index, int, int, float X, float Y) {
     if (s.TextLoading == 0) canvas::Untint_Hovered_Text_Box();
     face = RTB.at(Index);  // the upkeep dispatches events
     if (!face) return;
-    const std::string readout = CStr(Readout_Pixels(face->Left(), X)) + "," +
-                                CStr(Readout_Pixels(face->Top(), Y));
+    // The point on the canvas, summed in single precision as the control reports it.
+    const float x = face->Left() + X;
+    const float y = face->Top() + Y;
+    const std::string readout = canvas::Pixel_Readout(x, y);
     LabelMouseLoc.setCaption(readout);
     LabelMouseLocFake.setCaption(readout);
 }
