@@ -325,5 +325,36 @@ TEST_F(TextElements, NormalisedLayersPutPicturesBelowTextBelowHotspots) {
     EXPECT_EQ(pointers[pointers.size() - 2], 11);  // hourglass for the pass
 }
 
+TEST_F(TextElements, InstallConnectsTheTextLabelAndScrollHandlers) {
+    Form1& f = form();
+    textFace(2, 1200, 480);
+    label(4, 0, 0);
+    f.RTB.MouseDown = nullptr;
+    f.RTB.MouseMove = nullptr;
+    f.RTB.MouseUp = nullptr;
+    f.UniformText.MouseDown = nullptr;
+    f.UniformText.MouseUp = nullptr;
+    f.VScroll1.Change = nullptr;
+    f.VScroll1.Scroll = nullptr;
+    canvas::Install_B(f);
+
+    f.RTB.MouseMove(2, 0, 0, 7.4f, 7.6f);
+    EXPECT_EQ(f.LabelMouseLoc.Caption(), "80,32");
+    f.RTB.MouseUp(2, 1, 0, 0, 0);
+    EXPECT_EQ(S().ElementKind, "richtextbox");
+    EXPECT_EQ(S().CurrentTextIndex, 2);
+    f.UniformText.MouseUp(4, 1, 0, 0, 0);
+    EXPECT_EQ(S().ElementKind, "label");
+    f.UniformText.MouseDown(4, 2, 0, 0, 0);
+    EXPECT_TRUE(f.Shape1.Visible());
+    S().GestureActive = 0;
+    f.RTB.MouseDown(2, 2, 0, 0, 0);
+    EXPECT_TRUE(f.PictureFake.Visible());
+    S().StartupDone = 1;
+    ASSERT_TRUE(f.VScroll1.setValue(1));
+    EXPECT_FLOAT_EQ(f.PictureGrid.Top(), -30);
+    ASSERT_TRUE(f.VScroll1.Scroll);
+}
+
 }  // namespace
 }  // namespace kelvo
