@@ -210,5 +210,26 @@ TEST_F(Keyboard, BlockShiftMovesEverythingAtOrBelowTheLineWithOneSnapshot) {
     EXPECT_TRUE(f.Hotspot(1).Visible());
 }
 
+TEST_F(Keyboard, ShiftOfAHotspotLeavesThePanelForTheNextCanvasRelease) {
+    Form1& f = form();
+    draw(&Form1::LabelHotspot_Click, 600, 1200, 600, 600);
+    draw(&Form1::LabelPic_Click, 600, 3000, 600, 600);
+    const int before = S().UndoMax;
+    f.Hotspot_MouseDown(1, 2, 1, 0, 0);
+    f.PictureFake_MouseMove(0, 0, 900, 1500);
+    f.PictureFake_MouseDown(1, 0, 900, 1500);
+    f.PictureFake_MouseMove(1, 0, 1020, 1500);  // 120 twips right
+    f.PictureFake_MouseUp(1, 0, 1020, 1500);
+    dropByMouse();
+    EXPECT_EQ(f.Hotspot(1).Left(), 720);
+    EXPECT_EQ(f.Pic(1).Left(), 720);
+    EXPECT_EQ(readFile("shiftpictures.txt"), " 1 \r\n");
+    EXPECT_EQ(S().UndoMax, before + 1);
+    EXPECT_FALSE(f.ControlPanel.Visible());
+    EXPECT_EQ(S().ShowPanelOnGridMouseUp, 1);
+    f.PictureGrid_MouseUp(1, 0, 0, 0);
+    EXPECT_TRUE(f.ControlPanel.Visible());
+}
+
 }  // namespace
 }  // namespace kelvo

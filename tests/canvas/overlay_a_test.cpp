@@ -201,6 +201,21 @@ TEST_F(Overlay, NewHotspotGetsItsHatchedFaceAndItsLinkRecord) {
     EXPECT_EQ(f.PictureGrid.MousePointer(), 1);
 }
 
+TEST_F(Overlay, DroppedHotspotGetsItsHatchCutToTheNewSize) {
+    Form1& f = form();
+    f.LabelHotspot_Click();
+    drag(3000, 3000, 3600, 3450);
+    ASSERT_EQ(f.Hotspot(1).Picture().widthPx(), 40);
+    f.Hotspot_MouseDown(1, 2, 0, 0, 0);
+    f.PictureFake_MouseMove(0, 0, 3590, 3200);  // right edge
+    drag(3590, 3200, 3900, 3200);
+    dropHeld();
+    EXPECT_EQ(f.Hotspot(1).Width(), 900);
+    EXPECT_EQ(f.Hotspot(1).Picture().widthPx(), 60);
+    EXPECT_EQ(f.Hotspot(1).MaskPicture().widthPx(), 60);
+    EXPECT_TRUE(f.Hotspot(1).Visible());
+}
+
 TEST_F(Overlay, CountsAreRaisedNeverLowered) {
     Form1& f = form();
     for (int i : {1, 3, 4, 5}) {
