@@ -77,10 +77,10 @@ void Replay_List(Form1& f, const char* file, PickUp pickUp) {
         const std::optional<int> index = Parse_List_Line(line);
         if (!index) return;
         pickUp(*index);
-        platform::DoEvents();
+        platform::DoEventsNoWait();
         f.PictureFake_MouseDown(1, 0, 0, 0);
         f.PictureFake_MouseUp(1, 0, 0, 0);
-        platform::DoEvents();
+        platform::DoEventsNoWait();
     }
 }
 

@@ -23,11 +23,13 @@ CaptureBand Client_Band(const State& s) {
     return {570, s.SavedFormHeight - 390};
 }
 
+// The single dispatches only let the window catch up; they never idle-wait, so a block shift
+// that captures once per moved element does not slow down by the idle wait each time.
 void Take_Window_Screenshot() {
     platform::Clipboard::Clear();
-    platform::DoEvents();
+    platform::DoEventsNoWait();
     platform::PrintScreenActiveWindow();
-    platform::DoEvents();
+    platform::DoEventsNoWait();
 }
 
 }  // namespace

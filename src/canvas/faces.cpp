@@ -72,7 +72,7 @@ void Tint_Filled_Text_Boxes() {
         const std::optional<std::string> text = Editor_Text(i);
         if (!text || Trim(*text).empty()) continue;
         face->setMaskColor(TintedTextFace);
-        platform::DoEvents();
+        platform::DoEventsNoWait();
         // The face may have gone during the dispatch.
         if (SurfaceFace* again = f.RTB.at(i)) again->RefreshSurface();
     }
