@@ -1,6 +1,7 @@
 // Rebuilding the canvas from the step on show: pictures, then texts, then hotspots, each
 // brought to the front as it is made, so the kinds lie in that order.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,11 @@ void Restore_Snapshot_Wallpaper() {
     if (chooser.File1.MouseDown) chooser.File1.MouseDown(0, 0, 0, 0);
     if (chooser.Command1.MouseUp) chooser.Command1.MouseUp(0, 0, 0, 0);
     s.ChooserFolderWallpaper = kept;
-    if (rememberedBytes) WriteWholeFile(remembered, PrintLine(kept));
+    // A missing remembered folder counts as none and stays missing.
+    if (rememberedBytes)
+        WriteWholeFile(remembered, PrintLine(kept));
+    else
+        std::remove(remembered.c_str());
     platform::Screen::setMousePointer(0);
 }
 

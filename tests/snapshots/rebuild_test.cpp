@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/forms.h"
 #include "platform/picture.h"
 #include "snapshot_fixture.h"
 
@@ -128,6 +129,42 @@ TEST_F(Rebuild, APngPictureIsDecodedWhateverTheRememberedFolder) {
     EXPECT_EQ(f.Pic(2).Width(), 150) << "Picture Autosize: the decoded size";
     EXPECT_EQ(f.Pic(2).Height(), 120);
     EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
+TEST_F(Rebuild, TheStepsWallpaperGoesToTheChooserAndTheRememberedFolderComesBack) {
+    Form1& f = form();
+    picture("wallpaper/tile.bmp", 2, 2);
+    addText(1, 0, 0, 600, 600);
+    Take_Snapshot();  // step 1: with the wallpaper
+    std::filesystem::remove(path("wallpaper/tile.bmp"));
+    Take_Snapshot();  // step 2: without
+    writeFile("DirInUse_wallpaper.txt", "/home/user/tiles\r\nsecond line\r\n");
+
+    // The chooser, when it is there, takes the file through its Select button.
+    Form3& chooser = Forms().Form3();
+    std::string chosen, folderWhileChosen;
+    chooser.Command1.MouseUp = [&](int, int, float, float) {
+        chosen = S().ChosenFilePath;
+        folderWhileChosen = S().ChooserFolderWallpaper;
+        writeFile("DirInUse_wallpaper.txt", folderWhileChosen + "\r\n");
+        S().WallpaperFileName = "tile.bmp";
+        f.Xwallpaper.setEnabled(true);
+    };
+    f.Undo_Click();
+    EXPECT_EQ(chosen, path("snapshots/1/wallpaper/tile.bmp"));
+    EXPECT_EQ(folderWhileChosen, path("snapshots/1/wallpaper"));
+    EXPECT_EQ(chooser.Caption(), " Choose Wallpaper Motif");
+    EXPECT_EQ(chooser.Command1.Caption(), "Select Pic");
+    EXPECT_EQ(S().ChooserFolderWallpaper, "/home/user/tiles");
+    EXPECT_EQ(readFile("DirInUse_wallpaper.txt"), "/home/user/tiles\r\n");
+    EXPECT_EQ(readFile("wallpaper/tile.bmp"), readFile("snapshots/1/wallpaper/tile.bmp"));
+
+    chosen.clear();
+    f.Redo_Click();  // a step without wallpaper: the chooser is not asked
+    EXPECT_EQ(chosen, "");
+    EXPECT_EQ(S().WallpaperFileName, "");
+    EXPECT_FALSE(f.Xwallpaper.Enabled());
+    EXPECT_EQ(entries("wallpaper"), std::vector<std::string>{});
 }
 
 TEST_F(Rebuild, TextFacesShowTheRenderedPictureOfTheStep) {
