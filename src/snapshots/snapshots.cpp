@@ -4,6 +4,7 @@
 #include "snapshots/snapshots.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/forms.h"
@@ -71,14 +72,17 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
-void ShowUndoMenusAtNewest(Form1& f, int32_t step) {
-    f.UndoCounter.setCaption(std::to_string(step));
-    const bool any = step > 0;
+// The menus after a step was taken (or refused): back to where the step on show stands; the
+// counter stays enabled as the Part's snapshot leaves it.
+void ShowUndoMenusAfterStep(Form1& f) {
+    const State& s = S();
+    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
+    f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
     f.Undo.setEnabled(any);
     f.UndoToZero.setEnabled(any);
     f.UndoCounter.setEnabled(any);
-    f.Redo.setEnabled(false);
-    f.RedoToMax.setEnabled(false);
+    f.Redo.setEnabled(ahead);
+    f.RedoToMax.setEnabled(ahead);
 }
 
 bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
@@ -92,7 +96,12 @@ bool WriteRecoveryArchive(Form1& f) {
     s.ExportQuietly = 1;
     s.ExportTargetPath = beside;
     const QuietExport& exporter = Run().exporter;
-    const bool written = exporter ? exporter(f) : DefaultQuietExport(f);
+    bool written = false;
+    try {
+        written = exporter ? exporter(f) : DefaultQuietExport(f);
+    } catch (const std::exception&) {
+        // nothing crosses the handler that asked for the step; the old archive stays
+    }
     s.ExportQuietly = 0;
     s.ExportTargetPath = target;
     if (written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
@@ -122,8 +131,7 @@ void TakeOne(Form1& f) {
     ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
     if (!ok) {
         RemoveFolderTree(build);
-        ShowUndoMenusAtNewest(f, s.UndoIndex);
-        if (s.UndoIndex < s.UndoMax) f.Redo.setEnabled(true), f.RedoToMax.setEnabled(true);
+        ShowUndoMenusAfterStep(f);
         platform::MsgBox("The last change could not be stored as an undo step (is the disk full?). "
                          "Undo and the recovery copy of the page stay as they were.",
                          platform::vbExclamation);
@@ -133,7 +141,7 @@ void TakeOne(Form1& f) {
     s.UndoStepped = 0;
     s.UndoMax = step;
     s.UndoIndex = step;
-    ShowUndoMenusAtNewest(f, step);
+    ShowUndoMenusAfterStep(f);
 
     if (!WriteRecoveryArchive(f))
         platform::MsgBox("The recovery copy of the page could not be written (is the disk full?). "

@@ -193,6 +193,7 @@ TEST_F(TakeSnapshot, AStepThatCannotBeWrittenIsNotCounted) {
     EXPECT_EQ(S().UndoMax, 1);
     EXPECT_EQ(S().UndoIndex, 1);
     EXPECT_EQ(form().UndoCounter.Caption(), "1");
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
     EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1"}));
     EXPECT_FALSE(exists("snapshots/.step"));
     EXPECT_EQ(readFile("_output.mht"), archive) << "the recovery archive keeps the last step";
