@@ -73,7 +73,7 @@ void DropStepsAbove(int32_t index) {
 }
 
 // The menus after a step was taken (or refused): back to where the step on show stands; the
-// counter stays enabled as the Part's snapshot leaves it.
+// counter stays enabled after a step, as the other two do.
 void ShowUndoMenusAfterStep(Form1& f) {
     const State& s = S();
     const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
