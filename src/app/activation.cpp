@@ -6,6 +6,7 @@
 
 #include "forms/forms.h"
 #include "app/shell.h"
+#include "canvas/canvas_b.h"
 #include "page/header_info.h"
 #include "page/wallpaper.h"
 #include "platform/events.h"
@@ -124,7 +125,7 @@ void Form1::Form_Activate() {
         else if (auto q = platform::LoadPicture(AppPath(stem + ".jpg"))) pic->setPicture(*q);
     }
 
-    // The canvas lays out its scroll bars here once canvas editing is built.
+    canvas::Layout_Scroll_Bars();
     HScroll1.setVisible(true);
     VScroll1.setVisible(true);
     PictureLittleCover.setVisible(true);
@@ -133,7 +134,7 @@ void Form1::Form_Activate() {
     ApplyConfirmDeletesFile(*this);
     ApplyMarqueeFile(*this);
 
-    // ... and draws its grid here.
+    canvas::Draw_Grid();
     PictureGrid.setVisible(true);
     ZOrder(0);
 

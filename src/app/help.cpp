@@ -1,6 +1,7 @@
 // Help, About and the control panel's two buttons.
 
 #include "forms/forms.h"
+#include "canvas/canvas_b.h"
 #include "forms/wiring.h"
 #include "app/shell.h"
 #include "platform/interaction.h"
@@ -39,6 +40,8 @@ void Form1::About_Click() {
 
 void Form1::PictureAbout_MouseDown(int, int, float, float) { PictureAbout.setVisible(false); }
 void Form1::LabelVersion_Click() { PictureAbout.setVisible(false); }
+
+void Form1::CommandNormaliseLayerOrder_Click() { canvas::Normalise_Layer_Order(); }
 
 // The save commands are raised as events: they belong to the save flow.
 void Form1::CommandSave_Click() {

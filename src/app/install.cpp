@@ -46,6 +46,7 @@ void Install(Form1& f) {
     KELVO_CLICK(f, CommandMaxControlIndexOK);
     KELVO_CLICK(f, CommandMaxControlIndexCancel);
     KELVO_CLICK(f, CommandSave);
+    KELVO_CLICK(f, CommandNormaliseLayerOrder);
     KELVO_MOUSE(f, PictureAbout, MouseDown);
     KELVO_CHANGE(f, sliJPGQuality);
 

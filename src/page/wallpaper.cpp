@@ -2,6 +2,8 @@
 
 #include "page/wallpaper.h"
 
+#include "canvas/canvas_b.h"
+
 #include <cmath>
 #include <string>
 
@@ -43,7 +45,7 @@ void Tile_Wallpaper_On_Canvas() {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) f.PictureGrid.PaintPicture(tile, float(c) * w, float(r) * h);
 
-    // The canvas draws its grid over the tiles here once canvas editing is built.
+    canvas::Draw_Grid();
     f.PictureGrid.setVisible(true);
     platform::Screen::setMousePointer(0);
 }

@@ -1,8 +1,10 @@
 #include "program/installations.h"
 
 #include "app/shell.h"
+#include "canvas/canvas_a.h"
 #include "forms/forms.h"
 #include "page/page.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo::program {
 
@@ -11,6 +13,8 @@ namespace {
 void InstallForm1(Form1& f) {
     app::Install(f);
     page::Install(f);
+    canvas::Install(f);
+    snapshots::Install(f);
     // Last: it fills only the drop events nobody else took.
     app::Install_Drag_Endings(f);
 }

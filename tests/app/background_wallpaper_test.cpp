@@ -38,12 +38,13 @@ TEST_F(BackgroundWallpaper, TilesFromTheTopLeftOverTheLaidOutHeight) {
         f.PictureGrid.setPicture(platform::Picture());
         S().GridHeightAtLayout = c.gridHeight;
         activate();
-        EXPECT_EQ(f.PictureGrid.Point(0, 0), kA);
-        EXPECT_EQ(f.PictureGrid.Point(15, 0), kB);
-        EXPECT_EQ(f.PictureGrid.Point(30, 0), kA) << "the next tile to the right";
+        // Probes off the grid lines, which the grid draws over the tiles every 8 pixels.
+        EXPECT_EQ(f.PictureGrid.Point(15, 15), kA);
+        EXPECT_EQ(f.PictureGrid.Point(30, 15), kB);
+        EXPECT_EQ(f.PictureGrid.Point(45, 15), kA) << "the next tile to the right";
         EXPECT_EQ(f.PictureGrid.Point(15360 - 15, 15), kA) << "columns reach the canvas's right edge";
-        EXPECT_EQ(f.PictureGrid.Point(0, 45), kB) << "the second row";
-        EXPECT_EQ(f.PictureGrid.Point(0, 60) == kA, c.thirdRowPainted);
+        EXPECT_EQ(f.PictureGrid.Point(30, 45), kB) << "the second row";
+        EXPECT_EQ(f.PictureGrid.Point(30, 60) == kA, c.thirdRowPainted);
         EXPECT_FALSE(f.ImageWallpaper(0).Visible());
         EXPECT_TRUE(f.PictureGrid.Visible());
     }
@@ -53,14 +54,14 @@ TEST_F(BackgroundWallpaper, NothingHappensWithoutTheSwitchFileOrWithoutAPicture)
     writeTile("_zentrow_corvantis_background.bmp");
     S().GridHeightAtLayout = 300;
     Form1& f = form();
-    const int64_t before = f.PictureGrid.Point(0, 0);
     activate();
-    EXPECT_EQ(f.PictureGrid.Point(0, 0), before) << "no _background.htm: the picture is not used";
+    const int64_t before = f.PictureGrid.Point(15, 15);
+    EXPECT_NE(before, kA) << "no _background.htm: the picture is not used";
 
     writeFile("_zentrow_corvantis_background.htm", "");
     writeFile("_zentrow_corvantis_background.bmp", "not a picture");
     activate();
-    EXPECT_EQ(f.PictureGrid.Point(0, 0), before) << "an empty holder paints nothing";
+    EXPECT_EQ(f.PictureGrid.Point(15, 15), before) << "an empty holder paints nothing";
     EXPECT_TRUE(f.ImageWallpaper(0).Visible() == false);
 }
 

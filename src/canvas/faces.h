@@ -1,0 +1,34 @@
+#pragma once
+// Element faces: the tint states of text faces, the hover state of hotspots, picture
+// backgrounds. The procedures are declared in canvas_b.h.
+//
+// The rich-text editors of text elements (RTBReal) belong to content editing, which is not on
+// the main window yet. The canvas reaches them only through TextEditors(): until content
+// editing fills it in, no editor exists, so no text face is tinted, cleared or committed.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kelvo::canvas {
+
+inline constexpr std::int32_t TintedTextFace = 0xC7FFC7;    // the element holds text
+inline constexpr std::int32_t UntintedTextFace = 0xFFFFFF;  // empty, or under the mouse
+inline constexpr std::uint32_t PlainPictureBackground = 0x8000000F;  // button face
+
+struct TextEditorAccess {
+    // The editor's text (CR LF between paragraphs); nullopt when text element Index has none.
+    std::function<std::optional<std::string>(int Index)> Text;
+    // Replaces the editor's text (its change saves the element's RTF).
+    std::function<void(int Index, const std::string& text)> SetText;
+    // Whether text element Index has an editor and it is shown (the element is being edited).
+    std::function<bool(int Index)> Visible;
+    // Moves the editor with its face.
+    std::function<void(int Index, float Left, float Top)> Move;
+    // Commits the open edit of text element Index, as a double-click on its editor does.
+    std::function<void(int Index)> Commit;
+};
+TextEditorAccess& TextEditors();
+
+}  // namespace kelvo::canvas

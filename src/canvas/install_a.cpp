@@ -1,0 +1,42 @@
+// Connects the canvas handlers of this half to their controls' events.
+
+#include "forms/forms.h"
+#include "forms/wiring.h"
+#include "canvas/canvas_a.h"
+#include "canvas/canvas_b.h"
+
+namespace kelvo::canvas {
+
+void Install_A(Form1& f) {
+    KELVO_CLICK(f, LabelRTB);
+    KELVO_CLICK(f, LabelPic);
+    KELVO_CLICK(f, LabelHotspot);
+    KELVO_CLICK(f, LabelLab);
+
+    KELVO_MOUSE(f, PictureFake, MouseDown);
+    KELVO_MOUSE(f, PictureFake, MouseMove);
+    KELVO_MOUSE(f, PictureFake, MouseUp);
+
+    KELVO_MOUSE(f, PictureGrid, MouseDown);
+    KELVO_MOUSE(f, PictureGrid, MouseMove);
+    KELVO_MOUSE(f, PictureGrid, MouseUp);
+
+    KELVO_ARRAY_MOUSE(f, Pic, MouseDown);
+    KELVO_ARRAY_MOUSE(f, Pic, MouseMove);
+    KELVO_ARRAY_MOUSE(f, Pic, MouseUp);
+    KELVO_ARRAY_DBLCLICK(f, Pic);
+    KELVO_ARRAY_MOUSE(f, Hotspot, MouseDown);
+    KELVO_ARRAY_MOUSE(f, Hotspot, MouseMove);
+    KELVO_ARRAY_MOUSE(f, Hotspot, MouseUp);
+
+    KELVO_FORM_KEYDOWN(f);
+    KELVO_CHANGE(f, HScroll1);
+    KELVO_SCROLL(f, HScroll1);
+}
+
+void Install(Form1& f) {
+    Install_A(f);
+    Install_B(f);
+}
+
+}  // namespace kelvo::canvas

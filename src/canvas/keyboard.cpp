@@ -1,0 +1,130 @@
+// The canvas keyboard, seen by the main window before the focused control: Delete removes the
+// current element with its files, Esc or Insert drop a held element, F2 shows or hides the
+// control panel.
+
+#include <string>
+
+#include "forms/forms.h"
+#include "canvas/canvas_a.h"
+#include "canvas/canvas_b.h"
+#include "platform/events.h"
+#include "platform/interaction.h"
+#include "shared/app_path.h"
+#include "shared/folder_list.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo::canvas {
+
+namespace pf = kelvo::platform;
+
+constexpr int kKeyDelete = 46, kKeyEsc = 27, kKeyInsert = 45, kKeyF2 = 113;
+constexpr const char* kPicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
+
+std::vector<std::string> Picture_Files_Of_Index(const std::string& picturesFolder, int index) {
+    std::vector<std::string> found;
+    for (const std::string& name : ListFiles(picturesFolder, kPicturePatterns)) {
+        const size_t cut = name.find('_');
+        if (cut == std::string::npos) continue;
+        if (Val(name.substr(0, cut)) == double(index)) found.push_back(name);
+    }
+    return found;
+}
+
+namespace {
+
+// While a text element is being edited, Delete belongs to its text.
+bool Text_Being_Edited(Form1& f) {
+    for (int i = 1; i <= S().TextCount; ++i)
+        if (f.Text_Element_State(i) == Form1::TextElementState::Editing) return true;
+    return false;
+}
+
+// With Confirm Deletes: a beep when nothing is selected, else the question. False = stop.
+bool Confirm_Delete(Form1& f) {
+    const State& s = S();
+    if (!f.ConfirmDeletes.Checked()) return true;
+    if ((s.CurrentTextIndex == 0 && s.CurrentPicIndex == 0 && s.CurrentHotspotIndex == 0) ||
+        s.ElementKind.empty()) {
+        pf::Beep();
+        return false;
+    }
+    return pf::MsgBox("Confirm delete?", pf::vbOKCancel) != pf::vbCancel;
+}
+
+void Remove_Current_Element(Form1& f) {
+    const State& s = S();
+    const std::string& kind = s.ElementKind;
+    if (kind == "richtextbox") {
+        const std::string n = std::to_string(s.CurrentTextIndex);
+        f.RTB.Unload(s.CurrentTextIndex);
+        for (const char* ext : {".rtf", ".htm", ".bmp"}) Kill(AppPath("RTFs", n + ext));
+    } else if (kind == "picture") {
+        f.Pic.Unload(s.CurrentPicIndex);
+        const std::string folder = AppPath("pictures");
+        for (const std::string& name : Picture_Files_Of_Index(folder, s.CurrentPicIndex))
+            Kill(AppPath("pictures", name));
+    } else if (kind == "hotspot") {
+        f.Hotspot.Unload(s.CurrentHotspotIndex);
+        Kill(AppPath("hotspots", std::to_string(s.CurrentHotspotIndex) + ".txt"));
+    }
+}
+
+void Delete_Current_Element(Form1& f) {
+    State& s = S();
+    if (f.PictureHeaderInfo.Visible()) return;
+    if (Text_Being_Edited(f)) return;
+    if (!Confirm_Delete(f)) return;
+    Remove_Current_Element(f);
+    f.FakeShape.setVisible(false);
+    f.PictureFake.setVisible(false);
+    Show_All_Elements();
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
+    f.PictureGrid.setMousePointer(pf::vbArrow);
+    s.ShowPanelOnGridMouseUp = 1;
+    s.GestureActive = 0;
+    // A delete ends a Shift pick-up too: otherwise its snapshot would be dropped and the next
+    // drop of another element would shift everything below it.
+    s.BlockShift = 0;
+    f.HScroll1.setVisible(true);
+    f.VScroll1.setVisible(true);
+    f.PictureLittleCover.setVisible(true);
+    f.setMousePointer(pf::vbArrow);
+    snapshots::Take_Snapshot();
+}
+
+void Drop_Held_Element_By_Key(Form1& f) {
+    if (!f.PictureFake.Visible() || S().GestureActive != 1) return;
+    f.PictureFake.setMousePointer(pf::vbArrow);
+    f.PictureFake_MouseDown(0, 0, 0, 0);
+    f.PictureFake_MouseUp(0, 0, 0, 0);
+}
+
+void Toggle_Control_Panel(Form1& f) {
+    if (!f.ControlPanel.Visible()) {
+        f.ControlPanel.setLeft(7000);
+        f.ControlPanel.setTop(3120);
+        f.ControlPanel.setVisible(true);
+        f.ControlPanel.ZOrder(0);
+    } else {
+        f.ControlPanel.setVisible(false);
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::canvas
+
+namespace kelvo {
+
+void Form1::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
+    namespace cv = kelvo::canvas;
+    pf::DoEvents();
+    if (KeyCode == cv::kKeyDelete) cv::Delete_Current_Element(*this);
+    else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert) cv::Drop_Held_Element_By_Key(*this);
+    else if (KeyCode == cv::kKeyF2) cv::Toggle_Control_Panel(*this);
+}
+
+}  // namespace kelvo

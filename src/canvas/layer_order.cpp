@@ -1,0 +1,58 @@
+// Acting on all elements at once: showing them again after a gesture, putting them back into
+// the layer order pictures < text faces < hotspots, and committing every open text edit
+// before a gesture, a palette tool or a clipboard key.
+
+#include "forms/forms.h"
+#include "canvas/canvas_b.h"
+#include "canvas/faces.h"
+#include "platform/interaction.h"
+#include "shared/state.h"
+
+namespace kelvo::canvas {
+
+void Show_All_Elements() {
+    Form1& f = Forms().Form1();
+    const State& s = S();
+    for (int i = 1; i <= s.TextCount; ++i)
+        if (SurfaceFace* face = f.RTB.at(i)) face->setVisible(true);
+    for (int i = 1; i <= s.PicCount; ++i)
+        if (platform::PictureBox* pic = f.Pic.at(i)) pic->setVisible(true);
+    for (int i = 1; i <= s.HotspotCount; ++i)
+        if (SurfaceFace* h = f.Hotspot.at(i)) h->setVisible(true);
+}
+
+void Normalise_Layer_Order() {
+    Form1& f = Forms().Form1();
+    const State& s = S();
+    platform::Screen::setMousePointer(platform::vbHourglass);
+    // Each brought to the front in turn: the last kind ends on top, a higher index above a lower.
+    for (int i = 1; i <= s.PicCount; ++i)
+        if (platform::PictureBox* pic = f.Pic.at(i)) pic->ZOrder(0);
+    for (int i = 1; i <= s.TextCount; ++i)
+        if (SurfaceFace* face = f.RTB.at(i)) face->ZOrder(0);
+    for (int i = 1; i <= s.HotspotCount; ++i)
+        if (SurfaceFace* h = f.Hotspot.at(i)) h->ZOrder(0);
+    platform::Screen::setMousePointer(platform::vbDefault);
+}
+
+void Finish_Text_Editing() {
+    Form1& f = Forms().Form1();
+    State& s = S();
+    s.EditBusy = 1;
+    f.ControlPanel.setVisible(false);
+    const int count = s.TextCount;  // taken once: a commit does not widen the pass
+    const TextEditorAccess& editors = TextEditors();
+    for (int i = 1; i <= count; ++i) {
+        // Being edited: the face hidden and its editor shown. A face hidden for a pick-up has
+        // no editor shown, and a face or editor that does not exist counts as not edited.
+        const SurfaceFace* face = f.RTB.at(i);
+        if (!face || face->Visible()) continue;
+        if (!editors.Visible || !editors.Visible(i)) continue;
+        if (editors.Commit) editors.Commit(i);
+    }
+    // A commit may have shown the panel again.
+    f.ControlPanel.setVisible(false);
+    s.EditBusy = 0;
+}
+
+}  // namespace kelvo::canvas

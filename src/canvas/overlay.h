@@ -1,0 +1,46 @@
+#pragma once
+// Pieces of the overlay gestures shared by the overlay's handlers and the canvas's, which
+// track their outline (FakeShape on the overlay, Shape1 on the canvas) by the same rules.
+
+#include <functional>
+#include <string>
+
+#include "platform/controls.h"
+
+namespace kelvo {
+class Form1;
+}
+
+namespace kelvo::canvas {
+
+// One outline and the surfaces whose pointers steer the next press.
+struct OutlineTrack {
+    platform::Shape& outline;
+    // The overlay or the canvas: takes every pointer in gesture mode, the ring's arrow in draw
+    // mode.
+    platform::Control& surface;
+    // The main window: takes the pointers in draw mode.
+    platform::Control& window;
+    bool gestureMode;
+    // Draw mode, before the zones: the fake control or the drawn element takes the outline's
+    // width and height.
+    std::function<void(float width, float height)> followSize;
+};
+
+// A pointer move over an outline, after the readout and the guards: the hit test (zones,
+// pointer, grabbed edge), then the running rubber band, whole-outline move or edge drag. A
+// negative size is not applied. X and Y are in the outline's container's twips.
+void Track_Outline(const OutlineTrack& t, float X, float Y);
+
+// Press on an outline that is shown while no edge drag runs: pointer 7 or 9 starts an edge
+// drag, 15 a whole-outline drag; any other pointer does nothing.
+void Start_Outline_Drag(const platform::Shape& outline, int pointer, float X, float Y);
+
+// The element of `kind` with the kind's current index ("richtextbox", "picture", "hotspot",
+// "label"); nullptr for another kind or a missing member.
+platform::Control* Current_Element(Form1& f, const std::string& kind);
+
+// The overlay's fake control of `kind`; nullptr for another kind.
+platform::Control* Fake_Control(Form1& f, const std::string& kind);
+
+}  // namespace kelvo::canvas

@@ -1,0 +1,20 @@
+#pragma once
+// The palette's four tools arm the drawing of one new element of their kind.
+
+#include <string>
+
+namespace kelvo {
+class Form1;
+}
+
+namespace kelvo::canvas {
+
+enum class Tool { Text, Picture, Hotspot, Label };
+
+// Arms `tool`: picks the first free index of its kind, clears the panel and the outlines,
+// keeps the menus out of reach (not for labels) and freezes the window into the overlay.
+// Beeps and changes nothing while a tool is armed or an element is held, and when all 9999
+// members of the kind are in use.
+void Arm_Tool(Form1& f, Tool tool);
+
+}  // namespace kelvo::canvas

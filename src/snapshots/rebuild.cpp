@@ -1,0 +1,251 @@
+// Rebuilding the canvas from the step on show: pictures, then texts, then hotspots, each
+// brought to the front as it is made, so the kinds lie in that order.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forms/forms.h"
+#include "canvas/canvas_b.h"
+#include "codecs/decode_error.h"
+#include "codecs/load_png.h"
+#include "codecs/picture_box_surface.h"
+#include "platform/interaction.h"
+#include "platform/picture.h"
+#include "shared/app_path.h"
+#include "shared/folder_list.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
+#include "snapshots/step_store.h"
+
+namespace kelvo::snapshots {
+
+namespace {
+
+constexpr std::string_view PicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
+
+std::string StepPath(std::string_view name) {
+    return AppPath("snapshots", std::to_string(S().UndoIndex), name);
+}
+
+// What a rebuild could not restore, told to the user once at its end.
+std::vector<std::string>& Problems() {
+    static std::vector<std::string> problems;
+    return problems;
+}
+
+ElementList ReadList(std::string_view file, int count, std::string_view kind) {
+    const auto bytes = ReadWholeFile(StepPath(file));
+    if (!bytes) {
+        Problems().push_back("the list of " + std::string(kind) + " is missing");
+        return {};
+    }
+    ElementList list = ParseElementList(*bytes, count);
+    if (list.badLines > 0)
+        Problems().push_back(std::to_string(list.badLines) + " damaged line(s) in the list of " +
+                             std::string(kind));
+    return list;
+}
+
+// The element's own file: the first name whose text before its first "_" is the index.
+std::string PictureFileOf(int index, const std::vector<std::string>& names) {
+    const std::string prefix = std::to_string(index) + "_";
+    for (const std::string& name : names)
+        if (name.compare(0, prefix.size(), prefix) == 0) return name;
+    return {};
+}
+
+// "_a_" at or after the first "_" switches AutoSize on, "_n_" off; "_n_" wins.
+void ApplyAutosizeMarker(platform::PictureBox& pic, const std::string& name) {
+    const size_t first = name.find('_');
+    if (name.find("_a_", first) != std::string::npos) pic.setAutoSize(true);
+    if (name.find("_n_", first) != std::string::npos) pic.setAutoSize(false);
+}
+
+void RestorePictures(Form1& f) {
+    State& s = S();
+    const ElementList list = ReadList("pictures.txt", s.PicCount, "pictures");
+    const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePatterns);
+    for (const ElementRecord& r : list.records) {
+        s.ReadPictureIndex = r.index;
+        f.Pic.Load(r.index);
+        platform::PictureBox& pic = f.Pic(r.index);
+        pic.Move(r.left, r.top, r.width, r.height);
+        pic.setVisible(true);
+        pic.ZOrder(0);
+        const std::string name = PictureFileOf(r.index, names);
+        if (name.empty()) continue;  // an element never given a picture
+        ApplyAutosizeMarker(pic, name);
+        if (EndsWithNoCase(name, ".png")) {
+            s.RestorePngName = name;
+            s.CurrentPicIndex = r.index;
+            Restore_Snapshot_PNG_Picture();
+        } else if (auto picture = platform::LoadPicture(StepPath("pictures/" + name))) {
+            pic.setPicture(*picture);
+        } else {
+            Problems().push_back("the picture " + name + " cannot be read");
+        }
+    }
+}
+
+void RestoreTexts(Form1& f) {
+    State& s = S();
+    const ElementList list = ReadList("texts.txt", s.TextCount, "texts");
+    for (const ElementRecord& r : list.records) {
+        s.ReadTextIndex = r.index;
+        f.RTB.Load(r.index);
+        SurfaceFace& face = f.RTB(r.index);
+        face.Move(r.left, r.top, r.width, r.height);
+        face.setVisible(true);
+        // The rendered text as the step keeps it; a text never rendered stays blank.
+        if (auto rendered = platform::LoadPicture(StepPath("RTFs/" + std::to_string(r.index) + ".bmp"))) {
+            face.setPicture(*rendered);
+            face.setMaskPicture(*rendered);
+        }
+        face.ZOrder(0);
+    }
+}
+
+void RestoreHotspots(Form1& f) {
+    State& s = S();
+    const ElementList list = ReadList("hotspots.txt", s.HotspotCount, "hotspots");
+    for (const ElementRecord& r : list.records) {
+        s.ReadHotspotIndex = r.index;
+        f.Hotspot.Load(r.index);
+        SurfaceFace& face = f.Hotspot(r.index);
+        face.Move(r.left, r.top, r.width, r.height);
+        face.setVisible(true);
+        s.CanvasBusy = 1;
+        platform::PictureBox& cutout = f.PictureCrosshatchCutout;
+        cutout.setWidth(face.Width());
+        cutout.setHeight(face.Height());
+        const float w = cutout.Width(), h = cutout.Height();
+        cutout.PaintPicture(f.PictureCrosshatch.picture(), 0, 0, w, h, 0, 0, w, h);
+        const platform::Picture hatch = cutout.Image();
+        face.setMaskPicture(hatch);
+        face.setPicture(hatch);
+        s.CanvasBusy = 0;
+        face.ZOrder(0);
+    }
+}
+
+void TellProblems() {
+    std::vector<std::string>& problems = Problems();
+    if (problems.empty()) return;
+    std::string text = "Undo step " + std::to_string(S().UndoIndex) +
+                       " could not be restored completely:";
+    for (const std::string& p : problems) text += "\n- " + p;
+    problems.clear();
+    platform::MsgBox(text, platform::vbExclamation);
+}
+
+}  // namespace
+
+void Unload_All_Elements() {
+    Form1& f = Forms().Form1();
+    for (int i : f.RTB.Indices())
+        if (i > 0) f.RTB.Unload(i);
+    for (int i : f.Pic.Indices())
+        if (i > 0) f.Pic.Unload(i);
+    for (int i : f.Hotspot.Indices())
+        if (i > 0) f.Hotspot.Unload(i);
+}
+
+void Restore_Snapshot_Wallpaper() {
+    Form1& f = Forms().Form1();
+    State& s = S();
+    s.UndoRebuildBusy = 1;
+    f.ControlPanel.setVisible(false);
+    const std::string folder = StepPath("wallpaper");
+    const std::vector<std::string> names = ListFiles(folder, PicturePatterns);
+    if (names.empty()) {
+        s.WallpaperFileName.clear();
+        f.PictureGrid.setPicture(platform::Picture());
+        canvas::Draw_Grid();
+        f.Xwallpaper.setEnabled(false);
+        platform::Screen::setMousePointer(0);
+        return;
+    }
+    // The chooser takes the step's wallpaper as if the user had selected it there; it
+    // overwrites the remembered wallpaper folder, which is put back afterwards.
+    const std::string remembered = AppPath("DirInUse_wallpaper.txt");
+    const auto rememberedBytes = ReadWholeFile(remembered);
+    std::string kept;
+    if (rememberedBytes) {
+        const auto lines = SplitLines(*rememberedBytes);
+        if (!lines.empty()) kept = lines.front();
+    }
+    Form3& chooser = Forms().Form3();
+    chooser.setCaption(" Choose Wallpaper Motif");
+    chooser.Command1.setCaption("Select Pic");
+    s.ChooserFolderWallpaper = folder;
+    chooser.Drive2.setDrive(folder.substr(0, 1));
+    chooser.Dir2.setPath(folder);
+    chooser.File2.setPath(folder);
+    chooser.Drive1.setDrive(chooser.Drive2.Drive());
+    chooser.Dir1.setPath(chooser.Dir2.Path());
+    chooser.File1.setPath(chooser.File2.Path());
+    chooser.File1.setPattern("*.*");
+    chooser.Option1.setValue(true);
+    chooser.File1.setPattern(std::string(PicturePatterns));
+    chooser.File1.setFileName(names.front());
+    s.ChosenFilePath = JoinPath(folder, names.front());
+    s.PngSourcePath = s.ChosenFilePath;
+    if (chooser.File1.MouseDown) chooser.File1.MouseDown(0, 0, 0, 0);
+    if (chooser.Command1.MouseUp) chooser.Command1.MouseUp(0, 0, 0, 0);
+    s.ChooserFolderWallpaper = kept;
+    // A missing remembered folder counts as none and stays missing.
+    if (rememberedBytes)
+        WriteWholeFile(remembered, PrintLine(kept));
+    else
+        std::remove(remembered.c_str());
+    platform::Screen::setMousePointer(0);
+}
+
+void Restore_Snapshot() {
+    Form1& f = Forms().Form1();
+    State& s = S();
+    s.UndoRebuildBusy = 1;
+    f.ControlPanel.setVisible(false);
+    Problems().clear();
+    RestorePictures(f);
+    RestoreTexts(f);
+    RestoreHotspots(f);
+    f.ControlPanel.setVisible(true);
+    s.UndoRebuildBusy = 0;
+    TellProblems();
+}
+
+bool Restore_Snapshot_PNG_Picture() {
+    Form1& f = Forms().Form1();
+    State& s = S();
+    f.Edit.setEnabled(false);
+    f.RTBox.setEnabled(false);
+    s.ChosenFilePath = StepPath("pictures/" + s.RestorePngName);
+    s.PngSourcePath = s.ChosenFilePath;
+    platform::PictureBox& pic = f.Pic(s.CurrentPicIndex);
+    // As the chooser imports a PNG: AutoSize off, the decoded size when Picture Autosize is
+    // checked, the listed size otherwise.
+    pic.setAutoSize(false);
+    pic.setPicture(platform::Picture());
+    codecs::PictureBoxSurface surface(pic);
+    codecs::LoadPNG& png = codecs::PngLoader();
+    png.PicBox(&surface);
+    png.SetToBkgrnd(f.PictureAutosize.Checked() ? 0 : -1, 0, 0);
+    png.BackgroundPicture(&surface);
+    png.SetAlpha(true);
+    png.SetTrans(true);
+    bool decoded = false;
+    try {
+        png.OpenPNG(s.ChosenFilePath);
+        decoded = !pic.picture().empty();
+    } catch (const codecs::DecodeError&) {
+    }
+    platform::Screen::setMousePointer(0);
+    if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");
+    return decoded;
+}
+
+}  // namespace kelvo::snapshots

@@ -1,0 +1,178 @@
+// Taking a step: the step folder is built beside the history and renamed into place only once
+// it is whole, so a failed step (a full disk) leaves the history and the counters as they were.
+
+#include "snapshots/snapshots.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "forms/forms.h"
+#include "output/mht_export.h"
+#include "platform/interaction.h"
+#include "shared/app_path.h"
+#include "shared/folder_list.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/step_store.h"
+
+namespace kelvo::snapshots {
+
+namespace {
+
+struct SnapshotRun {
+    bool running = false;
+    bool deferred = false;
+    QuietExport exporter;
+};
+SnapshotRun& Run() {
+    static SnapshotRun run;
+    return run;
+}
+
+const std::string StepBuildName = ".step";  // hidden: no lister shows it as a step
+
+bool Guarded(const State& s) {
+    return s.PageLoadPending == 1 || s.BlockShiftRunning == 1 || s.BlockShift == 1 ||
+           s.UndoRebuildBusy == 1;
+}
+
+// One element list: a line for every existing, visible member up to the count of its kind.
+template <class Array>
+bool WriteElementList(Array& members, int count, const std::string& file) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) {
+        const auto* m = members.at(i);
+        if (!m || !m->Visible()) continue;
+        bytes += FormatElementRecord({int16_t(i), m->Left(), m->Top(), m->Width(), m->Height()});
+    }
+    return WriteWholeFile(file, bytes);
+}
+
+bool WriteStep(Form1& f, const std::string& build, StepWriter& writer) {
+    const State& s = S();
+    if (!RemoveFolderTree(build) || !MkDir(build)) return false;
+    bool ok = WriteElementList(f.RTB, s.TextCount, JoinPath(build, "texts.txt"));
+    ok = WriteElementList(f.Pic, s.PicCount, JoinPath(build, "pictures.txt")) && ok;
+    ok = WriteElementList(f.Hotspot, s.HotspotCount, JoinPath(build, "hotspots.txt")) && ok;
+    for (std::string_view name : WorkFolders) ok = ok && MkDir(JoinPath(build, name));
+    for (std::string_view name : WorkFolders) {
+        const std::string_view leaveOut = name == "pictures" ? PastedPictureName : std::string_view{};
+        ok = ok && writer.CopyFolder(AppPath(name), name, leaveOut);
+    }
+    return ok;
+}
+
+// The steps above `index`, newest first, as the folder list names them ("12b" counts as 12).
+void DropStepsAbove(int32_t index) {
+    const std::string root = AppPath("snapshots");
+    const std::vector<std::string> steps = ListSubfolders(root);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
+}
+
+// The menus after a step was taken (or refused): back to where the step on show stands; the
+// counter stays enabled after a step, as the other two do.
+void ShowUndoMenusAfterStep(Form1& f) {
+    const State& s = S();
+    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
+    f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
+    f.Undo.setEnabled(any);
+    f.UndoToZero.setEnabled(any);
+    f.UndoCounter.setEnabled(any);
+    f.Redo.setEnabled(ahead);
+    f.RedoToMax.setEnabled(ahead);
+}
+
+bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
+
+// The archive is written beside its target and renamed over it only when whole, so a crash
+// or a full disk mid-write keeps the last good recovery archive.
+bool WriteRecoveryArchive(Form1& f) {
+    State& s = S();
+    const std::string target = AppPath("_output.mht");
+    const std::string beside = target + ".new";
+    s.ExportQuietly = 1;
+    s.ExportTargetPath = beside;
+    const QuietExport& exporter = Run().exporter;
+    bool written = false;
+    try {
+        written = exporter ? exporter(f) : DefaultQuietExport(f);
+    } catch (const std::exception&) {
+        // nothing crosses the handler that asked for the step; the old archive stays
+    }
+    s.ExportQuietly = 0;
+    s.ExportTargetPath = target;
+    if (written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
+    std::remove(beside.c_str());
+    return false;
+}
+
+void TakeOne(Form1& f) {
+    State& s = S();
+    if (Guarded(s)) return;
+    s.CanvasBusy = 0;
+
+    const bool dropTail = s.UndoIndex < s.UndoMax && s.UndoStepped == 1;
+    const int32_t step = (dropTail ? s.UndoIndex : s.UndoMax) + 1;
+    const std::string root = AppPath("snapshots");
+    const std::string build = JoinPath(root, StepBuildName);
+    const std::string final = JoinPath(root, std::to_string(step));
+
+    StepWriter writer(build, final);
+    bool ok = WriteStep(f, build, writer);
+    if (ok && dropTail) {
+        DropStepsAbove(s.UndoIndex);
+        s.UndoMax = s.UndoIndex;  // the newer steps are gone, whatever follows
+        s.UndoStepped = 0;
+    }
+    // A folder of that number left over by an earlier removal that failed is replaced whole.
+    ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
+    if (!ok) {
+        RemoveFolderTree(build);
+        ShowUndoMenusAfterStep(f);
+        platform::MsgBox("The last change could not be stored as an undo step (is the disk full?). "
+                         "Undo and the recovery copy of the page stay as they were.",
+                         platform::vbExclamation);
+        return;
+    }
+    writer.Commit();
+    s.UndoStepped = 0;
+    s.UndoMax = step;
+    s.UndoIndex = step;
+    ShowUndoMenusAfterStep(f);
+
+    if (!WriteRecoveryArchive(f))
+        platform::MsgBox("The recovery copy of the page could not be written (is the disk full?). "
+                         "The previous recovery copy is kept.",
+                         platform::vbExclamation);
+    s.PageLoadPending = 0;
+    s.PageModified = 1;
+    f.Export.setEnabled(true);
+}
+
+}  // namespace
+
+void Take_Snapshot() { Take_Snapshot(Forms().Form1()); }
+
+void Take_Snapshot(Form1& f) {
+    SnapshotRun& run = Run();
+    if (run.running) {
+        // From inside the quiet export: two exports would write the same scratch files.
+        if (!Guarded(S())) run.deferred = true;
+        return;
+    }
+    run.running = true;
+    do {
+        run.deferred = false;
+        TakeOne(f);
+    } while (run.deferred);
+    run.running = false;
+}
+
+bool Delete_Folder_Tree(const std::string& path) { return RemoveFolderTree(path); }
+
+void SetQuietExport(QuietExport exporter) { Run().exporter = std::move(exporter); }
+
+}  // namespace kelvo::snapshots

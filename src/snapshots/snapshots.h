@@ -1,0 +1,56 @@
+#pragma once
+// Snapshots and undo: every finished edit is stored as a numbered step folder under
+// App.Path/snapshots/<n>/ (three element lists and flat copies of the five work folders); the
+// undo and redo commands move between the steps and rebuild the canvas from them.
+// Every procedure here runs on the window thread, reports to the user itself when it must,
+// and throws nothing.
+
+#include <functional>
+#include <string>
+
+namespace kelvo {
+class Form1;
+}
+
+namespace kelvo::snapshots {
+
+// Stores the working area as the next step and makes it the step on show, then rewrites the
+// recovery page (_output.htm, and _output.mht beside its target, renamed into place).
+// Returns at once, changing nothing, while a page load, a block shift or a rebuild is under
+// way. After undo steps it first drops the newer steps; the work folders are not touched (the
+// undo commands refilled them when they landed). A call made while another is running (from
+// inside the quiet export) is deferred and runs once the running one has returned.
+// When the step cannot be written whole, nothing is counted, the history and the recovery
+// archive stay as they were, and the user is told once.
+void Take_Snapshot();
+void Take_Snapshot(Form1& f);
+
+// Removes the folder and everything in it (read-only entries too; links are not followed).
+// False on failure; what was removed before it stays removed.
+bool Delete_Folder_Tree(const std::string& path);
+
+// Unloads every text face, picture and hotspot (labels stay).
+void Unload_All_Elements();
+
+// Restores the wallpaper of the step on show (UndoIndex) through the chooser, or removes the
+// shown one when the step has none. Sets UndoRebuildBusy; Restore_Snapshot clears it.
+void Restore_Snapshot_Wallpaper();
+
+// Recreates the pictures, texts and hotspots of the step on show from its lists, in that order,
+// so that pictures lie below texts and texts below hotspots. Makes what it can of a damaged
+// step and tells the user once what it could not restore.
+void Restore_Snapshot();
+
+// Gives picture element CurrentPicIndex the PNG RestorePngName of the step on show, decoded
+// by the program's decoder. False when it could not be decoded.
+bool Restore_Snapshot_PNG_Picture();
+
+// Connects the undo and redo menu handlers of f to their menus.
+void Install(Form1& f);
+
+// The quiet export writes the archive at the given path and says whether it did. Replaceable
+// for tests; an empty function restores the page writer's export.
+using QuietExport = std::function<bool(Form1& f)>;
+void SetQuietExport(QuietExport exporter);
+
+}  // namespace kelvo::snapshots

@@ -1,0 +1,217 @@
+#include "snapshots/step_store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "shared/folder_list.h"
+#include "shared/paths.h"
+#include "shared/vbfile.h"
+
+namespace kelvo::snapshots {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file written within this span of being looked at may still change within the same tick of
+// the file system's clock without its stamp changing; such a file is copied again next time.
+constexpr int64_t kSettleNs = 100'000'000;
+
+std::map<std::string, StepWriter::Kept>& KeptFiles() {
+    static std::map<std::string, StepWriter::Kept> kept;
+    return kept;
+}
+
+bool StampOf(const std::string& path, StepWriter::Stamp& out) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    out.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
+// A step file's identity: linking it changes its ctime, so that is left out.
+StepWriter::Stamp StepIdentity(StepWriter::Stamp s) {
+    s.ctimeNs = 0;
+    return s;
+}
+
+int64_t NowNs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    const bool ok = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ok && !ec) return true;
+    fs::remove(to, ec);  // never leave a partial copy behind
+    return false;
+}
+
+bool ParseRecordLine(const std::string& line, int maxIndex, ElementRecord& out) {
+    RecordReader reader(line);
+    double items[5];
+    for (double& item : items)
+        if (!reader.ReadDouble(item) || !std::isfinite(item)) return false;
+    if (!reader.AtEnd()) return false;
+    if (items[0] != std::floor(items[0]) || items[0] < 1 || items[0] > maxIndex) return false;
+    if (items[3] < 0 || items[4] < 0) return false;
+    for (int i = 1; i < 5; ++i)
+        if (std::fabs(items[i]) > 1e9) return false;
+    out.index = int16_t(items[0]);
+    out.left = float(items[1]);
+    out.top = float(items[2]);
+    out.width = float(items[3]);
+    out.height = float(items[4]);
+    return true;
+}
+
+}  // namespace
+
+bool RemoveFolderTree(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(st)) return true;
+    if (!fs::is_directory(st)) return false;
+    fs::remove_all(path, ec);
+    if (!ec) return true;
+    // Entries of a folder without write permission cannot go: open up the folders, then retry.
+    for (auto it = fs::recursive_directory_iterator(path, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    std::error_code again;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, again);
+    fs::remove_all(path, again);
+    return !again && !fs::exists(fs::symlink_status(path, again));
+}
+
+std::string FormatElementRecord(const ElementRecord& r) {
+    return WriteRecord({int(r.index), r.left, r.top, r.width, r.height});
+}
+
+ElementList ParseElementList(std::string_view bytes, int maxIndex) {
+    ElementList list;
+    for (const std::string& line : SplitLines(bytes, true)) {
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        ElementRecord r;
+        if (ParseRecordLine(line, maxIndex, r))
+            list.records.push_back(r);
+        else
+            ++list.badLines;
+    }
+    return list;
+}
+
+StepWriter::StepWriter(std::string buildFolder, std::string finalStepFolder)
+    : build_(std::move(buildFolder)), final_(std::move(finalStepFolder)) {}
+
+bool StepWriter::CopyOne(const std::string& from, const std::string& to,
+                         const std::string& finalTo) {
+    Stamp work;
+    if (!StampOf(from, work)) return true;  // gone since the listing: nothing to keep
+    const auto& kept = KeptFiles();
+    if (auto it = kept.find(from); share_ && it != kept.end()) {
+        const Kept& k = it->second;
+        Stamp step;
+        const bool settled = k.work.ctimeNs + kSettleNs < k.takenAtNs;
+        if (settled && k.work == work && StampOf(k.stepFile, step) &&
+            StepIdentity(step) == StepIdentity(k.step) && ::link(k.stepFile.c_str(), to.c_str()) == 0) {
+            ++linked_;
+            pending_.push_back({from, work, finalTo, k.step, k.takenAtNs});
+            return true;
+        }
+    }
+    const int64_t takenAt = NowNs();
+    if (!CopyFileBytes(from, to)) return false;
+    ++copied_;
+    Stamp after, step;
+    // Kept only when the work file did not change while it was copied.
+    if (StampOf(from, after) && after == work && StampOf(to, step))
+        pending_.push_back({from, work, finalTo, step, takenAt});
+    return true;
+}
+
+bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name,
+                            std::string_view leaveOut) {
+    // The element paste rewrites link records inside the newest step: those are never shared.
+    share_ = name != "hotspots";
+    const std::string target = JoinPath(build_, name);
+    if (!FolderExists(workFolder)) return true;
+    bool listed = false;
+    const std::vector<std::string> files = ListFiles(workFolder, "*.*", &listed);
+    if (!listed) return false;
+    bool ok = true;
+    for (const std::string& file : files) {
+        if (!leaveOut.empty() && file == leaveOut) continue;
+        ok = CopyOne(JoinPath(workFolder, file), JoinPath(target, file),
+                     JoinPath(final_, name, file)) && ok;
+    }
+    return ok;
+}
+
+void StepWriter::Commit() {
+    auto& kept = KeptFiles();
+    for (Kept& k : pending_) kept[k.workPath] = std::move(k);
+    pending_.clear();
+}
+
+namespace {
+
+// The work file still holds the bytes of `stepFile`: it is unchanged since it was copied into
+// a step, and `stepFile` shares that step's file.
+bool StillHolds(const std::string& workFile, const std::string& stepFile) {
+    const auto& kept = KeptFiles();
+    const auto it = kept.find(workFile);
+    if (it == kept.end()) return false;
+    const StepWriter::Kept& k = it->second;
+    StepWriter::Stamp work, step;
+    return k.work.ctimeNs + kSettleNs < k.takenAtNs && StampOf(workFile, work) && work == k.work &&
+           StampOf(stepFile, step) && StepIdentity(step) == StepIdentity(k.step);
+}
+
+}  // namespace
+
+bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder) {
+    bool ok = true;
+    for (std::string_view name : WorkFolders) {
+        const std::string work = JoinPath(appPath, name), from = JoinPath(stepFolder, name);
+        bool listed = !FolderExists(from);
+        const std::vector<std::string> wanted = listed ? std::vector<std::string>{}
+                                                        : ListFiles(from, "*.*", &listed);
+        ok = listed && ok;
+        for (const std::string& file : ListFiles(work, "*.*")) {
+            const std::string workFile = JoinPath(work, file);
+            const bool keep = std::find(wanted.begin(), wanted.end(), file) != wanted.end() &&
+                              StillHolds(workFile, JoinPath(from, file));
+            std::error_code ec;
+            if (!keep) ok = fs::remove(workFile, ec) && !ec && ok;
+        }
+        if (wanted.empty()) continue;
+        MkDirAll(work);
+        for (const std::string& file : wanted) {
+            const std::string workFile = JoinPath(work, file);
+            if (FileExists(workFile)) continue;  // kept above: the same bytes
+            ok = CopyFileBytes(JoinPath(from, file), workFile) && ok;
+        }
+    }
+    return ok;
+}
+
+void ForgetSharedFiles() { KeptFiles().clear(); }
+
+}  // namespace kelvo::snapshots

@@ -1,0 +1,107 @@
+// One user's gesture sequence per element kind on the headless editor: arm the tool, draw a
+// band, pick the element up, move it, drag an edge, drop it, delete it; geometry, flags,
+// pointers, files and the snapshot count after each step.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "shared/state.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class Gestures : public test::EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        Form1& f = form();
+        f.VScroll1.setValue(0);
+        for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize})
+            m->setChecked(false);
+    }
+    void press(float x, float y) { form().PictureFake_MouseDown(1, 0, x, y); }
+    void move(float x, float y, int button = 0) { form().PictureFake_MouseMove(button, 0, x, y); }
+    void release(float x, float y) { form().PictureFake_MouseUp(1, 0, x, y); }
+    void dragTo(float fromX, float fromY, float toX, float toY) {
+        move(fromX, fromY);  // the hit test sets the pointer the press acts by
+        press(fromX, fromY);
+        move(toX, toY, 1);
+        release(toX, toY);
+    }
+};
+
+struct KindCase {
+    const char* kind;
+    void (Form1::*tool)();
+    void (Form1::*pickUp)(int, int, int, float, float);
+    std::function<platform::Control*(Form1&)> element;
+    std::vector<std::string> files;  // written here for the element, removed by Delete
+    bool confirm;
+};
+
+TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
+    const KindCase cases[] = {
+        {"richtextbox", &Form1::LabelRTB_Click, &Form1::RTB_MouseDown,
+         [](Form1& f) -> platform::Control* { return f.RTB.at(1); },
+         {"RTFs/1.rtf", "RTFs/1.htm", "RTFs/1.bmp"}, true},
+        {"picture", &Form1::LabelPic_Click, &Form1::Pic_MouseDown,
+         [](Form1& f) -> platform::Control* { return f.Pic.at(1); },
+         {"pictures/1_a_x.jpg"}, false},
+        {"hotspot", &Form1::LabelHotspot_Click, &Form1::Hotspot_MouseDown,
+         [](Form1& f) -> platform::Control* { return f.Hotspot.at(1); },
+         {"hotspots/1.txt"}, true},
+    };
+    Form1& f = form();
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int snapshots = S().UndoMax;
+        (f.*c.tool)();
+        EXPECT_EQ(S().ElementKind, c.kind);
+        dragTo(1200, 1200, 1800, 1650);  // the crosshair starts a band
+        platform::Control* el = c.element(f);
+        ASSERT_NE(el, nullptr);
+        EXPECT_EQ(el->Left(), 1200);
+        EXPECT_EQ(el->Width(), 600);
+        EXPECT_EQ(el->Height(), 450);
+        EXPECT_EQ(S().DrawArmed, 0);
+        EXPECT_EQ(S().UndoMax, snapshots + 1);
+
+        (f.*c.pickUp)(1, 2, 0, 0, 0);
+        EXPECT_EQ(S().GestureActive, 1);
+        EXPECT_FALSE(c.element(f)->Visible());
+        dragTo(1500, 1400, 1740, 1520);  // inside: a whole-outline move
+        EXPECT_EQ(f.FakeShape.Left(), 1440);
+        EXPECT_EQ(f.FakeShape.Top(), 1320);
+        dragTo(1440 + 590, 1600, 1440 + 900, 1600);  // the right edge
+        EXPECT_EQ(f.FakeShape.Width(), 900);
+        move(12000, 9000);
+        EXPECT_EQ(f.PictureFake.MousePointer(), 1);
+        press(12000, 9000);  // the drop
+        release(12000, 9000);
+        el = c.element(f);
+        EXPECT_EQ(el->Left(), 1440);
+        EXPECT_EQ(el->Top(), 1320);
+        EXPECT_EQ(el->Width(), 900);
+        EXPECT_EQ(el->Height(), 450);
+        EXPECT_TRUE(el->Visible());
+        EXPECT_EQ(el->MousePointer(), 99);
+        EXPECT_EQ(S().GestureActive, 0);
+        EXPECT_EQ(S().UndoMax, snapshots + 2);
+
+        for (const std::string& name : c.files)
+            if (!exists(name)) writeFile(name, "x");
+        f.ConfirmDeletes.setChecked(c.confirm);
+        const size_t asked = ui().msgBoxes.size();
+        int key = 46, shift = 0;
+        f.Form_KeyDown(key, shift);
+        EXPECT_EQ(ui().msgBoxes.size(), asked + (c.confirm ? 1 : 0));
+        EXPECT_EQ(c.element(f), nullptr);
+        for (const std::string& name : c.files) EXPECT_FALSE(exists(name)) << name;
+        EXPECT_EQ(S().UndoMax, snapshots + 3);
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
