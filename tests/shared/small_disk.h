@@ -3,7 +3,7 @@
 // mount one (root where the container allows it); otherwise a fault-injected writer, a file
 // size limit (RLIMIT_FSIZE) under which any file growing past the room fails with EFBIG.
 // Either way, while Fill() is in force, a file that needs more than `room` bytes cannot be
-// written whole, and smaller ones can.
+// written whole, and smaller ones can. The tmpfs also holds at most 256 files and folders.
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -21,7 +21,7 @@ public:
     // `folder` must exist and be empty.
     explicit SmallDisk(const std::filesystem::path& folder) : folder_(folder) {
         mounted_ = geteuid() == 0 &&
-                   ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
+                   ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=1m,nr_inodes=256,mode=0755") == 0;
     }
     ~SmallDisk() {
         Release();
