@@ -210,6 +210,21 @@ std::string YesNo(const RecordValue& v) {
     return NumberOf(v) == 1 ? "yes" : "no";
 }
 
+// The opening anchor tag of a hotspot with a known kind and its fixed link.
+std::string AnchorTag(const std::string& kind, const std::string& L, const std::string& n,
+                      const RecordValue (&flags)[7], const std::string (&place)[4]) {
+    if (kind == "same browser") return "<a href='" + HtmlEscape(L) + "'>";
+    if (kind == "different browser") return "<a href='" + HtmlEscape(L) + "' target='_blank'>";
+    if (kind == "email") return "<a href='mailto:" + HtmlEscape(L) + "' target='_blank'>";
+    // The attribute is unquoted, as the page reader expects it: nothing in it may end it, so
+    // the link is a script string with no blank, quote or markup left, the place values are
+    // numbers, and the blank of "return false" a character reference.
+    std::string call = "popup('" + ScriptStringEscape(L) + "','" + n + "'";
+    for (const auto& f : flags) call += ",'" + YesNo(f) + "'";
+    for (const auto& p : place) call += "," + PlaceValue(p);
+    return "<a href='#' onClick=javascript:" + call + ");return&#32;false;>";
+}
+
 void WriteHotspots(Page& page, const std::string& snapshot) {
     for (const auto& r : ReadElementList(JoinPath(snapshot, "hotspots.txt"))) {
         auto index = TryCInt(static_cast<double>(r.index));
@@ -241,24 +256,7 @@ void WriteHotspots(Page& page, const std::string& snapshot) {
             page.Line("<div id='hotspot" + n +
                           "' style='cursor:hand;position:absolute;z-index:3;" + GeometryStyle(r) + "'>",
                       LineRole::HotspotDiv);
-            std::string anchor;
-            if (kind == "same browser") {
-                anchor = "<a href='" + HtmlEscape(L) + "'>";
-            } else if (kind == "different browser") {
-                anchor = "<a href='" + HtmlEscape(L) + "' target='_blank'>";
-            } else if (kind == "email") {
-                anchor = "<a href='mailto:" + HtmlEscape(L) + "' target='_blank'>";
-            } else {
-                // The attribute is unquoted, as the page reader expects it: nothing in it may
-                // end it, so the link is a script string with no blank, quote or markup left,
-                // the place values are numbers, and the blank of "return false" a reference.
-                std::string call = "popup('" + ScriptStringEscape(L) + "','" + n + "'";
-                for (const auto& f : flags) call += ",'" + YesNo(f) + "'";
-                for (const auto& p : place) call += "," + PlaceValue(p);
-                call += ")";
-                anchor = "<a href='#' onClick=javascript:" + call + ";return&#32;false;>";
-            }
-            page.Line(anchor + img, LineRole::HotspotAnchor);
+            page.Line(AnchorTag(kind, L, n, flags, place) + img, LineRole::HotspotAnchor);
         }
         const LineRole close = known ? LineRole::HotspotClose : LineRole::Other;
         page.Line("</div>", close);
