@@ -53,7 +53,7 @@ std::string Gif(unsigned rgb) {
     g += static_cast<char>(rgb >> 16);
     g += static_cast<char>((rgb >> 8) & 0xFF);
     g += static_cast<char>(rgb & 0xFF);
-    g += std::string("\xff\xff\xff\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 21);
+    g += std::string("\xff\xff\xff\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 19);
     return g;
 }
 
