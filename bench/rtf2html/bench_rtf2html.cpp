@@ -35,8 +35,9 @@ std::string GenerateDocument(std::size_t bytes) {
       "\\pard\\cf2\\f0\\fs20 Caf\\'e9 cr\\'e8me br\\'fbl\\'e9e costs \\'80 5 \\'96 \\'93quoted\\'94\\tab next\\par\r\n",
       "\\pard\\qr\\cf3\\fs28\\ul Right aligned\\ulnone  text with \\strike struck\\strike0  words\\par\r\n",
       "\\pard\\cf0\\fs20 E = mc\\super 2\\nosupersub  and H\\sub 2\\nosupersub O, Brand\\'99 \\\\ \\{ \\}\\par\r\n",
-      "{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 first item\\par\r\n"
-      "{\\pntext\\f2\\'b7\\tab}second item with \\b bold\\b0\\par\r\n\\pard\\fi0\\li0 after the list\\par\r\n",
+      // One entry: a two-item list and the paragraph after it.
+      ("{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 first item\\par\r\n"
+       "{\\pntext\\f2\\'b7\\tab}second item with \\b bold\\b0\\par\r\n\\pard\\fi0\\li0 after the list\\par\r\n"),
   };
   for (std::size_t i = 0; rtf.size() < bytes; ++i) rtf += kParagraphs[i % std::size(kParagraphs)];
   rtf += "}\r\n";

@@ -170,7 +170,6 @@ class UserControl {
   QRegion opaque_;
   QSize maskSize_;     // client size the region was made for
   bool inPaint_ = false;
-  std::int16_t lastButtons_ = 0;
   bool afterDoubleClick_ = false;
   std::unique_ptr<DataObject> dropData_;
 };
