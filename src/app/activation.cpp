@@ -78,7 +78,13 @@ void ApplyMarqueeFile(Form1& f) {
             row.menu->setChecked(false);
         }
     }
+    // A damaged file may tick no style, or a colour beside Coloured: exactly one of each stays,
+    // the defaults where the file names none.
+    if (!f.DashedContour.Checked() && !f.DiagonalHatch.Checked() && !f.Solid.Checked()) f.DiagonalHatch_Click();
+    if (items[5] != "#TRUE#" && !f.Black.Checked() && !f.White.Checked()) f.Black_Click();
     if (items[5] == "#TRUE#") {
+        f.Black.setChecked(false);
+        f.White.setChecked(false);
         f.Coloured.setChecked(true);
         double colour = 0;
         if (RecordReader(items[6]).ReadDouble(colour) && !items[6].empty() && colour >= 0 &&

@@ -124,6 +124,35 @@ TEST_F(Activation, SevenMarqueeItemsAreAppliedWhateverTheColourItemHolds) {
     EXPECT_TRUE(ui().dialogs.empty());
 }
 
+TEST_F(Activation, ADamagedMarqueeFileLeavesExactlyOneStyleAndOneColour) {
+    struct Case {
+        const char* name;
+        const char* file;
+        platform::Menu Form1::*style;
+        platform::Menu Form1::*colour;
+    };
+    const Case cases[] = {
+        {"random bytes", "\"\x8f\x01\",\"zz\",3,4,5,6,7\r\n", &Form1::DiagonalHatch, &Form1::Black},
+        {"every item #TRUE#", "#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n",
+         &Form1::Solid, &Form1::Coloured},
+        {"both colours, no Coloured", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#TRUE#\r\n#TRUE#\r\n#FALSE#\r\n0\r\n",
+         &Form1::DiagonalHatch, &Form1::White},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form1& f = form();
+        writeFile("marquee.txt", c.file);
+        activate();
+        int styles = 0, colours = 0;
+        for (platform::Menu* m : {&f.DashedContour, &f.DiagonalHatch, &f.Solid}) styles += m->Checked();
+        for (platform::Menu* m : {&f.Black, &f.White, &f.Coloured}) colours += m->Checked();
+        EXPECT_EQ(styles, 1);
+        EXPECT_EQ(colours, 1);
+        EXPECT_TRUE((f.*c.style).Checked());
+        EXPECT_TRUE((f.*c.colour).Checked());
+    }
+}
+
 TEST_F(Activation, DoesNothingWhileAPageLoadIsPending) {
     Form1& f = form();
     writeFile("snap_to_grid.txt", "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n");
