@@ -140,12 +140,20 @@ void Form1::applyDesign() {
     ControlPanel.setDragMode(pf::vbAutomatic);
     ControlPanel.setMousePointer(pf::vbSizeAll);
     ControlPanel.setBackColor(0xC0FFC0);
-    const std::pair<pf::Label*, const char*> tools[] = {
-        {&LabelRTB, "Text"}, {&LabelPic, "Picture"}, {&LabelHotspot, "Hotspot"}, {&LabelLab, "Label"}};
+    struct Tool {
+        pf::Label* label;
+        const char* caption;
+        const char* icon;
+    };
+    const Tool tools[] = {{&LabelRTB, "Text", "icons/ToolText.gif"},
+                          {&LabelPic, "Picture", "icons/ToolPicture.gif"},
+                          {&LabelHotspot, "Hotspot", "icons/ToolHotspot.gif"},
+                          {&LabelLab, "Label", "icons/ToolLabel.gif"}};
     float toolLeft = 240;
-    for (auto& [tool, caption] : tools) {
+    for (const auto& [tool, caption, icon] : tools) {
         place(*tool, toolLeft, 240, 975, 735);
         tool->setCaption(caption);
+        if (auto pic = LoadShippedPicture(icon)) tool->setPicture(*pic);
         tool->setAlignment(2);
         tool->setBackColor(pf::vbWhite);
         tool->setMousePointer(pf::vbCustom);

@@ -58,8 +58,37 @@ Label::Label(Control* container) : Control(container, MakeWidget<QLabel>()) {
 
 void Label::setCaption(const std::string& c) {
     caption_ = c;
-    if (auto* l = static_cast<QLabel*>(widget())) l->setText(ToQLines(c));
+    showContent();
     fitText();
+}
+void Label::setPicture(const Picture& p) {
+    picture_ = p;
+    showContent();
+}
+void Label::geometryChanged() {
+    if (!picture_.empty()) showContent();
+}
+void Label::showContent() {
+    auto* l = static_cast<QLabel*>(widget());
+    if (!l) return;
+    if (picture_.empty()) {
+        l->setText(ToQLines(caption_));
+        return;
+    }
+    const int w = std::max(1, PxFromTwips(Width())), h = std::max(1, PxFromTwips(Height()));
+    QPixmap pm(w, h);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setFont(l->font());
+    p.setPen(l->palette().color(QPalette::WindowText));
+    const int textHeight = QFontMetrics(l->font()).height();
+    p.drawText(QRect(0, 0, w, textHeight), int(AlignFlags(alignment_)), ToQLines(caption_));
+    const QImage& icon = picture_.image();
+    const QSize size = icon.size() * 2;
+    const QRect below(0, textHeight, w, h - textHeight);
+    p.drawImage(QRect(below.center() - QPoint(size.width() / 2, size.height() / 2), size), icon);
+    p.end();
+    l->setPixmap(pm);
 }
 void Label::setAlignment(int a) {
     alignment_ = a;
@@ -81,9 +110,11 @@ void Label::setBackStyle(int s) {
 void Label::applyColors() {
     Control::applyColors();
     if (QWidget* w = widget()) w->setAutoFillBackground(backStyle_ == 1);
+    if (!picture_.empty()) showContent();
 }
 void Label::applyFont() {
     Control::applyFont();
+    if (!picture_.empty()) showContent();
     fitText();
 }
 void Label::fitText() {
@@ -102,6 +133,7 @@ void Label::copyDesign(const Control& from) {
         wordWrap_ = o->wordWrap_;
         backStyle_ = o->backStyle_;
         autoSize_ = o->autoSize_;
+        picture_ = o->picture_;
         setAlignment(alignment_);
         setWordWrap(wordWrap_);
         applyColors();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/control.h"
+#include "platform/picture.h"
 
 namespace kelvo::platform {
 
@@ -26,13 +27,20 @@ public:
     // 0 transparent, 1 opaque.
     int BackStyle() const { return backStyle_; }
     void setBackStyle(int s);
+    // A picture shown twice its size, centred under the caption (the palette's tools show their
+    // kind this way); an empty picture leaves the caption alone.
+    const Picture& picture() const { return picture_; }
+    void setPicture(const Picture& p);
     void copyDesign(const Control& from) override;
 
 private:
     void applyColors() override;
     void applyFont() override;
+    void geometryChanged() override;
     void fitText();
+    void showContent();
     std::string caption_;
+    Picture picture_;
     int alignment_ = 0;
     bool autoSize_ = false, wordWrap_ = false;
     int backStyle_ = 1;

@@ -149,6 +149,18 @@ TEST_F(Form1Design, MenuPicturesSitOnTheItemsThePositionsName) {
     EXPECT_EQ(f.Export.Icon().argb(), f.SaveAs.Icon().argb());
 }
 
+TEST_F(Form1Design, PaletteToolsShowAPictureOfTheirKindUnderTheirCaption) {
+    Form1& f = form();
+    std::vector<std::vector<uint32_t>> pictures;
+    for (platform::Label* tool : {&f.LabelRTB, &f.LabelPic, &f.LabelHotspot, &f.LabelLab}) {
+        EXPECT_EQ(tool->picture().widthPx(), 14) << tool->Caption();
+        pictures.push_back(tool->picture().argb());
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+    EXPECT_EQ(f.LabelRTB.Caption(), "Text");
+}
+
 }  // namespace
 }  // namespace kelvo
 
