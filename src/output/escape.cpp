@@ -4,6 +4,26 @@
 
 namespace kelvo::output {
 
+namespace {
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+bool IsControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+void PutHex(std::string& out, const char* lead, char c) {
+    const auto b = static_cast<unsigned char>(c);
+    out += lead;
+    out += HexDigits[b >> 4];
+    out += HexDigits[b & 15];
+}
+}  // namespace
+
 std::string HtmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -14,20 +34,35 @@ std::string HtmlEscape(std::string_view text) {
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
             case '\'': out += "&#39;"; break;
-            default: out += c;
+            default:
+                if (IsControl(c)) out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+                else out += c;
         }
     }
     return out;
 }
 
-std::string HtmlEscapeUnquoted(std::string_view text) {
+std::string ScriptStringEscape(std::string_view text) {
     std::string out;
-    for (char c : HtmlEscape(text)) {
-        if (c == ' ') out += "&#32;";
-        else if (c == '\t') out += "&#9;";
-        else out += c;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (IsControl(c) || c == ' ' || c == '\\' || c == '\'' || c == '"' || c == '&' || c == '<' ||
+            c == '>' || c == '=' || c == '`')
+            PutHex(out, "\\x", c);
+        else
+            out += c;
     }
     return out;
+}
+
+std::string PlaceValue(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size() || text.size() - i > 9) return "0";
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return "0";
+    return std::string(text);
 }
 
 std::string EscapeRtfForComment(std::string_view line) {
@@ -48,18 +83,33 @@ std::string EscapeRtfForComment(std::string_view line) {
 }
 
 std::string PageUrlEncode(std::string_view path) {
-    static const char Hex[] = "0123456789ABCDEF";
     std::string out;
     for (char c : UrlEncodePath(path)) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x7F || c == '#' || c == '?' || c == '"') {
-            out += '%';
-            out += Hex[b >> 4];
-            out += Hex[b & 15];
-        } else {
+        if (b < 0x20 || b >= 0x7F || c == '#' || c == '?' || c == '"' || c == '&' || c == '<' ||
+            c == '>')
+            PutHex(out, "%", c);
+        else
             out += c;
-        }
     }
+    return out;
+}
+
+std::string PictureFolderUrl(std::string_view folder, bool webAddress) {
+    if (!webAddress) return PageUrlEncode(folder);
+    // The address as typed, with each of its %hh kept rather than encoded a second time.
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        if (folder[i] != '%' || i + 2 >= folder.size() || !IsHex(folder[i + 1]) ||
+            !IsHex(folder[i + 2]))
+            continue;
+        out += PageUrlEncode(folder.substr(from, i - from));
+        out += folder.substr(i, 3);
+        from = i + 3;
+        i += 2;
+    }
+    out += PageUrlEncode(folder.substr(from));
     return out;
 }
 

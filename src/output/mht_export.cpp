@@ -25,17 +25,21 @@
 namespace kelvo::output {
 namespace {
 
-constexpr std::size_t MaxScannedLines = 100000;
 const std::string Boundary = "------=_NextPart_message";
 
 struct Embedded {
     std::string source;  // the file to embed
-    std::string name;    // NAME: the part's Content-Location after "file://"
+    std::string name;    // NAME: the part's Content-Location after "file://", and its Content-ID
 };
+
+// The HTML refers to a part by "cid:" and the part's Content-ID, which a browser showing the
+// archive may load (it may load no file: address from it); the Content-Location line keeps
+// "file://" and the same NAME, by which the page reader finds the part.
+std::string PartReference(const std::string& name) { return "cid:" + name; }
 
 class ArchiveBuilder {
 public:
-    explicit ArchiveBuilder(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    explicit ArchiveBuilder(std::vector<PageLine> lines) : lines_(std::move(lines)) {}
 
     void Line(std::string_view text) {
         html_ += text;
@@ -44,12 +48,6 @@ public:
     std::string& html() { return html_; }
     std::vector<Embedded>& parts() { return parts_; }
 
-    bool Next(std::string& line) {
-        if (pos_ >= lines_.size()) return false;
-        line = lines_[pos_++];
-        return true;
-    }
-
     // Files are read and encoded when the archive is written, in this order.
     void Embed(const std::string& source, const std::string& name) { parts_.push_back({source, name}); }
 
@@ -57,13 +55,11 @@ public:
 
 private:
     void ChoosePictureNames();
-    void BodyLine(const std::string& line);
-    void TextBlock(const std::string& divLine);
-    void PictureLine(const std::string& line);
-    void HotspotBlock(const std::string& divLine);
+    void BodyLine(const PageLine& line);
+    void PictureLine(const PageLine& line);
+    void HotspotAnchor(const PageLine& line);
 
-    std::vector<std::string> lines_;
-    std::size_t pos_ = 0;
+    std::vector<PageLine> lines_;
     std::string html_;
     std::vector<Embedded> parts_;
     std::string wallpaperName_;  // the name the wallpaper travels under, decoded
@@ -71,40 +67,22 @@ private:
     std::map<std::string, std::string> pictureNames_;  // picture path -> the name it travels under
 };
 
-// The path a picture line refers to, "" when it holds no file reference.
-std::string PicturePathOf(const std::string& line, long long* p = nullptr, long long* q = nullptr) {
-    const auto at = InStr(LCase(line), "file:///");
-    const auto close = at ? InStr(at, line, ")") : 0;
-    if (close == 0) return "";
-    if (p) *p = at;
-    if (q) *q = close;
-    return FileUrlRestToPath(Mid(line, at + 8, close - (at + 8)));
-}
-
-
 // Pictures sharing an own name would share a part, and the reader would show the first for
 // both: each picture gets a name of its own, distinct from the wallpaper's and the hotspot
 // picture's, and a wallpaper named like the hotspot picture moves as well.
 void ArchiveBuilder::ChoosePictureNames() {
     std::vector<std::string> reserved, paths, own;
     std::string wallpaper;
-    bool body = false;
     for (const auto& line : lines_) {
-        const std::string lower = LCase(line);
-        if (lower.starts_with("<body") && !body) {
-            body = true;
-            const auto at = InStr(line, "background=");
-            const auto open = at ? InStr(at, line, "'") : 0;
-            const auto close = open ? InStr(open + 1, line, "'") : 0;
-            if (close > open + 1) wallpaper = UrlDecodePath(Mid(Mid(line, open + 1, close - open - 1), 11));
-        } else if (lower.starts_with("<div id='hotspot")) {
+        if (line.role == LineRole::Body) {
+            wallpaper = line.file;
+        } else if (line.role == LineRole::HotspotAnchor) {
             reserved.push_back("transparent.gif");
-        } else if (lower.starts_with("<div id='picture")) {
-            std::string path = PicturePathOf(line);
-            if (path.empty() || pictureNames_.count(path)) continue;
-            pictureNames_[path];
-            own.push_back(PictureOwnName(LeafOf(path)));
-            paths.push_back(std::move(path));
+        } else if (line.role == LineRole::Picture) {
+            if (pictureNames_.count(line.file)) continue;
+            pictureNames_[line.file];
+            own.push_back(PictureOwnName(LeafOf(line.file)));
+            paths.push_back(line.file);
         }
     }
     const std::size_t first = wallpaper.empty() ? 0 : 1;
@@ -114,89 +92,77 @@ void ArchiveBuilder::ChoosePictureNames() {
     for (std::size_t k = 0; k < paths.size(); ++k) pictureNames_[paths[k]] = names[first + k];
 }
 
+// The writer's own lines, by their role: the head, the body line, each picture's div line, each
+// text block (its HTML up to a line starting with "</div>", its RTF comment) and each hotspot
+// with a known link; blank lines are dropped. A line of the user's text is never taken for a
+// picture or a hotspot.
 void ArchiveBuilder::BuildHtmlPart() {
     ChoosePictureNames();
-    std::string line;
-    std::size_t n = 0;
-    while (n++ < MaxScannedLines && Next(line)) {
-        Line(line);
-        if (LCase(Trim(line)) == "</head>") break;
-    }
-    n = 0;
-    bool body = false;
-    while (n++ < MaxScannedLines && Next(line))
-        if (LCase(Left(line, 5)) == "<body") {
-            body = true;
-            break;
+    bool textClosed = false;
+    for (const auto& line : lines_) {
+        switch (line.role) {
+            case LineRole::Head: Line(line.text); break;
+            case LineRole::Body: BodyLine(line); break;
+            case LineRole::Picture: PictureLine(line); break;
+            case LineRole::TextDiv:
+                Line(line.text);
+                textClosed = false;
+                break;
+            case LineRole::TextHtml:
+            case LineRole::TextClose:
+                if (textClosed) break;
+                Line(line.text);
+                textClosed = LCase(Left(line.text, 6)) == "</div>";
+                break;
+            case LineRole::CommentOpen:
+            case LineRole::RtfLine:
+            case LineRole::CommentClose:
+            case LineRole::HotspotDiv:
+            case LineRole::HotspotClose: Line(line.text); break;
+            case LineRole::HotspotAnchor: HotspotAnchor(line); break;
+            case LineRole::End: return;
+            case LineRole::Other: break;
         }
-    if (!body) return;
-    BodyLine(line);
-    while (Next(line)) {
-        const std::string lower = LCase(line);
-        if (lower.starts_with("<div id='text")) TextBlock(line);
-        else if (lower.starts_with("<div id='picture")) PictureLine(line);
-        else if (lower.starts_with("<div id='hotspot")) HotspotBlock(line);
-        else if (lower.starts_with("</body>")) return;
     }
 }
 
-void ArchiveBuilder::BodyLine(const std::string& line) {
-    const auto at = InStr(line, "background=");
-    const auto open = at ? InStr(at, line, "'") : 0;
-    const auto close = open ? InStr(open + 1, line, "'") : 0;
-    if (close == 0 || close == open + 1) {
-        Line(line);
+void ArchiveBuilder::BodyLine(const PageLine& line) {
+    const std::string& text = line.text;
+    const auto at = InStr(text, "background=");
+    const auto open = at ? InStr(at, text, "'") : 0;
+    const auto close = open ? InStr(open + 1, text, "'") : 0;
+    if (close == 0 || close == open + 1 || line.file.empty()) {
+        Line(text);
         return;
     }
-    std::string name = Mid(Mid(line, open + 1, close - open - 1), 11);
-    const std::string file = UrlDecodePath(name);
-    if (!wallpaperName_.empty() && wallpaperName_ != file) name = PageUrlEncode(wallpaperName_);
-    Embed(AppPath("wallpaper", file), name);
-    Line(Left(line, open) + "file://" + name + Mid(line, close));
+    std::string name = Mid(Mid(text, open + 1, close - open - 1), 11);
+    if (!wallpaperName_.empty() && wallpaperName_ != line.file) name = PageUrlEncode(wallpaperName_);
+    Embed(AppPath("wallpaper", line.file), name);
+    Line(Left(text, open) + PartReference(name) + Mid(text, close));
 }
 
-void ArchiveBuilder::TextBlock(const std::string& divLine) {
-    Line(divLine);
-    std::string line;
-    while (Next(line)) {
-        Line(line);
-        if (LCase(Left(line, 6)) == "</div>") break;
-    }
-    while (Next(line))
-        if (Trim(line) == "<!--") {
-            Line(line);
-            break;
-        }
-    while (Next(line)) {
-        Line(line);
-        if (Trim(line) == "// -->") break;
-    }
-}
-
-void ArchiveBuilder::PictureLine(const std::string& line) {
-    long long p = 0, q = 0;
-    const std::string path = PicturePathOf(line, &p, &q);
-    if (path.empty()) {
-        Line(line);
+void ArchiveBuilder::PictureLine(const PageLine& line) {
+    const std::string& text = line.text;
+    const auto head = text.find("url(");
+    const auto close = head == std::string::npos ? head : text.find(')', head);
+    if (close == std::string::npos) {
+        Line(text);
         return;
     }
-    const auto chosen = pictureNames_.find(path);
+    const auto chosen = pictureNames_.find(line.file);
     const std::string name = PageUrlEncode(
-        chosen != pictureNames_.end() ? chosen->second : PictureOwnName(LeafOf(path)));
-    Embed(path, name);
-    Line(Left(line, p - 1) + "file://" + name + Mid(line, q));
+        chosen != pictureNames_.end() ? chosen->second : PictureOwnName(LeafOf(line.file)));
+    Embed(line.file, name);
+    Line(text.substr(0, head + 4) + PartReference(name) + text.substr(close));
 }
 
-void ArchiveBuilder::HotspotBlock(const std::string& divLine) {
-    Line(divLine);
-    std::string line;
-    if (Next(line)) {
-        const std::string mark = "src='transparent.gif'";
-        const auto t = InStr(LCase(line), mark);
-        if (t) line = Left(line, t - 1) + "SRC='file://transparent.gif'" + Mid(line, t + mark.size());
-        Line(line);
-    }
-    for (int i = 0; i < 2 && Next(line); ++i) Line(line);
+void ArchiveBuilder::HotspotAnchor(const PageLine& line) {
+    std::string text = line.text;
+    const std::string mark = "src='transparent.gif'";
+    const auto t = InStr(LCase(text), mark);
+    if (t) text = Left(text, t - 1) + "SRC='" + PartReference("transparent.gif") + "'" +
+                  Mid(text, t + mark.size());
+    Line(text);
     if (!transparentEmbedded_) {
         transparentEmbedded_ = true;
         Embed(AppPath("transparent.gif"), "transparent.gif");
@@ -225,17 +191,6 @@ private:
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
 };
-
-bool WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // The file's bytes (as many as it held when opened) into `buffer`; nullopt when it cannot
 // be read.
@@ -296,9 +251,9 @@ bool WriteArchive(const std::string& target, const std::string& html,
     line(std::string(86, '\''));
     line("// -->");
 
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, head.data(), head.size());
+    // Written beside and renamed: a write that fails leaves the older archive whole.
+    FileBeside archive(target);
+    archive.Write(head);
 
     const std::string temp = AppPath("temp");
     Buffer raw, encoded;
@@ -312,29 +267,28 @@ bool WriteArchive(const std::string& target, const std::string& html,
         const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" +
                                      PartType(part.name) +
                                      "\r\nContent-Transfer-Encoding: base64\r\n"
+                                     "Content-ID: <" + part.name + ">\r\n"
                                      "Content-Location: file://" + part.name + "\r\n\r\n";
-        ok = ok && WriteAll(fd, partHead.data(), partHead.size()) &&
-             WriteAll(fd, text, encodedSize);
+        archive.Write(partHead);
+        archive.Write(std::string_view(text, encodedSize));
         // The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding.
         if (++n == 1) MkDirAll(temp);
         WriteWholeFile(JoinPath(temp, std::to_string(n) + "_" + part.name),
                        std::string_view(text, encodedSize));
     }
     const std::string end = "\r\n" + Boundary + "--\r\n";
-    ok = ok && WriteAll(fd, end.data(), end.size());
-    return ::close(fd) == 0 && ok;
+    archive.Write(end);
+    return archive.Commit();
 }
 
 }  // namespace
 
 bool Write_MHT_Archive(const std::string& target) {
-    Write_Output_Page();
+    WorkingPage page = Write_Working_Page();
     const std::string temp = AppPath("temp");
-    for (const auto& name : ListFiles(temp, "*.*")) Kill(JoinPath(temp, name));
+    for (const auto& name : ListFiles(temp, "*.*")) KillFile(JoinPath(temp, name));
 
-    auto page = ReadWholeFile(AppPath("_output.htm"));
-    ArchiveBuilder builder(page ? SplitLines(*page) : std::vector<std::string>{});
-    page.reset();
+    ArchiveBuilder builder(std::move(page.lines));
     builder.BuildHtmlPart();
     return WriteArchive(target, builder.html(), builder.parts());
 }
@@ -366,8 +320,14 @@ bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption) {
         const std::string folder = FolderOf(*chosen);
         if (!folder.empty()) WriteWholeFile(remembered, PrintLine(folder));
     }
+    const bool quiet = st.ExportQuietly == 1;
     const bool written = Write_MHT_Archive(st.ExportTargetPath);
     st.ExportQuietly = 0;
+    // The quiet export says nothing: the older recovery archive stays for the next start.
+    if (!written && !quiet)
+        platform::MsgBox("The archive could not be written as " + st.ExportTargetPath +
+                             ". Please choose another name or folder.",
+                         platform::vbOKOnly | platform::vbExclamation);
     return written;
 }
 

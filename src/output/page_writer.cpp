@@ -1,7 +1,6 @@
 #include "output/page_writer.h"
 
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -21,14 +20,13 @@ constexpr std::size_t MaxCopiedLines = 100000;
 
 class Page {
 public:
-    void Line(std::string_view text) {
-        bytes_ += text;
-        bytes_ += "\r\n";
+    void Line(std::string_view text, LineRole role = LineRole::Other, std::string file = {}) {
+        page_.lines.push_back({std::string(text), role, std::move(file)});
     }
-    std::string& bytes() { return bytes_; }
+    WorkingPage& page() { return page_; }
 
 private:
-    std::string bytes_;
+    WorkingPage page_;
 };
 
 // Lines of a file; none when it cannot be read. `nonEmpty` tells whether it held any byte.
@@ -104,7 +102,7 @@ std::string ScrollText() {
 std::string RefreshWallpaper(const std::string& snapshot) {
     const std::string working = AppPath("wallpaper");
     MkDirAll(working);
-    for (const auto& name : ListFiles(working, "*.*")) Kill(JoinPath(working, name));
+    for (const auto& name : ListFiles(working, "*.*")) KillFile(JoinPath(working, name));
     const std::string from = JoinPath(snapshot, "wallpaper");
     auto names = ListFiles(from, PicturePattern);
     if (!names.empty()) FileCopy(JoinPath(from, names.front()), JoinPath(working, names.front()));
@@ -113,48 +111,52 @@ std::string RefreshWallpaper(const std::string& snapshot) {
 }
 
 void WriteHead(Page& page) {
-    page.Line("<html>");
-    page.Line(MarkerComment);
-    page.Line("<head>");
+    struct {
+        Page& page;
+        void Line(std::string_view text) { page.Line(text, LineRole::Head); }
+    } head{page};
+    head.Line("<html>");
+    head.Line(MarkerComment);
+    head.Line("<head>");
     const auto title = FileLines(AppPath("header", "title.txt"));
-    page.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
-    page.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
-    page.Line("<meta name='description' content='");
+    head.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
+    head.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
+    head.Line("<meta name='description' content='");
     for (const auto& line : FileLines(AppPath("header", "description.txt")))
-        page.Line(HtmlEscape(line));
-    page.Line("'>");
-    page.Line("<meta name='keywords' content='");
+        head.Line(HtmlEscape(line));
+    head.Line("'>");
+    head.Line("<meta name='keywords' content='");
     for (const auto& line : FileLines(AppPath("header", "keywords.txt")))
-        page.Line(HtmlEscape(line));
-    page.Line("'>");
-    page.Line("<meta name='distribution' content='global'>");
-    page.Line("<script language='JavaScript'>");
-    page.Line("<!--");
-    page.Line("function MM_reloadPage(init) {  //reloads the window if Nav4 resized");
-    page.Line("  if (init==true) with (navigator) {if ((appName==\"Netscape\")&&"
+        head.Line(HtmlEscape(line));
+    head.Line("'>");
+    head.Line("<meta name='distribution' content='global'>");
+    head.Line("<script language='JavaScript'>");
+    head.Line("<!--");
+    head.Line("function MM_reloadPage(init) {  //reloads the window if Nav4 resized");
+    head.Line("  if (init==true) with (navigator) {if ((appName==\"Netscape\")&&"
               "(parseInt(appVersion)==4)) {");
-    page.Line("    document.MM_pgW=innerWidth; document.MM_pgH=innerHeight; "
+    head.Line("    document.MM_pgW=innerWidth; document.MM_pgH=innerHeight; "
               "onresize=MM_reloadPage; }}");
-    page.Line("  else if (innerWidth!=document.MM_pgW || innerHeight!=document.MM_pgH) "
+    head.Line("  else if (innerWidth!=document.MM_pgW || innerHeight!=document.MM_pgH) "
               "location.reload();");
-    page.Line("}");
-    page.Line("MM_reloadPage(true);");
-    page.Line("// -->");
-    page.Line("</script>");
-    page.Line("<script language='javascript'>");
-    page.Line("<!--");
-    page.Line("    function popup(url, hotspot_number, check_toolbar, check_location, "
+    head.Line("}");
+    head.Line("MM_reloadPage(true);");
+    head.Line("// -->");
+    head.Line("</script>");
+    head.Line("<script language='javascript'>");
+    head.Line("<!--");
+    head.Line("    function popup(url, hotspot_number, check_toolbar, check_location, "
               "check_directories, check_status, check_menubar, check_srollbars, "
               "check_resizable, popup_left, popup_top, popup_width, popup_height){");
-    page.Line("        window.open(url, 'popup_' + hotspot_number, 'toolbar=' + check_toolbar + "
+    head.Line("        window.open(url, 'popup_' + hotspot_number, 'toolbar=' + check_toolbar + "
               "', location=' + check_location + ', directories=' + check_directories + "
               "', status=' + check_status + ', menubar=' + check_menubar + ', scrollbars=' + "
               "check_srollbars + ', resizable=' + check_resizable + ', left=' + popup_left + "
               "', top=' + popup_top + ', width=' + popup_width + ', height=' + popup_height);");
-    page.Line("    }");
-    page.Line("// -->");
-    page.Line("</script>");
-    page.Line("</head>");
+    head.Line("    }");
+    head.Line("// -->");
+    head.Line("</script>");
+    head.Line("</head>");
 }
 
 void WritePictures(Page& page, const std::string& snapshot) {
@@ -169,11 +171,12 @@ void WritePictures(Page& page, const std::string& snapshot) {
                     break;
                 }
         if (!file) continue;
-        const std::string url = PageFileUrl(JoinPath(folder, *file));
+        const std::string path = JoinPath(folder, *file);
         page.Line("<div id='picture" + std::to_string(r.index) +
-                  "a' style='background-image:url(" + url +
-                  ");position:absolute;z-index:1;visibility:visible; " + GeometryStyle(r) +
-                  "font-size:1px;'></div>");
+                      "a' style='background-image:url(" + PageFileUrl(path) +
+                      ");position:absolute;z-index:1;visibility:visible; " + GeometryStyle(r) +
+                      "font-size:1px;'></div>",
+                  LineRole::Picture, path);
         page.Line("");
         page.Line("");
     }
@@ -183,20 +186,21 @@ void WriteTexts(Page& page, const std::string& snapshot) {
     for (const auto& r : ReadElementList(JoinPath(snapshot, "texts.txt"))) {
         const std::string n = std::to_string(r.index);
         page.Line("<div id='text" + n + "a' style='position:absolute;z-index:2;visibility:visible; " +
-                  GeometryStyle(r) + "'>");
+                      GeometryStyle(r) + "'>",
+                  LineRole::TextDiv);
         const auto html = FileLines(JoinPath(snapshot, "RTFs", n + ".htm"));
         std::size_t copied = 0;
         for (std::size_t i = 7; i < html.size() && copied < MaxCopiedLines; ++i, ++copied) {
             if (LCase(Left(html[i], 7)) == "</body>") break;
-            page.Line(html[i]);
+            page.Line(html[i], LineRole::TextHtml);
         }
-        page.Line("</div>");
+        page.Line("</div>", LineRole::TextClose);
         page.Line("");
-        page.Line("<!--");
+        page.Line("<!--", LineRole::CommentOpen);
         bool rtfNonEmpty = false;
         for (const auto& line : FileLines(JoinPath(snapshot, "RTFs", n + ".rtf"), &rtfNonEmpty))
-            page.Line(EscapeRtfForComment(line));
-        page.Line("// -->");
+            page.Line(EscapeRtfForComment(line), LineRole::RtfLine);
+        page.Line("// -->", LineRole::CommentClose);
         page.Line("");
         if (rtfNonEmpty) page.Line("");
     }
@@ -204,6 +208,21 @@ void WriteTexts(Page& page, const std::string& snapshot) {
 
 std::string YesNo(const RecordValue& v) {
     return NumberOf(v) == 1 ? "yes" : "no";
+}
+
+// The opening anchor tag of a hotspot with a known kind and its fixed link.
+std::string AnchorTag(const std::string& kind, const std::string& L, const std::string& n,
+                      const RecordValue (&flags)[7], const std::string (&place)[4]) {
+    if (kind == "same browser") return "<a href='" + HtmlEscape(L) + "'>";
+    if (kind == "different browser") return "<a href='" + HtmlEscape(L) + "' target='_blank'>";
+    if (kind == "email") return "<a href='mailto:" + HtmlEscape(L) + "' target='_blank'>";
+    // The attribute is unquoted, as the page reader expects it: nothing in it may end it, so
+    // the link is a script string with no blank, quote or markup left, the place values are
+    // numbers, and the blank of "return false" a character reference.
+    std::string call = "popup('" + ScriptStringEscape(L) + "','" + n + "'";
+    for (const auto& f : flags) call += ",'" + YesNo(f) + "'";
+    for (const auto& p : place) call += "," + PlaceValue(p);
+    return "<a href='#' onClick=javascript:" + call + ");return&#32;false;>";
 }
 
 void WriteHotspots(Page& page, const std::string& snapshot) {
@@ -235,23 +254,13 @@ void WriteHotspots(Page& page, const std::string& snapshot) {
                 page.Line("");
             }
             page.Line("<div id='hotspot" + n +
-                      "' style='cursor:hand;position:absolute;z-index:3;" + GeometryStyle(r) + "'>");
-            if (kind == "same browser") {
-                page.Line("<a href='" + HtmlEscape(L) + "'>" + img);
-            } else if (kind == "different browser") {
-                page.Line("<a href='" + HtmlEscape(L) + "' target='_blank'>" + img);
-            } else if (kind == "email") {
-                page.Line("<a href='mailto:" + HtmlEscape(L) + "' target='_blank'>" + img);
-            } else {
-                std::string call = "popup('" + HtmlEscapeUnquoted(L) + "','" + n + "'";
-                for (const auto& f : flags) call += ",'" + YesNo(f) + "'";
-                for (const auto& p : place) call += "," + HtmlEscapeUnquoted(p);
-                call += ")";
-                page.Line("<a href='#' onClick=javascript:" + call + ";return false;>" + img);
-            }
+                          "' style='cursor:hand;position:absolute;z-index:3;" + GeometryStyle(r) + "'>",
+                      LineRole::HotspotDiv);
+            page.Line(AnchorTag(kind, L, n, flags, place) + img, LineRole::HotspotAnchor);
         }
-        page.Line("</div>");
-        page.Line("</a>");
+        const LineRole close = known ? LineRole::HotspotClose : LineRole::Other;
+        page.Line("</div>", close);
+        page.Line("</a>", close);
         page.Line("");
         page.Line("");
     }
@@ -293,7 +302,16 @@ std::string PictureOwnName(const std::string& fileName) {
     return fileName.substr(second + 1);
 }
 
-bool Write_Output_Page() {
+std::string WorkingPage::bytes() const {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l.text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+WorkingPage Write_Working_Page() {
     const std::string snapshot = AppPath("snapshots", std::to_string(S().UndoIndex));
     const std::string wallpaper = RefreshWallpaper(snapshot);
 
@@ -301,30 +319,22 @@ bool Write_Output_Page() {
     WriteHead(page);
     const std::string B = wallpaper.empty() ? "" : "wallpaper/" + PageUrlEncode(wallpaper);
     page.Line("<body bgcolor='" + ColourText(S().PageBackgroundColour) + "' background='" + B +
-              "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' "
-              "marginheight='0' scroll='" + ScrollText() + "'>");
+                  "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' "
+                  "marginheight='0' scroll='" + ScrollText() + "'>",
+              LineRole::Body, wallpaper);
     page.Line("");
     page.Line("");
     WritePictures(page, snapshot);
     WriteTexts(page, snapshot);
     WriteHotspots(page, snapshot);
-    page.Line("</body>");
-    page.Line("</html>");
+    page.Line("</body>", LineRole::End);
+    page.Line("</html>", LineRole::End);
 
-    // Written beside and renamed, so that a failed write leaves the older page whole.
-    const std::string target = AppPath("_output.htm");
-    const std::string scratch = target + ".new";
-    if (!WriteWholeFile(scratch, page.bytes())) {
-        Kill(scratch);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(scratch, target, ec);
-    if (ec) {
-        Kill(scratch);
-        return false;
-    }
-    return true;
+    WorkingPage& result = page.page();
+    result.written = ReplaceFileBeside(AppPath("_output.htm"), result.bytes());
+    return std::move(result);
 }
+
+bool Write_Output_Page() { return Write_Working_Page().written; }
 
 }  // namespace kelvo::output

@@ -35,7 +35,8 @@ struct WorkingAreaReport {
 WorkingAreaReport PrepareWorkingArea(const std::string& resourcesDir);
 
 // App.Path joined with one or more names by '/': AppPath("RTFs", "3.rtf").
-// Names may carry the formats' backslash text ("download\\x.jpg"); it is mapped to '/'.
+// A '\\' in a name stays part of that name; a format's fixed path text ("download\\x.jpg")
+// goes through ToFsPath first.
 template <typename... Names>
 std::string AppPath(std::string_view first, Names... rest);
 

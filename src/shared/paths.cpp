@@ -14,7 +14,7 @@ std::string ToFsPath(std::string_view formatPath) {
 }
 
 std::string JoinPath(std::string_view base, std::string_view name) {
-    std::string n = ToFsPath(name);
+    std::string n(name);
     size_t b = 0, e = n.size();
     while (b < e && n[b] == '/') ++b;
     while (e > b && n[e - 1] == '/') --e;
@@ -29,19 +29,22 @@ std::string JoinPath(std::string_view base, std::string_view name) {
 }
 
 std::string FolderOf(std::string_view path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSep(path[i - 1])) return std::string(path.substr(0, i - 1));
-    return {};
+    const auto at = path.rfind('/');
+    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at));
 }
 
 std::string LeafOf(std::string_view path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSep(path[i - 1])) return std::string(path.substr(i));
-    return std::string(path);
+    const auto at = path.rfind('/');
+    return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
 std::string SafeLeafName(std::string_view name) {
-    std::string leaf = LeafOf(name);
+    std::string leaf(name);
+    for (size_t i = leaf.size(); i > 0; --i)
+        if (IsSep(leaf[i - 1])) {
+            leaf.erase(0, i);
+            break;
+        }
     if (leaf == "." || leaf == ".." || leaf.find('\0') != std::string::npos) return {};
     return leaf;
 }

@@ -1,27 +1,29 @@
 #pragma once
 // Path text helpers. Files name paths with '/'; the formats carry Windows text such as
-// "download\\name" that is mapped only where a path reaches the file system.
+// "download\\name" that is mapped only where a path reaches the file system, by ToFsPath, and
+// only for the formats' own fixed paths. A name read from a folder or a list is one leaf: a
+// '\\' in it is a character of the name (legal on Linux), never a separator.
 
 #include <string>
 #include <string_view>
 
 namespace kelvo {
 
-// "\\" -> "/" (a path text from a format, made usable on the file system).
+// "\\" -> "/" (one of the formats' fixed path texts, made usable on the file system). Never
+// for names read from folders, lists, pages or archives.
 std::string ToFsPath(std::string_view formatPath);
 
-// Joins with one '/' between parts; each part after the first goes through ToFsPath and loses
-// leading/trailing separators. An empty part is skipped.
+// Joins with one '/' between parts; each part after the first loses leading and trailing '/'.
+// A '\\' stays a character of the name. An empty part is skipped.
 std::string JoinPath(std::string_view base, std::string_view name);
 template <typename... Names>
 std::string JoinPath(std::string_view base, std::string_view name, Names... rest) {
     return JoinPath(JoinPath(base, name), rest...);
 }
 
-// Text before the last separator ('/' or '\\'); "" when there is none. "/a/b.htm" -> "/a",
-// "/b.htm" -> "", "c:\\x\\y.htm" -> "c:\\x".
+// Text before the last '/'; "" when there is none. "/a/b.htm" -> "/a", "/b.htm" -> "".
 std::string FolderOf(std::string_view path);
-// Text after the last separator ('/' or '\\'); the whole text when there is none.
+// Text after the last '/'; the whole text when there is none. "/a/b\\c.jpg" -> "b\\c.jpg".
 std::string LeafOf(std::string_view path);
 // A name from outside input (a page, an archive) made safe to create inside a folder: its leaf
 // after the last '/' or '\\'; "" when that is empty, "." or "..", or holds a NUL byte.

@@ -1,5 +1,10 @@
 #include "shared/vbfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +94,12 @@ bool Kill(const std::string& pathOrPattern) {
     return all;
 }
 
+bool KillFile(const std::string& path) {
+    std::error_code ec;
+    if (!IsRegularFile(path)) return false;
+    return fs::remove(fs::path(path), ec) && !ec;
+}
+
 bool MkDir(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::create_directory(fs::path(path), ec) && !ec;
@@ -116,6 +127,103 @@ bool FileCopy(const std::string& source, const std::string& target) {
     return fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing,
                          ec) &&
            !ec;
+}
+
+FileBeside::FileBeside(const std::string& target) {
+    if (target.empty()) return;
+    std::error_code ec;
+    fs::path real(target);
+    if (fs::is_symlink(real, ec)) {
+        real = fs::weakly_canonical(real, ec);
+        if (ec) return;
+    }
+    real_ = real.string();
+    struct stat older {};
+    const bool exists = ::stat(real_.c_str(), &older) == 0;
+    if (exists && (!S_ISREG(older.st_mode) || ::access(real_.c_str(), W_OK) != 0)) return;
+    // A hidden name of our own, never one of the user's files, and left out of folder listings.
+    static unsigned counter = 0;
+    const std::string prefix =
+        real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(++counter) + ".tmp";
+        fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        scratch_.clear();
+        return;
+    }
+    if (exists) ::fchmod(fd_, older.st_mode & 07777);
+}
+
+FileBeside::~FileBeside() { Drop(); }
+
+void FileBeside::Drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!scratch_.empty()) ::unlink(scratch_.c_str());
+    scratch_.clear();
+}
+
+bool FileBeside::Write(std::string_view bytes) {
+    if (!ok()) return false;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            ok_ = false;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool FileBeside::Commit() {
+    if (!ok()) {
+        Drop();
+        return false;
+    }
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!closed || ::rename(scratch_.c_str(), real_.c_str()) != 0) {
+        Drop();
+        return false;
+    }
+    scratch_.clear();
+    return true;
+}
+
+bool ReplaceFileBeside(const std::string& target, std::string_view bytes) {
+    FileBeside file(target);
+    file.Write(bytes);
+    return file.Commit();
+}
+
+bool CopyFileBeside(const std::string& source, const std::string& target) {
+    if (!IsRegularFile(source) || target.empty()) return false;
+    std::error_code ec;
+    if (fs::exists(fs::path(target), ec) && fs::equivalent(fs::path(source), fs::path(target), ec))
+        return false;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    FileBeside file(target);
+    char buf[65536];
+    bool readOk = true;
+    while (file.ok()) {
+        const ssize_t r = ::read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) readOk = false;
+        if (r <= 0) break;
+        file.Write(std::string_view(buf, static_cast<std::size_t>(r)));
+    }
+    ::close(in);
+    return readOk && file.Commit();
 }
 
 // ---- Write # ---------------------------------------------------------------------------------

@@ -26,7 +26,12 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 // Kill: deletes one file, or every file matching a wildcard leaf (`dir/*.*`, `dir/*.txt`,
 // case-insensitive). Folders are never deleted. False when nothing matched or a delete failed.
+// Only for the formats' own fixed names and patterns: a name read from a folder or a list may
+// hold '*' or '?', and goes to KillFile.
 bool Kill(const std::string& pathOrPattern);
+// Deletes exactly the file at `path`, its leaf taken as it stands (never a pattern). False when
+// it is no regular file or the delete failed.
+bool KillFile(const std::string& path);
 // MkDir creates one folder (false when it exists or the parent is missing); MkDirAll creates
 // parents too and is true when the folder exists afterwards.
 bool MkDir(const std::string& path);
@@ -35,6 +40,37 @@ bool MkDirAll(const std::string& path);
 bool RmDir(const std::string& path);
 // FileCopy: replaces the target; false when the source is missing or the copy failed.
 bool FileCopy(const std::string& source, const std::string& target);
+
+// A file written beside its target under a hidden scratch name and renamed over it once whole,
+// so that a write that fails halfway (a full disk) leaves the older file as it was and no
+// partial file behind. A link at the target is followed (the file it names is replaced); the
+// older file's permissions are kept, a new file gets the usual ones. A target the user may not
+// write is refused. The scratch file is removed unless Commit succeeds.
+class FileBeside {
+public:
+    explicit FileBeside(const std::string& target);
+    ~FileBeside();
+    FileBeside(const FileBeside&) = delete;
+    FileBeside& operator=(const FileBeside&) = delete;
+
+    // False once the scratch file could not be made or a write failed; later writes do nothing.
+    bool ok() const { return fd_ >= 0 && ok_; }
+    bool Write(std::string_view bytes);
+    // Closes the scratch file and renames it over the target. False when anything failed; the
+    // target is then unchanged.
+    bool Commit();
+
+private:
+    void Drop();
+    std::string real_, scratch_;
+    int fd_ = -1;
+    bool ok_ = true;
+};
+
+// WriteWholeFile and FileCopy through FileBeside: false leaves the target unchanged. A source
+// that cannot be read fails the copy.
+bool ReplaceFileBeside(const std::string& target, std::string_view bytes);
+bool CopyFileBeside(const std::string& source, const std::string& target);
 
 // ---- Write # items -------------------------------------------------------------------
 

@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Converts, ::testing::Values(
     Case{"Half56", Doc("\\pard\\fs56 a"), "<font face=\"Arial\" size=8>a</font>"},
     Case{"Half13", Doc("\\pard\\fs13 a"), "<font face=\"Arial\" size=1>a</font>"},
     Case{"Half28", Doc("\\pard\\fs28 a"), "<font face=\"Arial\" size=4>a</font>"},
+    // A font name from the document's table cannot end its attribute.
+    Case{"FontNameIsAnAttributeValue",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial\"><img src=x onerror='y'>&;}}\r\n\\pard\\f0\\fs20 a\\par\r\n}",
+         "<font face=\"Arial&quot;&gt;&lt;img src=x onerror=&#39;y&#39;&gt;&amp;\" size=2>a</font>"},
     Case{"DefaultSizeLeftOut", Doc("\\pard\\fs20 a\\fs24 b"),
          "<font face=\"Arial\">a</font><font face=\"Arial\" size=3>b</font>", "+F=2"},
     Case{"FacesNotApplied", Doc("\\pard\\f1\\fs20 a"), kArial2 + "a</font>", "-FF"},

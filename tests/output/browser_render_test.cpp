@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
+#include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "content/rtf_to_html.h"
+#include "output/mht_export.h"
+#include "output/page_writer.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
 
@@ -16,8 +22,8 @@ namespace {
 
 constexpr const char* Chromium = "/usr/bin/chromium";
 
-// A 24-bit BMP of one colour.
-std::string Bmp(int w, int h) {
+// A 24-bit BMP of one colour (0xRRGGBB; green unless told).
+std::string Bmp(int w, int h, unsigned rgb = 0x00C000) {
     const int row = (w * 3 + 3) / 4 * 4;
     const int size = 54 + row * h;
     std::string b(size, '\0');
@@ -35,8 +41,67 @@ std::string Bmp(int w, int h) {
     b[28] = 24;
     put32(34, row * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b[54 + y * row + x * 3 + 1] = static_cast<char>(0xC0);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                b[54 + y * row + x * 3 + c] = static_cast<char>((rgb >> (8 * c)) & 0xFF);
     return b;
+}
+
+// An opaque one-pixel GIF of one colour: the hotspot picture made visible.
+std::string Gif(unsigned rgb) {
+    std::string g("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+    g += static_cast<char>(rgb >> 16);
+    g += static_cast<char>((rgb >> 8) & 0xFF);
+    g += static_cast<char>(rgb & 0xFF);
+    g += std::string("\xff\xff\xff\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 19);
+    return g;
+}
+
+std::string RunChromium(const fs::path& profile, const std::string& args) {
+    const std::string cmd = std::string(Chromium) +
+        " --headless --no-sandbox --disable-gpu --disable-background-networking"
+        " --disable-component-update --disable-sync --no-first-run --hide-scrollbars --user-data-dir='" +
+        profile.string() + "' --virtual-time-budget=10000 " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// What a browser window of 400 by 300 pixels shows of a file, as 0xRRGGBB pixels.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<unsigned> pixels;
+    unsigned At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Shot Screenshot(const fs::path& profile, const fs::path& file) {
+    const fs::path png = profile.parent_path() / "shot.png";
+    fs::remove(png);
+    RunChromium(profile, "--window-size=400,300 --screenshot='" + png.string() + "' '" +
+                             PathToFileUrl(file.string()) + "'");
+    Shot shot;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return shot;
+    shot.width = static_cast<int>(image.width);
+    shot.height = static_cast<int>(image.height);
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        shot.pixels.push_back((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
+    return shot;
+}
+
+bool Near(unsigned a, unsigned b) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6)
+            return false;
+    return true;
 }
 
 const std::string TransparentGif(
@@ -143,6 +208,145 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
         {"visible", "visible Hello"},
     };
     EXPECT_EQ(seen, expected);
+}
+
+// A page whose pictures carry every kind of name a Linux folder may hold, with its wallpaper and
+// two hotspots, each picture a colour of its own.
+class EveryView : public WorkingArea {
+protected:
+    void SetUp() override {
+        WorkingArea::SetUp();
+        S().UndoIndex = 2;
+        Put("transparent.gif", Gif(Hotspot));
+        Put("snapshots/2/wallpaper/my wall & co's.bmp", Bmp(8, 8, Wall));
+        std::string list;
+        for (std::size_t i = 0; i < std::size(Names); ++i) {
+            list += std::to_string(i + 1) + "," + std::to_string((10 + 38 * i) * 15) + ",150,450,450\r\n";
+            Put("snapshots/2/pictures/" + std::string(Names[i]), Bmp(30, 30, Colour(i)));
+        }
+        Put("snapshots/2/pictures.txt", list);
+        Put("snapshots/2/hotspots.txt", "1,150,900,450,450\r\n2,750,900,450,450\r\n");
+        Put("snapshots/2/hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
+        Put("snapshots/2/hotspots/2.txt", "\"popup\",\"it's.htm\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
+        site_ = Root() / "my site";
+        fs::create_directories(site_);
+        S().PageFolder = site_.string();
+    }
+
+    // Every picture, both hotspot pictures and the wallpaper where the page puts them.
+    void ExpectEveryPicture(const fs::path& file) {
+        const Shot shot = Screenshot(Root() / "profile", file);
+        ASSERT_EQ(shot.width, 400) << file;
+        ASSERT_EQ(shot.height, 300) << file;
+        for (std::size_t i = 0; i < std::size(Names); ++i)
+            EXPECT_TRUE(Near(shot.At(static_cast<int>(25 + 38 * i), 25), Colour(i)))
+                << file << ": " << Names[i] << std::hex << " shows " << shot.At(static_cast<int>(25 + 38 * i), 25);
+        EXPECT_TRUE(Near(shot.At(25, 75), Hotspot)) << file << std::hex << " " << shot.At(25, 75);
+        EXPECT_TRUE(Near(shot.At(65, 75), Hotspot)) << file << std::hex << " " << shot.At(65, 75);
+        EXPECT_TRUE(Near(shot.At(300, 200), Wall)) << file << std::hex << " " << shot.At(300, 200);
+    }
+
+    static unsigned Colour(std::size_t i) {
+        return static_cast<unsigned>(((40 + 20 * i) << 16) | ((200 - 15 * i) << 8) | (100 + 10 * i));
+    }
+    static constexpr unsigned Wall = 0x102030, Hotspot = 0xF0E010;
+    static constexpr const char* Names[] = {
+        "1_a_plain.bmp",       "2_a_back\\slash.bmp",       "3_n_d\\..\\..\\x.bmp",
+        "4_a_*.bmp",           "5_a_it's \"q\" (1).bmp",    "6_a_a&copy.bmp",
+        "7_a_R&amp;D.bmp",     "8_a_tab\there\x01.bmp",     "9_a_line\r\nbreak.bmp",
+        "10_a_caf\xc3\xa9 #1?%20.bmp"};
+    fs::path site_;
+};
+
+TEST_F(EveryView, WorkingPageSavedPagesAndArchiveShowEveryPicture) {
+    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+
+    ASSERT_TRUE(Write_Output_Page());
+    ExpectEveryPicture(App("_output.htm"));
+
+    S().SavePageName = "index.htm";
+    S().SavePagePath = (site_ / "index.htm").string();
+    S().PicturesFolderName = "Bob's pictures & co";
+    ASSERT_TRUE(Write_Upload_Page());
+    ExpectEveryPicture(site_ / "index.htm");
+
+    S().SavePageName = "upload.htm";
+    S().SavePagePath = (site_ / "upload.htm").string();
+    S().PicturesFolderName = PathToFileUrl((site_ / "for upload").string());
+    S().UseUploadFolder = 1;
+    ASSERT_TRUE(Write_Upload_Page());
+    ExpectEveryPicture(site_ / "upload.htm");
+
+    ASSERT_TRUE(Write_MHT_Archive((site_ / "page.mht").string()));
+    ExpectEveryPicture(site_ / "page.mht");
+}
+
+// Reports whether any of the page's fields ran a script: at load, on focus, on every click.
+const char* ScriptProbe = R"JS(<pre id='probe'></pre>
+<script>
+const opened = [];
+let followed = 0;
+window.open = (url) => { opened.push(JSON.stringify(url)); };
+window.addEventListener('load', () => {
+  for (const a of document.querySelectorAll('div[id^=hotspot] > a')) {
+    a.focus();
+    a.dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));
+    // A popup's click must call the popup and cancel the link to '#'.
+    if (a.getAttribute('href') === '#' &&
+        a.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}))) ++followed;
+  }
+  setTimeout(() => {
+    document.getElementById('probe').textContent = ['ran ' + (document.documentElement.dataset.x || '-'),
+      'followed ' + followed, 'opened ' + opened.join(' '),
+      'title ' + document.title, 'fonts ' + document.querySelectorAll('img').length].join('\n');
+  }, 500);
+});
+</script>
+)JS";
+
+TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
+    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    const std::string payload = "document.documentElement.dataset.x='ran'";
+    S().UndoIndex = 1;
+    Put("transparent.gif", Gif(0x000000));
+    Put("header/title.txt", "</title><script>" + payload + "</script>\r\n");
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial\"><img src=x onerror=\"" + payload +
+                            "\">;}}\r\n\\pard\\f0\\fs20 Hello\\par\r\n}\r\n";
+    Put("snapshots/1/texts.txt", "1,0,1500,1500,750\r\n");
+    Put("snapshots/1/RTFs/1.rtf", rtf);
+    Put("snapshots/1/RTFs/1.htm", "<HTML>\r\n\r\n\r\n\r\n\r\n\r\n<BODY>\r\n" +
+                                      content::RTF_To_HTML(rtf, content::kTextElementOptions) +
+                                      "\r\n</BODY>\r\n");
+    const std::string records[] = {
+        "\"popup\",\"it's.htm\",0,0,0,0,0,0,0,\"(" + payload + ")\",\"0\",\"300\",\"300\"",
+        "\"popup\",\"x\nautofocus onfocus=" + payload + " \",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"",
+        "\"popup\",\"y\fautofocus onfocus=" + payload + "\",0,0,0,0,0,0,0,\"0\",\"0\",\"1\fonfocus=" + payload +
+            "\",\"300\"",
+        "\"same browser\",\"a.htm' onmouseover='" + payload + "\"",
+        "\"popup\",\"z.htm');" + payload + ";('\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"",
+    };
+    std::string list;
+    for (int i = 0; i < 5; ++i) {
+        list += std::to_string(i + 1) + "," + std::to_string(i * 600) + ",0,450,450\r\n";
+        Put("snapshots/1/hotspots/" + std::to_string(i + 1) + ".txt", records[i] + "\r\n");
+    }
+    Put("snapshots/1/hotspots.txt", list);
+    ASSERT_TRUE(Write_Output_Page());
+
+    std::string page = Get("_output.htm");
+    page.insert(page.rfind("</body>"), ScriptProbe);
+    WriteBytes(Root() / "probe.htm", page);
+    const std::string dom =
+        RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((Root() / "probe.htm").string()) + "'");
+    const auto from = dom.find("<pre id=\"probe\">");
+    ASSERT_NE(from, std::string::npos) << dom;
+    const std::string probe = dom.substr(from + 16, dom.find("</pre>", from) - from - 16);
+    EXPECT_EQ(probe,
+              "ran -\nfollowed 0\n"
+              "opened \"it's.htm\" \"x\\nautofocus onfocus=" + payload + " \" \"y\\fautofocus onfocus=" + payload +
+                  "\" \"z.htm');" + payload + ";('\"\n"
+              "title &lt;/title&gt;&lt;script&gt;" + payload + "&lt;/script&gt;\n"
+              "fonts 5");
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ std::vector<std::pair<std::string, std::string>> Parts(const std::string& archiv
     while ((pos = archive.find(mark, pos)) != std::string::npos) {
         const auto nameEnd = archive.find("\r\n", pos + mark.size());
         const std::string name = archive.substr(pos + mark.size(), nameEnd - pos - mark.size());
+        // Every part also carries the Content-ID its "cid:" references name.
+        const std::string id = "\r\nContent-ID: <" + name + ">";
+        EXPECT_EQ(archive.compare(pos - id.size(), id.size(), id), 0) << name;
         const auto end = archive.find("\r\n------=_NextPart_message", nameEnd);
         parts.emplace_back(name, DecodeBase64(archive.substr(nameEnd, end - nameEnd)));
         pos = end;
@@ -88,7 +91,7 @@ TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {
         {"%28x%29.png", ""}};
     EXPECT_EQ(Parts(archive), expected);
     for (const auto& [name, bytes] : expected)
-        EXPECT_NE(archive.find("file://" + name + (name == "it%27s.jpg" ? "'" : ")")),
+        EXPECT_NE(archive.find("cid:" + name + (name == "it%27s.jpg" ? "'" : ")")),
                   std::string::npos)
             << name;
     EXPECT_NE(archive.find("Content-Type: image/bmp\r\n"), std::string::npos);
@@ -114,7 +117,7 @@ TEST_F(MhtExport, PicturesWithTheSameOwnNameTravelAsDistinctParts) {
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Logo.gif", "the wallpaper"}, {"logo_2.gif", "first logo"}, {"logo_3.gif", "second logo"}};
     EXPECT_EQ(Parts(archive), expected);
-    for (const char* ref : {"background='file://Logo.gif'", "url(file://logo_2.gif)", "url(file://logo_3.gif)"})
+    for (const char* ref : {"background='cid:Logo.gif'", "url(cid:logo_2.gif)", "url(cid:logo_3.gif)"})
         EXPECT_NE(archive.find(ref), std::string::npos) << ref;
 }
 
@@ -132,8 +135,8 @@ TEST_F(MhtExport, AWallpaperNamedLikeTheHotspotPictureTravelsUnderAnotherName) {
         {"transparent_3.gif", "the wallpaper"}, {"transparent_2.gif", "a picture"},
         {"transparent.gif", "the hotspot picture"}};
     EXPECT_EQ(Parts(archive), expected);
-    for (const char* ref : {"background='file://transparent_3.gif'", "url(file://transparent_2.gif)",
-                            "SRC='file://transparent.gif'"})
+    for (const char* ref : {"background='cid:transparent_3.gif'", "url(cid:transparent_2.gif)",
+                            "SRC='cid:transparent.gif'"})
         EXPECT_NE(archive.find(ref), std::string::npos) << ref;
 }
 
@@ -147,7 +150,7 @@ TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
     const std::string archive = Get("out.mht");
     EXPECT_TRUE(Parts(archive).empty());
     EXPECT_FALSE(fs::exists(App("temp/1_old.gif")));
-    EXPECT_NE(archive.find("SRC='file://transparent.gif'"), std::string::npos);
+    EXPECT_NE(archive.find("SRC='cid:transparent.gif'"), std::string::npos);
     EXPECT_NE(archive.find("popup('b.htm'"), std::string::npos);
     EXPECT_TRUE(archive.ends_with("// -->\r\n\r\n------=_NextPart_message--\r\n"));
 }
@@ -230,9 +233,9 @@ TEST(MhtSuggestion, NameFromTheWindowCaption) {
 }
 
 TEST(Base64, MatchesCoreutilsLineByLine) {
-    char pattern[] = "/tmp/kelvo-base64-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const test::TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const fs::path folder = temp.path();
     // Sizes around the 57-byte line and the 3-byte group, every byte value.
     for (std::size_t size : {0u, 1u, 2u, 3u, 56u, 57u, 58u, 114u, 1000u}) {
         std::string bytes;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,8 @@ inline std::string Golden(const std::string& name, const std::string& appUrl = "
 class WorkingArea : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kelvo-output-XXXXXX";
-        root_ = mkdtemp(pattern);
+        temp_ = std::make_unique<test::TempDir>();
+        root_ = temp_->path();
         app_ = root_ / "My App";  // a blank in App.Path, as in "C:\My Editor"
         fs::create_directories(app_);
         SetAppPath(app_.string());
@@ -60,8 +62,7 @@ protected:
     void TearDown() override {
         ui_.reset();
         ResetAppPath();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        temp_.reset();
     }
 
     fs::path App(const std::string& rel = "") const { return rel.empty() ? app_ : app_ / rel; }
@@ -73,6 +74,7 @@ protected:
     platform::ScriptedInteraction& Ui() { return **ui_; }
 
 private:
+    std::unique_ptr<test::TempDir> temp_;
     fs::path root_, app_;
     std::unique_ptr<platform::ScopedScriptedInteraction> ui_;
 };

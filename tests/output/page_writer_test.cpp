@@ -2,6 +2,7 @@
 
 #include "output/page_writer.h"
 #include "output_fixture.h"
+#include "support/small_disk.h"
 #include "shared/vbfile.h"
 
 namespace kelvo::output::testing {
@@ -77,22 +78,34 @@ TEST_F(PageWriter, PopupValuesCannotEndTheUnquotedAttribute) {
     S().UndoIndex = 2;
     Put("snapshots/2/hotspots.txt", "1,0,0,150,150\r\n");
     Put("snapshots/2/hotspots/1.txt",
-        "\"popup\",\"my page.htm\",0,0,0,0,0,0,1,\"1\t0\",\"0\",\"3 00\",\"x>y\"\r\n");
+        "\"popup\",\"my page.htm\",0,0,0,0,0,0,1,\"1\t0\",\" -20 \",\"3 00\",\"x>y\"\r\n");
     ASSERT_TRUE(Write_Output_Page());
     EXPECT_NE(Get("_output.htm").find(
-                  "\r\n<a href='#' onClick=javascript:popup('my&#32;page.htm','1','no','no','no',"
-                  "'no','no','no','yes',1&#9;0,0,3&#32;00,x&gt;y);return false;><img "),
+                  "\r\n<a href='#' onClick=javascript:popup('my\\x20page.htm','1','no','no','no',"
+                  "'no','no','no','yes',0,-20,0,0);return&#32;false;><img "),
               std::string::npos);
 }
 
-TEST_F(PageWriter, AFailedWriteKeepsTheOlderPage) {
+TEST_F(PageWriter, AFullDiskKeepsTheOlderPage) {
+    const fs::path area = Root() / "small";
+    fs::create_directories(area);
+    test::SmallDisk disk(area);
+    SetAppPath(area.string());
+    WriteBytes(area / "snapshots/0/.keep", "");
     ASSERT_TRUE(Write_Output_Page());
-    const std::string before = Get("_output.htm");
+    const std::string before = ReadBytes(area / "_output.htm");
     S().UndoIndex = 4;
-    Put("snapshots/4/texts.txt", "1,0,0,15,15\r\n");
-    fs::create_directories(App("_output.htm.new"));  // the scratch name cannot be a file
-    EXPECT_FALSE(Write_Output_Page());
-    EXPECT_EQ(Get("_output.htm"), before);
+    WriteBytes(area / "snapshots/4/texts.txt", "1,0,0,15,15\r\n");
+    WriteBytes(area / "snapshots/4/RTFs/1.rtf", std::string(64 * 1024, 'r') + "\r\n");
+    disk.Fill(16 * 1024);
+    const bool written = Write_Output_Page();
+    disk.Release();
+    EXPECT_FALSE(written) << disk.how();
+    EXPECT_EQ(ReadBytes(area / "_output.htm"), before);
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(area))
+        if (e.is_regular_file()) files.push_back(e.path().filename());
+    EXPECT_EQ(files, std::vector<std::string>{"_output.htm"});
 }
 
 TEST(PageWriterValues, ColourIsRrggbbOfTheStoredBgr) {

@@ -174,8 +174,7 @@ TEST_F(SavedPage, ALinkedPageStaysLinkedAndAFileBesideItIsLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(site_ / "index.htm"));
     EXPECT_EQ(ReadBytes(Root() / "elsewhere/page.htm"), Golden("saved_relative.htm"));
 
-    // A file of the user's under the name the save writes beside the page: the page is then
-    // rewritten in place.
+    // A file of the user's under a name a scratch file might have had stays as it is.
     fs::remove(site_ / "index.htm");
     WriteBytes(site_ / "index.htm.new", "the user's");
     ASSERT_TRUE(Write_Upload_Page());

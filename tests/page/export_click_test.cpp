@@ -32,5 +32,20 @@ TEST_F(ExportClick, MenuAsksForTheTargetAndRemembersItsFolder) {
     EXPECT_EQ(form().CommonDialog1.FileName, folder + "/home.mht");
 }
 
+TEST_F(ExportClick, AFailedExportIsReportedFromTheMenuAndNotFromTheQuietRun) {
+    const std::string target = path("no such folder/home.mht");
+    ui().dialogAnswers.push_back({.confirm = true, .fileName = target});
+    form().Export_Click();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find(target), std::string::npos);
+
+    // The recovery export says nothing when it fails.
+    S().ExportQuietly = 1;
+    S().ExportTargetPath = path("no such folder/_output.mht");
+    form().Export_Click();
+    EXPECT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(S().ExportQuietly, 0);
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -34,12 +34,14 @@ TEST_F(AppPathTest, RelativeSettingsGiveAnAbsoluteArea) {
     EXPECT_EQ(AppPath(), cwd + "/rel");
 }
 
-TEST_F(AppPathTest, JoinsNamesAndMapsFormatBackslashes) {
+TEST_F(AppPathTest, JoinsNamesAndKeepsBackslashesInNames) {
     SetAppPath("/work/area/");
     EXPECT_EQ(AppPath(), "/work/area");
     EXPECT_EQ(AppPath("RTFs", "3.rtf"), "/work/area/RTFs/3.rtf");
-    EXPECT_EQ(AppPath("download\\sea view.jpg"), "/work/area/download/sea view.jpg");
-    EXPECT_EQ(AppPath("\\_output.htm"), "/work/area/_output.htm");
+    // A format's fixed path text is mapped by the caller; a listed name stays one leaf.
+    EXPECT_EQ(AppPath(ToFsPath("download\\sea view.jpg")), "/work/area/download/sea view.jpg");
+    EXPECT_EQ(AppPath(ToFsPath("\\_output.htm")), "/work/area/_output.htm");
+    EXPECT_EQ(AppPath("wallpaper", "d\\..\\..\\payload.gif"), "/work/area/wallpaper/d\\..\\..\\payload.gif");
     EXPECT_EQ(AppPath("snapshots", "12", "pictures", "1_a_x.jpg"),
               "/work/area/snapshots/12/pictures/1_a_x.jpg");
 }

@@ -43,9 +43,11 @@ TEST(Elements, FileNames) {
 TEST(Paths, FolderLeafAndExtension) {
     EXPECT_EQ(FolderOf("/a/b.htm"), "/a");
     EXPECT_EQ(FolderOf("/b.htm"), "");
-    EXPECT_EQ(FolderOf("c:\\x\\y.htm"), "c:\\x");
     EXPECT_EQ(FolderOf("y.htm"), "");
-    EXPECT_EQ(LeafOf("download\\sea view.jpg"), "sea view.jpg");
+    // A backslash is a character of a Linux file name, never a separator.
+    EXPECT_EQ(FolderOf("/a/b\\..\\c.htm"), "/a");
+    EXPECT_EQ(LeafOf("/a/1_a_back\\slash.png"), "1_a_back\\slash.png");
+    EXPECT_EQ(JoinPath("/a", "d\\..\\..\\x.gif"), "/a/d\\..\\..\\x.gif");
     EXPECT_EQ(LeafOf("/a/b/"), "");
     EXPECT_EQ(ExtensionOf("/a.b/c.JPG"), ".JPG");
     EXPECT_EQ(ExtensionOf("/a.b/c"), "");

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "shared/folder_list.h"
+#include "shared/paths.h"
 #include "shared/vbfile.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {
@@ -88,6 +90,70 @@ TEST(FileOps, KillWildcardDeletesFilesOnly) {
     EXPECT_TRUE(FolderExists(dir / "inner"));
     EXPECT_TRUE(Kill(dir / "inner/keep.txt"));
     EXPECT_FALSE(FileExists(dir / "inner/keep.txt"));
+}
+
+TEST(FileOps, KillFileTakesTheNameAsItStands) {
+    test::TempDir dir;
+    ASSERT_TRUE(MkDir(dir / "work"));
+    ASSERT_TRUE(MkDir(dir / "victims"));
+    for (const char* n : {"a.txt", "b.txt"}) ASSERT_TRUE(WriteWholeFile(dir / "victims/" + n, "x"));
+    // Names a folder may hold on Linux: a wildcard, a backslash path, a question mark.
+    const std::string hostile[] = {"*", "*.*", "..\\victims\\*", "a?.txt"};
+    for (const auto& n : hostile) ASSERT_TRUE(WriteWholeFile(JoinPath(dir / "work", n), "h"));
+    ASSERT_TRUE(WriteWholeFile(dir / "work/keep.txt", "k"));
+    for (const auto& n : hostile) EXPECT_TRUE(KillFile(JoinPath(dir / "work", n))) << n;
+    EXPECT_EQ(ListFiles(dir / "work"), (Names{"keep.txt"}));
+    EXPECT_EQ(ListFiles(dir / "victims"), (Names{"a.txt", "b.txt"}));
+    EXPECT_FALSE(KillFile(dir / "work/*"));  // gone, and no pattern
+    EXPECT_FALSE(KillFile(dir / "victims"));  // a folder
+}
+
+TEST(FileOps, FilesWrittenBesideReplaceTheTargetWhole) {
+    test::TempDir dir;
+    const std::string page = dir / "page.htm";
+    ASSERT_TRUE(WriteWholeFile(page, "older"));
+    std::filesystem::permissions(page, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    EXPECT_TRUE(ReplaceFileBeside(page, "newer"));
+    EXPECT_EQ(ReadWholeFile(page), "newer");
+    EXPECT_EQ(std::filesystem::status(page).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_TRUE(CopyFileBeside(page, dir / "copy.htm"));
+    EXPECT_EQ(ReadWholeFile(dir / "copy.htm"), "newer");
+    EXPECT_FALSE(CopyFileBeside(dir / "missing", dir / "copy.htm"));
+    EXPECT_FALSE(ReplaceFileBeside(dir / "no/such/folder/page.htm", "x"));
+    EXPECT_FALSE(ReplaceFileBeside(dir.path(), "x"));  // a folder is not replaced
+    // No scratch file is left behind, hidden or not.
+    std::size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST(FileOps, AFullDiskLeavesTheOlderFileAndNoPartOfTheNewOne) {
+    test::TempDir dir;
+    const std::filesystem::path disk = dir / "disk";
+    std::filesystem::create_directories(disk);
+    test::SmallDisk small(disk);
+    const std::string big(64 * 1024, 'n');
+    ASSERT_TRUE(WriteWholeFile(dir / "big.bin", big));
+    ASSERT_TRUE(WriteWholeFile(disk / "page.htm", "older"));
+    ASSERT_TRUE(WriteWholeFile(disk / "pic.gif", "older picture"));
+    small.Fill(8192);
+    const bool replaced = ReplaceFileBeside(disk / "page.htm", big);
+    const bool copied = CopyFileBeside(dir / "big.bin", disk / "pic.gif");
+    const bool smallOne = ReplaceFileBeside(disk / "small.htm", "fits");
+    small.Release();
+    EXPECT_FALSE(replaced) << small.how();
+    EXPECT_FALSE(copied) << small.how();
+    EXPECT_TRUE(smallOne) << small.how();
+    EXPECT_EQ(ReadWholeFile(disk / "page.htm"), "older");
+    EXPECT_EQ(ReadWholeFile(disk / "pic.gif"), "older picture");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(disk)) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Names{"page.htm", "pic.gif", "small.htm"}));
 }
 
 TEST(FileOps, FoldersAndCopies) {

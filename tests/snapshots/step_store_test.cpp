@@ -2,6 +2,10 @@
 // unchanged files with the previous step, the refill of the work folders.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "support/temp_dir.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -22,16 +26,16 @@ namespace fs = std::filesystem;
 class StepStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "kelvo_steps_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        temp_ = std::make_unique<test::TempDir>();
+        dir_ = temp_->path();
+        ASSERT_FALSE(dir_.empty());
         ForgetSharedFiles();
     }
     void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        temp_.reset();
         ForgetSharedFiles();
     }
+    std::unique_ptr<test::TempDir> temp_;
     std::string at(const std::string& name) const { return (fs::path(dir_) / name).string(); }
     void put(const std::string& name, const std::string& bytes) const {
         fs::create_directories(fs::path(at(name)).parent_path());
