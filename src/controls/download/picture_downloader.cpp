@@ -1,6 +1,7 @@
 #include "picture_downloader.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
@@ -12,7 +13,9 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace kelvo::download {
 
@@ -119,30 +122,44 @@ protected:
     }
 
 private:
-    void StartRead(const QUrl& url) {
+    // Redirects are followed here, hop by hop, so that each target is checked and counted; every hop
+    // shares the one deadline of the read.
+    void StartRead(const QUrl& url, int hops = 0, QDeadlineTimer deadline = {}) {
         const DownloadLimits limits = site_.Limits;
+        if (hops == 0) deadline = QDeadlineTimer(limits.timeoutMs);
         QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(limits.maxRedirects);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = network_->get(request);
 
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-            const QString scheme = to.scheme().toLower();
-            if (scheme == "http" || scheme == "https") emit reply->redirectAllowed();
-            else AbortRead(reply, "The server redirected the read to an address that is not http or https.");
-        });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                          [reply, cap = limits.maxBytes](qint64 received, qint64 total) {
                              if (received > cap || total > cap)
                                  AbortRead(reply, QString("The picture is larger than %1 bytes.").arg(cap));
                          });
-        auto* deadline = new QTimer(reply);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, reply, [reply, ms = limits.timeoutMs] {
+        auto* timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply, ms = limits.timeoutMs] {
             AbortRead(reply, QString("The read took longer than %1 ms.").arg(ms));
         });
-        deadline->start(limits.timeoutMs);
-        QObject::connect(reply, &QNetworkReply::finished, this, [this, reply] { Complete(reply); });
+        timer->start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+        QObject::connect(reply, &QNetworkReply::finished, this,
+                         [this, reply, hops, deadline] { Complete(reply, hops, deadline); });
+    }
+
+    // The next hop of a redirect, or why it is refused.
+    bool FollowRedirect(QNetworkReply* reply, int hops, QDeadlineTimer deadline, QString* failure) {
+        const QUrl to = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const QString scheme = to.scheme().toLower();
+        if (hops >= site_.Limits.maxRedirects) {
+            *failure = QString("The server redirected the read more than %1 times.").arg(site_.Limits.maxRedirects);
+            return false;
+        }
+        if ((scheme != "http" && scheme != "https") || to.host().isEmpty()) {
+            *failure = "The server redirected the read to an address that is not http or https.";
+            return false;
+        }
+        StartRead(to, hops + 1, deadline);
+        return true;
     }
 
     static void AbortRead(QNetworkReply* reply, const QString& reason) {
@@ -151,10 +168,13 @@ private:
     }
 
     // The read's result becomes the picture, or the reading-result message.
-    void Complete(QNetworkReply* reply) {
+    void Complete(QNetworkReply* reply, int hops, QDeadlineTimer deadline) {
         reply->deleteLater();
         QString failure = reply->property(kAbortReason).toString();
         if (failure.isEmpty() && reply->error() != QNetworkReply::NoError) failure = reply->errorString();
+        if (failure.isEmpty() && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
+            FollowRedirect(reply, hops, deadline, &failure))
+            return;
         if (!failure.isEmpty()) {
             Show(Message(kErrDownloadFailed, " reading result.", failure));
             return;
