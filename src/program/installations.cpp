@@ -4,6 +4,7 @@
 #include "canvas/canvas_a.h"
 #include "forms/forms.h"
 #include "page/page.h"
+#include "reader/reader.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo::program {
@@ -15,8 +16,13 @@ void InstallForm1(Form1& f) {
     page::Install(f);
     canvas::Install(f);
     snapshots::Install(f);
+    reader::Install(f);
     // Last: it fills only the drop events nobody else took.
     app::Install_Drag_Endings(f);
+}
+
+void InstallForm2(Form2& f) {
+    reader::Install(f);
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ void InstallForm1(Form1& f) {
 void InstallHandlers() {
     ProgramForms& forms = Forms();
     forms.Form1.setInstaller(InstallForm1);
+    forms.Form2.setInstaller(InstallForm2);
     // Form2 (the page reader) and Form3 (the chooser, the save tray) have no built owner yet.
 }
 
