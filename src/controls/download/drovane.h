@@ -41,6 +41,9 @@ inline constexpr GUID DIID___PictureDownloader = {
 inline constexpr GUID CLSID_PictureDownloader = {
     0xF5C9E604, 0x6756, 0x4A74, {0x9C, 0xF7, 0xB2, 0xF9, 0x2E, 0x23, 0x75, 0x66}};
 
+// The Picture property's description in the type library.
+inline constexpr const char* kPictureDescription = "Returns/sets a graphic to be displayed in a control.";
+
 namespace dispid {
 inline constexpr std::int32_t DownloadPicture = 0x60030001;
 inline constexpr std::int32_t Picture = 0x68030000;
