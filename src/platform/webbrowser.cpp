@@ -47,7 +47,8 @@ public:
             if (!loading_) return;
             loadOk_ = ok;
             loading_ = false;
-            if (!ok) {
+            // A view that is not on a shown window draws nothing: loaded is all there is.
+            if (!ok || !view_->isVisible()) {
                 painted_ = true;
                 return;
             }
