@@ -155,6 +155,7 @@ PassOutcome DownloadPass() {
         const double value = std::floor(f2.ProgressBar1.Value() + step);
         f2.ProgressBar1.setValue(static_cast<float>(std::min(value, 100.0)));
         f2.LabelPercentageDownloadDone.setCaption(std::to_string(static_cast<int>(value)));
+        if (ProgressShown()) ProgressShown()(static_cast<int>(value));
     }
     EndPass(f2);
     return PassOutcome::Done;
@@ -165,6 +166,11 @@ PassOutcome DownloadPass() {
 void SetDownloadLimits(int timeoutMs, std::size_t maxBytes) {
     Limits().timeoutMs = timeoutMs;
     Limits().maxBytes = maxBytes;
+}
+
+std::function<void(int)>& ProgressShown() {
+    static std::function<void(int)> observer;
+    return observer;
 }
 
 std::vector<std::string> Picture_Download_List() {

@@ -107,6 +107,8 @@ void Download_Window_Not_On_Top();
 // Tries per picture before the Retry/Cancel question, and the per-try limits.
 inline constexpr int TriesBeforeAsking = 5;
 void SetDownloadLimits(int timeoutMs, std::size_t maxBytes);
+// Told each value the progress bar takes during a pass (tests watch the bar with it).
+std::function<void(int)>& ProgressShown();
 
 // ---- the rebuild (rebuild.cpp, header.cpp, lists.cpp, recreate.cpp) --------------------------
 

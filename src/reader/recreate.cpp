@@ -48,6 +48,12 @@ std::string Unquoted(const std::string& item) {
     return item;
 }
 
+// An RTF line as the text element had it: the page keeps the ">" that would close its comment
+// as \'3e, which the line gets back.
+std::string RtfFromComment(const std::string& line) {
+    return Replace(Replace(line, "--!\\'3e", "--!>"), "--\\'3e", "-->");
+}
+
 }  // namespace
 
 void Rebuild_Pictures_From_List() {
@@ -102,17 +108,15 @@ void Rebuild_Texts_From_List() {
                 ++i;
                 break;
             }
-            rtf += PrintLine(lines[i]);
+            rtf += PrintLine(RtfFromComment(lines[i]));
         }
         const int n = ++s.CurrentTextIndex;
-        if (!f.RTBReal.at(n)) f.RTBReal.Load(n);
         if (!f.RTB.at(n)) f.RTB.Load(n);
-        if (auto* editor = f.RTBReal.at(n)) Place(*editor, g);
         if (auto* face = f.RTB.at(n)) Place(*face, g);
         WriteWholeFile(AppPath("temp.rtf"), rtf);
-        if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
-        forms::Raise(f.RTBReal.DblClick, n);
+        // The editor RTBReal(n) is loaded from temp.rtf and committed once the rich text box
+        // control is part of the main window.
     }
     s.TextCount = s.CurrentTextIndex;
 }
