@@ -38,9 +38,8 @@ void Paste_Clipboard_Picture();
 std::string Picture_Name_Tail(const std::string& picturesFolder, int index,
                               const std::string& previous);
 
-// The rich-text editors of text elements (RTBReal) as the clipboard uses them. Content editing
-// fills this in; until it does, no text element has an editor, so a text cut or copy puts no RTF
-// on the clipboard and a text paste creates nothing.
+// The rich-text editors of text elements as the clipboard uses them; by default Form1's RTBReal,
+// with the commit raised as the editor's double-click. Tests may put their own in.
 struct TextEditorPort {
     // Whether text element Index has an editor.
     std::function<bool(int Index)> Exists;

@@ -68,15 +68,12 @@ std::string Pasted_Picture_Base() {
     return s.PictureAutosizeMarker + "clipboard";
 }
 
-// Save_Temp_Picture of the chooser, once it is built; until then nothing is converted.
-bool Convert_Bmp() { return false; }
-
 // The conversion of the stored .bmp by Save BMPs As. The .bmp stays when no converted copy
 // could be made, so the element keeps a file.
 void Convert_Pasted_Bmp(const std::string& bmpPath, const std::string& targetWithoutExt) {
     State& s = S();
     s.ConvertSourcePath = bmpPath;
-    if (!Convert_Bmp()) return;
+    if (!chooser::Save_Temp_Picture()) return;
     const std::string& ext = s.ConvertExtension;
     if (ext != ".jpg" && ext != ".gif" && ext != ".png") return;
     if (FileCopy(AppPath("temp" + ext), targetWithoutExt + ext)) Kill(bmpPath);
@@ -343,7 +340,7 @@ void Paste_Clipboard_Picture() {
     Point_Chooser_At(c, s.ChooserFolderPictures);
     s.ChosenFilePath = Pictures("clipboard.bmp");
     s.PngSourcePath = s.ChosenFilePath;
-    forms::Raise(c.Command1.MouseUp, 0, 0, 0.f, 0.f);  // Select Pic
+    c.Command1_MouseUp(0, 0, 0, 0);  // Select Pic
     Kill(Pictures("clipboard.bmp"));
     s.ChooserFolderPictures = kept;
     WriteWholeFile(rememberedFile, PrintLine(kept));
