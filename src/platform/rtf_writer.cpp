@@ -10,12 +10,16 @@ namespace {
 
 constexpr const char* CRLF = "\r\n";
 
-// Face names may hold no ";" or braces: the converter ends the name at the first of them.
-std::string CleanFontName(const std::string& name) {
+// A face name as the table holds it: Windows-1252 bytes without ";", braces, backslashes or
+// control characters (the converter ends the name at the first of them), and without the
+// spaces at its ends that a reader drops.
+std::string CleanFontName(const std::string& utf8) {
     std::string out;
-    for (char c : name)
-        if (c != ';' && c != '{' && c != '}' && c != '\\' && c != '\r' && c != '\n') out += c;
-    return out;
+    for (char c : Utf8ToCp1252(utf8))
+        if (c != ';' && c != '{' && c != '}' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
+    const size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
 // Adjacent runs of one format become one; empty runs go unless the paragraph has no text, and

@@ -105,6 +105,32 @@ private:
 
 constexpr int WaitMs = 10000;
 
+// A frame drawn after the page's content has reached the view: a marker pixel is put over the
+// page until a grab shows it, then taken away until a grab no longer shows it. The last grab is
+// the page as it stands. Null when the frames stop coming.
+QImage GrabPresentedFrame(PageView& page, int timeoutMs) {
+    const QRgb marker = qRgb(1, 2, 3);
+    QDeadlineTimer deadline(timeoutMs);
+    auto pollUntil = [&](bool wantMarker) -> QImage {
+        while (!deadline.hasExpired()) {
+            QImage img = page.view()->grab().toImage();
+            if (!img.isNull() && (img.pixel(0, 0) == marker) == wantMarker) return img;
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        }
+        return {};
+    };
+    page.evaluate(QStringLiteral("(function(){var d=document.createElement('div');d.id='kelvo-frame-marker';"
+                                 "d.style.cssText='position:fixed;left:0;top:0;width:1px;height:1px;"
+                                 "z-index:2147483647;background:#010203';"
+                                 "(document.body||document.documentElement).appendChild(d);return 1;})()"),
+                  timeoutMs);
+    if (pollUntil(true).isNull()) return {};
+    page.evaluate(QStringLiteral("(function(){var d=document.getElementById('kelvo-frame-marker');"
+                                 "if(d)d.remove();return 1;})()"),
+                  timeoutMs);
+    return pollUntil(false);
+}
+
 }  // namespace
 
 struct WebBrowser::Impl {
@@ -168,11 +194,12 @@ Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, 
     win->show();
     d_->renderer->load(d_->shown->url());
     if (!d_->renderer->wait(WaitMs)) return {};
+    const QImage shot = GrabPresentedFrame(*d_->renderer, WaitMs);
+    if (shot.isNull()) return {};
     QImage out(widthPx, heightPx, QImage::Format_RGB32);
     out.fill(Qt::white);
-    const QPixmap shot = d_->renderer->view()->grab();
     QPainter p(&out);
-    p.drawPixmap(QPoint(-xPx, -yPx), shot);
+    p.drawImage(QPoint(-xPx, -yPx), shot);
     p.end();
     return Picture::FromImage(out);
 }

@@ -55,6 +55,7 @@ const std::vector<RoundTrip> RoundTrips = {
     {"Escapes", Document{{Para({{Fmt(), "back\\slash {braces}\tand tab"}})}}},
     {"Windows1252", Document{{Para({{Fmt(), "caf\xC3\xA9 \xE2\x80\xA6 \xE2\x82\xAC \xC5\xA1 \xE2\x84\xA2"}})}}},
     {"BeyondWindows1252", Document{{Para({{Fmt(), "\xD0\x9F\xD1\x80\xD0\xB8 \xF0\x9F\x98\x80"}})}}},
+    {"FontNamesBeyondAscii", Document{{Para({{Fmt("Caf\xC3\xA9 Sans"), "a"}, {Fmt(" \xD0\x9F Mono "), "b"}})}}},
     {"SpacesKept", Document{{Para({{Fmt(), "  two leading, two trailing  "}}), Para({{Bold, " "}})}}},
 };
 
