@@ -310,7 +310,7 @@ private:
         if (state_.dest != Dest::Text) return;
         if (b < 0x80) {
             lead_ = -1;
-            Text(b);
+            if (b >= 0x20 && b != 0x7F) Text(b);  // control characters are not text
             return;
         }
         CodePage& cp = CurrentCodePage();

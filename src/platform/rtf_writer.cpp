@@ -24,14 +24,23 @@ std::string CleanFontName(const std::string& utf8) {
 
 // Adjacent runs of one format become one; empty runs go unless the paragraph has no text, and
 // then one run carries the format typing would start with.
+// Control characters other than TAB are not text.
+std::string Writable(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) out += c;
+    return out;
+}
+
 std::vector<Run> NormalRuns(const Paragraph& p) {
     std::vector<Run> out;
     for (const Run& r : p.runs) {
-        if (r.text.empty()) continue;
+        const std::string text = Writable(r.text);
+        if (text.empty()) continue;
         if (!out.empty() && out.back().format == r.format)
-            out.back().text += r.text;
+            out.back().text += text;
         else
-            out.push_back(r);
+            out.push_back(Run{r.format, text});
     }
     if (out.empty()) out.push_back(Run{p.runs.empty() ? CharFormat{} : p.runs.front().format, ""});
     return out;
@@ -165,8 +174,6 @@ private:
                 spaceDue_ = false;
             } else if (cp >= 0x20 && cp < 0x7F) {
                 Literal(char(cp));
-            } else if (cp < 0x20 || cp == 0x7F) {
-                continue;  // control characters are not text
             } else if (int b = CodePointToCp1252(cp); b >= 0x80) {
                 out_ += "\\'";
                 out_ += hex[b >> 4];

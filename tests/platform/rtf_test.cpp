@@ -140,6 +140,7 @@ const std::vector<Foreign> ForeignCases = {
      "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red255\\green255\\blue255;}"
      "{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}\\f0 body}",
      "body"},
+    {"ControlCharactersAreNotText", "{\\rtf1\\ansi a\x01" "b\\'7f\\'02c}", "abc"},
     {"UnbalancedBraces", "{\\rtf1\\ansi {open {deeper", "open deeper"},
     {"BinPastTheEnd", "{\\rtf1\\ansi A\\bin999 xyz", "A"},
 };
