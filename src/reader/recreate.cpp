@@ -111,12 +111,14 @@ void Rebuild_Texts_From_List() {
             rtf += PrintLine(RtfFromComment(lines[i]));
         }
         const int n = ++s.CurrentTextIndex;
+        if (!f.RTBReal.at(n)) f.RTBReal.Load(n);
+        if (auto* editor = f.RTBReal.at(n)) Place(*editor, g);
         if (!f.RTB.at(n)) f.RTB.Load(n);
         if (auto* face = f.RTB.at(n)) Place(*face, g);
         WriteWholeFile(AppPath("temp.rtf"), rtf);
+        if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
-        // The editor RTBReal(n) is loaded from temp.rtf and committed once the rich text box
-        // control is part of the main window.
+        forms::Raise(f.RTBReal.DblClick, n);
     }
     s.TextCount = s.CurrentTextIndex;
 }
