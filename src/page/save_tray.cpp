@@ -145,10 +145,11 @@ std::string Picture_Folder_Problem(const std::string& name, bool webAddress) {
 }
 
 std::string Page_Folder_Problem(const std::string& folder) {
+    const std::string shown = Utf8ToCp1252(folder);  // message text is Windows-1252
     if (!FolderExists(folder))
-        return "The folder " + folder + " cannot be found. Please choose another folder (or cancel)";
+        return "The folder " + shown + " cannot be found. Please choose another folder (or cancel)";
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "The folder " + folder + " cannot be written to. Please choose another folder (or cancel)";
+        return "The folder " + shown + " cannot be written to. Please choose another folder (or cancel)";
     return "";
 }
 

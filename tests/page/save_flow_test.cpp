@@ -240,6 +240,30 @@ TEST_F(SaveFlow, TheTrayRefusesWhatItCannotSaveAndWritesNothing) {
     EXPECT_FALSE(fs::exists(fs::path(sites_.path()).parent_path() / "index.htm"));
 }
 
+TEST_F(SaveFlow, NamesBeyondASCIIAndWithQuotesAreSavedUnderTheirOwnSpelling) {
+    struct Case {
+        const char* typed;  // as the text box gives it (Windows-1252)
+        const char* file;   // on disk (UTF-8)
+    };
+    const Case cases[] = {{"caf\xe9 page.htm", "caf\xc3\xa9 page.htm"}, {"it's \"mine\".htm", "it's \"mine\".htm"}};
+    const std::string folder = site("web");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PutPicturePage();
+        OpenTray(folder);
+        Type(c.typed, "pictures");
+        ui().msgBoxAnswers = {platform::vbOK};  // the pictures folder holds the first save's copy
+        tray().CommandWebpageSave_Click();
+        EXPECT_TRUE(fs::is_regular_file(folder + "/" + c.file));
+        EXPECT_EQ(S().SavePagePath, folder + "/" + c.file);
+        EXPECT_EQ(S().PageModified, 0);
+        // Save As shows the name as it was typed.
+        form().SaveAs_Click();
+        EXPECT_EQ(tray().TextSaveWebpageName.Text(), c.typed);
+        tray().CommandSaveWebCancel_Click();
+    }
+}
+
 TEST_F(SaveFlow, TheProgramFolderAndAVanishedFolderAreRefused) {
     PutPicturePage();
     OpenTray(workDir());
