@@ -3,13 +3,14 @@
 // to libjpeg-turbo and libpng decoding the same file alone. Prints the times, the ratio and the
 // PNG decode's share of the import. Best of three rounds each, as the machine is shared.
 
-#include <jpeglib.h>
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
+#include <png.h>
 #include <filesystem>
 #include <string>
 #include <vector>
