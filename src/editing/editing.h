@@ -41,11 +41,12 @@ void Render_Text_Box_Image();
 // "</BODY>", "</HTML>", each ended by CR LF.
 std::string Text_Box_Page(const std::string& fragment);
 
-// The renderer: draws the page file at `url` into an image of widthPx x heightPx, laid out at
-// a viewport of that size, after the page has loaded and painted. nullopt when it failed.
-// The default uses the main window's browser control; tests may put their own in.
-using PageRenderer =
-    std::function<std::optional<platform::Picture>(const std::string& url, int widthPx, int heightPx)>;
+// The renderer: loads the page at `url`, lays it out in a viewport of viewWidthPx x
+// viewHeightPx and, once it has loaded and painted, draws it into an image of widthPx x
+// heightPx from the page's top-left corner. nullopt when it failed. The default uses the main
+// window's browser control; tests may put their own in.
+using PageRenderer = std::function<std::optional<platform::Picture>(
+    const std::string& url, int viewWidthPx, int viewHeightPx, int widthPx, int heightPx)>;
 PageRenderer& Renderer();
 
 // ---- greyscale tint and blend -----------------------------------------------------------------

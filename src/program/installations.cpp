@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "canvas/canvas_a.h"
+#include "editing/editing.h"
 #include "chooser/chooser.h"
 #include "clipboard/clipboard.h"
 #include "forms/forms.h"
@@ -21,6 +22,7 @@ void InstallForm1(Form1& f) {
     clipboard::Install(f);
     reader::Install(f);
     // Last: it fills only the drop events nobody else took.
+    editing::Install(f);
     app::Install_Drag_Endings(f);
 }
 
