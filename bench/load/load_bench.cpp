@@ -139,6 +139,8 @@ Phases LoadPage(const fs::path& app, const fs::path& file) {
 
 int main() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     char pattern[] = "/tmp/kelvo-load-bench-XXXXXX";
     const fs::path root = mkdtemp(pattern);
     const fs::path app = root / "work", out = root / "site";
@@ -189,7 +191,7 @@ int main() {
             if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
         }));
         b64 = std::min(b64, Seconds([&] {
-            const std::string cmd = "for f in '" + parts.string() + "'/*.b64; do base64 -d \"$f\" > \"$f.bin\"; done";
+            const std::string cmd = "for f in '" + parts.string() + "'/*.b64; do base64 -d -i \"$f\" > \"$f.bin\"; done";
             if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 -d failed\n");
         }));
     }

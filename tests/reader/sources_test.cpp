@@ -143,3 +143,21 @@ TEST_F(PictureSourceFiles, NamesThatLeaveTheFolderAreSkipped) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(PictureSourceFiles, AWallpaperIsFoundUnderEitherSpelling) {
+    std::filesystem::create_directories(work + "/download");
+    // Only the spelling as written lies there (a page from before blanks were escaped).
+    WriteWholeFile(work + "/download/my%20tile.gif", "raw");
+    EXPECT_EQ(reader::DownloadedFile("my%20tile.gif"), work + "/download/my%20tile.gif");
+    // Once the decoded name is there, it is the one.
+    WriteWholeFile(work + "/download/my tile.gif", "decoded");
+    EXPECT_EQ(reader::DownloadedFile("my%20tile.gif"), work + "/download/my tile.gif");
+    EXPECT_EQ(reader::DownloadedFile("..%2Fx.gif"), std::nullopt);
+    EXPECT_EQ(reader::DownloadedFile("%2E%2E"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kelvo::test
