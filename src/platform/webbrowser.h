@@ -37,8 +37,10 @@ public:
     std::string DocumentHtml();
 
     // The page of the last Navigate laid out in a viewport of viewWidthPx x viewHeightPx pixels
-    // and drawn into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx).
-    // Waits for the load first; an empty picture when the page cannot be loaded or drawn.
+    // and drawn into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx); what
+    // lies outside the viewport is white. The page is loaded again, from the file as it is now,
+    // in a view of its own off screen, and the image is a frame drawn after its content (bounded
+    // waits). An empty picture when the page cannot be loaded or drawn.
     Picture Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx);
 
 private:
