@@ -3,7 +3,6 @@
 
 #include "chooser/chooser.h"
 #include "forms/forms.h"
-#include "forms/wiring.h"
 #include "page/header_info.h"
 #include "platform/picture.h"
 #include "reader/reader_p.h"
@@ -60,7 +59,7 @@ void ImportWallpaper(const std::string& body) {
     f3.setCaption(chooser::WallpaperCaption);
     s.ConvertExtension = Right(*file, 4);
     if (LCase(s.ConvertExtension) == ".png") {
-        forms::Raise(f3.File1.MouseDown, 0, 0, 0.f, 0.f);
+        f3.File1_MouseDown(0, 0, 0.f, 0.f);
     } else {
         if (auto picture = platform::LoadPicture(*file)) {
             f3.PicturePreview.setPicture(*picture);
@@ -72,7 +71,7 @@ void ImportWallpaper(const std::string& body) {
             box->setHeight(f3.PictureLoadSpecialTemp.Height());
         }
     }
-    forms::Raise(f3.Command1.MouseUp, 0, 0, 0.f, 0.f);
+    f3.Command1_MouseUp(0, 0, 0.f, 0.f);
 }
 
 }  // namespace

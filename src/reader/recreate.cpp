@@ -3,7 +3,6 @@
 
 #include "chooser/chooser.h"
 #include "forms/forms.h"
-#include "forms/wiring.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
@@ -86,7 +85,7 @@ void Rebuild_Pictures_From_List() {
         }
         s.ConvertSourcePath.clear();
         s.ConvertTargetPath.clear();
-        forms::Raise(f3.Command1.MouseUp, 0, 0, 0.f, 0.f);
+        f3.Command1_MouseUp(0, 0, 0.f, 0.f);
     }
     s.PicCount = s.CurrentPicIndex;
 }
@@ -118,7 +117,7 @@ void Rebuild_Texts_From_List() {
         WriteWholeFile(AppPath("temp.rtf"), rtf);
         if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
-        forms::Raise(f.RTBReal.DblClick, n);
+        f.RTBReal_DblClick(n);
     }
     s.TextCount = s.CurrentTextIndex;
 }
@@ -179,7 +178,7 @@ void Rebuild_Hotspots_From_List() {
         DrawHotspot(f, g);
         if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);
         FillLinkDialog(f, r);
-        forms::Raise(f.CommandHotspotCallOK.Click);
+        f.CommandHotspotCallOK_Click();
     }
 }
 

@@ -73,6 +73,10 @@ protected:
         snapshots::Take_Snapshot();
         const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
         for (const char* list : {"pictures.txt", "texts.txt", "hotspots.txt"}) lists[list] = readFile(step + list);
+        for (int i = 1; i <= 4; ++i) {
+            const std::string record = "hotspots/" + std::to_string(i) + ".txt";
+            links[record] = readFile(step + record);
+        }
         header = readFile("header/description.txt") + readFile("header/title.txt") + readFile("header/keywords.txt");
 
         S().PageFolder = outDir;
@@ -125,6 +129,14 @@ protected:
         EXPECT_EQ(S().PageLoadPending, 0);
         const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
         for (const auto& [list, bytes] : lists) EXPECT_EQ(readFile(step + list), bytes) << list;
+        // Link records, pictures and the wallpaper as the page had them.
+        for (int i = 1; i <= 4; ++i) {
+            const std::string record = "hotspots/" + std::to_string(i) + ".txt";
+            EXPECT_EQ(readFile(step + record), links[record]) << record;
+        }
+        EXPECT_EQ(readFile(step + "pictures/1_a_sun set.gif"), sun);
+        EXPECT_EQ(readFile(step + "pictures/2_a_caf\xc3\xa9.gif"), gif);
+        EXPECT_EQ(readFile(step + "wallpaper/my tile.gif"), gif);
         // The text's RTF went to the editor, the last hotspot's link to the dialog, decoded.
         EXPECT_EQ(readFile("temp.rtf"), rtf);
         EXPECT_EQ(form().LabelHotspotCallBoxTitle.Caption(), "HOTSPOT(4) CALL");
@@ -138,7 +150,7 @@ protected:
     }
 
     std::string outDir, gif, sun, rtf, header;
-    std::map<std::string, std::string> lists;
+    std::map<std::string, std::string> lists, links;
 };
 
 TEST_F(RoundTrip, SavedPageWithItsPictureFolder) {
