@@ -16,6 +16,7 @@
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "platform/events.h"
+#include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -78,6 +79,7 @@ double Chromium(const fs::path& page, const fs::path& out) {
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
     char pattern[] = "/tmp/kelvo-commit-bench-XXXXXX";
@@ -86,6 +88,8 @@ int main() {
     kelvo::SetAppPath(app.string());
     kelvo::S().reset();
     kelvo::PrepareWorkingArea(kelvo::ShippedResourceDir());
+    auto* ui = new kelvo::platform::ScriptedInteraction;  // no modal box stops the run
+    kelvo::platform::setInteraction(std::unique_ptr<kelvo::platform::Interaction>(ui));
     kelvo::Form1& f = kelvo::Forms().Form1();
     kelvo::snapshots::SetQuietExport([](kelvo::Form1&) { return true; });
     kelvo::editing::Renderer() = [&f](const std::string& url, int viewW, int viewH, int w, int h)
@@ -108,6 +112,7 @@ int main() {
                     1000 * r.engine, 100 * r.engine / r.commit, 1000 * chromium,
                     chromium > 0 ? chromium / r.commit : 0.0);
     }
+    for (const auto& m : ui->msgBoxes) std::printf("message: %s\n", m.prompt.c_str());
     kelvo::editing::Renderer() = {};
     kelvo::snapshots::SetQuietExport({});
     kelvo::ReleaseAllForms();

@@ -1,7 +1,6 @@
 // Connects the handlers of content editing and gives the canvas its way to the text editors.
 
 #include "canvas/faces.h"
-#include "clipboard/clipboard.h"
 #include "editing/editing.h"
 #include "editing/rich_text.h"
 #include "forms/wiring.h"
@@ -27,33 +26,6 @@ void Fill_Canvas_Editor_Hook(Form1& f) {
         if (RichTextBox* box = f.RTBReal.at(i)) box->Move(left, top);
     };
     hook.Commit = [](int i) { Commit(i); };
-}
-
-void Fill_Clipboard_Editor_Port(Form1& f) {
-    clipboard::TextEditorPort& port = clipboard::TextEditors();
-    port.Exists = [&f](int i) { return f.RTBReal.at(i) != nullptr; };
-    port.Visible = [&f](int i) {
-        const RichTextBox* box = f.RTBReal.at(i);
-        return box && box->Visible();
-    };
-    port.Rtf = [&f](int i) {
-        const RichTextBox* box = f.RTBReal.at(i);
-        return box ? box->TextRTF() : std::string();
-    };
-    port.Load = [&f](int i) {
-        if (!f.RTBReal.at(i)) f.RTBReal.Load(i);
-        return f.RTBReal.at(i) != nullptr;
-    };
-    port.Open = [&f](int i, float left, float top, float width, float height, const std::string& rtf) {
-        RichTextBox* box = f.RTBReal.at(i);
-        if (!box) return;
-        box->Move(left, top, width, height);
-        box->setTextRTF(rtf);
-        box->setVisible(true);
-        box->ZOrder(0);
-    };
-    port.Unload = [&f](int i) { f.RTBReal.Unload(i); };
-    port.Commit = [](int i) { Commit(i); };
 }
 
 }  // namespace
@@ -114,7 +86,6 @@ void Install(Form1& f) {
     KELVO_CLICK(f, CommandFontExit);
 
     Fill_Canvas_Editor_Hook(f);
-    Fill_Clipboard_Editor_Port(f);
 }
 
 }  // namespace kelvo::editing

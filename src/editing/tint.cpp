@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "editing/editing.h"
 #include "forms/forms.h"
@@ -82,6 +83,19 @@ bool SaveAtomically(const platform::Picture& pic, const std::string& path) {
     return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
+// green.bmp is shipped and read only: decoded once, on the first rendering that finds it.
+struct Tint {
+    platform::Picture picture;
+    PixelBuffer pixels;
+};
+const Tint* Tint_Picture() {
+    static std::optional<Tint> tint;
+    if (!tint) {
+        if (const auto green = platform::LoadPicture(AppPath("green.bmp"))) tint = Tint{*green, ToPixels(*green)};
+    }
+    return tint ? &*tint : nullptr;
+}
+
 }  // namespace
 
 bool Make_Greyscale_Tint() {
@@ -89,8 +103,8 @@ bool Make_Greyscale_Tint() {
     const auto rendering = platform::LoadPicture(AppPath("temp.bmp"));
     if (!rendering) return false;
     f.MergePicture1.setPicture(*rendering);
-    const auto green = platform::LoadPicture(AppPath("green.bmp"));
-    if (green) f.MergePicture2.setPicture(*green);
+    const Tint* green = Tint_Picture();
+    if (green) f.MergePicture2.setPicture(green->picture);
 
     PixelBuffer a = ToPixels(*rendering);
     const PixelBuffer mask = Make_Greyscale_Mask(a);
@@ -99,7 +113,7 @@ bool Make_Greyscale_Tint() {
     SaveAtomically(maskPicture, AppPath("temp2.bmp"));
     f.MergePicture3.setPicture(maskPicture);
 
-    Merge_Pictures_Through_Mask(a, green ? ToPixels(*green) : PixelBuffer{}, mask, -1);
+    Merge_Pictures_Through_Mask(a, green ? green->pixels : PixelBuffer{}, mask, -1);
     f.MergePicture1.Cls();
     f.MergePicture1.setPicture(ToPicture(a));
     return true;
