@@ -1,6 +1,8 @@
-// Makes the pictures shipped with the editor: green.bmp (the text tint), transparent.gif
-// (the hotspot image of pages), crosshatch16.gif (the hotspot face pattern) and the menu
-// pictures drawn in icons.txt, and the About picture. Run at build time: generate_resources <icons.txt> <out dir>.
+// Makes the files shipped with the editor: green.bmp (the text tint), transparent.gif
+// (the hotspot image of pages), crosshatch16.gif (the hotspot face pattern), the menu
+// pictures drawn in icons.txt, the About picture, and help/kelvo_help.chm, the user guide
+// (an HTML page, copied from kelvo_help.htm beside icons.txt).
+// Run at build time: generate_resources <icons.txt> <out dir>.
 
 #include <gif_lib.h>
 
@@ -157,6 +159,74 @@ bool writeIcons(const fs::path& art, const fs::path& outDir) {
     return true;
 }
 
+// A 5 x 7 pixel font for the About picture: '#' is ink; lower-case letters hang two rows below.
+const std::map<char, std::vector<std::string>> kFont = {
+    {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'b', {"#....", "#....", "####.", "#...#", "#...#", "#...#", "####."}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####"}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
+    {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."}},
+    {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'p', {".....", ".....", "####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
+    {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
+    {'t', {".#...", ".#...", "####.", ".#...", ".#...", ".#..#", "..##."}},
+    {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+};
+
+// Width in pixels of text drawn at the scale: 6 font columns a character, less the last gap.
+int textWidth(const std::string& text, int scale) { return (int(text.size()) * 6 - 1) * scale; }
+
+// Draws text with its top-left at (x, y), each font pixel a scale x scale block of ink over a
+// shadow one block lower right, so it reads on every part of the wash.
+bool drawText(std::vector<GifByteType>& px, int w, int h, int x, int y, const std::string& text, int scale,
+              GifByteType ink, GifByteType shadow) {
+    const int offset = scale > 2 ? scale / 2 : 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int dx = pass == 0 ? offset : 0;
+        const GifByteType colour = pass == 0 ? shadow : ink;
+        for (size_t c = 0; c < text.size(); ++c) {
+            const auto glyph = kFont.find(text[c]);
+            if (glyph == kFont.end()) {
+                std::cerr << "about picture: no glyph for '" << text[c] << "'\n";
+                return false;
+            }
+            for (size_t row = 0; row < glyph->second.size(); ++row)
+                for (int col = 0; col < 5; ++col) {
+                    if (glyph->second[row][size_t(col)] != '#') continue;
+                    for (int by = 0; by < scale; ++by)
+                        for (int bx = 0; bx < scale; ++bx) {
+                            const int px_ = x + (int(c) * 6 + col) * scale + bx + dx;
+                            const int py = y + int(row) * scale + by + dx;
+                            if (px_ >= 0 && py >= 0 && px_ < w && py < h) px[size_t(py) * size_t(w) + size_t(px_)] = colour;
+                        }
+                }
+        }
+    }
+    return true;
+}
+
+// The user guide goes out under the help file's name.
+bool copyHelp(const fs::path& source, const fs::path& outDir) {
+    std::error_code ec;
+    fs::create_directories(outDir / "help", ec);
+    fs::copy_file(source, outDir / "help" / "kelvo_help.chm", fs::copy_options::overwrite_existing, ec);
+    if (ec) std::cerr << "cannot copy " << source << ": " << ec.message() << "\n";
+    return !ec;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,20 +251,31 @@ int main(int argc, char** argv) {
             if ((x + y) % 16 == 0 || ((x - y) % 16 + 16) % 16 == 0) hatch[size_t(y) * kCanvasW + size_t(x)] = 1;
     ok = ok && writeGif(out / "crosshatch16.gif", kCanvasW, kCanvasH, {{255, 255, 255}, {96, 112, 160}}, hatch, -1);
 
-    // The About picture: a blue-to-green wash with a frame.
+    // The About picture: a blue-to-green wash with a frame, the program's name, what it is and its
+    // version. The window's version label lies over (136, 136) to (185, 153): the text stays above it.
     {
         const int w = 320, h = 200;
+        const GifByteType frame = 64, white = 65;
         std::vector<GifColorType> palette;
         for (int i = 0; i < 64; ++i)
             palette.push_back({GifByteType(40 + i), GifByteType(90 + 2 * i), GifByteType(200 - 2 * i)});
         palette.push_back({20, 40, 120});
+        palette.push_back({255, 255, 255});
         std::vector<GifByteType> px(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 px[size_t(y) * w + size_t(x)] =
-                    (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) ? 64 : GifByteType((x + y) * 63 / (w + h));
+                    (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) ? frame : GifByteType((x + y) * 63 / (w + h));
+        const struct {
+            const char* text;
+            int scale, y;
+        } lines[] = {{"Kelvo", 7, 24}, {"Web page editor", 2, 90}, {"Version 1.302", 2, 114}};
+        for (const auto& l : lines)
+            ok = ok && drawText(px, w, h, (w - textWidth(l.text, l.scale)) / 2, l.y, l.text, l.scale, white, frame);
         ok = ok && writeGif(out / "about.gif", w, h, palette, px, -1);
     }
+
+    ok = ok && copyHelp(fs::path(argv[1]).parent_path() / "kelvo_help.htm", out);
 
     ok = ok && writeIcons(argv[1], out / "icons");
     if (!ok) {

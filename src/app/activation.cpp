@@ -10,6 +10,7 @@
 #include "page/header_info.h"
 #include "page/wallpaper.h"
 #include "platform/events.h"
+#include "reader/reader.h"
 #include "shared/app_path.h"
 #include "shared/paths.h"
 #include "shared/state.h"
@@ -105,9 +106,10 @@ void RunPageLoad() {
     State& s = S();
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
-    // The page reader's load and its save defaults are called here once the reader is built.
+    reader::Load_Webpage();
     s.ExportQuietly = 0;
     s.PageModified = 1;
+    reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;
 }
 

@@ -43,11 +43,11 @@ void Form1::LabelVersion_Click() { PictureAbout.setVisible(false); }
 
 void Form1::CommandNormaliseLayerOrder_Click() { canvas::Normalise_Layer_Order(); }
 
-// The save commands are raised as events: they belong to the save flow.
+// The control panel's Save: in place when the target is known, else through the save tray.
 void Form1::CommandSave_Click() {
     const State& s = S();
-    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) forms::Raise(Save.Click);
-    else forms::Raise(SaveAs.Click);
+    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) Save_Click();
+    else SaveAs_Click();
 }
 
 }  // namespace kelvo

@@ -152,11 +152,11 @@ void Form1::New_Click() {
         }
         if (answer == platform::vbYes) {
             if (!SaveTargetKnown()) {
-                forms::Raise(SaveAs.Click);
+                SaveAs_Click();
                 s.NewPageAfterSave = 1;
                 return;
             }
-            forms::Raise(Save.Click);
+            Save_Click();
             // A save that failed keeps the page marked as changed: stay with it.
             if (s.PageModified == 1) {
                 StayWithThePage();

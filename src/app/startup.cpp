@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "forms/resources.h"
 #include "app/shell.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -78,6 +79,13 @@ void PutMenuPictures(Form1& f) {
     }
 }
 
+// The user guide ships with the program and Help opens it from the help folder, so Help works
+// without a network. A guide already there is the user's and is kept.
+void InstallHelpFile() {
+    const std::string guide = AppPath("help", "kelvo_help.chm");
+    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
+}
+
 void EmptyFolder(const std::string& folder) {
     MkDir(folder);
     Kill(JoinPath(folder, "*.*"));
@@ -117,6 +125,7 @@ void Form1::Form_Load() {
     // the whole start-up as in the original.
 
     MkDir(AppPath("help"));
+    InstallHelpFile();
     for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
     for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");
     EmptyFolder(AppPath("wallpaper"));

@@ -2,9 +2,9 @@
 // Element faces: the tint states of text faces, the hover state of hotspots, picture
 // backgrounds. The procedures are declared in canvas_b.h.
 //
-// The rich-text editors of text elements (RTBReal) belong to content editing, which is not on
-// the main window yet. The canvas reaches them only through TextEditors(): until content
-// editing fills it in, no editor exists, so no text face is tinted, cleared or committed.
+// The rich-text editors of text elements (RTBReal) belong to content editing, which fills in
+// TextEditors() when it is installed; the canvas reaches them only through it (tests put their
+// own in). Left empty, no editor exists, so no text face is tinted, cleared or committed.
 
 #include <cstdint>
 #include <functional>

@@ -60,6 +60,7 @@ void Remove_Current_Element(Form1& f) {
     if (kind == "richtextbox") {
         const std::string n = std::to_string(s.CurrentTextIndex);
         f.RTB.Unload(s.CurrentTextIndex);
+        f.RTBReal.Unload(s.CurrentTextIndex);
         for (const char* ext : {".rtf", ".htm", ".bmp"}) Kill(AppPath("RTFs", n + ext));
     } else if (kind == "picture") {
         f.Pic.Unload(s.CurrentPicIndex);

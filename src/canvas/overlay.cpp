@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "editing/editing.h"
 #include "forms/forms.h"
 #include "canvas/canvas_a.h"
 #include "canvas/canvas_b.h"
@@ -14,6 +15,7 @@
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
+#include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo::canvas {
@@ -268,6 +270,13 @@ void Take_Down_Overlay(Form1& f, const std::string& kind) {
     f.PictureFake.setVisible(false);
 }
 
+// A dropped text face is rendered anew at its size when its text is not blank; a face
+// without an editor of its own counts as blank.
+void Render_Dropped_Text(Form1& f) {
+    const platform::RichTextBox* editor = f.RTBReal.at(S().CurrentTextIndex);
+    if (editor && !Trim(editor->Text()).empty()) editing::Render_Text_Box_Image();
+}
+
 void Drop_Held_Element(Form1& f) {
     State& s = S();
     const std::string kind = s.ElementKind;
@@ -277,8 +286,7 @@ void Drop_Held_Element(Form1& f) {
 
     Place_Dropped_Element(f, kind);
     Take_Down_Overlay(f, kind);
-    // A text face is rendered anew by content editing when its text is not blank; without
-    // an editor of its own the face counts as blank.
+    if (kind == "richtextbox") Render_Dropped_Text(f);
     Show_All_Elements();
     if (s.BlockShiftRunning == 0) {
         f.ControlPanel.setVisible(true);

@@ -393,13 +393,19 @@ void Form1::applyDesign() {
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
     UniformText(0).setVisible(false);
+    RTBReal(0).setVisible(false);
+    RTBReal(0).Move(0, 0, 855, 735);
+    // Above the canvas's top edge, out of sight until a rendering or the preview moves it.
+    WebBrowser1.Move(1680, -3000, 1125, 765);
 }
 
 Form1::TextElementState Form1::Text_Element_State(int i) const {
     const SurfaceFace* face = RTB.at(i);
-    if (face && face->Visible()) return TextElementState::Shown;
-    // The rich-text editors are not on this window yet, so the scan finds none.
-    return TextElementState::Missing;
+    if (!face) return TextElementState::Missing;
+    if (face->Visible()) return TextElementState::Shown;
+    const pf::RichTextBox* editor = RTBReal.at(i);
+    if (!editor) return TextElementState::Missing;
+    return editor->Visible() ? TextElementState::Editing : TextElementState::EditorHidden;
 }
 
 }  // namespace kelvo

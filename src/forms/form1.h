@@ -17,6 +17,8 @@
 #include "platform/interaction.h"
 #include "platform/menu.h"
 #include "platform/picturebox.h"
+#include "platform/richtextbox.h"
+#include "platform/webbrowser.h"
 #include "forms/surface_face.h"
 
 namespace kelvo {
@@ -281,9 +283,12 @@ public:
     // Element arrays (member 0 of each is the hidden template)
     // =====================================================================================
     pf::ControlArray<SurfaceFace> RTB{&PictureGrid};      // text element faces
+    pf::RichTextBoxArray RTBReal{&PictureGrid};          // text element editors
     pf::ControlArray<pf::PictureBox> Pic{&PictureGrid};
     pf::ControlArray<SurfaceFace> Hotspot{&PictureGrid};
     pf::ControlArray<pf::TextBox> UniformText{&PictureGrid};
+    // The browser control: renders text elements and shows the preview (canvas twips).
+    pf::WebBrowser WebBrowser1{&PictureGrid};
 
     // =====================================================================================
     // Form events (subsystem 1)
@@ -414,6 +419,10 @@ public:
     void RTB_MouseUp(int Index, int Button, int Shift, float X, float Y);
     void RTB_DblClick(int Index);
     void RTB_KeyDown(int Index, int& KeyCode, int& Shift);
+    void RTBReal_DblClick(int Index);
+    void RTBReal_Change(int Index);
+    void RTBReal_KeyDown(int Index, int& KeyCode, int& Shift);
+    void RTBReal_MouseDown(int Index, int Button, int Shift, float X, float Y);
     void Hotspot_MouseDown(int Index, int Button, int Shift, float X, float Y);
     void Hotspot_MouseMove(int Index, int Button, int Shift, float X, float Y);
     void Hotspot_MouseUp(int Index, int Button, int Shift, float X, float Y);

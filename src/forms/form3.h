@@ -75,6 +75,7 @@ public:
     void Option2_Click();
     void Drive1_Change();
     void Dir1_Change();
+    void Dir1_MouseDown(int Button, int Shift, float X, float Y);
     void CommandWebpageSave_Click();
     void CommandSaveWebCancel_Click();
     void OptionSeeWebs_Click();

@@ -61,6 +61,7 @@ Form3::Form3() {
     setCaption(" Choose Wallpaper Motif");
     setVisible(false);
     setKeyPreview(true);
+    setStartUpPosition(2);
     setBackColor(platform::vbWhite);
     Move(0, 0, 5130, 6795);
     RemoveCloseButton();

@@ -220,6 +220,7 @@ std::vector<HandlerSlot> HandlerSlots(const Form3& f) {
         {"Option2_Click", bool(f.Option2.Click)},
         {"Drive1_Change", bool(f.Drive1.Change)},
         {"Dir1_Change", bool(f.Dir1.Change)},
+        {"Dir1_MouseDown", bool(f.Dir1.MouseDown)},
         {"CommandWebpageSave_Click", bool(f.CommandWebpageSave.Click)},
         {"CommandSaveWebCancel_Click", bool(f.CommandSaveWebCancel.Click)},
         {"OptionSeeWebs_Click", bool(f.OptionSeeWebs.Click)},

@@ -1,13 +1,32 @@
 #pragma once
-// The page commands around the page formats: export, exit, the header files and the wallpaper.
+// The page commands around the page formats: Save, Save As and its save tray, Exit, Preview,
+// the header panel, the background colour, the wallpaper and MHT export.
+//
+// Every handler reports its own failures in a message box and goes on; nothing is thrown out of
+// them. A save that could not write the page keeps PageModified at 1, so Exit, New and Load
+// (which test that flag after Save_Click) stay with the page.
 
 namespace kelvo {
 class Form1;
-}
+class Form3;
+}  // namespace kelvo
 
 namespace kelvo::page {
 
-// Connects the handlers this folder owns: File > Export as MHT... and the top-level Exit.
+// Connects the handlers this folder owns on Form1: Save, Save As, Exit, Preview, Header... and
+// its OK and Cancel, Webpage Background Colour..., Wallpaper..., No Wallpaper, Export as MHT...
 void Install(Form1& f);
+// Connects the save tray's handlers on Form3: its Save and Cancel, See Webs and See All Files.
+void Install(Form3& f);
+
+// The five page file settings (PageFolder, SavePageName, SavePagePath, UseUploadFolder,
+// PicturesFolderName) copied to their Backup* variables and back; Save As backs them up and the
+// tray's Cancel restores them.
+void Backup_Page_File_Settings();
+void Restore_Page_File_Settings();
+// The Enabled state of Form1's twelve top menus copied to the SavedEnabled* variables (the
+// menus unchanged) and back.
+void Save_Menu_States();
+void Restore_Menu_States();
 
 }  // namespace kelvo::page

@@ -2,17 +2,11 @@
 
 #include "app/shell.h"
 #include "forms/forms.h"
-#include "forms/wiring.h"
+#include "page/save_tray.h"
 #include "platform/interaction.h"
 #include "shared/state.h"
 
 namespace kelvo {
-
-namespace {
-bool SaveTargetSet(const State& s) {
-    return !s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty();
-}
-}  // namespace
 
 // A save that failed keeps the page marked as changed, and then the program stays with it.
 void Form1::Quit_Click() {
@@ -21,12 +15,12 @@ void Form1::Quit_Click() {
         const int answer = platform::MsgBox("Save webpage before exit?", platform::vbYesNoCancel);
         if (answer == platform::vbCancel) return;
         if (answer == platform::vbYes) {
-            if (!SaveTargetSet(s)) {
-                forms::Raise(SaveAs.Click);
+            if (!page::Save_Target_Set()) {
+                SaveAs_Click();
                 s.QuitAfterSave = 1;
                 return;
             }
-            forms::Raise(Save.Click);
+            Save_Click();
             if (s.PageModified == 1) return;
         }
     }

@@ -15,16 +15,11 @@
 #include "shared/vbfile.h"
 
 namespace kelvo::page {
-namespace {
-
-// Tiles needed to cover `length`: the quotient when whole, else its whole part plus one.
-int TileCount(double length, double tile) {
-    if (tile <= 0 || length <= 0) return 0;
+int Tile_Count(double length, double tile) {
+    if (!(tile > 0) || !(length > 0)) return 0;
     const double q = length / tile;
     return q == std::floor(q) ? int(q) : int(q) + 1;
 }
-
-}  // namespace
 
 void Tile_Wallpaper_On_Canvas() {
     Form1& f = Forms().Form1();
@@ -36,8 +31,8 @@ void Tile_Wallpaper_On_Canvas() {
     holder.Move(0, 0);
     holder.setStretch(false);
     const float w = holder.Width(), h = holder.Height();
-    const int columns = TileCount(f.PictureGrid.Width(), w);
-    const int rows = TileCount(S().GridHeightAtLayout, h);
+    const int columns = Tile_Count(f.PictureGrid.Width(), w);
+    const int rows = Tile_Count(S().GridHeightAtLayout, h);
 
     f.PictureGrid.setPicture(platform::Picture());
     const platform::Picture tile = holder.picture();

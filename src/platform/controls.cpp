@@ -20,6 +20,7 @@
 #include <functional>
 #include <cmath>
 
+#include "platform/error_boundary.h"
 #include "platform/platform_p.h"
 #include "shared/folder_list.h"
 
@@ -578,6 +579,13 @@ bool DriveListBox::setDrive(const std::string& d) {
 DirListBox::DirListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
+    // A double-click (or Enter) on a folder, or on one of the folders above, opens it, as the
+    // folder list did; the rows carry their paths as bytes.
+    auto* l = static_cast<QListWidget*>(widget());
+    QObject::connect(l, &QListWidget::itemActivated, [this](QListWidgetItem* item) {
+        const QByteArray path = item->data(Qt::UserRole).toByteArray();
+        RunHandler([&] { setPath(std::string(path.constData(), size_t(path.size()))); });
+    });
     Refresh();
 }
 bool DirListBox::setPath(const std::string& p) {
@@ -597,8 +605,16 @@ void DirListBox::Refresh() {
     if (auto* l = static_cast<QListWidget*>(widget())) {
         QSignalBlocker b(l);
         l->clear();
-        l->addItem(QFile::decodeName(path_.c_str()));
-        for (const auto& s : subfolders_) l->addItem(QFile::decodeName(s.c_str()));
+        auto add = [l](const std::string& path) {
+            auto* item = new QListWidgetItem(QFile::decodeName(path.c_str()), l);
+            item->setData(Qt::UserRole, QByteArray(path.data(), qsizetype(path.size())));
+        };
+        // The folders above the shown one first, so the user can go up.
+        if (path_ != "/") add("/");
+        for (size_t cut = path_.find('/', 1); path_ != "/" && cut != std::string::npos; cut = path_.find('/', cut + 1))
+            add(path_.substr(0, cut));
+        add(path_);
+        for (const auto& s : subfolders_) add(s);
     }
 }
 std::string DirListBox::List(int i) const {

@@ -2,8 +2,12 @@
 
 #include "app/shell.h"
 #include "canvas/canvas_a.h"
+#include "editing/editing.h"
+#include "chooser/chooser.h"
+#include "clipboard/clipboard.h"
 #include "forms/forms.h"
 #include "page/page.h"
+#include "reader/reader.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo::program {
@@ -15,8 +19,20 @@ void InstallForm1(Form1& f) {
     page::Install(f);
     canvas::Install(f);
     snapshots::Install(f);
+    clipboard::Install(f);
+    reader::Install(f);
     // Last: it fills only the drop events nobody else took.
+    editing::Install(f);
     app::Install_Drag_Endings(f);
+}
+
+void InstallForm3(Form3& f) {
+    chooser::Install(f);
+    page::Install(f);
+}
+
+void InstallForm2(Form2& f) {
+    reader::Install(f);
 }
 
 }  // namespace
@@ -24,6 +40,8 @@ void InstallForm1(Form1& f) {
 void InstallHandlers() {
     ProgramForms& forms = Forms();
     forms.Form1.setInstaller(InstallForm1);
+    forms.Form2.setInstaller(InstallForm2);
+    forms.Form3.setInstaller(InstallForm3);
     // Form2 (the page reader) and Form3 (the chooser, the save tray) have no built owner yet.
 }
 

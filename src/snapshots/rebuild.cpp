@@ -99,11 +99,24 @@ void RestoreTexts(Form1& f) {
         SurfaceFace& face = f.RTB(r.index);
         face.Move(r.left, r.top, r.width, r.height);
         face.setVisible(true);
-        // The rendered text as the step keeps it; a text never rendered stays blank.
+        f.RTBReal.Load(r.index);
+        platform::RichTextBox& editor = f.RTBReal(r.index);
+        editor.Move(r.left, r.top, r.width, r.height);
+        editor.setVisible(true);
+        const std::string rtf = "RTFs/" + std::to_string(r.index) + ".rtf";
+        // A missing rich text gives an empty element; its change saves the working file.
+        if (!editor.setFileName(StepPath(rtf))) editor.setText("");
+        // The rendered text as the step keeps it, until the commit renders it anew.
         if (auto rendered = platform::LoadPicture(StepPath("RTFs/" + std::to_string(r.index) + ".bmp"))) {
             face.setPicture(*rendered);
             face.setMaskPicture(*rendered);
         }
+        // Every commit clears UndoStepped; the rebuild's own commits must not, or the next
+        // step would keep the redo tail and the working folders of another step.
+        const int stepped = s.UndoStepped;
+        f.RTB_DblClick(r.index);
+        f.RTBReal_DblClick(r.index);
+        s.UndoStepped = stepped;
         face.ZOrder(0);
     }
 }
@@ -147,6 +160,8 @@ void Unload_All_Elements() {
     Form1& f = Forms().Form1();
     for (int i : f.RTB.Indices())
         if (i > 0) f.RTB.Unload(i);
+    for (int i : f.RTBReal.Indices())
+        if (i > 0) f.RTBReal.Unload(i);
     for (int i : f.Pic.Indices())
         if (i > 0) f.Pic.Unload(i);
     for (int i : f.Hotspot.Indices())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/state.h"
+#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {
@@ -108,6 +109,7 @@ TEST_F(Panels, FontTrayOnTheCanvasMovesWithTheVisiblePanelsMover) {
 
 TEST_F(Panels, HelpOpensTheFileOrTheWebAddress) {
     Form1& f = form();
+    Kill(path("help/kelvo_help.chm"));  // start-up installed the guide: without it, the web help
     f.Internet_Click();
     ASSERT_EQ(ui().opened.size(), 1u);
     EXPECT_EQ(ui().opened[0], f.LabelHelpURL.Caption());

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "editing/editing.h"
 #include "forms/forms.h"
 #include "platform/picture.h"
 #include "snapshot_fixture.h"
@@ -171,15 +172,30 @@ TEST_F(Rebuild, TheStepsWallpaperGoesToTheChooserAndTheRememberedFolderComesBack
     EXPECT_EQ(entries("wallpaper"), std::vector<std::string>{});
 }
 
-TEST_F(Rebuild, TextFacesShowTheRenderedPictureOfTheStep) {
+TEST_F(Rebuild, TextsAreOpenedFromTheStepsRichTextAndRenderedAgain) {
     Form1& f = form();
     addText(1, 0, 0, 600, 600);
-    picture("RTFs/1.bmp", 40, 40, platform::RGB(1, 2, 3));
+    writeFile("RTFs/1.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+                            "\\viewkind4\\uc1\\pard\\f0\\fs20 kept\\par\r\n}\r\n");
     Take_Snapshot();
-    picture("RTFs/1.bmp", 40, 40, platform::RGB(9, 9, 9));  // later edits do not matter
+    writeFile("RTFs/1.rtf", "later edits do not matter");
+    std::vector<std::string> rendered;
+    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
+        rendered.push_back(readFile("temp.htm"));
+        return std::optional<platform::Picture>(platform::Picture::Filled(w, h, 0xFFFFFF));
+    };
     rebuildNewest();
-    EXPECT_EQ(f.RTB(1).Picture().pixelBGR(5, 5), platform::RGB(1, 2, 3));
-    EXPECT_EQ(f.RTB(1).MaskPicture().pixelBGR(5, 5), platform::RGB(1, 2, 3));
+    editing::Renderer() = {};
+    ASSERT_EQ(rendered.size(), 1u);
+    EXPECT_NE(rendered[0].find("kept"), std::string::npos);
+    ASSERT_NE(f.RTBReal.at(1), nullptr);
+    EXPECT_EQ(f.RTBReal(1).Text(), "kept");
+    EXPECT_FALSE(f.RTBReal(1).Visible());
+    EXPECT_TRUE(f.RTB(1).Visible());
+    EXPECT_EQ(f.RTB(1).MaskColor(), 0xC7FFC7);
+    EXPECT_NE(readFile("RTFs/1.rtf").find("kept"), std::string::npos) << "the working file follows the editor";
+    EXPECT_EQ(S().UndoStepped, 1) << "the rebuild's commits leave the undo command's flag";
+    EXPECT_EQ(S().UndoMax, 1) << "no step taken by the rebuild";
 }
 
 TEST_F(Rebuild, ADamagedStepGivesWhatItCanAndSaysSoOnce) {

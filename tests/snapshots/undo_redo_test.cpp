@@ -70,16 +70,16 @@ TEST_F(UndoRedo, EachCommandLandsOnItsStepWithTheMenusOfThatPlace) {
 TEST_F(UndoRedo, LandingOnAStepRefillsTheWorkFoldersFromIt) {
     Form1& f = form();
     f.Undo_Click();
-    EXPECT_EQ(readFile("RTFs/1.rtf"), "step 2");
+    EXPECT_NE(readFile("RTFs/1.rtf").find("step 2"), std::string::npos);
     EXPECT_EQ(readFile("hotspots/1.txt"), "link");
     f.Undo_Click();
-    EXPECT_EQ(readFile("RTFs/1.rtf"), "step 1");
+    EXPECT_NE(readFile("RTFs/1.rtf").find("step 1"), std::string::npos);
     EXPECT_FALSE(exists("hotspots/1.txt"));
     f.UndoToZero_Click();
     for (const char* folder : {"header", "hotspots", "pictures", "RTFs", "wallpaper"})
         EXPECT_EQ(entries(folder), std::vector<std::string>{}) << folder;
     f.RedoToMax_Click();
-    EXPECT_EQ(readFile("RTFs/1.rtf"), "step 3");
+    EXPECT_NE(readFile("RTFs/1.rtf").find("step 3"), std::string::npos);
     EXPECT_EQ(S().UndoStepped, 1);
 }
 

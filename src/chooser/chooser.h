@@ -1,0 +1,59 @@
+#pragma once
+// The chooser window (Form3) and picture import: the drive, folder and file lists with their
+// remembered folders, the preview of a clicked file, Select Pic (a picture element's picture or
+// the page's wallpaper), and the conversion of BMP pictures by Options > Save BMPs As.
+// Everything runs on the window thread; failures are reported to the user here and nothing is
+// thrown out of these calls or the handlers.
+//
+// Driven from code (the snapshot rebuild, the page reader, the paste): set Form3's caption,
+// lists and the shared variables (ChosenFilePath, PngSourcePath, PageLoadPending, ...), then call
+// Forms().Form3().File1_MouseDown(0, 0, 0, 0) and Forms().Form3().Command1_MouseUp(0, 0, 0, 0).
+
+#include <cstdint>
+#include <string>
+
+namespace kelvo {
+class Form3;
+}
+
+namespace kelvo::chooser {
+
+// The three captions that are the chooser's modes.
+inline constexpr const char* PictureCaption = " Choose Picture";
+inline constexpr const char* WallpaperCaption = " Choose Wallpaper Motif";
+inline constexpr const char* SaveCaption = "SAVE Webpage AS";
+// The file types the picture and wallpaper modes list.
+inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
+// Colour the PNG preview is blended over.
+inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as &H00BBGGRR
+
+// The name a chosen picture keeps in the working area: the leaf of path (after its last '/' or
+// '\\') without its last four characters, less a leading "<picIndex>_a_" or "<picIndex>_n_".
+// "/photos/sunset.jpg", 3 -> "sunset"; ".../3_n_sunset.png", 3 -> "sunset";
+// "12_a_logo.gif", 1 -> "12_a_logo". Never fails.
+std::string Import_Base_Name(const std::string& path, int16_t picIndex);
+
+// Re-reads the remembered folder of the present mode (DirInUse_pictures.txt or
+// DirInUse_wallpaper.txt) and points the hidden lists Drive2/Dir2/File2 at it; an empty or
+// missing remembered folder leaves the file created empty. The visible lists are untouched.
+void Load_Chooser_Folder();
+// Cancel and Esc: Load_Chooser_Folder and nothing else.
+void Restore_Chooser_Folder();
+
+// Converts the BMP ConvertSourcePath by the first checked of Options > Save BMPs As "JPG", "GIF",
+// "PNG" into App.Path/temp.jpg, temp.gif or temp.png, setting ConvertExtension and
+// ConvertTargetPath. The old target is removed first, so after a failure the target does not
+// exist (and the user was told). With none of the three checked nothing changes.
+// Returns true when a target was written (or nothing was asked), false when a conversion failed.
+bool Save_Temp_Picture();
+bool Save_Temp_JPG();
+bool Save_Temp_GIF();
+bool Save_Temp_PNG();
+// The JPEG conversion with the quality of Form1.labJPGQuality and the progressive flag of
+// Form1.chkProgressive; hides Form1.PictureJPGOptions. Messages on failure, as the user saw them.
+bool Do_JPG_Save();
+
+// Connects the chooser's handlers of f (not those of the save tray).
+void Install(Form3& f);
+
+}  // namespace kelvo::chooser

@@ -1,0 +1,315 @@
+// Select Pic: the chosen file becomes the picture of picture element CurrentPicIndex or the
+// page's wallpaper; one snapshot per import. Driven by the user and, with zero arguments and
+// preset shared variables, by the snapshot rebuild, the page reader and the paste.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "chooser/chooser.h"
+#include "chooser/chooser_internal.h"
+#include "codecs/decode_error.h"
+#include "codecs/load_png.h"
+#include "codecs/picture_box_surface.h"
+#include "forms/forms.h"
+#include "page/wallpaper.h"
+#include "platform/events.h"
+#include "platform/interaction.h"
+#include "shared/app_path.h"
+#include "shared/folder_list.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo::chooser {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PictureRefusal = "Sorry, but this picture file cannot be loaded.";
+
+bool Is_Import_Mode(const std::string& caption) {
+    return caption == PictureCaption || caption == WallpaperCaption;
+}
+
+bool Same_File(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+// Copies source to target; a copy onto itself is no copy. False when the target is not there
+// afterwards.
+bool Copy_Into_Place(const std::string& source, const std::string& target) {
+    if (Same_File(source, target)) return true;
+    return FileCopy(source, target);
+}
+
+// The element's files in pictures/: names holding "_" whose text before the first "_" is the
+// element's index, compared as text (pass 1) or by number (pass 2). The file just copied stays.
+void Clear_Element_Files(int16_t index, bool byNumber, const std::string& keep) {
+    const std::string folder = AppPath("pictures");
+    const std::string indexText = std::to_string(index);
+    for (const std::string& name : ListFiles(folder, PicturePattern)) {
+        const auto cut = name.find('_');
+        if (cut == std::string::npos) continue;
+        const std::string prefix = name.substr(0, cut);
+        const bool own = byNumber ? Val(prefix) == double(index) : prefix == indexText;
+        const std::string path = JoinPath(folder, name);
+        if (own && !Same_File(path, keep)) KillFile(path);
+    }
+}
+
+void Refuse_Picture() {
+    platform::Screen::setMousePointer(platform::vbDefault);
+    platform::MsgBox(PictureRefusal, platform::vbOKOnly);
+}
+
+void Final_Steps(Form1& main) {
+    Enable_Main_Menus(main);
+    snapshots::Take_Snapshot();
+    platform::Screen::setMousePointer(platform::vbDefault);
+}
+
+void Unload_Chooser() { Forms().Form3.UnloadForm(); }
+
+// ---- wallpaper ------------------------------------------------------------------------------
+
+// W2: the file to copy and its extension; a BMP is converted unless Save BMPs As says "BMP".
+// False when a conversion failed (the converter told the user).
+bool Prepare_Wallpaper_File(Form1& main) {
+    State& s = S();
+    const std::string ext = LastFourLower(s.WallpaperFileName);
+    s.ConvertSourcePath = s.WallpaperFileName;
+    if (ext != ".bmp") {
+        s.ConvertExtension = ext;
+        return true;
+    }
+    // Kept as a BMP when "BMP" is checked, or when no conversion is asked for.
+    s.ConvertExtension = ".bmp";
+    s.ConvertTargetPath = s.WallpaperFileName;
+    if (main.BMP.Checked()) return true;
+    if (!Save_Temp_Picture()) return false;
+    s.WallpaperFileName = s.ConvertTargetPath;
+    return true;
+}
+
+void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
+    State& s = S();
+    if (!reader) s.WallpaperFileName = SelectedFilePath(f);
+    if (!Prepare_Wallpaper_File(main)) {
+        platform::Screen::setMousePointer(platform::vbDefault);
+        return;
+    }
+    const bool png = LastFourLower(s.WallpaperFileName) == ".png";
+    std::optional<platform::Picture> tile;
+    if (png) {
+        tile = f.PicturePreview.Image();
+    } else {
+        tile = platform::LoadPicture(s.WallpaperFileName);
+        if (!tile) return Refuse_Picture();
+    }
+    // The copy is made aside first: the chosen file may lie in wallpaper/ itself.
+    const std::string folder = AppPath("wallpaper");
+    const std::string name = Import_Base_Name(s.ConvertSourcePath, s.CurrentPicIndex);
+    const std::string staged = AppPath("wallpaper_import.tmp");
+    s.ChosenFilePath = s.WallpaperFileName;
+    const bool copied = FileCopy(s.WallpaperFileName, staged);
+    for (const std::string& old : ListFiles(folder)) KillFile(JoinPath(folder, old));
+    if (copied) {
+        std::error_code ec;
+        fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);
+        if (ec) KillFile(staged);
+    }
+    platform::Image& wallpaper = main.ImageWallpaper(0);
+    wallpaper.setStretch(false);
+    wallpaper.setVisible(true);
+    wallpaper.setPicture(*tile);
+    page::Tile_Wallpaper_On_Canvas();
+    main.Xwallpaper.setEnabled(true);
+    if (!reader) Unload_Chooser();
+    Final_Steps(main);
+}
+
+// ---- picture ----------------------------------------------------------------------------------
+
+struct SavedSize {
+    float width = 0, height = 0;
+};
+
+void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSize saved) {
+    if (main.PictureAutosize.Checked()) return;
+    el.setWidth(saved.width);
+    el.setHeight(saved.height);
+}
+
+std::string Element_File(const std::string& name, const std::string& ext) {
+    const State& s = S();
+    return AppPath("pictures", std::to_string(s.CurrentPicIndex) + s.PictureAutosizeMarker + name + ext);
+}
+
+// P9 to P12: the PNG shown from the preview box. convertedPng: the file already lies in
+// pictures/ (a BMP converted to PNG, or a PNG the page reader handed over).
+void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize saved, bool reader,
+                      bool convertedPng) {
+    State& s = S();
+    platform::PictureBox& preview = f.PicturePreview;
+    if (reader) {
+        s.PngSourcePath = s.ChosenFilePath;
+        codecs::PictureBoxSurface surface(preview);
+        codecs::LoadPNG& png = codecs::PngLoader();
+        png.PicBox(&surface);
+        png.SetToBkgrnd(1, 0, 0);
+        png.BackgroundPicture(&surface);
+        png.SetAlpha(true);
+        png.SetTrans(true);
+        try {
+            png.OpenPNG(s.ChosenFilePath);
+        } catch (const codecs::DecodeError&) {
+            // The element keeps the picture it had; the page reader goes on with the next.
+        }
+    }
+    preview.setPicture(preview.Image());
+    el.setAutoSize(false);
+    preview.Refresh();
+    el.setPicture(preview.Image());
+    if (convertedPng && !reader) {
+        // The box holds the converted BMP at its own size.
+        el.setWidth(preview.picture().WidthTwips());
+        el.setHeight(preview.picture().HeightTwips());
+    } else {
+        el.setWidth(f.PicturePreviewCutout.Width());
+        el.setHeight(f.PicturePreviewCutout.Height());
+    }
+    if (!convertedPng) {
+        const std::string target = Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");
+        Copy_Into_Place(s.ChosenFilePath, target);
+        Clear_Element_Files(s.CurrentPicIndex, true, target);
+    }
+    Restore_Size_Unless_Autosize(main, el, saved);
+    s.ConvertedPngPending = 0;
+    Unload_Chooser();
+    if (convertedPng && main.PictureAutosize.Checked()) el.setAutoSize(true);
+    Final_Steps(main);
+}
+
+void Import_Picture(Form3& f, Form1& main, bool reader) {
+    State& s = S();
+    if (!main.Pic.exists(s.CurrentPicIndex)) return;
+    platform::PictureBox& el = main.Pic(s.CurrentPicIndex);
+    const bool clearing = !reader && Right(s.ChosenFilePath, 8) != "temp.png";
+    SavedSize saved{el.Width(), el.Height()};
+    const bool autoSizeBefore = el.AutoSize();
+    if (!reader) {
+        s.ConvertSourcePath.clear();
+        s.ConvertTargetPath.clear();
+        el.setAutoSize(true);
+        const std::string ext = LastFourLower(s.ChosenFilePath);
+        s.ConvertExtension = ext;
+        if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
+        if (ext == ".bmp" && !main.BMP.Checked()) {
+            s.ConvertSourcePath = s.ChosenFilePath;
+            if (!Save_Temp_Picture()) {
+                el.setAutoSize(autoSizeBefore);
+                platform::Screen::setMousePointer(platform::vbDefault);
+                return;
+            }
+            if (!s.ConvertTargetPath.empty()) s.ChosenFilePath = s.ConvertTargetPath;
+        }
+    }
+    // P6: the copy.
+    if (!s.ConvertSourcePath.empty()) s.ChosenFilePath = s.ConvertSourcePath;
+    const std::string name = Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex);
+    if (!s.ConvertTargetPath.empty()) s.ChosenFilePath = s.ConvertTargetPath;
+
+    std::optional<platform::Picture> pic;
+    if (s.ConvertExtension != ".png") {
+        pic = platform::LoadPicture(s.ChosenFilePath);
+        if (!pic) {
+            el.setAutoSize(autoSizeBefore);
+            return Refuse_Picture();
+        }
+    }
+    // Copied first, then the element's other files go: the chosen file may be one of them.
+    const std::string target = Element_File(name, s.ConvertExtension);
+    Copy_Into_Place(s.ChosenFilePath, target);
+    if (clearing) Clear_Element_Files(s.CurrentPicIndex, false, target);
+
+    if (s.ConvertExtension == ".png") {
+        s.ConvertedPngPending = 1;
+        SavedSize again{el.Width(), el.Height()};
+        return Show_Png_Picture(f, main, el, again, reader, true);
+    }
+    el.setPicture(*pic);
+    Restore_Size_Unless_Autosize(main, el, saved);
+    Unload_Chooser();
+    Final_Steps(main);
+}
+
+}  // namespace
+
+std::string Import_Base_Name(const std::string& path, int16_t picIndex) {
+    const auto cut = path.find_last_of("/\\");
+    const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
+    std::string name = file.size() > 4 ? file.substr(0, file.size() - 4) : std::string();
+    const std::string index = std::to_string(picIndex);
+    if (name.rfind(index, 0) == 0) {
+        const std::string marker = Mid(name, (long long)index.size() + 1, 3);
+        if (marker == "_a_" || marker == "_n_") name.erase(0, index.size() + 3);
+    }
+    return name;
+}
+
+}  // namespace kelvo::chooser
+
+namespace kelvo {
+
+namespace ch = kelvo::chooser;
+
+void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
+    State& s = S();
+    s.StartupDone = 1;
+    if (s.ExportQuietly == 1) {
+        if (s.ChosenFilePath.empty()) {
+            platform::Beep();
+            return;
+        }
+        s.PngSourcePath = s.ChosenFilePath;
+    }
+    // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
+    const std::string caption = Caption();
+    if (!ch::Is_Import_Mode(caption)) return;
+    const bool wallpaper = caption == ch::WallpaperCaption;
+    const bool reader = s.PageLoadPending == 1;
+    Form1& main = Forms().Form1();
+    if (reader) {
+        platform::Screen::setMousePointer(platform::vbArrow);
+    } else {
+        s.ChosenFilePath = ch::SelectedFilePath(*this);
+        const std::string ext = ch::LastFourLower(s.ChosenFilePath);
+        if (ext != ".gif" && ext != ".jpg" && ext != ".png" && ext != ".bmp") return;
+        if (s.ChosenFilePath.empty() || s.PngSourcePath.empty()) {
+            platform::Beep();
+            return;
+        }
+        // A PNG shows from the preview box: it must hold this file, not an earlier one.
+        if (ext == ".png" && s.PngSourcePath != s.ChosenFilePath) {
+            File1_MouseDown(0, 0, 0, 0);
+            if (s.PngSourcePath.empty()) return;
+        }
+        platform::Screen::setMousePointer(platform::vbHourglass);
+        platform::EventWait(1000);
+        if (Forms().Form3.ifLoaded() != this) return;
+        ch::Load_Chooser_Folder();
+        WriteWholeFile(AppPath(wallpaper ? "DirInUse_wallpaper.txt" : "DirInUse_pictures.txt"),
+                       PrintLine(File1.Path()));
+    }
+    if (wallpaper)
+        ch::Import_Wallpaper(*this, main, reader);
+    else
+        ch::Import_Picture(*this, main, reader);
+}
+
+}  // namespace kelvo

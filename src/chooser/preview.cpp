@@ -1,0 +1,158 @@
+// The preview of a clicked file: the file becomes the chosen file; pictures show through the
+// platform, PNGs through the program's decoder blended over the key colour.
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+
+#include "chooser/chooser.h"
+#include "chooser/chooser_internal.h"
+#include "codecs/decode_error.h"
+#include "codecs/load_png.h"
+#include "codecs/picture_box_surface.h"
+#include "forms/forms.h"
+#include "platform/interaction.h"
+#include "shared/state.h"
+
+namespace kelvo::chooser {
+
+namespace {
+
+constexpr const char* PngRefusal = "Sorry, but this PNG file cannot be loaded. It might be too big.";
+
+struct PixelSize {
+    int32_t width = 0, height = 0;
+};
+
+// The picture's size from the PNG header (signature, then IHDR); nullopt when the file does not
+// start as a PNG does.
+std::optional<PixelSize> Png_Header_Size(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), std::streamsize(h.size()))) return std::nullopt;
+    static constexpr std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (size_t i = 0; i < signature.size(); ++i)
+        if (h[i] != signature[i]) return std::nullopt;
+    if (h[12] != 'I' || h[13] != 'H' || h[14] != 'D' || h[15] != 'R') return std::nullopt;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3];
+    };
+    const uint32_t w = be32(16), ht = be32(20);
+    if (w == 0 || ht == 0 || w > 0x7FFFFFFF || ht > 0x7FFFFFFF) return std::nullopt;
+    return PixelSize{int32_t(w), int32_t(ht)};
+}
+
+int Frame_Px(const platform::PictureBox& box) { return box.BorderStyle() == 1 ? 2 : 0; }
+
+void Refuse_Png(Form3& f) {
+    State& s = S();
+    platform::Screen::setMousePointer(platform::vbDefault);
+    platform::MsgBox(PngRefusal, platform::vbOKOnly);
+    s.ChosenFilePath.clear();
+    s.PngSourcePath.clear();
+    f.PicturePreview.setPicture(platform::Picture());
+    f.PicturePreviewCutout.setPicture(platform::Picture());
+    f.Image1.setPicture(platform::Picture());
+}
+
+// The decoder draws the file over PicturePreview's own image at its top-left corner. A decoder of
+// its own for each preview: the error number of a failed open stays until the next failure, so
+// the program's shared one cannot tell whether this file failed; the refusal covers every cause.
+bool Draw_Png(platform::PictureBox& box, const std::string& path, PixelSize size) {
+    codecs::PictureBoxSurface surface(box);
+    codecs::LoadPNG png;
+    png.PicBox(&surface);
+    png.SetToBkgrnd(1, 0, 0);
+    png.BackgroundPicture(&surface);
+    png.SetAlpha(true);
+    png.SetTrans(true);
+    try {
+        png.OpenPNG(path);
+    } catch (const codecs::DecodeError&) {
+        return false;
+    }
+    return png.ErrorNumber() == 0 && png.Width() == size.width && png.Height() == size.height;
+}
+
+}  // namespace
+
+// The picture's size comes from its header and the decoder, so nothing is clipped or cut short;
+// a picture larger than the canvas is refused before it is decoded.
+bool Preview_Png(Form3& f) {
+    State& s = S();
+    const Form1& main = Forms().Form1();
+    platform::PictureBox& box = f.PicturePreview;
+    box.setPicture(platform::Picture());
+    f.PicturePreviewCutout.setPicture(platform::Picture());
+    box.setBackColor(platform::Color(PreviewKeyColour));
+    box.setPicture(platform::Picture());
+
+    const auto size = Png_Header_Size(s.ChosenFilePath);
+    if (!size || float(size->width) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
+        float(size->height) * platform::TwipsPerPixel > main.PictureGrid.Height()) {
+        Refuse_Png(f);
+        return false;
+    }
+    const float widthTwips = float(size->width * platform::TwipsPerPixel);
+    const float heightTwips = float(size->height * platform::TwipsPerPixel);
+    const float frame = float(2 * Frame_Px(box) * platform::TwipsPerPixel);
+    box.setWidth(widthTwips + frame);
+    box.setHeight(heightTwips + frame);
+    if (!Draw_Png(box, s.ChosenFilePath, *size)) {
+        Refuse_Png(f);
+        return false;
+    }
+    box.setPicture(box.Image());
+    box.setBackColor(platform::vbWindowBackground);
+    f.PicturePreviewCutout.setWidth(widthTwips);
+    f.PicturePreviewCutout.setHeight(heightTwips);
+    f.PicturePreviewCutout.setPicture(box.picture());
+    f.Image1.setPicture(f.PicturePreviewCutout.picture());
+    platform::Screen::setMousePointer(platform::vbDefault);
+    return true;
+}
+
+}  // namespace kelvo::chooser
+
+namespace kelvo {
+
+namespace ch = kelvo::chooser;
+
+void Form3::File1_MouseDown(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
+    State& s = S();
+    if (Caption() == ch::SaveCaption) {
+        TextSaveWebpageName.setText(File1.FileName());
+        return;
+    }
+    platform::Screen::setMousePointer(platform::vbHourglass);
+    if (s.PageLoadPending == 0) s.ChosenFilePath = ch::SelectedFilePath(*this);
+    s.PngSourcePath = s.ChosenFilePath;
+    if (ch::LastFourLower(s.ChosenFilePath) != ".png") {
+        // A file that is no picture leaves the preview as it was; Select Pic decides.
+        if (auto pic = platform::LoadPicture(s.ChosenFilePath)) Image1.setPicture(*pic);
+        platform::Screen::setMousePointer(platform::vbDefault);
+        return;
+    }
+    ch::Preview_Png(*this);
+}
+
+void Form3::Command3_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
+    const std::string& caption = Command3.Caption();
+    const bool stretch = caption == "Preview Stretch or Shrink";
+    if (!stretch && caption != "No Preview Stretch or Shrink") return;
+    if (!stretch) Image1.setStretch(false);
+    Image1.setWidth(4785);
+    Image1.setHeight(2895);
+    if (stretch) Image1.setStretch(true);
+    Image1.setPicture(platform::Picture());
+    if (ch::LastFourLower(File1.FileName()) == ".png") {
+        Image1.setPicture(PicturePreviewCutout.picture());
+    } else if (auto pic = platform::LoadPicture(ch::SelectedFilePath(*this))) {
+        Image1.setPicture(*pic);
+    }
+    Image1.Refresh();
+    Command3.setCaption(stretch ? "No Preview Stretch or Shrink" : "Preview Stretch or Shrink");
+}
+
+}  // namespace kelvo

@@ -1,0 +1,262 @@
+// Committing a text element: the editor's formatting kept for the next edit, the RTF made sure
+// of, converted into the element's little page, rendered by the browser engine into an image
+// of the cut-out size, tinted through its greyscale mask, and set as the face; then the menus
+// and one snapshot. The re-render after a drop shares the rendering steps.
+
+#include <string>
+
+#include "content/rtf_to_html.h"
+#include "editing/editing.h"
+#include "editing/editing_state.h"
+#include "editing/rich_text.h"
+#include "platform/picture.h"
+#include "platform/webbrowser.h"
+#include "shared/app_path.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo::editing {
+
+EditingState& Editing() {
+    static EditingState state;
+    return state;
+}
+
+namespace {
+
+constexpr std::int32_t RenderedFace = 0xC7FFC7;
+constexpr std::int32_t EmptyFace = 0xFFFFFF;
+constexpr float BrowserMargin = 60;  // the browser's frame around the editor's size
+constexpr float CutOffset = 30;      // the page starts this far inside the browser
+
+constexpr const char* PageHead[] = {
+    "<HTML>", "<HEAD>", "<TITLE>", "Zentrow MHT Edit", "</TITLE>", "</HEAD>",
+    "<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
+    "marginwidth='0'>"};
+
+std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_string(n) + ext); }
+
+int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
+
+std::optional<platform::Picture> Browser_Render(const std::string& url, int viewW, int viewH, int w, int h) {
+    platform::WebBrowser& web = Forms().Form1().WebBrowser1;
+    web.Navigate(url);
+    platform::Picture p = web.Render(viewW, viewH, 0, 0, w, h);
+    if (p.empty()) return std::nullopt;
+    return p;
+}
+
+RecordItem Item(const std::optional<std::string>& v) { return v ? RecordItem(*v) : RecordItem::Null(); }
+RecordItem Item(const std::optional<float>& v) { return v ? RecordItem(*v) : RecordItem::Null(); }
+RecordItem Item(const std::optional<bool>& v) { return v ? RecordItem(*v) : RecordItem::Null(); }
+RecordItem Item(const std::optional<int>& v) { return v ? RecordItem(*v) : RecordItem::Null(); }
+RecordItem Item(const std::optional<platform::Color>& v) {
+    return v ? RecordItem(long(*v)) : RecordItem::Null();
+}
+
+void Write_Rtb_Options(const RichTextBox& box) {
+    VbWriter w;
+    for (const RecordItem& item :
+         {Item(box.SelFontName()), Item(box.SelFontSize()), Item(box.SelColor()), Item(box.SelBold()),
+          Item(box.SelItalic()), Item(box.SelUnderline()), Item(box.SelStrikeThru()),
+          RecordItem(long(std::int32_t(box.BackColor()))), Item(box.SelAlignment())})
+        w.Write({item});
+    w.SaveTo(AppPath("rtb_options.txt"));
+}
+
+// The browser over the editor, a frame larger.
+void Lay_Browser_Over_Editor(Form1& f, const RichTextBox& box) {
+    platform::WebBrowser& web = f.WebBrowser1;
+    web.Move(box.Left(), box.Top(), box.Width() + BrowserMargin, box.Height() + BrowserMargin);
+    web.setVisible(true);
+    web.ZOrder(0);
+}
+
+void Write_Text_Box_Page() {
+    const std::string fragmentFile = AppPath("temp.htm");
+    FileCopy(fragmentFile, AppPath("temp2.htm"));
+    WriteWholeFile(fragmentFile, Text_Box_Page(S().CurrentTextHtml));
+}
+
+// The page rendered into the cut-out of the browser (the page's top-left, browser size less
+// the frame's 30 twips), saved as temp.bmp. A failed rendering leaves a white cut-out.
+void Render_Cut_Out(Form1& f) {
+    platform::WebBrowser& web = f.WebBrowser1;
+    const float w = web.Width(), h = web.Height();
+    const int cutW = Px(w - CutOffset), cutH = Px(h - CutOffset);
+    const std::string url = "file://" + AppPath("temp.htm");
+    PageRenderer& render = Renderer();
+    auto cut = render ? render(url, Px(w - BrowserMargin), Px(h - BrowserMargin), cutW, cutH)
+                      : Browser_Render(url, Px(w - BrowserMargin), Px(h - BrowserMargin), cutW, cutH);
+    if (!cut) cut = platform::Picture::Filled(cutW, cutH, 0xFFFFFF);
+    f.PictureTemp.setPicture(*cut);
+    platform::SavePicture(*cut, AppPath("temp.bmp"));
+}
+
+// The tinted cut-out, cropped to the capture box (browser size less 30 by less 60 twips).
+platform::Picture Tinted_Face_Picture(Form1& f) {
+    platform::WebBrowser& web = f.WebBrowser1;
+    Make_Greyscale_Tint();
+    web.setVisible(false);
+    platform::PictureBox& capture = f.PictureWindowCapture;
+    capture.setWidth(web.Width() - CutOffset);
+    capture.setHeight(web.Height() - BrowserMargin);
+    capture.setPicture(f.MergePicture1.picture());
+    return capture.Image();
+}
+
+void Show_Rendered_Face(SurfaceFace& face, const platform::Picture& picture, const RichTextBox* box) {
+    if (box && !Trim(box->Text()).empty()) {
+        face.setBackStyle(0);
+        face.setMaskPicture(picture);
+        face.setPicture(picture);
+    }
+    face.setMaskColor(RenderedFace);
+}
+
+void Begin_Rendering() { Editing().rendering = true; }
+
+// Runs the renderings asked for while this one ran, in order.
+void End_Rendering() {
+    EditingState& e = Editing();
+    e.rendering = false;
+    while (!e.rendering && !e.pendingRenders.empty()) {
+        std::function<void()> job = std::move(e.pendingRenders.front());
+        e.pendingRenders.pop_front();
+        job();
+    }
+}
+
+bool Queued_Behind_Rendering(std::function<void()> job) {
+    EditingState& e = Editing();
+    if (!e.rendering) return false;
+    e.pendingRenders.push_back(std::move(job));
+    return true;
+}
+
+void Update_Menus_After_Commit(Form1& f) {
+    for (int i = 1; i <= S().TextCount; ++i) {
+        const RichTextBox* box = f.RTBReal.at(i);
+        if (box && box->Visible()) {
+            f.RTBox.setEnabled(true);
+            f.Edit.setEnabled(true);
+            return;
+        }
+    }
+    f.RTBox.setEnabled(false);
+    f.Edit.setEnabled(false);
+    f.File.setEnabled(true);
+    f.Preview.setEnabled(true);
+    f.Options.setEnabled(true);
+}
+
+void Render_Committed(Form1& f, int n) {
+    RichTextBox* box = f.RTBReal.at(n);
+    SurfaceFace* face = f.RTB.at(n);
+    if (box) Lay_Browser_Over_Editor(f, *box);
+    if (box && !FileExists(RtfFile(n, ".rtf"))) box->SaveFile(RtfFile(n, ".rtf"), 0);
+    Write_Current_Text_As_Temp_HTM();
+    Write_Text_Box_Page();
+    if (box) box->setVisible(false);
+    FileCopy(AppPath("temp.htm"), RtfFile(n, ".htm"));
+    if (face) {
+        face->setPicture({});
+        face->setMaskPicture({});
+    }
+    f.WebBrowser1.setLeft(0);
+    f.WebBrowser1.setTop(0);
+    Render_Cut_Out(f);
+    FileCopy(AppPath("temp.bmp"), RtfFile(n, ".bmp"));
+    const platform::Picture picture = Tinted_Face_Picture(f);
+    if (!face) return;
+    Show_Rendered_Face(*face, picture, box);
+    if (S().CurrentTextHtml.empty()) {
+        face->setMaskColor(EmptyFace);
+        if (const auto green = platform::LoadPicture(AppPath("green.bmp"))) {
+            face->setPicture(*green);
+            face->setMaskPicture(*green);
+        }
+    }
+    face->setVisible(true);
+}
+
+void Render_Dropped(int n) {
+    if (Queued_Behind_Rendering([n] { Render_Dropped(n); })) return;
+    Form1& f = Forms().Form1();
+    RichTextBox* box = f.RTBReal.at(n);
+    SurfaceFace* face = f.RTB.at(n);
+    if (!box || !face) return;
+    box->Move(face->Left(), face->Top(), face->Width(), face->Height());
+    Begin_Rendering();
+    Lay_Browser_Over_Editor(f, *box);
+    const std::int16_t current = S().CurrentTextIndex;
+    S().CurrentTextIndex = std::int16_t(n);
+    Write_Current_Text_As_Temp_HTM();
+    S().CurrentTextIndex = current;
+    Write_Text_Box_Page();
+    box->setVisible(false);
+    f.ControlPanel.setVisible(false);
+    Render_Cut_Out(f);
+    const platform::Picture picture = Tinted_Face_Picture(f);
+    Show_Rendered_Face(*face, picture, box);
+    face->setVisible(true);
+    if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);
+    End_Rendering();
+}
+
+}  // namespace
+
+PageRenderer& Renderer() {
+    static PageRenderer renderer;
+    return renderer;
+}
+
+std::string Text_Box_Page(const std::string& fragment) {
+    VbWriter page;
+    for (const char* line : PageHead) page.Print(line);
+    page.Print(fragment);
+    page.Print("</BODY>");
+    page.Print("</HTML>");
+    return page.bytes();
+}
+
+void Write_Current_Text_As_Temp_HTM() {
+    State& s = S();
+    std::string html;
+    if (const RichTextBox* box = Forms().Form1().RTBReal.at(s.CurrentTextIndex)) {
+        try {
+            html = content::RTF_To_HTML(box->TextRTF(), content::kTextElementOptions);
+        } catch (...) {
+            html.clear();  // this element's fragment stays empty, never another's
+        }
+    }
+    s.CurrentTextHtml = html;
+    WriteWholeFile(AppPath("temp.htm"), PrintLine(html));
+}
+
+void Commit(int Index) {
+    if (Queued_Behind_Rendering([Index] { Commit(Index); })) return;
+    Form1& f = Forms().Form1();
+    State& s = S();
+    s.UndoStepped = 0;
+    if (const RichTextBox* box = f.RTBReal.at(Index)) Write_Rtb_Options(*box);
+    s.CurrentTextIndex = std::int16_t(Index);
+    Begin_Rendering();
+    Render_Committed(f, Index);
+    End_Rendering();
+    const bool quiet = s.UndoRebuildBusy != 0 || s.EditBusy != 0 || s.PageLoadPending != 0;
+    f.ControlPanel.setVisible(!quiet);
+    Update_Menus_After_Commit(f);
+    snapshots::Take_Snapshot();
+}
+
+void Render_Text_Box_Image() { Render_Dropped(S().CurrentTextIndex); }
+
+}  // namespace kelvo::editing
+
+namespace kelvo {
+
+void Form1::RTBReal_DblClick(int Index) { editing::Commit(Index); }
+
+}  // namespace kelvo

@@ -1,0 +1,118 @@
+// Opening a text element for editing in place, keeping its RTF file in step with the box, the
+// box's key and mouse filters, and Select All.
+
+#include <string>
+
+#include "editing/editing.h"
+#include "editing/rich_text.h"
+#include "platform/clipboard.h"
+#include "platform/events.h"
+#include "shared/app_path.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::editing {
+
+namespace {
+
+// The formatting the last commit recorded, all nine items or nothing.
+struct CarriedFormat {
+    std::string fontName;
+    std::int16_t fontSize = 0;
+    double color = 0;
+    bool bold = false, italic = false, underline = false, strike = false;
+    double backColor = 0;
+    std::int16_t alignment = 0;
+};
+
+std::optional<CarriedFormat> Read_Carried_Format() {
+    auto r = RecordReader::Open(AppPath("rtb_options.txt"));
+    if (!r) return std::nullopt;
+    CarriedFormat c;
+    const bool ok = r->ReadString(c.fontName) && r->ReadInteger(c.fontSize) && r->ReadDouble(c.color) &&
+                    r->ReadBoolean(c.bold) && r->ReadBoolean(c.italic) && r->ReadBoolean(c.underline) &&
+                    r->ReadBoolean(c.strike) && r->ReadDouble(c.backColor) && r->ReadInteger(c.alignment);
+    if (!ok) return std::nullopt;
+    return c;
+}
+
+void Apply_Carried_Format(RichTextBox& box, const CarriedFormat& c) {
+    box.setSelFontName(c.fontName);
+    box.setSelFontSize(c.fontSize);
+    box.setSelColor(platform::Color(std::int64_t(c.color)));
+    box.setSelBold(c.bold);
+    box.setSelItalic(c.italic);
+    box.setSelUnderline(c.underline);
+    box.setSelStrikeThru(c.strike);
+    if (const auto back = TryCLng(c.backColor)) box.setBackColor(platform::Color(*back));
+    box.setSelAlignment(c.alignment);
+}
+
+}  // namespace
+
+}  // namespace kelvo::editing
+
+namespace kelvo {
+
+using namespace kelvo::editing;
+
+void Form1::RTB_DblClick(int Index) {
+    if (!RTB.at(Index)) return;
+    RTBReal.Load(Index);  // an existing box is reused as it is
+    RichTextBox& box = RTBReal(Index);
+    box.setVisible(true);
+    box.ZOrder(0);
+    const SurfaceFace& face = RTB(Index);
+    box.Move(face.Left(), face.Top(), face.Width(), face.Height());
+    box.setRightMargin(0);
+    RTB(Index).setVisible(false);
+    box.SetFocus();
+    S().CurrentTextIndex = std::int16_t(Index);
+    Edit.setEnabled(true);
+    RTBox.setEnabled(true);
+    ControlPanel.setVisible(false);
+    if (const auto carried = Read_Carried_Format()) Apply_Carried_Format(box, *carried);
+}
+
+void Form1::RTBReal_Change(int Index) {
+    if (RichTextBox* box = RTBReal.at(Index)) box->SaveFile(AppPath("RTFs", std::to_string(Index) + ".rtf"), 0);
+}
+
+void Form1::RTBReal_KeyDown(int, int& KeyCode, int& Shift) {
+    State& s = S();
+    s.ClipboardText.clear();
+    s.ClipboardText = platform::Clipboard::GetText();
+    if (s.ClipboardText.empty() && KeyCode == 86 && Shift == 2) {
+        KeyCode = 0;
+        Shift = 0;
+    }
+}
+
+void Form1::RTBReal_MouseDown(int Index, int Button, int, float X, float) {
+    if (Button == 1) {
+        RTBox.setEnabled(true);
+        Edit.setEnabled(true);
+    }
+    const bool idle = S().GestureActive == 0;
+    if (RTBox.Enabled() && idle && Button == 2) {
+        const float left = RTBReal.at(Index) ? RTBReal(Index).Left() : 0.f;
+        PopupMenu(RTBox, 2, left + X);
+        return;
+    }
+    S().CurrentTextIndex = std::int16_t(Index);
+}
+
+void Form1::SelectAll_Click() {
+    if (S().ElementKind != "richtextbox") return;
+    With_Current_Editor([](RichTextBox& box) {
+        box.SetFocus();
+        // Ctrl+Home then Ctrl+Shift+End; where the keys find no focused box (no window on
+        // screen), the same selection is made directly.
+        if (!platform::SendKeys("^({HOME})") || !platform::SendKeys("^+({END})")) {
+            box.setSelStart(0);
+            box.setSelLength(int(box.Text().size()));
+        }
+    });
+}
+
+}  // namespace kelvo

@@ -1,0 +1,97 @@
+#pragma once
+// Element content editing: text elements edited in place in their rich text box RTBReal(n),
+// the commit that renders the text into the face RTB(n), the hotspot link dialog and its link
+// record, the Text menu and the font chooser tray.
+//
+// The handlers are Form1 members (RTB_DblClick, RTBReal_DblClick, Hotspot_DblClick,
+// CommandHotspotCallOK_Click, ...), defined in this folder and connected by Install. The module
+// procedures below work on Forms().Form1() and S() as the handlers do. None throws: a missing
+// control-array member is passed over, and failures are reported with the program's messages.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+class Form1;
+}
+namespace kelvo::platform {
+class Picture;
+}
+
+namespace kelvo::editing {
+
+// Connects the handlers this subsystem owns and fills in the canvas's text-editor hook.
+void Install(Form1& f);
+
+// ---- commit and rendering -------------------------------------------------------------------
+
+// Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).
+void Commit(int Index);
+// Converts the editor of CurrentTextIndex into CurrentTextHtml and App.Path/temp.htm (one line).
+// A converter failure leaves the fragment empty (never another element's).
+void Write_Current_Text_As_Temp_HTM();
+// Renders CurrentTextIndex again after a drop: the face gets the new picture; RTFs/<n>.htm and
+// .bmp, rtb_options.txt, the menus and the snapshots are left alone.
+void Render_Text_Box_Image();
+
+// The page the rendering shows and RTFs/<n>.htm keeps: seven head lines, the fragment's lines,
+// "</BODY>", "</HTML>", each ended by CR LF.
+std::string Text_Box_Page(const std::string& fragment);
+
+// The renderer: loads the page at `url`, lays it out in a viewport of viewWidthPx x
+// viewHeightPx and, once it has loaded and painted, draws it into an image of widthPx x
+// heightPx from the page's top-left corner. nullopt when it failed. The default uses the main
+// window's browser control; tests may put their own in.
+using PageRenderer = std::function<std::optional<platform::Picture>(
+    const std::string& url, int viewWidthPx, int viewHeightPx, int widthPx, int heightPx)>;
+PageRenderer& Renderer();
+
+// ---- greyscale tint and blend -----------------------------------------------------------------
+
+// A bitmap's pixels, 4 bytes each (blue, green, red, reserved), rows from the top.
+struct PixelBuffer {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+    std::uint8_t* at(int x, int y) { return &bgra[(std::size_t(y) * width + x) * 4]; }
+    const std::uint8_t* at(int x, int y) const { return &bgra[(std::size_t(y) * width + x) * 4]; }
+};
+PixelBuffer ToPixels(const platform::Picture& p);
+platform::Picture ToPicture(const PixelBuffer& b);
+
+// The grey of every pixel of `rendering` in each colour byte (white 255, black 0), same size.
+PixelBuffer Make_Greyscale_Mask(const PixelBuffer& rendering);
+// Rewrites A: per colour byte, min(255, round((A*m + B*(256-m)) / 255)), m the mask's blue
+// byte (255 - it when Invert is -1). B and M are read at A's coordinates; where they do not
+// reach, B counts as white and m as 0 (the background). A's reserved byte is kept.
+void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const PixelBuffer& M,
+                                 std::int16_t Invert);
+// temp.bmp -> temp2.bmp (written whole under another name, then renamed) and the blend with
+// green.bmp; the result is left in MergePicture1. False when temp.bmp cannot be read.
+bool Make_Greyscale_Tint();
+
+// ---- hotspot link record ---------------------------------------------------------------------
+
+struct PopupOptions {
+    int toolbar = 0, location = 0, directories = 0, status = 0, menubar = 0, scrollbars = 0,
+        resizable = 0;
+    std::string left = "0", top = "0", width = "300", height = "300";
+};
+// The link as OK checks it: the typed text trimmed and lower-cased, "http://" taken off for
+// the web kinds. nullopt when the link is refused ("Bad weblink"): no "." for a web kind, no
+// "@" or "." for "email", or a double quote (the record cannot hold one).
+std::optional<std::string> Checked_Hotspot_Link(const std::string& kind, const std::string& typed);
+// The bytes of hotspots/<n>.txt: kind and link, and for "popup" the flags and the four texts.
+std::string Hotspot_Link_Record(const std::string& kind, const std::string& link,
+                                const PopupOptions& popup);
+
+// ---- font chooser tray -----------------------------------------------------------------------
+
+// ListFontsAll := the installed fonts (Screen.Fonts).
+void Fill_All_Fonts_List();
+// Writes internet_fonts.txt with the web fonts of the installed list, fills ListFontsInternet.
+void Build_Internet_Font_List();
+
+}  // namespace kelvo::editing

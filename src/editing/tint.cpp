@@ -1,0 +1,122 @@
+// The greyscale mask of a rendering and the blend of the rendering with the tint picture
+// through that mask. The mask is made in-process; temp2.bmp is still written, for whoever
+// looks at the working files, but whole under another name and then renamed into place.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "editing/editing.h"
+#include "forms/forms.h"
+#include "platform/picture.h"
+#include "shared/app_path.h"
+
+namespace kelvo::editing {
+
+PixelBuffer ToPixels(const platform::Picture& p) {
+    PixelBuffer b;
+    if (p.empty()) return b;
+    b.width = p.widthPx();
+    b.height = p.heightPx();
+    const std::vector<std::uint32_t> argb = p.argb();
+    b.bgra.resize(argb.size() * 4);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::uint32_t v = argb[i];
+        b.bgra[i * 4 + 0] = std::uint8_t(v);
+        b.bgra[i * 4 + 1] = std::uint8_t(v >> 8);
+        b.bgra[i * 4 + 2] = std::uint8_t(v >> 16);
+        b.bgra[i * 4 + 3] = std::uint8_t(v >> 24);
+    }
+    return b;
+}
+
+platform::Picture ToPicture(const PixelBuffer& b) {
+    if (b.width <= 0 || b.height <= 0) return {};
+    std::vector<std::uint32_t> argb(std::size_t(b.width) * b.height);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        const std::uint8_t* px = &b.bgra[i * 4];
+        // The reserved byte is not an alpha: the picture is shown opaque.
+        argb[i] = 0xFF000000u | std::uint32_t(px[2]) << 16 | std::uint32_t(px[1]) << 8 | px[0];
+    }
+    return platform::Picture::FromArgb(b.width, b.height, argb.data());
+}
+
+PixelBuffer Make_Greyscale_Mask(const PixelBuffer& rendering) {
+    PixelBuffer mask = rendering;
+    for (std::size_t i = 0; i + 3 < mask.bgra.size(); i += 4) {
+        std::uint8_t* px = &mask.bgra[i];
+        // Rec. 601 luma, in integers: white stays 255 and black 0.
+        const int grey = (px[2] * 299 + px[1] * 587 + px[0] * 114 + 500) / 1000;
+        px[0] = px[1] = px[2] = std::uint8_t(grey);
+    }
+    return mask;
+}
+
+void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const PixelBuffer& M,
+                                 std::int16_t Invert) {
+    for (int y = 0; y < A.height; ++y) {
+        for (int x = 0; x < A.width; ++x) {
+            const bool inMask = x < M.width && y < M.height;
+            const bool inTint = x < B.width && y < B.height;
+            // Outside the mask: background, as a white pixel of the rendering would be.
+            int m = inMask ? M.at(x, y)[0] : (Invert == -1 ? 255 : 0);
+            if (Invert == -1) m = 255 - m;
+            std::uint8_t* a = A.at(x, y);
+            for (int c = 0; c < 3; ++c) {
+                const int bByte = inTint ? B.at(x, y)[c] : 255;
+                const double sum = double(a[c]) * m / 255.0 + double(bByte) * (256 - m) / 255.0;
+                a[c] = sum > 255 ? 255 : std::uint8_t(std::lround(sum));
+            }
+        }
+    }
+}
+
+namespace {
+
+bool SaveAtomically(const platform::Picture& pic, const std::string& path) {
+    const std::string part = path + ".part";
+    if (!platform::SavePicture(pic, part)) {
+        std::remove(part.c_str());
+        return false;
+    }
+    return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+// green.bmp is shipped and read only: decoded once, on the first rendering that finds it.
+struct Tint {
+    platform::Picture picture;
+    PixelBuffer pixels;
+};
+const Tint* Tint_Picture() {
+    static std::optional<Tint> tint;
+    if (!tint) {
+        if (const auto green = platform::LoadPicture(AppPath("green.bmp"))) tint = Tint{*green, ToPixels(*green)};
+    }
+    return tint ? &*tint : nullptr;
+}
+
+}  // namespace
+
+bool Make_Greyscale_Tint() {
+    Form1& f = Forms().Form1();
+    const auto rendering = platform::LoadPicture(AppPath("temp.bmp"));
+    if (!rendering) return false;
+    f.MergePicture1.setPicture(*rendering);
+    const Tint* green = Tint_Picture();
+    if (green) f.MergePicture2.setPicture(green->picture);
+
+    PixelBuffer a = ToPixels(*rendering);
+    const PixelBuffer mask = Make_Greyscale_Mask(a);
+    std::remove(AppPath("temp2.bmp").c_str());
+    const platform::Picture maskPicture = ToPicture(mask);
+    SaveAtomically(maskPicture, AppPath("temp2.bmp"));
+    f.MergePicture3.setPicture(maskPicture);
+
+    Merge_Pictures_Through_Mask(a, green ? green->pixels : PixelBuffer{}, mask, -1);
+    f.MergePicture1.Cls();
+    f.MergePicture1.setPicture(ToPicture(a));
+    return true;
+}
+
+}  // namespace kelvo::editing

@@ -1,0 +1,58 @@
+// File > Webpage Background Colour..., Wallpaper... and No Wallpaper.
+
+#include "canvas/canvas_b.h"
+#include "chooser/chooser.h"
+#include "forms/forms.h"
+#include "platform/interaction.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo {
+
+// Cancel leaves the colour as it was.
+void Form1::WebpageBackgroundColour_Click() {
+    CommonDialog1.CancelError = true;
+    if (!CommonDialog1.ShowColor()) return;
+    S().PageBackgroundColour = CommonDialog1.Color;
+}
+
+void Form1::Wallpaper_Click() {
+    State& s = S();
+    Form3& f3 = Forms().Form3();
+    f3.setCaption(chooser::WallpaperCaption);
+    f3.Command1.setCaption("Select Pic");
+
+    if (auto lines = LineReader::Open(AppPath("DirInUse_wallpaper.txt"))) {
+        std::string folder;
+        if (lines->Next(folder)) s.ChooserFolderWallpaper = folder;
+    }
+    // A remembered folder that is gone is refused by the hidden lists; the visible ones follow.
+    f3.Drive2.setDrive(kelvo::Left(s.ChooserFolderWallpaper, 1));
+    f3.Dir2.setPath(s.ChooserFolderWallpaper);
+    f3.File2.setPath(s.ChooserFolderWallpaper);
+    f3.Drive1.setDrive(f3.Drive2.Drive());
+    f3.Dir1.setPath(f3.Dir2.Path());
+    f3.File1.setPath(f3.File2.Path());
+
+    f3.File1.setPattern("*.*");
+    f3.Option1.setValue(true);
+    f3.File1.setPattern(chooser::PicturePattern);
+    f3.Show();
+}
+
+void Form1::Xwallpaper_Click() {
+    if (ConfirmDeletes.Checked() &&
+        platform::MsgBox("Confirm wallpaper delete?", platform::vbOKCancel) == platform::vbCancel)
+        return;
+    S().WallpaperFileName.clear();
+    Kill(AppPath("wallpaper", "*.*"));
+    PictureGrid.setPicture(platform::Picture());
+    canvas::Draw_Grid();
+    Xwallpaper.setEnabled(false);
+    snapshots::Take_Snapshot(*this);
+}
+
+}  // namespace kelvo

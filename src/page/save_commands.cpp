@@ -1,0 +1,153 @@
+// File > Save and File > Save Webpage as HTM...: saving in place, and turning the chooser window
+// into the save tray. The backups that let the tray's Cancel leave no trace live here too.
+
+#include <cstdlib>
+#include <string>
+
+#include "forms/forms.h"
+#include "output/page_writer.h"
+#include "output/saved_page.h"
+#include "platform/interaction.h"
+#include "page/page.h"
+#include "page/save_tray.h"
+#include "shared/app_path.h"
+#include "shared/cp1252.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo {
+
+namespace page {
+
+namespace {
+
+// Form1's twelve top menus, in the order of the SavedEnabled* variables.
+struct MenuSlot {
+    pf::Menu Form1::*menu;
+    bool State::*saved;
+};
+constexpr MenuSlot TopMenus[] = {
+    {&Form1::File, &State::SavedEnabledFile},
+    {&Form1::Edit, &State::SavedEnabledEdit},
+    {&Form1::RTBox, &State::SavedEnabledRTBox},
+    {&Form1::UndoToZero, &State::SavedEnabledUndoToZero},
+    {&Form1::Undo, &State::SavedEnabledUndo},
+    {&Form1::UndoCounter, &State::SavedEnabledUndoCounter},
+    {&Form1::Redo, &State::SavedEnabledRedo},
+    {&Form1::RedoToMax, &State::SavedEnabledRedoToMax},
+    {&Form1::Preview, &State::SavedEnabledPreview},
+    {&Form1::Options, &State::SavedEnabledOptions},
+    {&Form1::Help, &State::SavedEnabledHelp},
+    {&Form1::Quit, &State::SavedEnabledQuit},
+};
+
+// The folder the tray opens in when none is remembered (the Parts' "c:\").
+std::string DefaultSaveFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+void Read_Save_Tray_Folder(State& s) {
+    s.SaveTrayFolder.clear();
+    if (auto lines = LineReader::Open(AppPath("DirInUse_webpage.txt"))) lines->Next(s.SaveTrayFolder);
+    if (s.SaveTrayFolder.empty()) s.SaveTrayFolder = DefaultSaveFolder();
+}
+
+// The hidden lists refuse a folder that no longer exists; the visible ones follow them.
+void Point_Lists_At(Form3& f3, const std::string& folder) {
+    f3.Drive2.setDrive(Left(folder, 1));
+    f3.Dir2.setPath(folder);
+    f3.File2.setPath(folder);
+    f3.Drive1.setDrive(f3.Drive2.Drive());
+    f3.Dir1.setPath(f3.Dir2.Path());
+    f3.File1.setPath(f3.File2.Path());
+}
+
+// Whether the page needs a picture folder: a wallpaper, a picture or a hotspot on the page of
+// the step on show, written now (an older _output.htm may be left from an earlier run).
+bool Page_Needs_Picture_Folder() {
+    for (const output::PageLine& line : output::Write_Working_Page().lines) {
+        if (line.role == output::LineRole::Picture || line.role == output::LineRole::HotspotDiv) return true;
+        if (line.role == output::LineRole::Body && !line.file.empty()) return true;
+    }
+    return false;
+}
+
+void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
+    if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
+    if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
+    if (!Page_Needs_Picture_Folder()) f3.TextSavePicturePath.setText(NotRequiredText);
+    else if (s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText("pictures");
+}
+
+}  // namespace
+
+void Backup_Page_File_Settings() {
+    State& s = S();
+    s.BackupPageFolder = s.PageFolder;
+    s.BackupSavePageName = s.SavePageName;
+    s.BackupSavePagePath = s.SavePagePath;
+    s.BackupUseUploadFolder = s.UseUploadFolder;
+    s.BackupPicturesFolderName = s.PicturesFolderName;
+}
+
+void Restore_Page_File_Settings() {
+    State& s = S();
+    s.PageFolder = s.BackupPageFolder;
+    s.SavePageName = s.BackupSavePageName;
+    s.SavePagePath = s.BackupSavePagePath;
+    s.UseUploadFolder = s.BackupUseUploadFolder;
+    s.PicturesFolderName = s.BackupPicturesFolderName;
+}
+
+void Save_Menu_States() {
+    Form1& f = Forms().Form1();
+    State& s = S();
+    for (const MenuSlot& m : TopMenus) s.*m.saved = (f.*m.menu).Enabled();
+}
+
+void Restore_Menu_States() {
+    Form1& f = Forms().Form1();
+    const State& s = S();
+    for (const MenuSlot& m : TopMenus) (f.*m.menu).setEnabled(s.*m.saved);
+}
+
+bool Save_Target_Set() {
+    const State& s = S();
+    return !s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty();
+}
+
+}  // namespace page
+
+// The writer says why a save failed; the page then stays marked as changed.
+void Form1::Save_Click() {
+    if (!page::Save_Target_Set()) {
+        SaveAs_Click();
+        return;
+    }
+    if (output::Write_Upload_Page()) S().PageModified = 0;
+}
+
+void Form1::SaveAs_Click() {
+    State& s = S();
+    page::Save_Menu_States();
+    Form3& f3 = Forms().Form3();
+    f3.setCaption("SAVE Webpage AS");
+    f3.Label1.setCaption("Choose HD Path. Type Filename, and Path for pictures folder");
+    f3.PictureSaveWebpageTray.setVisible(true);
+
+    page::Read_Save_Tray_Folder(s);
+    page::Point_Lists_At(f3, s.SaveTrayFolder);
+
+    f3.OptionSeeWebs.setValue(true);
+    f3.OptionSeeAllFiles.setValue(false);
+    f3.File1.setPattern(page::WebPagePattern);
+    f3.File1.Refresh();
+
+    page::Fill_Save_Tray_Texts(f3, s);
+    page::Backup_Page_File_Settings();
+    f3.Show();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,37 @@
+#pragma once
+// The save tray's rules, apart from its controls: the picture folder's forms and the names the
+// tray refuses.
+
+#include <string>
+
+namespace kelvo::page {
+
+inline constexpr const char* NotRequiredText = "(Not required)";
+inline constexpr const char* WebPagePattern = "*.htm;*.html;*.shtml";
+inline constexpr const char* UploadFolderName = "for upload";
+
+// SavePageName, SavePagePath and PicturesFolderName all known: Save writes without the tray.
+bool Save_Target_Set();
+
+// What the typed picture folder P is, by the first rule that matches.
+enum class PictureFolderForm {
+    Dotted,      // holds "./" or ".\": refused with the relative-path warning until Cancel
+    Slashed,     // holds "/" but no "www": the warning, and OK takes it as a web address
+    WebAddress,  // "www." (not a page name ending in www.htm ...): a web address, no warning
+    NotRequired, // exactly "(Not required)": no picture folder
+    Relative,    // a folder beside the page
+};
+PictureFolderForm Classify_Picture_Folder(const std::string& P);
+
+// Why a page name (trimmed, as file-system bytes) cannot be saved under the chosen folder; ""
+// when it can. A name must be one file name: no separator, not "." or "..", not too long.
+std::string Page_Name_Problem(const std::string& name);
+// Why a picture folder name (as it goes into the page) cannot be used; "" when it can. A
+// relative folder lies beside the page: no ".." step, plain ASCII (the page and the file system
+// spell other letters differently), no quotes, no step too long. A web address only has to
+// keep clear of quotes, which would end the page's attribute.
+std::string Picture_Folder_Problem(const std::string& name, bool webAddress);
+// Why the chosen page folder cannot take the page; "" when it can.
+std::string Page_Folder_Problem(const std::string& folder);
+
+}  // namespace kelvo::page

@@ -1,0 +1,38 @@
+#pragma once
+// One blocking web download over Qt Network, for pictures a page names by web address.
+// Only http and https; every try ends within its timeout; no more than `maxBytes` are ever
+// kept; redirects are followed by hand, to http or https only and at most `maxRedirects`
+// times. Blanks in the address are sent as %20. Events are dispatched while it waits.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kelvo::platform {
+
+struct HttpGetOptions {
+    int timeoutMs = 30000;                         // the whole try, redirects included
+    std::size_t maxBytes = std::size_t(64) << 20;  // larger bodies fail, nothing kept
+    int maxRedirects = 5;
+    // Called as bytes arrive (received, total or -1 when the server did not say).
+    std::function<void(std::int64_t, std::int64_t)> progress;
+};
+
+enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Redirects };
+
+struct HttpGetResult {
+    HttpError error = HttpError::None;
+    int status = 0;            // the last HTTP status seen, 0 when none
+    std::string description;   // a sentence for a message box, "" on success
+    std::string bytes;         // the body; empty on any failure
+    bool ok() const { return error == HttpError::None; }
+};
+
+// Downloads `url`. Never throws; a failure is reported in the result and keeps no bytes.
+HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options = {});
+
+// The address as sent: blanks as %20, any other text unchanged.
+std::string EncodeBlanksInUrl(const std::string& url);
+
+}  // namespace kelvo::platform

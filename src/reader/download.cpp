@@ -1,0 +1,189 @@
+// Web picture download with the download window Form2: the question, a pass over the page's
+// picture names with five tries each, the Retry/Cancel question, Cancel Download.
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "codecs/load_png.h"
+#include "codecs/picture_box_surface.h"
+#include "forms/forms.h"
+#include "platform/events.h"
+#include "platform/http_get.h"
+#include "platform/interaction.h"
+#include "platform/picture.h"
+#include "reader/reader_p.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::reader {
+
+namespace {
+
+platform::HttpGetOptions& Limits() {
+    static platform::HttpGetOptions options;
+    return options;
+}
+
+enum class PassOutcome { Done, Cancelled };
+
+// Shows a downloaded picture in the window; false when it is not a picture of its kind.
+bool ShowPicture(Form2& f2, const std::string& file, const std::string& name) {
+    const std::string type = LCase(Right(name, 3));
+    if (type == "bmp" || type == "jpg" || type == "gif") {
+        auto picture = platform::LoadPicture(file);
+        if (!picture) return false;
+        f2.PictureDownload.setPicture(*picture);
+        return true;
+    }
+    f2.PictureDownload.setPicture(platform::Picture());
+    if (type != "png") return true;
+    try {
+        State& s = S();
+        codecs::PictureBoxSurface box(f2.PictureDownload);
+        codecs::LoadPNG png;
+        png.PicBox(&box);
+        png.SetToBkgrnd(1, 0, 0);
+        png.BackgroundPicture(&box);
+        png.SetAlpha(true);
+        png.SetTrans(true);
+        s.ChosenFilePath = file;
+        s.PngSourcePath = file;
+        png.OpenPNG(file);
+        return png.ErrorNumber() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// One try: the bytes into downloaded_file.bin, then into download and onto the window.
+bool TryOnce(Form2& f2, const std::string& name, const std::string& target) {
+    State& s = S();
+    const auto result = platform::HttpGet(s.DownloadUrl, Limits());
+    const std::string scratch = AppPath("downloaded_file.bin");
+    WriteFileWhole(scratch, result.bytes);
+    if (!result.ok() || result.bytes.empty()) return false;
+    if (!FileCopy(scratch, target)) return false;
+    return ShowPicture(f2, target, name);
+}
+
+void EndPass(Form2& f2) {
+    Download_Window_Not_On_Top();
+    f2.Hide();
+    f2.setMousePointer(platform::vbDefault);
+}
+
+void CancelPass(Form2& f2) {
+    S().CancelDownload = 0;
+    std::error_code ec;
+    std::filesystem::remove(AppPath("downloaded_file.bin"), ec);
+    EmptyDownloadFolder();
+    EndPass(f2);
+}
+
+// Tries a name until it comes or the user cancels at the Retry/Cancel question.
+bool DownloadName(Form2& f2, const std::string& name, const std::string& target) {
+    State& s = S();
+    int tries = 0;
+    for (;;) {
+        if (TryOnce(f2, name, target)) return true;
+        if (++tries < TriesBeforeAsking) continue;
+        Download_Window_Not_On_Top();
+        f2.setMousePointer(platform::vbDefault);
+        const int answer = platform::MsgBox(
+            "I have tried to download the image " + s.DownloadUrl +
+                " 5 times without success. Answer 'RETRY' to try again or 'CANCEL' to cancel "
+                "the entire image download.",
+            platform::vbRetryCancel);
+        if (answer != platform::vbRetry) return false;
+        Download_Window_On_Top();
+        tries = 0;
+        f2.setMousePointer(platform::vbHourglass);
+    }
+}
+
+PassOutcome DownloadPass() {
+    State& s = S();
+    const auto names = Picture_Download_List();
+    Form2& f2 = Forms().Form2();
+    s.CancelDownload = 0;
+    f2.ProgressBar1.setValue(0);
+    f2.LabelPercentageDownloadDone.setCaption("0");
+    const double step = names.empty() ? 0 : 100.0 / static_cast<double>(names.size());
+    f2.PictureDownload.setPicture(platform::Picture());
+    EmptyDownloadFolder();
+    f2.setCaption(" Downloading images from " + s.InternetImageSource + " ..........");
+    f2.Show();
+    Download_Window_On_Top();
+    f2.setMousePointer(platform::vbHourglass);
+    for (const auto& name : names) {
+        platform::EventWait(1000);
+        if (s.CancelDownload == 1) {
+            s.CancelDownload = 0;
+            platform::Beep();
+            CancelPass(f2);
+            return PassOutcome::Cancelled;
+        }
+        s.DownloadFileName = name;
+        f2.setCaption(" Downloading " + name + " from " + s.InternetImageSource + " ..........");
+        s.DownloadUrl = s.InternetImageSource + "/" + name;
+        if (const auto leaf = LeafFromPage(name)) {
+            if (!DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
+                CancelPass(f2);
+                return PassOutcome::Cancelled;
+            }
+            platform::DisplayPause(1.5);
+        } else {
+            NoteSkippedName(name);
+        }
+        const double value = std::floor(f2.ProgressBar1.Value() + step);
+        f2.ProgressBar1.setValue(static_cast<float>(std::min(value, 100.0)));
+        f2.LabelPercentageDownloadDone.setCaption(std::to_string(static_cast<int>(value)));
+        if (ProgressShown()) ProgressShown()(static_cast<int>(value));
+    }
+    EndPass(f2);
+    return PassOutcome::Done;
+}
+
+}  // namespace
+
+void SetDownloadLimits(int timeoutMs, std::size_t maxBytes) {
+    Limits().timeoutMs = timeoutMs;
+    Limits().maxBytes = maxBytes;
+}
+
+std::function<void(int)>& ProgressShown() {
+    static std::function<void(int)> observer;
+    return observer;
+}
+
+void Download_Window_On_Top() { Forms().Form2().setTopmost(true); }
+void Download_Window_Not_On_Top() { Forms().Form2().setTopmost(false); }
+
+DownloadOutcome Ask_And_Download_Pictures() {
+    for (;;) {
+        const int answer = platform::MsgBox(
+            "The images required for the webpage you are attempting to load cannot be found "
+            "locally on your HD (in the 'for upload' subfolder of the webpage source). However, "
+            "the webpage indicates that the Internet image source is '" +
+                S().InternetImageSource +
+                "'. If you are connected to the Internet, would you like to download the images "
+                "from this site folder?",
+            platform::vbOKCancel);
+        if (answer != platform::vbOK) return DownloadOutcome::Abandoned;
+        if (DownloadPass() == PassOutcome::Done) return DownloadOutcome::Done;
+    }
+}
+
+}  // namespace kelvo::reader
+
+namespace kelvo {
+
+void Form2::CommandCancelDownload_Click() {
+    S().CancelDownload = 1;
+    platform::DoEventsNoWait();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+// The picture names a web download pass fetches, in the order the page names them.
+
+#include "reader/reader_p.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::reader {
+
+namespace {
+
+std::string AfterLastSlash(const std::string& r) {
+    const auto p = InStrRev(r, "/");
+    return p ? Mid(r, p + 1) : r;
+}
+
+std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey) {
+    const auto p = InStr(LCase(line), lowerKey);
+    if (p == 0) return std::nullopt;
+    const long long start = p + static_cast<long long>(lowerKey.size());
+    const auto q = InStr(start, line, "'");
+    if (q == 0) return std::nullopt;
+    return Mid(line, start, q - start);
+}
+
+}  // namespace
+
+std::vector<std::string> Picture_Download_List() {
+    std::vector<std::string> names;
+    PageFile f(S().LoadPagePath);
+    std::string line;
+    bool body = false;
+    while (f.Next(line)) {
+        if (!body && BeginsWith(line, "<body bgcolor='")) {
+            body = true;
+            if (auto b = QuotedAfter(line, "background='"); b && !b->empty())
+                names.push_back(AfterLastSlash(*b));
+        } else if (BeginsWith(line, "<div id='picture")) {
+            const auto p = InStr(line, "(");
+            const auto q = p ? InStr(p, line, ")") : 0;
+            if (q) names.push_back(AfterLastSlash(Mid(line, p + 1, q - p - 1)));
+        } else if (BeginsWith(line, "<a href='")) {
+            if (auto r = QuotedAfter(line, "src='")) names.push_back(AfterLastSlash(*r));
+        }
+    }
+    VbWriter list;
+    for (const auto& n : names) list.Print(n);
+    list.SaveTo(AppPath("picture_download_list.txt"));
+    return names;
+}
+
+}  // namespace kelvo::reader

@@ -1,0 +1,60 @@
+// The load driver: check, fetch the pictures, hand the page to the rebuild.
+
+#include <filesystem>
+
+#include "platform/interaction.h"
+#include "reader/reader.h"
+#include "reader/reader_p.h"
+#include "shared/app_path.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::reader {
+
+void Copy_Webpage_To_Output_HTM() { FileCopy(S().LoadPagePath, AppPath("_output.htm")); }
+
+void Load_Webpage() {
+    State& s = S();
+    if (s.PageLoadPending == 0) return;
+    std::error_code ec;
+    std::filesystem::remove(AppPath("picture_download_list.txt"), ec);
+
+    const std::string path = s.LoadPagePath;
+    const FileKind kind = KindOf(path);
+    if (!Page_Check(path) || (kind == FileKind::Archive && !Archive_Check(path))) {
+        Show_Not_Compatible();
+        return;
+    }
+    MkDirAll(AppPath("download"));
+    EmptyDownloadFolder();
+
+    if (kind == FileKind::Archive) {
+        Extract_MHT_Pictures();
+        Extract_HTML_From_MHT();
+        SaySkippedNames();
+        Redirect_Picture_Paths_To_Download();
+        return;
+    }
+    switch (Fetch_Pictures_From_Source()) {
+    case SourceOutcome::NotCompatible:
+        SaySkippedNames();
+        Show_Not_Compatible();
+        return;
+    case SourceOutcome::ProbeFailed:
+        if (Ask_And_Download_Pictures() == DownloadOutcome::Abandoned) {
+            SaySkippedNames();
+            return;
+        }
+        break;
+    case SourceOutcome::NoReference:
+    case SourceOutcome::Copied:
+        break;
+    }
+    SaySkippedNames();
+    if (kind != FileKind::Page) return;
+    Copy_Webpage_To_Output_HTM();
+    Redirect_Picture_Paths_To_Download();
+}
+
+}  // namespace kelvo::reader

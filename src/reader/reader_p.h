@@ -1,0 +1,127 @@
+#pragma once
+// The page reader's steps, one declaration each, for the driver and the tests.
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo::reader {
+
+// ---- reading pages ----------------------------------------------------------------------
+
+// Longest line kept: a longer one is cut there and its rest skipped, so that a binary file
+// named .htm cannot fill the memory.
+inline constexpr std::size_t MaxLineBytes = std::size_t(16) << 20;
+
+// Lines of a file as Line Input reads them (CR LF or a lone CR ends a line; a lone LF stays in
+// the line), streamed, each capped at MaxLineBytes. A file that cannot be opened reads as
+// having no line, and `opened()` says so.
+class PageFile {
+public:
+    explicit PageFile(const std::string& path);
+    ~PageFile();
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+    bool opened() const { return file_ != nullptr; }
+    // False at the end of the file.
+    bool Next(std::string& line);
+    // Back to the first line.
+    void Rewind();
+    // Byte offset of the next line, and a jump to one.
+    long long Tell() const;
+    void Seek(long long offset);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// The line tests of the check: *begins with* and *contains* compare lower-cased text with a
+// lower-case literal; *blank* is empty once blanks are trimmed.
+bool BeginsWith(std::string_view line, std::string_view lowerPrefix);
+bool Contains(std::string_view line, std::string_view lowerText);
+bool Blank(std::string_view line);
+
+// ---- names from outside -----------------------------------------------------------------
+
+// The one leaf-name rule for names taken from a page or an archive: the name %hh-decoded must
+// be a plain file name (not empty, not "." or "..", no '/', '\\', NUL or other control
+// character). The decoded name, or nullopt.
+std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
+// The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
+// last '/' (and, with `backslashToo`, the last '\\').
+std::string ReferenceLeaf(std::string_view reference, bool backslashToo);
+// A folder of App.Path/download for a name from outside under either spelling: the decoded
+// name when that file exists, else the name as written when that file exists, else the
+// decoded name. nullopt when the name fails the leaf rule.
+std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
+// Names that failed the leaf rule during this load, said once at the end of the fetching.
+void NoteSkippedName(std::string_view name);
+void SaySkippedNames();
+// Files in App.Path/download deleted by their exact names (no wildcard).
+void EmptyDownloadFolder();
+// Writes `bytes` to `target` through a file beside it, renamed into place: never a partial file.
+bool WriteFileWhole(const std::string& target, std::string_view bytes);
+
+// The texts the page formats escape, read back: HTML character references (&amp; &lt; &gt;
+// &quot; &#39; &#N; &#xH;), and in a popup link also the script escapes \xhh.
+std::string HtmlUnescape(std::string_view text);
+std::string ScriptUnescape(std::string_view text);
+
+// ---- the load (load.cpp, compat.cpp) ------------------------------------------------------
+
+enum class FileKind { Archive, Page, Other };
+FileKind KindOf(const std::string& loadPath);
+// The page check of every file kind, and the archive check after it.
+bool Page_Check(const std::string& path);
+bool Archive_Check(const std::string& path);
+void Copy_Webpage_To_Output_HTM();
+void Show_Not_Compatible();
+extern const char* const NotCompatibleMessage;
+
+// ---- picture sources (sources.cpp) ---------------------------------------------------------
+
+enum class SourceOutcome { NoReference, Copied, NotCompatible, ProbeFailed };
+SourceOutcome Fetch_Pictures_From_Source();
+// The classification of a deciding reference; `prefix` gets the folder prefix.
+bool Is_Internet_Absolute(const std::string& reference, std::string& prefix);
+
+// ---- archives (archive.cpp) ------------------------------------------------------------------
+
+void Extract_MHT_Pictures();
+void Extract_HTML_From_MHT();
+// Strict base64 of the part's lines: nullopt on any character outside the alphabet or a bad end.
+std::optional<std::string> DecodeBase64(std::string_view text);
+
+// ---- web download (download.cpp) -------------------------------------------------------------
+
+enum class DownloadOutcome { Done, Abandoned };
+// The question, the passes and their cancels; Done when every picture came.
+DownloadOutcome Ask_And_Download_Pictures();
+// The names a pass downloads, in page order (written to picture_download_list.txt).
+std::vector<std::string> Picture_Download_List();
+void Download_Window_On_Top();
+void Download_Window_Not_On_Top();
+// Tries per picture before the Retry/Cancel question, and the per-try limits.
+inline constexpr int TriesBeforeAsking = 5;
+void SetDownloadLimits(int timeoutMs, std::size_t maxBytes);
+// Told each value the progress bar takes during a pass (tests watch the bar with it).
+std::function<void(int)>& ProgressShown();
+
+// ---- the rebuild (rebuild.cpp, header.cpp, lists.cpp, recreate.cpp) --------------------------
+
+void Redirect_Picture_Paths_To_Download();
+// The line rewrites of the redirection, one per kind of line.
+std::string RedirectLine(const std::string& line);
+void Rebuild_Page_From_Output_HTM();
+void Read_Page_Header();
+void List_Pictures_From_HTM();
+void List_Texts_From_HTM();
+void List_Hotspots_From_HTM();
+void Rebuild_Pictures_From_List();
+void Rebuild_Texts_From_List();
+void Rebuild_Hotspots_From_List();
+
+}  // namespace kelvo::reader

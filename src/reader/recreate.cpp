@@ -1,0 +1,216 @@
+// The elements of the lists created again through the handlers a user would trigger, and the
+// save tray's defaults taken from the loaded file.
+
+#include "chooser/chooser.h"
+#include "forms/forms.h"
+#include "reader/reader_p.h"
+#include "shared/app_path.h"
+#include "shared/picture_url.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "shared/vbstring.h"
+
+namespace kelvo::reader {
+
+namespace {
+
+// A list's lines; none when it is missing or empty.
+std::vector<std::string> ListLines(const char* name) {
+    auto bytes = ReadWholeFile(AppPath(name));
+    if (!bytes || bytes->empty()) return {};
+    return SplitLines(*bytes);
+}
+
+float Twips(const std::string& pixels) {
+    const double v = Val(pixels) * 15;
+    return v > 1e9 ? 1e9f : (v < -1e9 ? -1e9f : static_cast<float>(v));
+}
+
+struct Geometry {
+    float left, top, width, height;
+};
+
+Geometry GeometryAt(const std::vector<std::string>& lines, std::size_t first) {
+    return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]),
+            Twips(lines[first + 3])};
+}
+
+void Place(platform::Control& c, const Geometry& g) {
+    c.setVisible(true);
+    c.Move(g.left, g.top, g.width < 0 ? 0 : g.width, g.height < 0 ? 0 : g.height);
+}
+
+// A quoted list item's text ("" for an empty item).
+std::string Unquoted(const std::string& item) {
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
+        return item.substr(1, item.size() - 2);
+    return item;
+}
+
+// An RTF line as the text element had it: the page keeps the ">" that would close its comment
+// as \'3e, which the line gets back.
+std::string RtfFromComment(const std::string& line) {
+    return Replace(Replace(line, "--!\\'3e", "--!>"), "--\\'3e", "-->");
+}
+
+}  // namespace
+
+void Rebuild_Pictures_From_List() {
+    State& s = S();
+    s.ElementKind = "picture";
+    s.CurrentPicIndex = 0;
+    const auto lines = ListLines("display_picture_list.txt");
+    if (lines.empty()) return;
+    Form1& f = Forms().Form1();
+    for (std::size_t i = 0; i + 5 <= lines.size(); i += 5) {
+        const auto file = DownloadedFile(lines[i]);
+        if (!file) {
+            NoteSkippedName(lines[i]);
+            continue;
+        }
+        if (s.CurrentPicIndex >= 9999) break;
+        const int n = ++s.CurrentPicIndex;
+        if (!f.Pic.at(n)) f.Pic.Load(n);
+        platform::PictureBox* pic = f.Pic.at(n);
+        if (!pic) continue;
+        Place(*pic, GeometryAt(lines, i + 1));
+        s.ChosenFilePath = *file;
+        s.PngSourcePath = *file;
+        Form3& f3 = Forms().Form3();
+        f3.setCaption(chooser::PictureCaption);
+        s.ConvertExtension = Right(lines[i], 4);
+        for (platform::PictureBox* box : {&f3.PicturePreview, &f3.PicturePreviewCutout}) {
+            box->setWidth(pic->Width());
+            box->setHeight(pic->Height());
+        }
+        s.ConvertSourcePath.clear();
+        s.ConvertTargetPath.clear();
+        f3.Command1_MouseUp(0, 0, 0.f, 0.f);
+    }
+    s.PicCount = s.CurrentPicIndex;
+}
+
+void Rebuild_Texts_From_List() {
+    State& s = S();
+    s.ElementKind = "richtextbox";
+    s.CurrentTextIndex = 0;
+    const auto lines = ListLines("display_text_list.txt");
+    if (lines.empty()) return;
+    Form1& f = Forms().Form1();
+    std::size_t i = 0;
+    while (i + 5 <= lines.size() && s.CurrentTextIndex < 9999) {
+        const Geometry g = GeometryAt(lines, i + 1);
+        i += 6;  // the running number, four values and the empty separator
+        std::string rtf;
+        for (; i < lines.size(); ++i) {
+            if (Blank(lines[i])) {
+                ++i;
+                break;
+            }
+            rtf += PrintLine(RtfFromComment(lines[i]));
+        }
+        const int n = ++s.CurrentTextIndex;
+        if (!f.RTBReal.at(n)) f.RTBReal.Load(n);
+        if (auto* editor = f.RTBReal.at(n)) Place(*editor, g);
+        if (!f.RTB.at(n)) f.RTB.Load(n);
+        if (auto* face = f.RTB.at(n)) Place(*face, g);
+        WriteWholeFile(AppPath("temp.rtf"), rtf);
+        if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
+        if (auto* face = f.RTB.at(n)) face->ZOrder(0);
+        f.RTBReal_DblClick(n);
+    }
+    s.TextCount = s.CurrentTextIndex;
+}
+
+namespace {
+
+constexpr std::size_t HotspotItems = 20;
+
+void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
+    f.LabelHotspotCallBoxTitle.setCaption("HOTSPOT(" + r[0] + ") CALL");
+    const std::string kind = Unquoted(r[5]);
+    platform::OptionButton* options[] = {&f.OptionCallWebPageSameBrowser,
+                                         &f.OptionCallWebPageDifferentBrowser, &f.OptionSendEmail,
+                                         &f.OptionPopup};
+    const int chosen = kind.size() == 1 ? kind[0] - '1' : -1;
+    if (chosen >= 0 && chosen < 4)
+        for (int k = 0; k < 4; ++k) options[k]->setValue(k == chosen);
+    // The page keeps links escaped for where they sit; the dialog gets the link itself.
+    std::string link = HtmlUnescape(Unquoted(r[6]));
+    if (kind == "4") link = ScriptUnescape(link);
+    f.TextHotspotLink.setText(link);
+    platform::CheckBox* checks[] = {&f.CheckToolbar, &f.CheckLocation, &f.CheckDirectories,
+                                    &f.CheckStatus,  &f.CheckMenuBar,  &f.CheckScrollBars,
+                                    &f.CheckResizable};
+    for (int k = 0; k < 7; ++k) checks[k]->setValue(Val(r[7 + k]) == 1 ? 1 : 0);
+    platform::TextBox* place[] = {&f.TextPopupLeft, &f.TextPopupTop, &f.TextPopupWidth,
+                                  &f.TextPopupHeight};
+    for (int k = 0; k < 4; ++k) place[k]->setText(Unquoted(r[14 + k]));
+}
+
+void DrawHotspot(Form1& f, const Geometry& g) {
+    f.LabelHotspot_Click();
+    const float left = f.PictureFake.Left(), top = f.PictureFake.Top();
+    f.PictureFake_MouseDown(0, 0, left, top);
+    f.PictureFake_MouseMove(0, 0, 0.f, 0.f);
+    f.FakeShape.setWidth(g.width < 0 ? 0 : g.width);
+    f.FakeShape.setHeight(g.height < 0 ? 0 : g.height);
+    f.PictureFake_MouseUp(0, 0, left + f.PictureFake.Width(), top + f.PictureFake.Height());
+}
+
+}  // namespace
+
+void Rebuild_Hotspots_From_List() {
+    State& s = S();
+    s.ElementKind = "hotspot";
+    s.CurrentHotspotIndex = 0;
+    const auto lines = ListLines("display_hotspot_list.txt");
+    if (lines.empty()) return;
+    Form1& f = Forms().Form1();
+    for (std::size_t i = 0; i + HotspotItems <= lines.size(); i += HotspotItems) {
+        const std::vector<std::string> r(lines.begin() + static_cast<long>(i),
+                                         lines.begin() + static_cast<long>(i + HotspotItems));
+        const std::string kind = Unquoted(r[5]);
+        if (kind != "1" && kind != "2" && kind != "3" && kind != "4") continue;
+        s.ReadHotspotIndex = CInt(Val(r[0]));
+        const Geometry g{Twips(Unquoted(r[1])), Twips(Unquoted(r[2])), Twips(Unquoted(r[3])),
+                         Twips(Unquoted(r[4]))};
+        DrawHotspot(f, g);
+        if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);
+        FillLinkDialog(f, r);
+        f.CommandHotspotCallOK_Click();
+    }
+}
+
+void Set_Save_Defaults_From_Loaded_Page() {
+    State& s = S();
+    const std::string name = Mid(s.LoadPagePath, static_cast<long long>(s.LoadPageFolder.size()) + 2);
+    if (name == "_output.mht") return;
+    std::string pageName = name, folder;
+    if (LCase(Right(name, 4)) == ".mht") {
+        pageName = Left(name, static_cast<long long>(name.size()) - 3) + "htm";
+        folder = "pictures";
+    } else {
+        PageFile f(s.LoadPagePath);
+        std::string line;
+        bool found = false;
+        while (!found && f.Next(line)) found = BeginsWith(line, "<div id='picture");
+        if (!found) return;
+        const auto p = InStr(LCase(line), "background-image:url(");
+        if (p == 0) return;
+        const long long start = p + 21;
+        const auto close = InStr(start, line, ")");
+        const std::string address = close ? Mid(line, start, close - start) : Mid(line, start);
+        const auto cut = std::max(InStrRev(address, "/"), InStrRev(address, "\\"));
+        folder = cut ? Left(address, cut - 1) : "";
+        // A folder beside the page was written %-encoded; a web address stays as written.
+        if (InStr(folder, "://") == 0) folder = UrlDecodePath(folder);
+    }
+    Form3& f3 = Forms().Form3();
+    f3.TextSaveWebpageName.setText(pageName);
+    s.SavePageName = pageName;
+    f3.TextSavePicturePath.setText(folder);
+    s.PicturesFolderName = folder;
+}
+
+}  // namespace kelvo::reader

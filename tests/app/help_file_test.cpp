@@ -1,0 +1,68 @@
+// The shipped user guide and the About picture, as a user meets them after start-up.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "forms/resources.h"
+#include "shared/paths.h"
+#include "shared/vbfile.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo {
+namespace {
+
+class HelpFile : public test::EditorFixture {};
+
+TEST_F(HelpFile, StartUpInstallsTheGuideAndContentsOpensIt) {
+    ASSERT_TRUE(exists("help/kelvo_help.chm"));
+    const std::string guide = readFile("help/kelvo_help.chm");
+    EXPECT_EQ(guide, ReadWholeFile(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm")));
+    EXPECT_EQ(guide.rfind("<!DOCTYPE html>", 0), 0u);
+    for (const char* topic : {"drawing", "text", "pictures", "hotspots", "undo", "saving", "loading"})
+        EXPECT_NE(guide.find("<h2 id=\"" + std::string(topic) + "\">"), std::string::npos) << topic;
+
+    form().Internet_Click();
+    ASSERT_EQ(ui().opened.size(), 1u);
+    EXPECT_EQ(ui().opened[0], path("help/kelvo_help.chm"));
+}
+
+class HelpFileOfTheUser : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        writeFile("help/kelvo_help.chm", "<html>my own notes</html>");
+        return true;
+    }
+};
+
+TEST_F(HelpFileOfTheUser, AGuideAlreadyThereIsKept) {
+    EXPECT_EQ(readFile("help/kelvo_help.chm"), "<html>my own notes</html>");
+}
+
+// The About picture's columns that hold white ink between two rows, as runs of neighbouring
+// columns: one run per letter of a line of text.
+int InkRuns(const platform::Picture& p, int top, int bottom) {
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < p.widthPx(); ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y) ink = p.pixelBGR(x, y) == 0xFFFFFF;
+        if (ink && !inRun) ++runs;
+        inRun = ink;
+    }
+    return runs;
+}
+
+TEST_F(HelpFile, TheAboutPictureNamesTheProgramAboveItsVersionLabel) {
+    const platform::Picture& about = form().PictureAbout.picture();
+    ASSERT_EQ(about.widthPx(), 320);
+    ASSERT_EQ(about.heightPx(), 200);
+    EXPECT_EQ(InkRuns(about, 20, 82), 5);            // K e l v o
+    EXPECT_EQ(InkRuns(about, 88, 108), 13);          // Web page editor: one run per letter, blanks apart
+    EXPECT_EQ(InkRuns(about, 112, 132), 12);         // Version 1.302 ("1." touch: one run)
+    EXPECT_EQ(InkRuns(about, 134, about.heightPx()), 0);  // the version label's place stays plain
+}
+
+}  // namespace
+}  // namespace kelvo

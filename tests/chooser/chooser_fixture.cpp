@@ -1,0 +1,98 @@
+#include "chooser_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/picture_writers.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo::test {
+
+namespace fs = std::filesystem;
+
+void ChooserFixture::SetUp() {
+    EditorFixture::SetUp();
+    // The recovery archive is not what these tests look at.
+    snapshots::SetQuietExport([](Form1&) { return WriteWholeFile(S().ExportTargetPath, "no export"); });
+    fs::create_directories(photos());
+    S().PictureAutosizeMarker = "_a_";
+    form().PictureAutosize.setChecked(true);
+}
+
+void ChooserFixture::TearDown() {
+    snapshots::SetQuietExport({});
+    EditorFixture::TearDown();
+}
+
+void ChooserFixture::picture(const std::string& name, int w, int h, const QImage& given) const {
+    QImage img = given;
+    if (img.isNull()) {
+        img = QImage(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 120));
+    }
+    const std::string target = photo(name);
+    const std::string ext = name.substr(name.size() - 3);
+    const platform::Picture pic = platform::Picture::FromImage(img);
+    bool ok = false;
+    if (ext == "bmp" || ext == "BMP") ok = platform::SavePicture(pic, target);
+    if (ext == "jpg" || ext == "JPG") ok = platform::WriteJpeg(pic, target, 90, false) == platform::WriteResult::Ok;
+    if (ext == "gif") ok = platform::WriteGif(pic, target) == platform::WriteResult::Ok;
+    if (ext == "png") ok = img.save(QString::fromStdString(target), "PNG");
+    ASSERT_TRUE(ok) << name;
+}
+
+void ChooserFixture::addPicture(int index, float w, float h) {
+    form().Pic.Load(index);
+    form().Pic(index).Move(0, 0, w, h);
+    form().Pic(index).setVisible(true);
+    S().PicCount = std::max<int16_t>(S().PicCount, int16_t(index));
+}
+
+Form3& ChooserFixture::openForPicture(int index) {
+    writeFile("DirInUse_pictures.txt", photos() + "\r\n");
+    form().Pic_DblClick(index);
+    return Forms().Form3();
+}
+
+Form3& ChooserFixture::openForWallpaper() {
+    Form3& c = Forms().Form3();
+    c.setCaption(" Choose Wallpaper Motif");
+    c.Dir1.setPath(photos());
+    c.File1.setPattern("*.jpg;*.gif;*.png;*.bmp");
+    c.Show();
+    return c;
+}
+
+void ChooserFixture::choose(const std::string& name) {
+    Form3& c = Forms().Form3();
+    c.File1.Refresh();
+    c.File1.setFileName(name);
+    ASSERT_EQ(c.File1.FileName(), name);
+    c.File1_MouseDown(1, 0, 0, 0);
+    if (!Forms().Form3.Loaded()) return;
+    Forms().Form3().Command1_MouseUp(1, 0, 0, 0);
+}
+
+std::vector<std::string> ChooserFixture::entries(const std::string& folder) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(path(folder), ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ChooserFixture::photoBytes(const std::string& name) const {
+    std::ifstream in(photo(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int32_t ChooserFixture::steps() const { return S().UndoMax; }
+
+}  // namespace kelvo::test

@@ -1,0 +1,347 @@
+// Select Pic: pictures of each kind and each Save BMPs As choice land in pictures/ and
+// wallpaper/ under their names, the element takes its size, one snapshot per import; files that
+// are not what they claim are refused whole.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+
+#include "chooser/chooser.h"
+#include "chooser_fixture.h"
+#include "shared/state.h"
+
+namespace kelvo {
+namespace {
+
+using test::ChooserFixture;
+namespace fs = std::filesystem;
+
+class Import : public ChooserFixture {
+protected:
+    void saveBmpsAs(const std::string& kind) {
+        Form1& f = form();
+        f.JPG.setChecked(kind == "JPG");
+        f.GIF.setChecked(kind == "GIF");
+        f.PNG.setChecked(kind == "PNG");
+        f.BMP.setChecked(kind == "BMP");
+    }
+    void disableMenus() {
+        for (platform::Menu* m : {&form().File, &form().Preview, &form().Options, &form().Undo})
+            m->setEnabled(false);
+    }
+    bool menusEnabled() {
+        return form().File.Enabled() && form().Preview.Enabled() && form().Options.Enabled() &&
+               form().Undo.Enabled();
+    }
+};
+
+uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+uint32_t Be32(const std::string& b, size_t at) {
+    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
+           (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
+}
+
+TEST(ImportBaseName, TheTable) {
+    struct Case {
+        const char* path;
+        int16_t index;
+        const char* name;
+    } cases[] = {
+        {"/photos/sunset.jpg", 3, "sunset"},
+        {"/photos/SUNSET.JPG", 3, "SUNSET"},
+        {"/opt/kelvo/snapshots/5/pictures/3_n_sunset.png", 3, "sunset"},
+        {"/art/12_a_logo.gif", 1, "12_a_logo"},
+        {"/art/1_x_logo.gif", 1, "1_x_logo"},
+        {"/pics/.jpg", 7, ""},
+        {"D:\\photos\\sunset.jpg", 3, "sunset"},
+        {"/art/4_a_sky.gif", 4, "sky"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chooser::Import_Base_Name(c.path, c.index), c.name) << c.path;
+}
+
+TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
+    struct Case {
+        const char* source;
+        const char* saveAs;
+        const char* stored;
+        std::function<void(const std::string& stored, const std::string& source)> check;
+    } cases[] = {
+        {"photo one.jpg", "JPG", "3_a_photo one.jpg",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        {"q'uote%#\xC3\xA9.gif", "JPG", "3_a_q'uote%#\xC3\xA9.gif",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        {"PHOTO.JPG", "JPG", "3_a_PHOTO.jpg",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        {"logo.bmp", "JPG", "3_a_logo.jpg",
+         [](const std::string& b, const std::string&) {
+             EXPECT_EQ(b.substr(0, 2), "\xFF\xD8");
+             EXPECT_NE(b.find("\xFF\xC2"), std::string::npos) << "progressive (SOF2)";
+         }},
+        {"logo.bmp", "GIF", "3_a_logo.gif",
+         [](const std::string& b, const std::string&) {
+             EXPECT_EQ(b.substr(0, 6), "GIF89a");
+             EXPECT_EQ(Le16(b, 6), 40);
+             EXPECT_EQ(Le16(b, 8), 30);
+         }},
+        {"logo.bmp", "PNG", "3_a_logo.png",
+         [](const std::string& b, const std::string&) {
+             EXPECT_EQ(b.substr(1, 3), "PNG");
+             EXPECT_EQ(Be32(b, 16), 40u);
+             EXPECT_EQ(Be32(b, 20), 30u);
+         }},
+        {"logo.bmp", "BMP", "3_a_logo.bmp",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.saveAs);
+        picture(c.source, 40, 30);
+        if (form().Pic.exists(3)) form().Pic.Unload(3);
+        addPicture(3, 1500, 1500);
+        writeFile("pictures/3_a_earlier.gif", "old");
+        saveBmpsAs(c.saveAs);
+        form().chkProgressive.setValue(1);
+        openForPicture(3);
+        disableMenus();
+        const int32_t before = steps();
+
+        choose(c.source);
+
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{c.stored});
+        c.check(readFile("pictures/" + std::string(c.stored)), photoBytes(c.source));
+        EXPECT_EQ(form().Pic(3).Width(), 600);
+        EXPECT_EQ(form().Pic(3).Height(), 450);
+        EXPECT_EQ(form().Pic(3).picture().widthPx(), 40);
+        EXPECT_TRUE(menusEnabled());
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_FALSE(Forms().Form3.Loaded()) << "the chooser is closed";
+        EXPECT_EQ(readFile("DirInUse_pictures.txt"), photos() + "\r\n");
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+        fs::remove_all(path("pictures"));
+        fs::create_directories(path("pictures"));
+        pump();
+    }
+}
+
+TEST_F(Import, APngWithAlphaShowsOverTheKeyColourAtItsOwnSize) {
+    QImage img(40, 30, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) img.setPixel(x, y, qRgba(255, 0, 0, 255));
+    picture("glass.png", 40, 30, img);
+    addPicture(3, 1500, 1500);
+    openForPicture(3);
+    const int32_t before = steps();
+    choose("glass.png");
+
+    EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_glass.png"});
+    EXPECT_EQ(readFile("pictures/3_a_glass.png"), photoBytes("glass.png"));
+    const platform::PictureBox& el = form().Pic(3);
+    EXPECT_EQ(el.Width(), 600);
+    EXPECT_EQ(el.Height(), 450);
+    EXPECT_EQ(el.picture().pixelBGR(0, 0), chooser::PreviewKeyColour) << "transparent: the key colour";
+    EXPECT_EQ(el.picture().pixelBGR(39, 29), platform::RGB(255, 0, 0));
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(Import, WithoutPictureAutosizeTheElementKeepsItsSize) {
+    for (const char* name : {"a.jpg", "b.png"}) {
+        SCOPED_TRACE(name);
+        picture(name, 40, 30);
+        if (form().Pic.exists(2)) form().Pic.Unload(2);
+        addPicture(2, 1500, 900);
+        form().PictureAutosize.setChecked(false);
+        S().PictureAutosizeMarker = "_n_";
+        openForPicture(2);
+        choose(name);
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{std::string("2_n_") + name});
+        EXPECT_EQ(form().Pic(2).Width(), 1500);
+        EXPECT_EQ(form().Pic(2).Height(), 900);
+        fs::remove(path("pictures/2_n_" + std::string(name)));
+        pump();
+    }
+}
+
+TEST_F(Import, AWallpaperBmpIsConvertedTiledAndTheOnlyWallpaper) {
+    picture("brick.bmp", 16, 8);
+    writeFile("wallpaper/old.jpg", "old");
+    saveBmpsAs("GIF");
+    S().GridHeightAtLayout = 1500;
+    openForWallpaper();
+    const int32_t before = steps();
+    choose("brick.bmp");
+
+    EXPECT_EQ(entries("wallpaper"), std::vector<std::string>{"brick.gif"});
+    EXPECT_EQ(readFile("wallpaper/brick.gif").substr(0, 6), "GIF89a");
+    EXPECT_EQ(S().WallpaperFileName, path("temp.gif"));
+    const platform::Picture& tile = form().ImageWallpaper(0).picture();
+    EXPECT_EQ(tile.widthPx(), 16);
+    EXPECT_EQ(form().PictureGrid.Image().pixelBGR(16 + 2, 8 + 3), tile.pixelBGR(2, 3)) << "tiled";
+    EXPECT_TRUE(form().Xwallpaper.Enabled());
+    EXPECT_EQ(readFile("DirInUse_wallpaper.txt"), photos() + "\r\n");
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_FALSE(Forms().Form3.Loaded());
+}
+
+// The chosen file already lies in pictures/ under the element's own index: it is copied before
+// the element's old files go, so the element keeps it.
+TEST_F(Import, AFileFromTheElementsOwnPicturesIsKept) {
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(img.save(QString::fromStdString(path("pictures/3_a_sun.bmp")), "BMP"));
+    const std::string bytes = readFile("pictures/3_a_sun.bmp");
+    saveBmpsAs("BMP");
+    for (const char* marker : {"_a_", "_n_"}) {
+        SCOPED_TRACE(marker);
+        if (form().Pic.exists(3)) form().Pic.Unload(3);
+        addPicture(3, 600, 600);
+        S().PictureAutosizeMarker = marker;
+        Form3& c = openForPicture(3);
+        c.Dir1.setPath(path("pictures"));
+        const std::string current = entries("pictures").front();
+        choose(current);
+        const std::string expected = std::string("3") + marker + "sun.bmp";
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{expected});
+        EXPECT_EQ(readFile("pictures/" + expected), bytes);
+        EXPECT_EQ(form().Pic(3).picture().pixelBGR(5, 5), platform::RGB(1, 2, 3));
+        pump();
+    }
+}
+
+// A conversion that fails imports nothing, also when an earlier conversion left its target.
+TEST_F(Import, AFailedConversionImportsNothingAndSaysSo) {
+    struct Case {
+        const char* saveAs;
+        const char* stale;
+    } cases[] = {{"JPG", "temp.jpg"}, {"GIF", "temp.gif"}, {"PNG", "temp.png"}};
+    writeFile("photos/broken.bmp", "BM this is no bitmap");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saveAs);
+        writeFile(c.stale, "an earlier conversion");
+        writeFile("pictures/3_a_before.jpg", "kept");
+        if (form().Pic.exists(3)) form().Pic.Unload(3);
+        addPicture(3, 600, 600);
+        saveBmpsAs(c.saveAs);
+        openForPicture(3);
+        ui().msgBoxes.clear();
+        ui().beeps = 0;
+        const int32_t before = steps();
+        choose("broken.bmp");
+
+        EXPECT_FALSE(exists(c.stale)) << "no stale target";
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_before.jpg"});
+        EXPECT_TRUE(form().Pic(3).picture().empty());
+        EXPECT_EQ(steps(), before);
+        EXPECT_TRUE(!ui().msgBoxes.empty() || ui().beeps > 0) << "the user is told";
+        EXPECT_TRUE(Forms().Form3.Loaded()) << "the chooser stays for another choice";
+    }
+    EXPECT_EQ(ui().msgBoxes.size(), 0u) << "PNG: the beep";
+}
+
+// Files that are not what their name says are refused whole: the element keeps its picture and
+// its file, and no step is taken.
+TEST_F(Import, FilesThatAreNotPicturesAreRefusedWhole) {
+    picture("old.jpg", 8, 8);
+    addPicture(3, 600, 600);
+    openForPicture(3);
+    choose("old.jpg");
+    const std::string shownBefore = readFile("pictures/3_a_old.jpg");
+    writeFile("photos/fake.jpg", "plain text");
+    writeFile("photos/fake.gif", "GIF89a\x10");
+    writeFile("photos/cut.bmp", "BM\x36\x00\x00\x00");
+    saveBmpsAs("BMP");
+    for (const char* name : {"fake.jpg", "fake.gif", "cut.bmp"}) {
+        SCOPED_TRACE(name);
+        openForPicture(3);
+        ui().msgBoxes.clear();
+        const int32_t before = steps();
+        choose(name);
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this picture file cannot be loaded.");
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_old.jpg"});
+        EXPECT_EQ(readFile("pictures/3_a_old.jpg"), shownBefore);
+        EXPECT_EQ(form().Pic(3).picture().widthPx(), 8);
+        EXPECT_EQ(steps(), before);
+    }
+}
+
+// The PNG's size comes from the decoder: wider than the window, or with a transparent top row,
+// it keeps its whole size.
+TEST_F(Import, APngKeepsItsWholeSize) {
+    QImage wide(400, 50, QImage::Format_RGB32);
+    wide.fill(qRgb(0, 90, 0));
+    picture("wide.png", 0, 0, wide);
+    QImage topless(100, 20, QImage::Format_ARGB32);
+    topless.fill(qRgba(0, 0, 255, 255));
+    for (int x = 0; x < 100; ++x) topless.setPixel(x, 0, qRgba(0, 0, 0, 0));
+    for (int y = 0; y < 20; ++y) topless.setPixel(99, y, qRgba(0, 0, 0, 0));
+    picture("topless.png", 0, 0, topless);
+    S().SavedFormWidth = 3000;  // a window narrower than the picture
+    struct Case {
+        const char* name;
+        float w, h;
+    } cases[] = {{"wide.png", 6000, 750}, {"topless.png", 1500, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (form().Pic.exists(1)) form().Pic.Unload(1);
+        addPicture(1, 600, 600);
+        openForPicture(1);
+        choose(c.name);
+        EXPECT_EQ(form().Pic(1).Width(), c.w);
+        EXPECT_EQ(form().Pic(1).Height(), c.h);
+        EXPECT_EQ(form().Pic(1).picture().widthPx(), int(c.w / 15));
+        pump();
+    }
+}
+
+TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
+    const int canvasPx = int(form().PictureGrid.Width() / 15);
+    QImage big(canvasPx + 1, 10, QImage::Format_RGB32);
+    big.fill(qRgb(1, 1, 1));
+    picture("too wide.png", 0, 0, big);
+    QImage fits(canvasPx, 10, QImage::Format_RGB32);
+    fits.fill(qRgb(1, 1, 1));
+    picture("just fits.png", 0, 0, fits);
+    writeFile("photos/text.png", "not a png");
+    picture("cut.png", 64, 64);
+    const std::string whole = photoBytes("cut.png");
+    writeFile("photos/cut.png", whole.substr(0, whole.size() / 2));
+
+    struct Case {
+        const char* name;
+        bool refused;
+    } cases[] = {{"too wide.png", true}, {"text.png", true}, {"cut.png", true}, {"just fits.png", false}};
+    addPicture(1, 600, 600);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form3& f = openForPicture(1);
+        f.File1.setFileName(c.name);
+        ui().msgBoxes.clear();
+        f.File1_MouseDown(1, 0, 0, 0);
+        if (c.refused) {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this PNG file cannot be loaded. It might be too big.");
+            EXPECT_EQ(S().ChosenFilePath, "");
+            EXPECT_EQ(S().PngSourcePath, "");
+            EXPECT_TRUE(f.Image1.picture().empty());
+        } else {
+            EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+            EXPECT_EQ(f.PicturePreviewCutout.Width(), form().PictureGrid.Width());
+            EXPECT_EQ(f.Image1.picture().widthPx(), canvasPx);
+        }
+    }
+    // Select Pic after a refusal: a beep, nothing imported.
+    Form3& f = openForPicture(1);
+    f.File1.setFileName("text.png");
+    f.File1_MouseDown(1, 0, 0, 0);
+    ui().beeps = 0;
+    const int32_t before = steps();
+    f.Command1_MouseUp(1, 0, 0, 0);
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace kelvo

@@ -1,0 +1,187 @@
+// The web download of a page's pictures from a loopback server: the question, progress,
+// retries, the Retry/Cancel question, Cancel Download, hostile servers, and a whole load.
+
+#include <filesystem>
+#include <set>
+
+#include "forms/forms.h"
+#include "forms/wiring.h"
+#include "reader/fixtures.h"
+#include "reader/loopback_server.h"
+#include "reader/reader.h"
+#include "reader/reader_p.h"
+#include "shared/state.h"
+#include "shared/vbfile.h"
+#include "support/editor_fixture.h"
+
+namespace kelvo::test {
+namespace {
+
+class Download : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        reader::SetDownloadLimits(1000, 1 << 20);
+        gif = readFile("transparent.gif");
+        pageDir = workDir() + "_pages";
+        std::filesystem::create_directories(pageDir);
+    }
+    void TearDown() override {
+        reader::ProgressShown() = nullptr;
+        std::filesystem::remove_all(pageDir);
+        EditorFixture::TearDown();
+    }
+    // A page saved for upload with pictures at `web`, loaded from a folder without "for upload".
+    void PageAt(const std::string& web, const std::vector<std::string>& pictures, int hotspots,
+                const std::string& wallpaper = "") {
+        std::vector<std::string> blocks;
+        int n = 0;
+        for (const auto& p : pictures) blocks.push_back(PictureLine(++n, web + "/" + p));
+        for (int i = 1; i <= hotspots; ++i) {
+            auto b = HotspotBlock(i, "<a href='www.example.com'>" + Img(web + "/transparent.gif"), 10 * i, 10, 20, 20);
+            blocks.insert(blocks.end(), b.begin(), b.end());
+        }
+        const std::string page = pageDir + "/page.htm";
+        WriteWholeFile(page, Page(BodyLine(wallpaper.empty() ? "" : web + "/" + wallpaper), blocks));
+        S().LoadPagePath = page;
+        S().LoadPageFolder = pageDir;
+        S().PageLoadPending = 1;
+        S().InternetImageSource = web;
+    }
+    std::set<std::string> Downloaded() {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(path("download")))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+    int Questions(const std::string& start) {
+        int n = 0;
+        for (const auto& m : ui().msgBoxes) n += m.prompt.starts_with(start);
+        return n;
+    }
+    std::string gif, pageDir;
+};
+
+const std::string Question = "The images required for the webpage";
+const std::string FiveTimes = "I have tried to download the image ";
+
+TEST_F(Download, APassShowsItsProgressAndFetchesEveryName) {
+    LoopbackServer server;
+    for (const char* name : {"/pics/w.gif", "/pics/a.gif", "/pics/b%20c.gif", "/pics/transparent.gif"})
+        server.Set(name, {.body = gif});
+    PageAt(server.Base() + "/pics", {"a.gif", "b%20c.gif"}, 3, "w.gif");
+    std::vector<int> shown;
+    reader::ProgressShown() = [&](int v) { shown.push_back(v); };
+    ui().msgBoxAnswers = {platform::vbOK};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+    EXPECT_EQ(shown, (std::vector<int>{16, 32, 48, 64, 80, 96}));
+    Form2& f2 = Forms().Form2();
+    EXPECT_EQ(f2.LabelPercentageDownloadDone.Caption(), "96");
+    EXPECT_FALSE(f2.Visible());
+    EXPECT_FALSE(f2.Topmost());
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{"w.gif", "a.gif", "b c.gif", "transparent.gif"}));
+    EXPECT_EQ(readFile("download/b c.gif"), gif);
+    EXPECT_EQ(readFile("picture_download_list.txt"),
+              Lines({"w.gif", "a.gif", "b%20c.gif", "transparent.gif", "transparent.gif", "transparent.gif"}));
+    EXPECT_EQ(server.Hits("/pics/transparent.gif"), 3);
+    EXPECT_NE(ui().msgBoxes.at(0).prompt.find("source is '" + server.Base() + "/pics'"), std::string::npos);
+}
+
+TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif, .failuresFirst = 3});
+    server.Set("/p/b.gif", {.body = gif, .failuresFirst = 7});
+    PageAt(server.Base() + "/p", {"a.gif", "b.gif"}, 0);
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbRetry};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+    EXPECT_EQ(server.Hits("/p/a.gif"), 4);
+    EXPECT_EQ(server.Hits("/p/b.gif"), 8);
+    EXPECT_EQ(Questions(FiveTimes + server.Base() + "/p/b.gif 5 times without success."), 1);
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{"a.gif", "b.gif"}));
+}
+
+TEST_F(Download, CancelAtTheRetryQuestionEmptiesDownloadAndAsksAgain) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    server.Set("/p/notapicture.jpg", {.body = "text, not a JPEG"});
+    PageAt(server.Base() + "/p", {"a.gif", "notapicture.jpg"}, 0);
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel, platform::vbCancel};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Abandoned);
+    EXPECT_EQ(server.Hits("/p/notapicture.jpg"), 5);
+    EXPECT_EQ(Questions(Question), 2);
+    EXPECT_TRUE(Downloaded().empty());
+    EXPECT_FALSE(exists("downloaded_file.bin"));
+    EXPECT_FALSE(Forms().Form2().Visible());
+}
+
+TEST_F(Download, CancelDownloadTakesEffectAtTheNextName) {
+    LoopbackServer server;
+    for (const char* name : {"/p/a.gif", "/p/b.gif", "/p/c.gif"}) server.Set(name, {.body = gif});
+    PageAt(server.Base() + "/p", {"a.gif", "b.gif", "c.gif"}, 0);
+    reader::ProgressShown() = [](int) { forms::Raise(Forms().Form2().CommandCancelDownload.Click); };
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Abandoned);
+    EXPECT_EQ(server.Hits("/p/a.gif"), 1);
+    EXPECT_EQ(server.Hits("/p/b.gif"), 0);
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(Questions(Question), 2);
+    EXPECT_EQ(S().CancelDownload, 0);
+    EXPECT_TRUE(Downloaded().empty());
+}
+
+TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
+    LoopbackServer server;
+    server.Set("/p/loop.gif", {.status = 302, .location = "/p/loop.gif"});
+    server.Set("/p/huge.gif", {.body = std::string((1 << 20) + 1, 'x')});
+    server.Set("/p/stall.gif", {.body = gif, .stallMs = 1500});
+    server.Set("/p/away.gif", {.status = 302, .location = "file:///etc/passwd"});
+    for (const char* name : {"loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
+        SCOPED_TRACE(name);
+        PageAt(server.Base() + "/p", {name}, 0);
+        ui().msgBoxes.clear();
+        ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel, platform::vbCancel};
+        MkDirAll(path("download"));
+        EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Abandoned);
+        EXPECT_EQ(Questions(FiveTimes), 1);
+        EXPECT_TRUE(Downloaded().empty());
+    }
+}
+
+TEST_F(Download, NamesThatClimbOutAreNeitherRequestedNorWritten) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    server.Set("/p/..%2F..%2Fx.gif", {.body = gif});
+    PageAt(server.Base() + "/p", {"a.gif", "..%2F..%2Fx.gif"}, 0);
+    ui().msgBoxAnswers = {platform::vbOK};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+    EXPECT_EQ(server.Hits("/p/..%2F..%2Fx.gif"), 0);
+    EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
+    EXPECT_FALSE(std::filesystem::exists(workDir() + "/../x.gif"));
+}
+
+TEST_F(Download, AWholeLoadFromTheWebRebuildsThePage) {
+    LoopbackServer server;
+    server.Set("/site/transparent.gif", {.body = gif});
+    server.Set("/site/a.gif", {.body = gif});
+    PageAt(server.Base() + "/site", {"a.gif"}, 2);
+    ui().msgBoxAnswers = {platform::vbOK};
+    reader::Load_Webpage();
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{"a.gif", "transparent.gif"}));
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(form().Caption(), S().LoadPagePath + " ");
+    EXPECT_TRUE(form().Save.Enabled());
+    ASSERT_NE(form().Hotspot.at(1), nullptr);
+    ASSERT_NE(form().Hotspot.at(2), nullptr);
+    EXPECT_EQ(form().Hotspot.at(2)->Left(), 20 * 15);
+    EXPECT_EQ(form().Hotspot.at(2)->Width(), 20 * 15);
+    EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_TRUE(exists("_output.mht"));
+}
+
+}  // namespace
+}  // namespace kelvo::test

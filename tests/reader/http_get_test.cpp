@@ -1,0 +1,85 @@
+// The platform's web download against a loopback server: what it keeps, and every way a try
+// ends without bytes.
+
+#include <gtest/gtest.h>
+
+#include "platform/http_get.h"
+#include "reader/loopback_server.h"
+
+namespace kelvo::test {
+namespace {
+
+using platform::HttpError;
+using platform::HttpGet;
+using platform::HttpGetOptions;
+
+TEST(HttpGet, ReturnsTheBodyAndReportsProgress) {
+    LoopbackServer server;
+    server.Set("/a.jpg", {.body = std::string(100000, 'x')});
+    HttpGetOptions o;
+    std::int64_t lastReceived = 0, lastTotal = 0;
+    o.progress = [&](std::int64_t r, std::int64_t t) {
+        lastReceived = r;
+        lastTotal = t;
+    };
+    const auto r = HttpGet(server.Base() + "/a.jpg", o);
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, std::string(100000, 'x'));
+    EXPECT_EQ(lastReceived, 100000);
+    EXPECT_EQ(lastTotal, 100000);
+}
+
+TEST(HttpGet, SendsBlanksAsPercent20) {
+    LoopbackServer server;
+    server.Set("/my%20tile.gif", {.body = "GIF"});
+    const auto r = HttpGet(server.Base() + "/my tile.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"/my%20tile.gif"});
+}
+
+TEST(HttpGet, FailuresKeepNoBytes) {
+    LoopbackServer server;
+    server.Set("/stall.jpg", {.body = "late", .stallMs = 3000});
+    server.Set("/big.jpg", {.body = std::string(5000, 'b')});
+    server.Set("/claims.jpg", {.body = "small", .declaredLength = 1LL << 40});
+    server.Set("/loop", {.status = 302, .location = "/loop"});
+    server.Set("/tofile", {.status = 302, .location = "file:///etc/passwd"});
+    server.Set("/gone.jpg", {.status = 404});
+    struct Case {
+        std::string url;
+        HttpError error;
+    } cases[] = {
+        {"file:///etc/passwd", HttpError::BadAddress},
+        {"ftp://127.0.0.1/x.jpg", HttpError::BadAddress},
+        {"javascript:alert(1)", HttpError::BadAddress},
+        {server.Base() + "/big.jpg", HttpError::TooLarge},
+        {server.Base() + "/claims.jpg", HttpError::TooLarge},
+        {server.Base() + "/loop", HttpError::Redirects},
+        {server.Base() + "/tofile", HttpError::BadAddress},
+        {server.Base() + "/gone.jpg", HttpError::Status},
+        {server.Base() + "/stall.jpg", HttpError::Timeout},  // last: it holds the server up
+    };
+    HttpGetOptions o;
+    o.timeoutMs = 500;
+    o.maxBytes = 4096;
+    o.maxRedirects = 3;
+    for (const auto& c : cases) {
+        const auto r = HttpGet(c.url, o);
+        EXPECT_EQ(r.error, c.error) << c.url << ": " << r.description;
+        EXPECT_TRUE(r.bytes.empty()) << c.url;
+        EXPECT_FALSE(r.description.empty()) << c.url;
+    }
+    EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
+}
+
+TEST(HttpGet, FollowsABoundedRedirect) {
+    LoopbackServer server;
+    server.Set("/old/a.png", {.status = 301, .location = "/new/a.png"});
+    server.Set("/new/a.png", {.body = "PNG"});
+    const auto r = HttpGet(server.Base() + "/old/a.png");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, "PNG");
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,145 @@
+#pragma once
+// A small HTTP server for the download tests: listens on 127.0.0.1 only (a free port), answers
+// a bounded number of requests from a table of routes, and stops by itself after that many
+// requests or when destroyed.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvo::test {
+
+struct Route {
+    int status = 200;
+    std::string body;
+    std::string location;      // a redirect target (with status 3xx)
+    int failuresFirst = 0;     // answer 500 to this many requests first
+    int stallMs = 0;           // wait this long before answering
+    long long declaredLength = -1;  // a Content-Length other than the body's
+};
+
+class LoopbackServer {
+public:
+    explicit LoopbackServer(int maxRequests = 200) : maxRequests_(maxRequests) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void Set(const std::string& path, Route r) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        routes_[path] = std::move(r);
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int Hits(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hits_[path];
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Serve() {
+        for (int served = 0; served < maxRequests_ && !stop_;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            ++served;
+            Answer(c);
+            ::close(c);
+        }
+    }
+    void Answer(int c) {
+        std::string request;
+        char buf[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) return;
+            request.append(buf, static_cast<std::size_t>(n));
+        }
+        const auto sp1 = request.find(' ');
+        const auto sp2 = request.find(' ', sp1 + 1);
+        if (sp1 == std::string::npos || sp2 == std::string::npos) return;
+        const std::string path = request.substr(sp1 + 1, sp2 - sp1 - 1);
+        Route r;
+        bool known = false, fail = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(path);
+            const int hit = ++hits_[path];
+            auto it = routes_.find(path);
+            if (it != routes_.end()) {
+                known = true;
+                r = it->second;
+                fail = hit <= r.failuresFirst;
+            }
+        }
+        if (r.stallMs > 0) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.stallMs);
+            while (!stop_ && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        int status = known ? (fail ? 500 : r.status) : 404;
+        std::string body = known && !fail ? r.body : "";
+        std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
+        if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
+        const long long length = known && !fail && r.declaredLength >= 0 ? r.declaredLength
+                                                                          : static_cast<long long>(body.size());
+        head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+        Send(c, head);
+        Send(c, body);
+    }
+    void Send(int c, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size() && !stop_) {
+            const ssize_t n = ::send(c, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<std::size_t>(n);
+        }
+    }
+
+    int maxRequests_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, Route> routes_;
+    std::map<std::string, int> hits_;
+    std::vector<std::string> requests_;
+};
+
+}  // namespace kelvo::test
