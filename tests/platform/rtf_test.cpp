@@ -74,8 +74,12 @@ TEST_P(WriterRoundTrip, ReadsBackToTheSameBytesInTheConvertersDialect) {
     EXPECT_EQ(first.find('\0'), std::string::npos);
     EXPECT_EQ(first.find("\r\n\r\n"), std::string::npos);
     for (size_t i = 0; i < first.size(); ++i) {
-        if (first[i] == '\n') EXPECT_EQ(first[i - 1], '\r') << "bare LF at " << i;
-        if (first[i] == '\r') EXPECT_EQ(first[i + 1], '\n') << "bare CR at " << i;
+        if (first[i] == '\n') {
+            EXPECT_EQ(first[i - 1], '\r') << "bare LF at " << i;
+        }
+        if (first[i] == '\r') {
+            EXPECT_EQ(first[i + 1], '\n') << "bare CR at " << i;
+        }
     }
     EXPECT_NE(first.find("\\viewkind4\\uc1\\pard"), std::string::npos);
 }
