@@ -182,8 +182,14 @@ std::string WebBrowser::DocumentHtml() {
 Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx) {
     if (!d_->shown || widthPx <= 0 || heightPx <= 0 || viewWidthPx <= 0 || viewHeightPx <= 0) return {};
     if (!d_->rendererWindow) {
-        d_->rendererWindow.reset(MakeWidget<QWidget>());
+        // A window of its own, kept far off the screen and out of the window manager's hands: the
+        // engine draws only into a shown window, and on some displays the flag alone still maps it.
+        d_->rendererWindow.reset(MakeWidget<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                                  Qt::X11BypassWindowManagerHint |
+                                                                  Qt::WindowDoesNotAcceptFocus));
         d_->rendererWindow->setAttribute(Qt::WA_DontShowOnScreen);
+        d_->rendererWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        d_->rendererWindow->move(-32000, -32000);
         auto* layout = new QVBoxLayout(d_->rendererWindow.get());
         layout->setContentsMargins(0, 0, 0, 0);
         d_->renderer = std::make_unique<PageView>(d_->rendererWindow.get());
@@ -193,8 +199,12 @@ Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, 
     win->resize(viewWidthPx, viewHeightPx);
     win->show();
     d_->renderer->load(d_->shown->url());
-    if (!d_->renderer->wait(WaitMs)) return {};
+    if (!d_->renderer->wait(WaitMs)) {
+        win->hide();
+        return {};
+    }
     const QImage shot = GrabPresentedFrame(*d_->renderer, WaitMs);
+    win->hide();
     if (shot.isNull()) return {};
     QImage out(widthPx, heightPx, QImage::Format_RGB32);
     out.fill(Qt::white);
