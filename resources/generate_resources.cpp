@@ -95,8 +95,9 @@ bool writeGif(const fs::path& p, int w, int h, const std::vector<GifColorType>& 
     if (EGifCloseFile(gif, &err) == GIF_ERROR) ok = false;
     // giflib creates the file private; shipped pictures are ordinary files.
     std::error_code ec;
-    fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read, ec);
+    fs::permissions(
+        p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+        ec);
     return ok;
 }
 
@@ -105,9 +106,9 @@ struct Rgb {
 };
 
 const std::map<char, Rgb> kPalette = {
-    {'k', {0, 0, 0}},     {'g', {128, 128, 128}}, {'l', {192, 192, 192}}, {'w', {255, 255, 255}},
-    {'r', {204, 0, 0}},   {'b', {32, 96, 208}},   {'y', {240, 200, 40}},  {'n', {0, 150, 0}},
-    {'o', {160, 100, 40}}, {'c', {0, 180, 200}},  {'p', {130, 40, 160}},  {'d', {20, 40, 120}},
+    {'k', {0, 0, 0}},      {'g', {128, 128, 128}}, {'l', {192, 192, 192}}, {'w', {255, 255, 255}},
+    {'r', {204, 0, 0}},    {'b', {32, 96, 208}},   {'y', {240, 200, 40}},  {'n', {0, 150, 0}},
+    {'o', {160, 100, 40}}, {'c', {0, 180, 200}},   {'p', {130, 40, 160}},  {'d', {20, 40, 120}},
 };
 
 // icons.txt: a name line, then 14 rows of 14 palette characters; '#' lines are comments.
@@ -210,7 +211,8 @@ bool drawText(std::vector<GifByteType>& px, int w, int h, int x, int y, const st
                         for (int bx = 0; bx < scale; ++bx) {
                             const int px_ = x + (int(c) * 6 + col) * scale + bx + dx;
                             const int py = y + int(row) * scale + by + dx;
-                            if (px_ >= 0 && py >= 0 && px_ < w && py < h) px[size_t(py) * size_t(w) + size_t(px_)] = colour;
+                            if (px_ >= 0 && py >= 0 && px_ < w && py < h)
+                                px[size_t(py) * size_t(w) + size_t(px_)] = colour;
                         }
                 }
         }
@@ -248,8 +250,10 @@ int main(int argc, char** argv) {
     std::vector<GifByteType> hatch(size_t(kCanvasW) * kCanvasH, 0);
     for (int y = 0; y < kCanvasH; ++y)
         for (int x = 0; x < kCanvasW; ++x)
-            if ((x + y) % 16 == 0 || ((x - y) % 16 + 16) % 16 == 0) hatch[size_t(y) * kCanvasW + size_t(x)] = 1;
-    ok = ok && writeGif(out / "crosshatch16.gif", kCanvasW, kCanvasH, {{255, 255, 255}, {96, 112, 160}}, hatch, -1);
+            if ((x + y) % 16 == 0 || ((x - y) % 16 + 16) % 16 == 0)
+                hatch[size_t(y) * kCanvasW + size_t(x)] = 1;
+    ok = ok &&
+         writeGif(out / "crosshatch16.gif", kCanvasW, kCanvasH, {{255, 255, 255}, {96, 112, 160}}, hatch, -1);
 
     // The About picture: a blue-to-green wash with a frame, the program's name, what it is and its
     // version. The window's version label lies over (136, 136) to (185, 153): the text stays above it.
@@ -264,14 +268,16 @@ int main(int argc, char** argv) {
         std::vector<GifByteType> px(size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                px[size_t(y) * w + size_t(x)] =
-                    (x < 3 || y < 3 || x >= w - 3 || y >= h - 3) ? frame : GifByteType((x + y) * 63 / (w + h));
+                px[size_t(y) * w + size_t(x)] = (x < 3 || y < 3 || x >= w - 3 || y >= h - 3)
+                                                    ? frame
+                                                    : GifByteType((x + y) * 63 / (w + h));
         const struct {
             const char* text;
             int scale, y;
         } lines[] = {{"Kelvo", 7, 24}, {"Web page editor", 2, 90}, {"Version 1.302", 2, 114}};
         for (const auto& l : lines)
-            ok = ok && drawText(px, w, h, (w - textWidth(l.text, l.scale)) / 2, l.y, l.text, l.scale, white, frame);
+            ok = ok &&
+                 drawText(px, w, h, (w - textWidth(l.text, l.scale)) / 2, l.y, l.text, l.scale, white, frame);
         ok = ok && writeGif(out / "about.gif", w, h, palette, px, -1);
     }
 

@@ -35,7 +35,8 @@ double Median(std::vector<double> v) {
 }
 
 std::string Rtf(int paragraphs) {
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 ";
+    std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 ";
     for (int i = 0; i < paragraphs; ++i)
         rtf += "Paragraph " + std::to_string(i) + " with \\b some bold\\b0  words in it.\\par\r\n";
     return rtf + "}\r\n";
@@ -68,9 +69,10 @@ Result Measure(kelvo::Form1& f, int paragraphs, int rounds) {
 }
 
 double Chromium(const fs::path& page, const fs::path& out) {
-    const std::string cmd = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
-                            "--window-size=400,300 --screenshot='" + out.string() + "' 'file://" + page.string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd =
+        "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
+        "--window-size=400,300 --screenshot='" +
+        out.string() + "' 'file://" + page.string() + "' >/dev/null 2>&1";
     const auto t0 = Clock::now();
     if (std::system(cmd.c_str()) != 0) return -1;
     return Seconds(t0);
@@ -92,8 +94,8 @@ int main() {
     kelvo::platform::setInteraction(std::unique_ptr<kelvo::platform::Interaction>(ui));
     kelvo::Form1& f = kelvo::Forms().Form1();
     kelvo::snapshots::SetQuietExport([](kelvo::Form1&) { return true; });
-    kelvo::editing::Renderer() = [&f](const std::string& url, int viewW, int viewH, int w, int h)
-        -> std::optional<kelvo::platform::Picture> {
+    kelvo::editing::Renderer() = [&f](const std::string& url, int viewW, int viewH, int w,
+                                      int h) -> std::optional<kelvo::platform::Picture> {
         const auto t0 = Clock::now();
         f.WebBrowser1.Navigate(url);
         kelvo::platform::Picture p = f.WebBrowser1.Render(viewW, viewH, 0, 0, w, h);

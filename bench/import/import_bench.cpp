@@ -158,8 +158,8 @@ int main() {
     fs::create_directories(folder);
     const std::vector<uint32_t> px = Photo();
     const std::string jpg = (folder / "photo.jpg").string(), png = (folder / "photo.png").string();
-    if (kelvo::platform::WriteJpeg(kelvo::platform::Picture::FromArgb(kSide, kSide, px.data()), jpg, 90, false) !=
-            kelvo::platform::WriteResult::Ok ||
+    if (kelvo::platform::WriteJpeg(kelvo::platform::Picture::FromArgb(kSide, kSide, px.data()), jpg, 90,
+                                   false) != kelvo::platform::WriteResult::Ok ||
         !WritePng(png, px)) {
         std::fprintf(stderr, "cannot write the pictures\n");
         return 1;

@@ -82,14 +82,17 @@ void PlacePage(kelvo::Form1& f, const fs::path& app) {
     std::mt19937 random(7);
     kelvo::State& s = kelvo::S();
     for (int i = 1; i <= kPictures; ++i) {
-        Write(app / "pictures" / (std::to_string(i) + "_a_photo" + std::to_string(i) + ".bmp"), NoiseBmp(random));
+        Write(app / "pictures" / (std::to_string(i) + "_a_photo" + std::to_string(i) + ".bmp"),
+              NoiseBmp(random));
         f.Pic.Load(i);
         f.Pic(i).Move(float(150 * i), 300, 1500, 1500);
         f.Pic(i).setVisible(true);
     }
     for (int i = 1; i <= kTexts; ++i) {
-        Write(app / "RTFs" / (std::to_string(i) + ".rtf"), "{\\rtf1\\ansi text " + std::to_string(i) + "\\par\r\n}\r\n");
-        Write(app / "RTFs" / (std::to_string(i) + ".htm"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\ntext\r\n</BODY>\r\n");
+        Write(app / "RTFs" / (std::to_string(i) + ".rtf"),
+              "{\\rtf1\\ansi text " + std::to_string(i) + "\\par\r\n}\r\n");
+        Write(app / "RTFs" / (std::to_string(i) + ".htm"),
+              "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\ntext\r\n</BODY>\r\n");
         f.RTB.Load(i);
         f.RTB(i).Move(float(150 * i), 3000, 2400, 900);
         f.RTB(i).setVisible(true);
@@ -158,7 +161,8 @@ int main() {
     s.SavePageName = "page.htm";
     s.SavePagePath = (out / "page.htm").string();
     s.PicturesFolderName = "pictures";
-    if (!kelvo::output::Write_Upload_Page() || !kelvo::output::Write_MHT_Archive((out / "page.mht").string())) {
+    if (!kelvo::output::Write_Upload_Page() ||
+        !kelvo::output::Write_MHT_Archive((out / "page.mht").string())) {
         std::fprintf(stderr, "could not write the page and its archive\n");
         return 1;
     }
@@ -181,32 +185,38 @@ int main() {
     fs::create_directories(parts);
     for (const auto& e : fs::directory_iterator(out / "pictures")) {
         std::string bytes;
-        { std::ifstream in(e.path(), std::ios::binary); bytes.assign(std::istreambuf_iterator<char>(in), {}); }
+        {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
         Write(parts / (e.path().filename().string() + ".b64"), kelvo::output::Base64Lines(bytes));
     }
     for (int round = 0; round < 2; ++round) {
         cp = std::min(cp, Seconds([&] {
-            fs::remove_all(copy);
-            const std::string cmd = "cp -r '" + (out / "pictures").string() + "' '" + copy.string() + "'";
-            if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
-        }));
+                          fs::remove_all(copy);
+                          const std::string cmd =
+                              "cp -r '" + (out / "pictures").string() + "' '" + copy.string() + "'";
+                          if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
+                      }));
         b64 = std::min(b64, Seconds([&] {
-            const std::string cmd = "for f in '" + parts.string() + "'/*.b64; do base64 -d -i \"$f\" > \"$f.bin\"; done";
-            if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 -d failed\n");
-        }));
+                           const std::string cmd = "for f in '" + parts.string() +
+                                                   "'/*.b64; do base64 -d -i \"$f\" > \"$f.bin\"; done";
+                           if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 -d failed\n");
+                       }));
     }
 
     std::printf("page: %d pictures (%d MB), %d texts, %d hotspots; archive %.0f MB\n", kPictures,
                 kPictures * kSide * kSide * 3 >> 20, kTexts, kHotspots,
                 double(fs::file_size(out / "page.mht")) / (1 << 20));
     std::printf("%-30s %9s %9s %9s %9s\n", "", "reading", "decoding", "rebuild", "total");
-    std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs\n", "saved page + picture folder", page.reading, page.decoding,
-                page.rebuilding, page.total());
+    std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs\n", "saved page + picture folder", page.reading,
+                page.decoding, page.rebuilding, page.total());
     std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs\n", "archive", archive.reading, archive.decoding,
                 archive.rebuilding, archive.total());
-    std::printf("%-30s %8.3fs   (page reading / cp -r: %.2f)\n", "cp -r of the picture folder", cp, page.reading / cp);
-    std::printf("%-30s %8.3fs   (archive decoding / base64 -d: %.2f)\n", "coreutils base64 -d of the parts", b64,
-                archive.decoding / b64);
+    std::printf("%-30s %8.3fs   (page reading / cp -r: %.2f)\n", "cp -r of the picture folder", cp,
+                page.reading / cp);
+    std::printf("%-30s %8.3fs   (archive decoding / base64 -d: %.2f)\n", "coreutils base64 -d of the parts",
+                b64, archive.decoding / b64);
     std::printf("archive / page: %.2f (goal: under 2)\n", archive.total() / page.total());
 
     kelvo::ReleaseAllForms();

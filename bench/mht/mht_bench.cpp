@@ -58,7 +58,8 @@ int main() {
             const auto v = rng();
             std::memcpy(bytes.data() + j, &v, 8);
         }
-        Write(app / "snapshots/1/pictures" / (std::to_string(i) + "_a_photo " + std::to_string(i) + ".jpg"), bytes);
+        Write(app / "snapshots/1/pictures" / (std::to_string(i) + "_a_photo " + std::to_string(i) + ".jpg"),
+              bytes);
         list += std::to_string(i) + ",0," + std::to_string(i * 1500) + ",1500,1500\r\n";
         all += bytes;
     }
@@ -68,8 +69,8 @@ int main() {
 
     const std::string target = (root / "page.mht").string();
     const double ours = BestOf(5, [&] { kelvo::output::Write_MHT_Archive(target); });
-    const std::string cmd = "base64 '" + (root / "all.bin").string() + "' > '" +
-                            (root / "all.b64").string() + "'";
+    const std::string cmd =
+        "base64 '" + (root / "all.bin").string() + "' > '" + (root / "all.b64").string() + "'";
     const double reference = BestOf(5, [&] {
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 failed\n");
     });

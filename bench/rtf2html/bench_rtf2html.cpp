@@ -22,83 +22,93 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Paragraphs with the formatting the editor writes: faces, sizes, colours, toggles, alignment, lists, escapes.
+// Paragraphs with the formatting the editor writes: faces, sizes, colours, toggles, alignment, lists,
+// escapes.
 std::string GenerateDocument(std::size_t bytes) {
-  std::string rtf =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New "
-      "Roman;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
-      "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\r\n"
-      "\\viewkind4\\uc1";
-  static const char* kParagraphs[] = {
-      "\\pard\\cf0\\f0\\fs20 The quick brown fox jumps over the lazy dog, \\b again\\b0  and \\i again\\i0 .\\par\r\n",
-      "\\pard\\qc\\cf1\\f1\\fs24\\b Centred heading\\b0\\par\r\n",
-      "\\pard\\cf2\\f0\\fs20 Caf\\'e9 cr\\'e8me br\\'fbl\\'e9e costs \\'80 5 \\'96 \\'93quoted\\'94\\tab next\\par\r\n",
-      "\\pard\\qr\\cf3\\fs28\\ul Right aligned\\ulnone  text with \\strike struck\\strike0  words\\par\r\n",
-      "\\pard\\cf0\\fs20 E = mc\\super 2\\nosupersub  and H\\sub 2\\nosupersub O, Brand\\'99 \\\\ \\{ \\}\\par\r\n",
-      // One entry: a two-item list and the paragraph after it.
-      ("{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 first item\\par\r\n"
-       "{\\pntext\\f2\\'b7\\tab}second item with \\b bold\\b0\\par\r\n\\pard\\fi0\\li0 after the list\\par\r\n"),
-  };
-  for (std::size_t i = 0; rtf.size() < bytes; ++i) rtf += kParagraphs[i % std::size(kParagraphs)];
-  rtf += "}\r\n";
-  return rtf;
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 "
+        "Times New "
+        "Roman;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\r\n"
+        "\\viewkind4\\uc1";
+    static const char* kParagraphs[] = {
+        "\\pard\\cf0\\f0\\fs20 The quick brown fox jumps over the lazy dog, \\b again\\b0  and \\i again\\i0 "
+        ".\\par\r\n",
+        "\\pard\\qc\\cf1\\f1\\fs24\\b Centred heading\\b0\\par\r\n",
+        "\\pard\\cf2\\f0\\fs20 Caf\\'e9 cr\\'e8me br\\'fbl\\'e9e costs \\'80 5 \\'96 \\'93quoted\\'94\\tab "
+        "next\\par\r\n",
+        "\\pard\\qr\\cf3\\fs28\\ul Right aligned\\ulnone  text with \\strike struck\\strike0  words\\par\r\n",
+        "\\pard\\cf0\\fs20 E = mc\\super 2\\nosupersub  and H\\sub 2\\nosupersub O, Brand\\'99 \\\\ \\{ "
+        "\\}\\par\r\n",
+        // One entry: a two-item list and the paragraph after it.
+        ("{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li360 first "
+         "item\\par\r\n"
+         "{\\pntext\\f2\\'b7\\tab}second item with \\b bold\\b0\\par\r\n\\pard\\fi0\\li0 after the "
+         "list\\par\r\n"),
+    };
+    for (std::size_t i = 0; rtf.size() < bytes; ++i) rtf += kParagraphs[i % std::size(kParagraphs)];
+    rtf += "}\r\n";
+    return rtf;
 }
 
 template <typename F>
 double BestSeconds(int runs, F&& f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
 }
 
 // Runs unrtf --html on the file with its output thrown away; false when it cannot be started or fails.
 bool RunUnrtf(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"unrtf", "--html", path.c_str(), nullptr};
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "unrtf", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"unrtf", "--html", path.c_str(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "unrtf", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
-  const auto full = GenerateDocument(static_cast<std::size_t>(megabytes * 1024 * 1024));
-  const auto half = GenerateDocument(full.size() / 2);
+    const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
+    const auto full = GenerateDocument(static_cast<std::size_t>(megabytes * 1024 * 1024));
+    const auto half = GenerateDocument(full.size() / 2);
 
-  // The two sizes alternate, so that both meet the same machine load; the best of each counts.
-  std::size_t htmlSize = 0;
-  double tFull = 1e30, tHalf = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    tHalf = std::min(tHalf, BestSeconds(1, [&] { kelvo::content::RTF_To_HTML(half, "+H+G+CR+I"); }));
-    tFull = std::min(tFull, BestSeconds(1, [&] { htmlSize = kelvo::content::RTF_To_HTML(full, "+H+G+CR+I").size(); }));
-  }
-  std::printf("document            %10zu bytes -> %zu bytes of HTML\n", full.size(), htmlSize);
-  std::printf("RTF_To_HTML         %10.4f s (%.1f MB/s)\n", tFull, full.size() / tFull / 1e6);
-  std::printf("half-sized document %10.4f s; growth x%.2f for twice the input (limit 2.2)\n", tHalf, tFull / tHalf);
+    // The two sizes alternate, so that both meet the same machine load; the best of each counts.
+    std::size_t htmlSize = 0;
+    double tFull = 1e30, tHalf = 1e30;
+    for (int round = 0; round < 7; ++round) {
+        tHalf = std::min(tHalf, BestSeconds(1, [&] { kelvo::content::RTF_To_HTML(half, "+H+G+CR+I"); }));
+        tFull = std::min(
+            tFull, BestSeconds(1, [&] { htmlSize = kelvo::content::RTF_To_HTML(full, "+H+G+CR+I").size(); }));
+    }
+    std::printf("document            %10zu bytes -> %zu bytes of HTML\n", full.size(), htmlSize);
+    std::printf("RTF_To_HTML         %10.4f s (%.1f MB/s)\n", tFull, full.size() / tFull / 1e6);
+    std::printf("half-sized document %10.4f s; growth x%.2f for twice the input (limit 2.2)\n", tHalf,
+                tFull / tHalf);
 
-  const auto path = (std::filesystem::temp_directory_path() / ("bench_rtf2html_" + std::to_string(getpid()) + ".rtf"));
-  std::ofstream(path, std::ios::binary) << full;
-  bool ok = true;
-  const double tUnrtf = BestSeconds(3, [&] { ok = RunUnrtf(path.string()) && ok; });
-  std::filesystem::remove(path);
-  if (!ok) {
-    std::printf("unrtf --html        could not be run\n");
-    return 1;
-  }
-  std::printf("unrtf --html        %10.4f s\n", tUnrtf);
-  std::printf("ratio unrtf / RTF_To_HTML: %.1fx (goal: at least 10x)\n", tUnrtf / tFull);
-  return 0;
+    const auto path =
+        (std::filesystem::temp_directory_path() / ("bench_rtf2html_" + std::to_string(getpid()) + ".rtf"));
+    std::ofstream(path, std::ios::binary) << full;
+    bool ok = true;
+    const double tUnrtf = BestSeconds(3, [&] { ok = RunUnrtf(path.string()) && ok; });
+    std::filesystem::remove(path);
+    if (!ok) {
+        std::printf("unrtf --html        could not be run\n");
+        return 1;
+    }
+    std::printf("unrtf --html        %10.4f s\n", tUnrtf);
+    std::printf("ratio unrtf / RTF_To_HTML: %.1fx (goal: at least 10x)\n", tUnrtf / tFull);
+    return 0;
 }

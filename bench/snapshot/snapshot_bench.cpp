@@ -52,7 +52,8 @@ void PlacePage(kelvo::Form1& f, const fs::path& app) {
         f.Pic(i).setVisible(true);
     }
     for (int i = 1; i <= kTexts; ++i) {
-        Write(app / "RTFs" / (std::to_string(i) + ".rtf"), "{\\rtf1\\ansi text " + std::to_string(i) + "\\par\r\n}\r\n");
+        Write(app / "RTFs" / (std::to_string(i) + ".rtf"),
+              "{\\rtf1\\ansi text " + std::to_string(i) + "\\par\r\n}\r\n");
         Write(app / "RTFs" / (std::to_string(i) + ".htm"), "<font size=2>text</font>");
         Write(app / "RTFs" / (std::to_string(i) + ".bmp"), std::string(20000, 'b'));
         f.RTB.Load(i);
@@ -113,14 +114,16 @@ int main() {
 
     const fs::path copy = app / "cp-r";
     double cp = 1e9;
-    for (int round = 0; round < 3; ++round) cp = std::min(cp, Seconds([&] {
-        fs::remove_all(copy);
-        fs::create_directories(copy);
-        const std::string cmd = "cp -r '" + (app / "header").string() + "' '" + (app / "hotspots").string() +
-                                "' '" + (app / "pictures").string() + "' '" + (app / "RTFs").string() + "' '" +
-                                (app / "wallpaper").string() + "' '" + copy.string() + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
-    }));
+    for (int round = 0; round < 3; ++round)
+        cp = std::min(cp, Seconds([&] {
+                          fs::remove_all(copy);
+                          fs::create_directories(copy);
+                          const std::string cmd =
+                              "cp -r '" + (app / "header").string() + "' '" + (app / "hotspots").string() +
+                              "' '" + (app / "pictures").string() + "' '" + (app / "RTFs").string() + "' '" +
+                              (app / "wallpaper").string() + "' '" + copy.string() + "'";
+                          if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
+                      }));
 
     std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots\n", kPictures,
                 kPictures * kPictureBytes >> 20, kTexts, kHotspots);

@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
     pid_t last = 0;
     fs::path lastHome;
     for (int r = 0; r < runs; ++r) {
-        const fs::path home = fs::temp_directory_path() / ("kelvo_bench_" + std::to_string(getpid()) + "_" + std::to_string(r));
+        const fs::path home =
+            fs::temp_directory_path() / ("kelvo_bench_" + std::to_string(getpid()) + "_" + std::to_string(r));
         fs::remove_all(home);
         const auto t0 = Clock::now();
         const pid_t pid = Start(home);

@@ -30,8 +30,8 @@ std::string ExeName() { return std::string(AppEXEName); }
 
 // snap_to_grid.txt: six lines, "1" checks; anything short of six lines gives the defaults.
 void ApplySnapToGridFile(Form1& f) {
-    platform::Menu* items[] = {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize,
-                               &f.SnapToGridPaste, &f.SnapToGridAll, &f.SnapToGridNone};
+    platform::Menu* items[] = {&f.SnapToGridDraw,  &f.SnapToGridMove, &f.SnapToGridResize,
+                               &f.SnapToGridPaste, &f.SnapToGridAll,  &f.SnapToGridNone};
     auto r = LineReader::Open(AppPath("snap_to_grid.txt"));
     std::string lines[6];
     bool ok = bool(r);
@@ -81,7 +81,8 @@ void ApplyMarqueeFile(Form1& f) {
     }
     // A damaged file may tick no style, or a colour beside Coloured: exactly one of each stays,
     // the defaults where the file names none.
-    if (!f.DashedContour.Checked() && !f.DiagonalHatch.Checked() && !f.Solid.Checked()) f.DiagonalHatch_Click();
+    if (!f.DashedContour.Checked() && !f.DiagonalHatch.Checked() && !f.Solid.Checked())
+        f.DiagonalHatch_Click();
     if (items[5] != "#TRUE#" && !f.Black.Checked() && !f.White.Checked()) f.Black_Click();
     if (items[5] == "#TRUE#") {
         f.Black.setChecked(false);
@@ -129,8 +130,10 @@ void Form1::Form_Activate() {
         platform::PictureBox* pic = Pic.at(i);
         if (!pic) continue;
         const std::string stem = ExeName() + "_" + std::to_string(i);
-        if (auto p = platform::LoadPicture(AppPath(stem + ".gif"))) pic->setPicture(*p);
-        else if (auto q = platform::LoadPicture(AppPath(stem + ".jpg"))) pic->setPicture(*q);
+        if (auto p = platform::LoadPicture(AppPath(stem + ".gif")))
+            pic->setPicture(*p);
+        else if (auto q = platform::LoadPicture(AppPath(stem + ".jpg")))
+            pic->setPicture(*q);
     }
 
     canvas::Layout_Scroll_Bars();

@@ -16,8 +16,10 @@ namespace app {
 void Show_Help() {
     const std::string help = AppPath("help", "kelvo_help.chm");
     // The path goes to the desktop's opener as one argument, never through a command line.
-    if (FileExists(help)) platform::OpenDocument(help);
-    else Shell_Open(Forms().Form1().LabelHelpURL.Caption(), platform::vbMaximizedFocus);
+    if (FileExists(help))
+        platform::OpenDocument(help);
+    else
+        Shell_Open(Forms().Form1().LabelHelpURL.Caption(), platform::vbMaximizedFocus);
 }
 
 bool Shell_Open(const std::string& target, int /*showCommand*/) { return platform::OpenDocument(target); }
@@ -28,8 +30,10 @@ void Form1::Internet_Click() { app::Show_Help(); }
 
 void Form1::Contents_Click() {
     const std::string help = AppPath("help", "quintarelle_help.chm");
-    if (FileExists(help)) platform::OpenDocument(help);
-    else platform::Shell(AppPath("call_zentrow.exe"), {}, platform::vbNormalFocus);
+    if (FileExists(help))
+        platform::OpenDocument(help);
+    else
+        platform::Shell(AppPath("call_zentrow.exe"), {}, platform::vbNormalFocus);
 }
 
 void Form1::About_Click() {
@@ -46,8 +50,10 @@ void Form1::CommandNormaliseLayerOrder_Click() { canvas::Normalise_Layer_Order()
 // The control panel's Save: in place when the target is known, else through the save tray.
 void Form1::CommandSave_Click() {
     const State& s = S();
-    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty()) Save_Click();
-    else SaveAs_Click();
+    if (!s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty())
+        Save_Click();
+    else
+        SaveAs_Click();
 }
 
 }  // namespace kelvo

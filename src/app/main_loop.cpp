@@ -79,14 +79,14 @@ void EditingStateRules(Form1& f) {
         DisableUndoMenusIfOn(f);
     }
     Form3& chooser = Forms().Form3();  // reading Visible loads it, hidden
-    if (chooser.Visible()) {  // rule 5
+    if (chooser.Visible()) {           // rule 5
         chooser.ZOrder(0);
         SetMenus(f, false);
         DisableUndoMenusIfOn(f);
     }
-    if (s.EditBusy == 1) f.ControlPanel.setVisible(false);           // rule 6
+    if (s.EditBusy == 1) f.ControlPanel.setVisible(false);                     // rule 6
     if (f.Preview.Enabled() && f.Options.Enabled()) SetEnabled(f.File, true);  // rule 7
-    if (f.Edit.Enabled() && f.RTBox.Enabled()) {                      // rule 8
+    if (f.Edit.Enabled() && f.RTBox.Enabled()) {                               // rule 8
         SetMenus(f, false);
         DisableUndoMenusIfOn(f);
     }
@@ -126,8 +126,7 @@ bool Main_Loop_Pass() {
 }
 
 void Run_Until_Last_Window_Closes() {
-    while (platform::DoEvents() > 0) {
-    }
+    while (platform::DoEvents() > 0) {}
 }
 
 void Main() {
@@ -142,8 +141,7 @@ void Main() {
     // Every change of state comes with an event, so an idle pass may sleep until the next one.
     platform::setIdleWaitMs(50);
     Forms().Form1().Show();
-    while (Main_Loop_Pass()) {
-    }
+    while (Main_Loop_Pass()) {}
 }
 
 }  // namespace kelvo::app

@@ -63,8 +63,8 @@ void ToggleSnapSwitch(Form1& f, platform::Menu& item) {
 }
 
 void SetAllSnapSwitches(Form1& f, bool on) {
-    for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize,
-                              &f.SnapToGridPaste, &f.SnapToGridAll})
+    for (platform::Menu* m :
+         {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize, &f.SnapToGridPaste, &f.SnapToGridAll})
         m->setChecked(on);
     f.SnapToGridNone.setChecked(!on);
     app::Save_Snap_To_Grid_Options();
@@ -216,8 +216,8 @@ void Save_Marquee_Options() {
 void Save_Snap_To_Grid_Options() {
     Form1& f = Forms().Form1();
     VbWriter w;
-    for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize,
-                              &f.SnapToGridPaste, &f.SnapToGridAll, &f.SnapToGridNone})
+    for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize, &f.SnapToGridPaste,
+                              &f.SnapToGridAll, &f.SnapToGridNone})
         w.Print(m->Checked() ? "1" : "0");
     w.SaveTo(AppPath("snap_to_grid.txt"));
 }

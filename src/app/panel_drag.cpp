@@ -55,10 +55,14 @@ void (*VisiblePanelMover(Form1& f))() {
 void MoveByDrag(platform::Control& panel) {
     State& s = S();
     if (!(s.PanelDropX == s.PanelGrabX && s.PanelDropY == s.PanelGrabY)) {
-        if (s.PanelDropX > s.PanelGrabX) panel.setLeft(panel.Left() + (s.PanelDropX - s.PanelGrabX));
-        else if (s.PanelDropX < s.PanelGrabX) panel.setLeft(panel.Left() - (s.PanelGrabX - s.PanelDropX));
-        if (s.PanelDropY > s.PanelGrabY) panel.setTop(panel.Top() + (s.PanelDropY - s.PanelGrabY));
-        else if (s.PanelDropY < s.PanelGrabY) panel.setTop(panel.Top() - (s.PanelGrabY - s.PanelDropY));
+        if (s.PanelDropX > s.PanelGrabX)
+            panel.setLeft(panel.Left() + (s.PanelDropX - s.PanelGrabX));
+        else if (s.PanelDropX < s.PanelGrabX)
+            panel.setLeft(panel.Left() - (s.PanelGrabX - s.PanelDropX));
+        if (s.PanelDropY > s.PanelGrabY)
+            panel.setTop(panel.Top() + (s.PanelDropY - s.PanelGrabY));
+        else if (s.PanelDropY < s.PanelGrabY)
+            panel.setTop(panel.Top() - (s.PanelGrabY - s.PanelDropY));
     }
     s.PanelDragGrabbed = 0;
 }
@@ -71,18 +75,16 @@ void Move_Hotspot_Call_Selector_By_Drag() { MoveByDrag(Forms().Form1().PictureHo
 void Move_Font_Chooser_Tray_By_Drag() { MoveByDrag(Forms().Form1().PictureFontChooserTray); }
 }  // namespace app
 
-#define KELVO_RELAY(Name, Mover)                                                          \
-    void Form1::Name##_DragOver(platform::Control&, float X, float Y, int) {              \
-        DragOverAt(*this, Name, X, Y);                                                    \
-    }                                                                                     \
-    void Form1::Name##_DragDrop(platform::Control&, float X, float Y) {                   \
-        DropAt(*this, Name, X, Y, Mover);                                                 \
-    }
-#define KELVO_RELAY_ARRAY(Name)                                                           \
-    void Form1::Name##_DragOver(int Index, platform::Control&, float X, float Y, int) {   \
-        if (platform::Control* c = Name.at(Index)) DragOverAt(*this, *c, X, Y);           \
-    }                                                                                     \
-    void Form1::Name##_DragDrop(int Index, platform::Control&, float X, float Y) {        \
+#define KELVO_RELAY(Name, Mover)                                             \
+    void Form1::Name##_DragOver(platform::Control&, float X, float Y, int) { \
+        DragOverAt(*this, Name, X, Y);                                       \
+    }                                                                        \
+    void Form1::Name##_DragDrop(platform::Control&, float X, float Y) { DropAt(*this, Name, X, Y, Mover); }
+#define KELVO_RELAY_ARRAY(Name)                                                                       \
+    void Form1::Name##_DragOver(int Index, platform::Control&, float X, float Y, int) {               \
+        if (platform::Control* c = Name.at(Index)) DragOverAt(*this, *c, X, Y);                       \
+    }                                                                                                 \
+    void Form1::Name##_DragDrop(int Index, platform::Control&, float X, float Y) {                    \
         if (platform::Control* c = Name.at(Index)) DropAt(*this, *c, X, Y, VisiblePanelMover(*this)); \
     }
 
@@ -115,7 +117,6 @@ KELVO_RELAY_ARRAY(RTB)
 KELVO_RELAY_ARRAY(Pic)
 KELVO_RELAY_ARRAY(Hotspot)
 KELVO_RELAY_ARRAY(UniformText)
-
 
 void Form1::PictureGrid_DragOver(platform::Control&, float X, float Y, int) {
     DragOverAt(*this, PictureGrid, X, Y);

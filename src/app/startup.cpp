@@ -62,14 +62,18 @@ void PutMenuPictures(Form1& f) {
         platform::Image* image;
     };
     const Row rows[] = {
-        {0, 0, &f.ImNew},          {0, 1, &f.imOpen},          {0, 3, &f.imSave},
-        {0, 6, &f.ImBackgroundColour}, {0, 8, &f.ImWallpaper}, {0, 9, &f.ImNoWallpaper},
-        {0, 11, &f.ImHeader},      {0, 13, &f.imSave},         {0, 16, &f.ImExit},
-        {1, 0, &f.ImCut},          {1, 1, &f.ImCopy},          {1, 3, &f.ImPaste},
-        {1, 5, &f.ImSelectAll},    {2, 0, &f.ImInternetFonts}, {2, 1, &f.ImAllFonts},
-        {2, 3, &f.ImFontSize},     {2, 5, &f.ImFontColour},    {2, 12, &f.ImBackgroundColour},
-        {2, 14, &f.ImAlignLeft},   {2, 15, &f.ImAlignCentre},  {2, 16, &f.ImAlignRight},
-        {9, 0, &f.ImSnapToGrid},   {9, 2, &f.ImMarquee},       {9, 8, &f.ImPaintBrush},
+        {0, 0, &f.ImNew},           {0, 1, &f.imOpen},
+        {0, 3, &f.imSave},          {0, 6, &f.ImBackgroundColour},
+        {0, 8, &f.ImWallpaper},     {0, 9, &f.ImNoWallpaper},
+        {0, 11, &f.ImHeader},       {0, 13, &f.imSave},
+        {0, 16, &f.ImExit},         {1, 0, &f.ImCut},
+        {1, 1, &f.ImCopy},          {1, 3, &f.ImPaste},
+        {1, 5, &f.ImSelectAll},     {2, 0, &f.ImInternetFonts},
+        {2, 1, &f.ImAllFonts},      {2, 3, &f.ImFontSize},
+        {2, 5, &f.ImFontColour},    {2, 12, &f.ImBackgroundColour},
+        {2, 14, &f.ImAlignLeft},    {2, 15, &f.ImAlignCentre},
+        {2, 16, &f.ImAlignRight},   {9, 0, &f.ImSnapToGrid},
+        {9, 2, &f.ImMarquee},       {9, 8, &f.ImPaintBrush},
         {10, 0, &f.ImInternetHelp}, {10, 2, &f.ImAbout},
     };
     for (const Row& r : rows) {
@@ -132,8 +136,10 @@ void Form1::Form_Load() {
 
     app::Windows_Version_Text();
     const double version = Val(s.WindowsVersionNumber);
-    if (EqualsNoCase(s.WindowsPlatformText, "windows 95")) s.WindowsVersionName = "Windows 95";
-    else if (EqualsNoCase(s.WindowsPlatformText, "windows 98")) s.WindowsVersionName = "Windows 98 or ME";
+    if (EqualsNoCase(s.WindowsPlatformText, "windows 95"))
+        s.WindowsVersionName = "Windows 95";
+    else if (EqualsNoCase(s.WindowsPlatformText, "windows 98"))
+        s.WindowsVersionName = "Windows 98 or ME";
     else if (EqualsNoCase(s.WindowsPlatformText, "windows nt"))
         s.WindowsVersionName = version <= 5.0 ? "Windows 2000 or NT" : "Windows XP";
 
@@ -172,8 +178,10 @@ void Form1::Form_GotFocus() {
 namespace app {
 
 void Set_Os_Version_For_Tests(const OsVersion* v) {
-    if (v) g_pinnedVersion = *v;
-    else g_pinnedVersion.reset();
+    if (v)
+        g_pinnedVersion = *v;
+    else
+        g_pinnedVersion.reset();
 }
 
 OsVersion Query_Os_Version() {
@@ -187,8 +195,10 @@ OsVersion Query_Os_Version() {
 std::string Windows_Version_Text() {
     const OsVersion v = Query_Os_Version();
     std::string prefix;
-    if (v.PlatformId == 1) prefix = v.Minor >= 10 ? "Windows 98 version: " : "Windows 95 version: ";
-    else if (v.PlatformId == 2) prefix = "Windows NT version: ";
+    if (v.PlatformId == 1)
+        prefix = v.Minor >= 10 ? "Windows 98 version: " : "Windows 95 version: ";
+    else if (v.PlatformId == 2)
+        prefix = "Windows NT version: ";
     // The record's service-pack field is zero-filled, so it always holds a NUL.
     const std::string servicePack = ": " + v.ServicePack;
     const std::string number = std::to_string(v.Major) + "." + std::to_string(v.Minor);

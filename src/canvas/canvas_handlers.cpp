@@ -56,8 +56,7 @@ void Start_Shape1_Band(Form1& f, float X, float Y) {
 bool Commit_Held_Element(Form1& f) {
     State& s = S();
     const std::string& kind = s.ElementKind;
-    if (kind != "richtextbox" && kind != "picture" && kind != "hotspot" && kind != "label")
-        return false;
+    if (kind != "richtextbox" && kind != "picture" && kind != "hotspot" && kind != "label") return false;
     if (pf::Control* el = Current_Element(f, kind)) {
         el->Move(f.Shape1.Left(), f.Shape1.Top(), f.Shape1.Width(), f.Shape1.Height());
         el->setVisible(true);
@@ -164,8 +163,10 @@ void Form1::PictureGrid_MouseDown(int Button, int /*Shift*/, float X, float Y) {
         PopupMenu(RTBox, 2, X);
         return;
     }
-    if (s.GestureActive == 1) cv::Press_Gesture_Mode(*this, X, Y);
-    else if (s.DrawArmed == 1) cv::Press_Draw_Mode(*this, X, Y);
+    if (s.GestureActive == 1)
+        cv::Press_Gesture_Mode(*this, X, Y);
+    else if (s.DrawArmed == 1)
+        cv::Press_Draw_Mode(*this, X, Y);
 }
 
 void Form1::PictureGrid_MouseMove(int /*Button*/, int /*Shift*/, float X, float Y) {
@@ -182,8 +183,7 @@ void Form1::PictureGrid_MouseMove(int /*Button*/, int /*Shift*/, float X, float 
     }
     if (s.MouseMoveBusy == 1) return;
     s.MouseMoveBusy = 1;
-    const cv::OutlineTrack track{Shape1, PictureGrid, *this, s.GestureActive == 1,
-                                 [this](float w, float h) {
+    const cv::OutlineTrack track{Shape1, PictureGrid, *this, s.GestureActive == 1, [this](float w, float h) {
                                      if (pf::Control* el = cv::Current_Element(*this, S().ElementKind)) {
                                          el->setWidth(w);
                                          el->setHeight(h);

@@ -49,8 +49,8 @@ void Capture_Canvas_To_PictureFake() {
     platform::PictureBox& fake = f.PictureFake;
     fake.Move(fake.Left(), fake.Top(), s.SavedFormWidth, s.SavedFormHeight);
     if (band.height > 0)
-        fake.PaintPicture(capture.Image(), 0, 0, s.SavedFormWidth, band.height, 0, band.top,
-                          s.SavedFormWidth, band.height);
+        fake.PaintPicture(capture.Image(), 0, 0, s.SavedFormWidth, band.height, 0, band.top, s.SavedFormWidth,
+                          band.height);
     fake.setVisible(true);
 }
 

@@ -19,9 +19,8 @@ namespace kelvo::canvas {
 
 namespace pf = kelvo::platform;
 
-void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element,
-                     const std::string& kind, pf::Control& fake, int Shift,
-                     const std::function<void()>& setCurrent) {
+void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, const std::string& kind,
+                     pf::Control& fake, int Shift, const std::function<void()>& setCurrent) {
     State& s = S();
     if (pf::Control* el = element()) {
         s.MoveOriginLeft = el->Left();
@@ -44,8 +43,8 @@ void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element,
     f.HScroll1.setMousePointer(pf::vbArrow);
     s.ElementKind = kind;
     if (pf::Control* el = element()) {
-        fake.Move(el->Left() - float(f.HScroll1.Value()),
-                  el->Top() - float(f.VScroll1.Value()) * 15, el->Width(), el->Height());
+        fake.Move(el->Left() - float(f.HScroll1.Value()), el->Top() - float(f.VScroll1.Value()) * 15,
+                  el->Width(), el->Height());
         el->setVisible(false);
     }
     f.ControlPanel.setVisible(false);
@@ -128,7 +127,8 @@ void Form1::Hotspot_MouseDown(int Index, int Button, int Shift, float /*X*/, flo
     cv::Disable_Text_Menus(*this);
     if (Button != 2) return;
     cv::Pick_Up_Element(
-        *this, [this, Index] { return Hotspot.at(Index); }, "hotspot", FakeHotspot, Shift, [Index] {
+        *this, [this, Index] { return Hotspot.at(Index); }, "hotspot", FakeHotspot, Shift,
+        [Index] {
             S().MovedHotspotIndex = int16_t(Index);
             S().CurrentHotspotIndex = int16_t(Index);
         });

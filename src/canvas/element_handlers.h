@@ -20,8 +20,7 @@ namespace kelvo::canvas {
 // member, or null when it does not exist (it is asked again after each step that dispatches
 // events, which may unload it): the steps that touch it are then passed over. `setCurrent`
 // sets the kind's current index (and MovedHotspotIndex) at its place among the steps.
-void Pick_Up_Element(Form1& f, const std::function<platform::Control*()>& element,
-                     const std::string& kind, platform::Control& fake, int Shift,
-                     const std::function<void()>& setCurrent);
+void Pick_Up_Element(Form1& f, const std::function<platform::Control*()>& element, const std::string& kind,
+                     platform::Control& fake, int Shift, const std::function<void()>& setCurrent);
 
 }  // namespace kelvo::canvas

@@ -13,8 +13,8 @@
 
 namespace kelvo::canvas {
 
-inline constexpr std::int32_t TintedTextFace = 0xC7FFC7;    // the element holds text
-inline constexpr std::int32_t UntintedTextFace = 0xFFFFFF;  // empty, or under the mouse
+inline constexpr std::int32_t TintedTextFace = 0xC7FFC7;             // the element holds text
+inline constexpr std::int32_t UntintedTextFace = 0xFFFFFF;           // empty, or under the mouse
 inline constexpr std::uint32_t PlainPictureBackground = 0x8000000F;  // button face
 
 struct TextEditorAccess {

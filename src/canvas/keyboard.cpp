@@ -123,9 +123,12 @@ namespace kelvo {
 void Form1::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
     namespace cv = kelvo::canvas;
     pf::DoEvents();
-    if (KeyCode == cv::kKeyDelete) cv::Delete_Current_Element(*this);
-    else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert) cv::Drop_Held_Element_By_Key(*this);
-    else if (KeyCode == cv::kKeyF2) cv::Toggle_Control_Panel(*this);
+    if (KeyCode == cv::kKeyDelete)
+        cv::Delete_Current_Element(*this);
+    else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert)
+        cv::Drop_Held_Element_By_Key(*this);
+    else if (KeyCode == cv::kKeyF2)
+        cv::Toggle_Control_Panel(*this);
 }
 
 }  // namespace kelvo

@@ -31,8 +31,7 @@ void Place_Vertical_Bar(Form1& f, float w, float h) {
     State& s = S();
     f.VScroll1.setLeft(s.SavedFormWidth - w - 105);
     f.VScroll1.setTop(15);
-    f.VScroll1.setHeight(Xp_Layout() ? s.SavedFormHeight - 300 - 2 * h
-                                     : s.SavedFormHeight - 555 - h);
+    f.VScroll1.setHeight(Xp_Layout() ? s.SavedFormHeight - 300 - 2 * h : s.SavedFormHeight - 555 - h);
     f.VScroll1.setMin(-1);
     Set_Scroll_Max(f.VScroll1, (f.PictureGrid.Height() - f.VScroll1.Height() + 270) / 15 + 10);
     s.GridHeightAtLayout = CLng(f.PictureGrid.Height());

@@ -40,8 +40,7 @@ void Grab(int left, int right, int top, int bottom) {
 // left or right band; strict comparisons) sets the pointer and the grabbed edge.
 void Hit_Test(const OutlineTrack& t, float X, float Y, float L, float T, float R, float B) {
     pf::Control& target = t.gestureMode ? t.surface : t.window;
-    if (L + kInsideMargin < X && X < R - kInsideMargin && T + kInsideMargin < Y &&
-        Y < B - kInsideMargin) {
+    if (L + kInsideMargin < X && X < R - kInsideMargin && T + kInsideMargin < Y && Y < B - kInsideMargin) {
         target.setMousePointer(pf::vbSizeAll);
         return;
     }
@@ -83,8 +82,7 @@ void Track_Outline(const OutlineTrack& t, float X, float Y) {
         Hit_Test(t, X, Y, L, T, R, B);
     }
     // Holding an element, the outside shows the arrow: a press there drops it.
-    if (t.gestureMode && t.surface.MousePointer() == pf::vbCrosshair)
-        t.surface.setMousePointer(pf::vbArrow);
+    if (t.gestureMode && t.surface.MousePointer() == pf::vbCrosshair) t.surface.setMousePointer(pf::vbArrow);
 
     if (s.DragDrawing == 1) {
         o.setWidth(X - s.DrawStartX);
@@ -216,9 +214,12 @@ void End_Block_Shift(Form1& f, bool snapMove) {
     f.ControlPanel.setVisible(false);
     pf::EventWait(1000);
     const std::string kind = s.ElementKind;
-    if (kind == "richtextbox") f.RTB_MouseDown(s.CurrentTextIndex, 2, 0, 0, 0);
-    else if (kind == "picture") f.Pic_MouseDown(s.CurrentPicIndex, 2, 0, 0, 0);
-    else if (kind == "hotspot") f.Hotspot_MouseDown(s.CurrentHotspotIndex, 2, 0, 0, 0);
+    if (kind == "richtextbox")
+        f.RTB_MouseDown(s.CurrentTextIndex, 2, 0, 0, 0);
+    else if (kind == "picture")
+        f.Pic_MouseDown(s.CurrentPicIndex, 2, 0, 0, 0);
+    else if (kind == "hotspot")
+        f.Hotspot_MouseDown(s.CurrentHotspotIndex, 2, 0, 0, 0);
     pf::DoEvents();
     f.PictureFake_MouseDown(1, 0, 0, 0);
     f.PictureGrid_MouseDown(1, 0, 0, 0);
@@ -333,9 +334,12 @@ void Show_Fake_At_Outline(Form1& f, const std::string& kind) {
     if (!fake) return;
     fake->Move(f.FakeShape.Left(), f.FakeShape.Top(), f.FakeShape.Width(), f.FakeShape.Height());
     fake->setVisible(true);
-    if (fake == &f.FakePic) fake->setMousePointer(pf::vbArrow);
-    else if (fake == &f.FakeHotspot) fake->setMousePointer(pf::vbCustom);
-    else fake->setMousePointer(pf::vbIbeam);
+    if (fake == &f.FakePic)
+        fake->setMousePointer(pf::vbArrow);
+    else if (fake == &f.FakeHotspot)
+        fake->setMousePointer(pf::vbCustom);
+    else
+        fake->setMousePointer(pf::vbIbeam);
 }
 
 // The new element's place: the outline on the canvas, at least 45 twips a side unless a label.
@@ -376,8 +380,7 @@ void Make_Hotspot_Face_And_Record(Form1& f, SurfaceFace& h, int n) {
     h.setMaskPicture(face);
     h.setVisible(true);
     h.ZOrder(0);
-    WriteWholeFile(AppPath("hotspots", std::to_string(n) + ".txt"),
-                   WriteRecord({"same browser", ""}));
+    WriteWholeFile(AppPath("hotspots", std::to_string(n) + ".txt"), WriteRecord({"same browser", ""}));
     f.PictureGrid.setMousePointer(pf::vbDefault);
     s.CanvasBusy = 0;
 }
@@ -475,8 +478,10 @@ void Form1::PictureFake_MouseMove(int /*Button*/, int /*Shift*/, float X, float 
 void Form1::PictureFake_MouseDown(int /*Button*/, int /*Shift*/, float X, float Y) {
     const State& s = S();
     if (s.EditBusy == 1) return;
-    if (s.GestureActive == 1) cv::Press_Gesture_Mode(*this, X, Y);
-    else if (s.DrawArmed == 1) cv::Press_Draw_Mode(*this, X, Y);
+    if (s.GestureActive == 1)
+        cv::Press_Gesture_Mode(*this, X, Y);
+    else if (s.DrawArmed == 1)
+        cv::Press_Draw_Mode(*this, X, Y);
 }
 
 void Form1::PictureFake_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {

@@ -21,10 +21,14 @@ constexpr int kMaxIndex = 9999;
 
 const char* Kind_Of(Tool tool) {
     switch (tool) {
-        case Tool::Text: return "richtextbox";
-        case Tool::Picture: return "picture";
-        case Tool::Hotspot: return "hotspot";
-        case Tool::Label: return "label";
+        case Tool::Text:
+            return "richtextbox";
+        case Tool::Picture:
+            return "picture";
+        case Tool::Hotspot:
+            return "hotspot";
+        case Tool::Label:
+            return "label";
     }
     return "";
 }
@@ -41,12 +45,12 @@ int Free_Index(Form1& f, Tool tool, bool editedTextsInUse) {
     switch (tool) {
         case Tool::Text:
             return First_Free_Index([&](int i) {
-                if (editedTextsInUse &&
-                    f.Text_Element_State(i) == Form1::TextElementState::Editing)
+                if (editedTextsInUse && f.Text_Element_State(i) == Form1::TextElementState::Editing)
                     return false;
                 return Member_Free(f.RTB, i);
             });
-        case Tool::Picture: return First_Free_Index([&](int i) { return Member_Free(f.Pic, i); });
+        case Tool::Picture:
+            return First_Free_Index([&](int i) { return Member_Free(f.Pic, i); });
         case Tool::Hotspot:
             return First_Free_Index([&](int i) { return Member_Free(f.Hotspot, i); });
         case Tool::Label:
@@ -58,20 +62,24 @@ int Free_Index(Form1& f, Tool tool, bool editedTextsInUse) {
 int16_t& Current_Index_Of(Tool tool) {
     State& s = S();
     switch (tool) {
-        case Tool::Text: return s.CurrentTextIndex;
-        case Tool::Picture: return s.CurrentPicIndex;
-        case Tool::Hotspot: return s.CurrentHotspotIndex;
-        case Tool::Label: break;
+        case Tool::Text:
+            return s.CurrentTextIndex;
+        case Tool::Picture:
+            return s.CurrentPicIndex;
+        case Tool::Hotspot:
+            return s.CurrentHotspotIndex;
+        case Tool::Label:
+            break;
     }
     return s.CurrentLabelIndex;
 }
 
 void Hide_Panel_And_Outlines(Form1& f) {
     f.ControlPanel.setVisible(false);
-    for (pf::Control* c : {static_cast<pf::Control*>(&f.FakeRTB), static_cast<pf::Control*>(&f.FakePic),
-                           static_cast<pf::Control*>(&f.FakeHotspot),
-                           static_cast<pf::Control*>(&f.FakeUniformText),
-                           static_cast<pf::Control*>(&f.Shape1), static_cast<pf::Control*>(&f.FakeShape)})
+    for (pf::Control* c :
+         {static_cast<pf::Control*>(&f.FakeRTB), static_cast<pf::Control*>(&f.FakePic),
+          static_cast<pf::Control*>(&f.FakeHotspot), static_cast<pf::Control*>(&f.FakeUniformText),
+          static_cast<pf::Control*>(&f.Shape1), static_cast<pf::Control*>(&f.FakeShape)})
         c->setVisible(false);
 }
 

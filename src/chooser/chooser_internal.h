@@ -9,7 +9,7 @@
 namespace kelvo {
 class Form1;
 class Form3;
-}
+}  // namespace kelvo
 
 namespace kelvo::chooser {
 

@@ -76,7 +76,8 @@ bool Save_Temp_GIF() {
     State& s = S();
     Fresh_Target("temp.gif");
     const auto pic = platform::LoadPicture(s.ConvertSourcePath);
-    const platform::WriteResult result = platform::WriteGif(pic ? *pic : platform::Picture(), s.ConvertTargetPath);
+    const platform::WriteResult result =
+        platform::WriteGif(pic ? *pic : platform::Picture(), s.ConvertTargetPath);
     if (result == platform::WriteResult::CannotCreate)
         platform::MsgBox("Unable to create the file.", platform::vbCritical);
     else if (result == platform::WriteResult::Failed)

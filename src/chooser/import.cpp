@@ -184,7 +184,8 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
         el.setHeight(f.PicturePreviewCutout.Height());
     }
     if (!convertedPng) {
-        const std::string target = Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");
+        const std::string target =
+            Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");
         Copy_Into_Place(s.ChosenFilePath, target);
         Clear_Element_Files(s.CurrentPicIndex, true, target);
     }

@@ -35,8 +35,7 @@ void Paste_Clipboard_Picture();
 // the first name in list order of the pictures folder (pattern "*.jpg;*.gif;*.png;*.bmp") whose
 // leading number before its "_" is `index`; "" when none matches; `previous` when the folder
 // lists no picture at all.
-std::string Picture_Name_Tail(const std::string& picturesFolder, int index,
-                              const std::string& previous);
+std::string Picture_Name_Tail(const std::string& picturesFolder, int index, const std::string& previous);
 
 // The rich-text editors of text elements as the clipboard uses them; by default Form1's RTBReal,
 // with the commit raised as the editor's double-click. Tests may put their own in.
@@ -50,8 +49,7 @@ struct TextEditorPort {
     // Loads editor Index (hidden) when it is missing; true when it exists afterwards.
     std::function<bool(int Index)> Load;
     // Places editor Index, gives it the RTF, shows it and brings it to the front.
-    std::function<void(int Index, float Left, float Top, float Width, float Height,
-                       const std::string& rtf)>
+    std::function<void(int Index, float Left, float Top, float Width, float Height, const std::string& rtf)>
         Open;
     // Unloads editor Index.
     std::function<void(int Index)> Unload;

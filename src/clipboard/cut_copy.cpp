@@ -61,8 +61,7 @@ void Note_Picture_Name_Tail(int Index) {
 
 }  // namespace
 
-std::string Picture_Name_Tail(const std::string& picturesFolder, int index,
-                              const std::string& previous) {
+std::string Picture_Name_Tail(const std::string& picturesFolder, int index, const std::string& previous) {
     const std::vector<std::string> names = ListFiles(picturesFolder, PicturePatterns);
     if (names.empty()) return previous;
     for (const std::string& name : names) {

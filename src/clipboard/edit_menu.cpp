@@ -21,8 +21,7 @@ bool Kind_Is(const char* kind) { return S().ElementKind == kind; }
 // The face of the current text takes the focus unless it is hidden (being edited); the keys
 // then reach whatever has the focus, the element's editor.
 void Send_To_Current_Text(Form1& f, const std::string& keys) {
-    if (SurfaceFace* face = f.RTB.at(S().CurrentTextIndex); face && face->Visible())
-        face->SetFocus();
+    if (SurfaceFace* face = f.RTB.at(S().CurrentTextIndex); face && face->Visible()) face->SetFocus();
     pf::SendKeys(keys);
 }
 

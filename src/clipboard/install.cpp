@@ -25,8 +25,7 @@ TextEditorPort Form1_Editors() {
         Forms().Form1().RTBReal.Load(Index);  // an existing member is taken as it is
         return Editor(Index) != nullptr;
     };
-    port.Open = [](int Index, float Left, float Top, float Width, float Height,
-                   const std::string& rtf) {
+    port.Open = [](int Index, float Left, float Top, float Width, float Height, const std::string& rtf) {
         platform::RichTextBox* e = Editor(Index);
         if (!e) return;
         e->Move(Left, Top, Width, Height);

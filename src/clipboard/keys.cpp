@@ -23,9 +23,12 @@ ClipKey Sticky_Ctrl_Dispatch(int KeyCode, bool handlesXC) {
     }
     if (armed != 1) return ClipKey::None;
     ClipKey key = ClipKey::None;
-    if (KeyCode == KeyV) key = ClipKey::V;
-    else if (handlesXC && KeyCode == KeyX) key = ClipKey::X;
-    else if (handlesXC && KeyCode == KeyC) key = ClipKey::C;
+    if (KeyCode == KeyV)
+        key = ClipKey::V;
+    else if (handlesXC && KeyCode == KeyX)
+        key = ClipKey::X;
+    else if (handlesXC && KeyCode == KeyC)
+        key = ClipKey::C;
     if (key != ClipKey::None) armed = 0;
     return key;
 }
@@ -39,27 +42,44 @@ namespace cb = kelvo::clipboard;
 void Form1::Hotspot_KeyDown(int Index, int& KeyCode, int& /*Shift*/) {
     S().PictureCutPending = 0;
     switch (cb::Sticky_Ctrl_Dispatch(KeyCode, true)) {
-    case cb::ClipKey::X: cb::Cut_Hotspot(*this, Index); break;
-    case cb::ClipKey::C: cb::Copy_Hotspot(*this, Index); break;
-    default: break;  // V only disarms on a hotspot
+        case cb::ClipKey::X:
+            cb::Cut_Hotspot(*this, Index);
+            break;
+        case cb::ClipKey::C:
+            cb::Copy_Hotspot(*this, Index);
+            break;
+        default:
+            break;  // V only disarms on a hotspot
     }
 }
 
 void Form1::RTB_KeyDown(int Index, int& KeyCode, int& /*Shift*/) {
     S().PictureCutPending = 0;
     switch (cb::Sticky_Ctrl_Dispatch(KeyCode, true)) {
-    case cb::ClipKey::X: cb::Cut_Text(*this); break;  // the element under the mouse, not Index
-    case cb::ClipKey::C: cb::Copy_Text(*this, Index); break;
-    default: break;
+        case cb::ClipKey::X:
+            cb::Cut_Text(*this);
+            break;  // the element under the mouse, not Index
+        case cb::ClipKey::C:
+            cb::Copy_Text(*this, Index);
+            break;
+        default:
+            break;
     }
 }
 
 void Form1::Pic_KeyDown(int Index, int& KeyCode, int& /*Shift*/) {
     switch (cb::Sticky_Ctrl_Dispatch(KeyCode, true)) {
-    case cb::ClipKey::V: cb::Paste_Into_Picture(*this, Index); break;
-    case cb::ClipKey::X: cb::Cut_Picture(*this, Index); break;
-    case cb::ClipKey::C: cb::Copy_Picture(*this, Index); break;
-    default: break;
+        case cb::ClipKey::V:
+            cb::Paste_Into_Picture(*this, Index);
+            break;
+        case cb::ClipKey::X:
+            cb::Cut_Picture(*this, Index);
+            break;
+        case cb::ClipKey::C:
+            cb::Copy_Picture(*this, Index);
+            break;
+        default:
+            break;
     }
 }
 

@@ -34,9 +34,7 @@ namespace {
 constexpr pf::Color MaskWhite = 0xFFFFFF;
 constexpr int MaxIndex = 9999;
 
-void Count_New_Element(int16_t& count, int i) {
-    count = int16_t(std::max(i, std::min(count + 1, MaxIndex)));
-}
+void Count_New_Element(int16_t& count, int i) { count = int16_t(std::max(i, std::min(count + 1, MaxIndex))); }
 
 template <class T>
 T* Load_Member(pf::ControlArray<T>& arr, int i) {
@@ -121,10 +119,8 @@ void Paste_Picture_On_Canvas(Form1& f) {
 // ---- hotspot on the canvas -----------------------------------------------------------------
 
 void Copy_Snapshot_Link_Record(int from, int to) {
-    const std::string folder =
-        AppPath("snapshots", std::to_string(S().UndoMax), "hotspots");
-    FileCopy(JoinPath(folder, std::to_string(from) + ".txt"),
-             JoinPath(folder, std::to_string(to) + ".txt"));
+    const std::string folder = AppPath("snapshots", std::to_string(S().UndoMax), "hotspots");
+    FileCopy(JoinPath(folder, std::to_string(from) + ".txt"), JoinPath(folder, std::to_string(to) + ".txt"));
 }
 
 // A cut hotspot's record moves to the new one while the cut hotspot is gone; once an element
@@ -261,8 +257,7 @@ CutState& Cut() {
 
 void Store_Pasted_Picture(Form1& f, int index, const pf::Picture& pic) {
     if (f.BMP.Checked()) {
-        pf::SavePicture(pic, Pictures(std::to_string(index) + S().PictureAutosizeMarker +
-                                      "clipboard.bmp"));
+        pf::SavePicture(pic, Pictures(std::to_string(index) + S().PictureAutosizeMarker + "clipboard.bmp"));
         return;
     }
     pf::SavePicture(pic, Pictures("clipboard.bmp"));
@@ -273,17 +268,19 @@ void Store_Pasted_Picture(Form1& f, int index, const pf::Picture& pic) {
 void Paste_On_Canvas(Form1& f) {
     Set_Cut_Menus(f, true);
     const std::string& kind = S().ElementKind;
-    if (kind == "richtextbox") Paste_Text_On_Canvas(f);
-    else if (kind == "picture") Paste_Picture_On_Canvas(f);
-    else if (kind == "hotspot") Paste_Hotspot_On_Canvas(f);
+    if (kind == "richtextbox")
+        Paste_Text_On_Canvas(f);
+    else if (kind == "picture")
+        Paste_Picture_On_Canvas(f);
+    else if (kind == "hotspot")
+        Paste_Hotspot_On_Canvas(f);
 }
 
 void Paste_Into_Picture(Form1& f, int Index) {
     State& s = S();
     Set_Cut_Menus(f, true);
     s.ClipboardText = pf::Clipboard::GetText();
-    const std::optional<pf::Picture> pic =
-        s.ClipboardText.empty() ? Clipboard_Picture() : std::nullopt;
+    const std::optional<pf::Picture> pic = s.ClipboardText.empty() ? Clipboard_Picture() : std::nullopt;
     pf::PictureBox* p = f.Pic.at(Index);
     if (pic && p) {
         f.ControlPanel.setVisible(true);

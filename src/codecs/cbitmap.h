@@ -9,31 +9,31 @@
 
 namespace kelvo::codecs {
 
-// The bitmap routines through which the PNG decoder puts a picture on a picture box: one bitmap description per
-// pixel depth with its colour table, one pending bitmap made from DIB rows, and drawing it into a box.
+// The bitmap routines through which the PNG decoder puts a picture on a picture box: one bitmap description
+// per pixel depth with its colour table, one pending bitmap made from DIB rows, and drawing it into a box.
 namespace CBitmap {
 
 struct BitmapInfoHeader {
-  int32_t biSize = 40;
-  int32_t biWidth = 0;
-  int32_t biHeight = 0;  // negative: rows from the top down
-  uint16_t biPlanes = 1;
-  uint16_t biBitCount = 0;
-  uint32_t biCompression = 0;
-  uint32_t biSizeImage = 0;
-  int32_t biXPelsPerMeter = 0;
-  int32_t biYPelsPerMeter = 0;
-  uint32_t biClrUsed = 0;
-  uint32_t biClrImportant = 0;
+    int32_t biSize = 40;
+    int32_t biWidth = 0;
+    int32_t biHeight = 0;  // negative: rows from the top down
+    uint16_t biPlanes = 1;
+    uint16_t biBitCount = 0;
+    uint32_t biCompression = 0;
+    uint32_t biSizeImage = 0;
+    int32_t biXPelsPerMeter = 0;
+    int32_t biYPelsPerMeter = 0;
+    uint32_t biClrUsed = 0;
+    uint32_t biClrImportant = 0;
 };
 
 struct RgbQuad {
-  uint8_t blue = 0, green = 0, red = 0, reserved = 0;
+    uint8_t blue = 0, green = 0, red = 0, reserved = 0;
 };
 
 struct BitmapInfo {
-  BitmapInfoHeader header;
-  std::vector<RgbQuad> colours;  // 2, 16 or 256 entries; none for true colour
+    BitmapInfoHeader header;
+    std::vector<RgbQuad> colours;  // 2, 16 or 256 entries; none for true colour
 };
 
 // The module's descriptions: 1, 4, 8, 24 and 32 bits per pixel.
@@ -54,10 +54,11 @@ void CreateDIB4(const uint8_t* pixels, size_t size, int32_t width, int32_t heigh
                 int32_t coloursUsed);
 void CreateDIB8(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
                 int32_t coloursUsed);
-void CreateDIB24(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown, int16_t mode);
+void CreateDIB24(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
+                 int16_t mode);
 
-void DrawToPicture(int32_t width, int32_t height, PictureSurface* target, int16_t pixelSize, int32_t x, int32_t y,
-                   int16_t keepSize);
+void DrawToPicture(int32_t width, int32_t height, PictureSurface* target, int16_t pixelSize, int32_t x,
+                   int32_t y, int16_t keepSize);
 
 std::pair<int32_t, int32_t> PixelsToTwips(int32_t x, int32_t y);
 std::pair<int32_t, int32_t> TwipsToPixels(int32_t x, int32_t y);

@@ -10,8 +10,8 @@ namespace kelvo::codecs {
 // raised it; the caller's own error handling decides what to do (callers skip the failed step).
 // An escaped one is reported with its number by the program's error boundary.
 class DecodeError : public platform::RuntimeError {
- public:
-  using platform::RuntimeError::RuntimeError;
+public:
+    using platform::RuntimeError::RuntimeError;
 };
 
 // Error numbers, as the runtime numbers them.

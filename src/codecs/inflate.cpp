@@ -21,30 +21,32 @@ constexpr int kLitRootBits = 10;
 constexpr int kDistRootBits = 8;
 constexpr int kMaxCodeLength = 15;
 
-constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                  15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                  67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 // Symbols 30 and 31 go on the pattern of the others, reaching 49153 + 16383 bytes back.
-constexpr std::array<uint16_t, 32> kDistBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
-                                                49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
-                                                2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
-constexpr std::array<uint8_t, 32> kDistExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
-                                                7, 7, 8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
-constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<uint16_t, 32> kDistBase = {
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
+    257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+constexpr std::array<uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                                7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 uint32_t LitLenEntry(unsigned symbol) {
-  if (symbol < 256) return kLiteral | (symbol << 16);
-  if (symbol == 256) return kEndOrBad;
-  if (symbol <= 285) {
-    unsigned i = symbol - 257;
-    return (uint32_t(kLengthBase[i]) << 16) | (uint32_t(kLengthExtra[i]) << 8);
-  }
-  return kEndOrBad | (1u << 16);
+    if (symbol < 256) return kLiteral | (symbol << 16);
+    if (symbol == 256) return kEndOrBad;
+    if (symbol <= 285) {
+        unsigned i = symbol - 257;
+        return (uint32_t(kLengthBase[i]) << 16) | (uint32_t(kLengthExtra[i]) << 8);
+    }
+    return kEndOrBad | (1u << 16);
 }
 
 uint32_t DistEntry(unsigned symbol) {
-  return (uint32_t(kDistBase[symbol]) << 16) | (uint32_t(kDistExtra[symbol]) << 8);
+    return (uint32_t(kDistBase[symbol]) << 16) | (uint32_t(kDistExtra[symbol]) << 8);
 }
 
 uint32_t CodeLengthEntry(unsigned symbol) { return symbol << 16; }
@@ -52,18 +54,18 @@ uint32_t CodeLengthEntry(unsigned symbol) { return symbol << 16; }
 [[noreturn]] void Raise(const char* what) { throw DecodeError(kErrSubscript, what); }
 
 inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;  // little-endian machines only, as everywhere this program runs
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;  // little-endian machines only, as everywhere this program runs
 }
 
 }  // namespace
 
 struct Inflater::Tables {
-  std::vector<uint32_t> litlen;
-  std::vector<uint32_t> dist;
-  int litBits = 0;
-  int distBits = 0;
+    std::vector<uint32_t> litlen;
+    std::vector<uint32_t> dist;
+    int litBits = 0;
+    int distBits = 0;
 };
 
 namespace {
@@ -72,330 +74,333 @@ namespace {
 // code, an incomplete one, and one without any code all fail. Returns false on failure.
 bool BuildTable(const uint8_t* lengths, unsigned count, int rootBits, uint32_t (*entryOf)(unsigned),
                 std::vector<uint32_t>& table, int& usedRootBits) {
-  unsigned blCount[kMaxCodeLength + 1] = {};
-  for (unsigned i = 0; i < count; ++i) blCount[lengths[i]]++;
-  blCount[0] = 0;
-  int maxLen = 0;
-  for (int len = 1; len <= kMaxCodeLength; ++len)
-    if (blCount[len]) maxLen = len;
-  long left = 1;
-  for (int len = 1; len <= kMaxCodeLength; ++len) {
-    left = left * 2 - long(blCount[len]);
-    if (left < 0) return false;
-  }
-  if (left > 0) return false;  // incomplete, or no code at all
-
-  int root = std::min(rootBits, maxLen);
-  usedRootBits = root;
-  const unsigned rootSize = 1u << root;
-  unsigned nextCode[kMaxCodeLength + 2] = {};
-  unsigned code = 0;
-  for (int len = 1; len <= kMaxCodeLength; ++len) {
-    code = (code + blCount[len - 1]) << 1;
-    nextCode[len] = code;
-  }
-
-  auto reverse = [](unsigned v, int n) {
-    unsigned r = 0;
-    for (int i = 0; i < n; ++i) {
-      r = (r << 1) | (v & 1);
-      v >>= 1;
+    unsigned blCount[kMaxCodeLength + 1] = {};
+    for (unsigned i = 0; i < count; ++i) blCount[lengths[i]]++;
+    blCount[0] = 0;
+    int maxLen = 0;
+    for (int len = 1; len <= kMaxCodeLength; ++len)
+        if (blCount[len]) maxLen = len;
+    long left = 1;
+    for (int len = 1; len <= kMaxCodeLength; ++len) {
+        left = left * 2 - long(blCount[len]);
+        if (left < 0) return false;
     }
-    return r;
-  };
+    if (left > 0) return false;  // incomplete, or no code at all
 
-  // Longest code behind each root index, to size the subtables.
-  std::array<uint8_t, 1u << kLitRootBits> subLen{};
-  {
-    unsigned nc[kMaxCodeLength + 2];
-    std::memcpy(nc, nextCode, sizeof nc);
+    int root = std::min(rootBits, maxLen);
+    usedRootBits = root;
+    const unsigned rootSize = 1u << root;
+    unsigned nextCode[kMaxCodeLength + 2] = {};
+    unsigned code = 0;
+    for (int len = 1; len <= kMaxCodeLength; ++len) {
+        code = (code + blCount[len - 1]) << 1;
+        nextCode[len] = code;
+    }
+
+    auto reverse = [](unsigned v, int n) {
+        unsigned r = 0;
+        for (int i = 0; i < n; ++i) {
+            r = (r << 1) | (v & 1);
+            v >>= 1;
+        }
+        return r;
+    };
+
+    // Longest code behind each root index, to size the subtables.
+    std::array<uint8_t, 1u << kLitRootBits> subLen{};
+    {
+        unsigned nc[kMaxCodeLength + 2];
+        std::memcpy(nc, nextCode, sizeof nc);
+        for (unsigned s = 0; s < count; ++s) {
+            int len = lengths[s];
+            if (len <= root) {
+                if (len) nc[len]++;
+                continue;
+            }
+            unsigned rev = reverse(nc[len]++, len);
+            unsigned idx = rev & (rootSize - 1);
+            subLen[idx] = uint8_t(std::max<int>(subLen[idx], len - root));
+        }
+    }
+    size_t total = rootSize;
+    std::array<uint32_t, 1u << kLitRootBits> subOffset{};
+    for (unsigned i = 0; i < rootSize; ++i) {
+        if (subLen[i]) {
+            subOffset[i] = uint32_t(total);
+            total += size_t(1) << subLen[i];
+        }
+    }
+    table.assign(total, kUnfilled);
+    for (unsigned i = 0; i < rootSize; ++i)
+        if (subLen[i])
+            table[i] = kSubtable | uint32_t(root) | (uint32_t(subLen[i]) << 8) | (subOffset[i] << 16);
+
     for (unsigned s = 0; s < count; ++s) {
-      int len = lengths[s];
-      if (len <= root) {
-        if (len) nc[len]++;
-        continue;
-      }
-      unsigned rev = reverse(nc[len]++, len);
-      unsigned idx = rev & (rootSize - 1);
-      subLen[idx] = uint8_t(std::max<int>(subLen[idx], len - root));
+        int len = lengths[s];
+        if (!len) continue;
+        unsigned rev = reverse(nextCode[len]++, len);
+        uint32_t e = entryOf(s);
+        if (len <= root) {
+            e |= uint32_t(len);
+            for (unsigned i = rev; i < rootSize; i += 1u << len) table[i] = e;
+        } else {
+            unsigned idx = rev & (rootSize - 1);
+            int sb = subLen[idx];
+            int sl = len - root;
+            e |= uint32_t(sl);
+            unsigned base = subOffset[idx];
+            for (unsigned i = rev >> root; i < (1u << sb); i += 1u << sl) table[base + i] = e;
+        }
     }
-  }
-  size_t total = rootSize;
-  std::array<uint32_t, 1u << kLitRootBits> subOffset{};
-  for (unsigned i = 0; i < rootSize; ++i) {
-    if (subLen[i]) {
-      subOffset[i] = uint32_t(total);
-      total += size_t(1) << subLen[i];
-    }
-  }
-  table.assign(total, kUnfilled);
-  for (unsigned i = 0; i < rootSize; ++i)
-    if (subLen[i]) table[i] = kSubtable | uint32_t(root) | (uint32_t(subLen[i]) << 8) | (subOffset[i] << 16);
-
-  for (unsigned s = 0; s < count; ++s) {
-    int len = lengths[s];
-    if (!len) continue;
-    unsigned rev = reverse(nextCode[len]++, len);
-    uint32_t e = entryOf(s);
-    if (len <= root) {
-      e |= uint32_t(len);
-      for (unsigned i = rev; i < rootSize; i += 1u << len) table[i] = e;
-    } else {
-      unsigned idx = rev & (rootSize - 1);
-      int sb = subLen[idx];
-      int sl = len - root;
-      e |= uint32_t(sl);
-      unsigned base = subOffset[idx];
-      for (unsigned i = rev >> root; i < (1u << sb); i += 1u << sl) table[base + i] = e;
-    }
-  }
-  return true;
+    return true;
 }
 
 class Decoder {
- public:
-  Decoder(const uint8_t* in, size_t inLength, uint8_t* out, size_t capacity, bool extended)
-      : begin_(in), p_(in), end_(in + inLength), out_(out), capacity_(capacity), extended_(extended) {}
+public:
+    Decoder(const uint8_t* in, size_t inLength, uint8_t* out, size_t capacity, bool extended)
+        : begin_(in), p_(in), end_(in + inLength), out_(out), capacity_(capacity), extended_(extended) {}
 
-  size_t pos = 0;
-  bool stopped = false;  // the copy limit ended decoding of the whole stream
+    size_t pos = 0;
+    bool stopped = false;  // the copy limit ended decoding of the whole stream
 
-  void Refill() {
-    if (end_ - p_ >= 8) {
-      bits_ |= Load64(p_) << count_;
-      p_ += (63 - count_) >> 3;
-      count_ |= 56;
-    } else {
-      while (count_ < 56) {
-        if (p_ < end_)
-          bits_ |= uint64_t(*p_++) << count_;
-        else
-          pad_ += 8;
-        count_ += 8;
-      }
-    }
-  }
-
-  // Bits taken outside a Huffman code must come from the input.
-  uint32_t ReadBits(int n) {
-    if (count_ < unsigned(n)) Refill();
-    uint32_t v = uint32_t(bits_ & ((uint64_t(1) << n) - 1));
-    Drop(n);
-    if (pad_ > count_) Raise("inflate: read past the end of the compressed data");
-    return v;
-  }
-
-  void Drop(unsigned n) {
-    bits_ >>= n;
-    count_ -= n;
-  }
-
-  // A Huffman code may run into the zero bits past the input's end, but not far.
-  void CheckPadding() {
-    if (pad_ > count_ + 32) Raise("inflate: compressed data ended");
-  }
-
-  size_t LogicalPosition() const {
-    unsigned real = count_ > pad_ ? count_ - pad_ : 0;
-    return size_t(p_ - begin_) - real / 8;
-  }
-
-  // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
-  int32_t Stored(int32_t result) {
-    size_t pos0 = LogicalPosition();
-    size_t inLength = size_t(end_ - begin_);
-    if (pos0 + 4 >= inLength) return kInflateBadBlock;
-    p_ = begin_ + pos0;
-    bits_ = 0;
-    count_ = 0;
-    pad_ = 0;
-    unsigned len = p_[0] | (p_[1] << 8);
-    unsigned nlen = p_[2] | (p_[3] << 8);
-    p_ += 4;
-    if (len != (~nlen & 0xFFFF)) result = kInflateBadStoredLen;
-    if (len > size_t(end_ - p_) || pos + len > capacity_) return kInflateBadBlock;
-    std::memcpy(out_ + pos, p_, len);
-    pos += len;
-    p_ += len;
-    return result;
-  }
-
-  // Decodes one compressed block; returns false when decoding of the stream ended early.
-  bool Block(const Inflater::Tables& t) {
-    const uint32_t* lt = t.litlen.data();
-    const uint32_t* dt = t.dist.data();
-    const uint64_t lmask = (uint64_t(1) << t.litBits) - 1;
-    const uint64_t dmask = (uint64_t(1) << t.distBits) - 1;
-    uint8_t* out = out_;
-    const size_t cap = capacity_;
-    for (;;) {
-      // Fast path: plenty of input, room for the longest match, no deflate64 lengths.
-      while (!extended_ && end_ - p_ >= 8 && cap - pos >= 258 + 8) {
-        Refill();  // at least 56 bits: a length code, its extra bits, a distance code and its extra bits
-        uint32_t e = lt[bits_ & lmask];
-        if (e & kSubtable) {
-          Drop(e & 0x1F);
-          e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
-        }
-        Drop(e & 0x1F);
-        if (e & kLiteral) {
-          // Literals come in runs: two more fit in the bits left (root-table codes are at most 10 bits).
-          out[pos++] = uint8_t(e >> 16);
-          e = lt[bits_ & lmask];
-          if (!(e & kLiteral)) continue;
-          Drop(e & 0x1F);
-          out[pos++] = uint8_t(e >> 16);
-          e = lt[bits_ & lmask];
-          if (!(e & kLiteral)) continue;
-          Drop(e & 0x1F);
-          out[pos++] = uint8_t(e >> 16);
-          continue;
-        }
-        if (e & kEndOrBad) {
-          if (e == (kEndOrBad | (e & 0x1F))) return true;
-          Raise("inflate: invalid literal/length symbol");
-        }
-        unsigned extra = (e >> 8) & 0xFF;
-        size_t length = (e >> 16) + (bits_ & ((1u << extra) - 1));
-        Drop(extra);
-        uint32_t d = dt[bits_ & dmask];
-        if (d & kSubtable) {
-          Drop(d & 0x1F);
-          d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
-        }
-        Drop(d & 0x1F);
-        if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
-        unsigned dextra = (d >> 8) & 0xFF;
-        size_t dist = (d >> 16) + (bits_ & ((uint64_t(1) << dextra) - 1));
-        Drop(dextra);
-        if (dist > pos) Raise("inflate: distance before the start of the output");
-        uint8_t* dst = out + pos;
-        const uint8_t* src = dst - dist;
-        uint8_t* stop = dst + length;
-        if (dist >= 8) {
-          do {
-            std::memcpy(dst, src, 8);
-            dst += 8;
-            src += 8;
-          } while (dst < stop);
-        } else if (dist == 1) {
-          std::memset(dst, *src, length);
+    void Refill() {
+        if (end_ - p_ >= 8) {
+            bits_ |= Load64(p_) << count_;
+            p_ += (63 - count_) >> 3;
+            count_ |= 56;
         } else {
-          for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+            while (count_ < 56) {
+                if (p_ < end_)
+                    bits_ |= uint64_t(*p_++) << count_;
+                else
+                    pad_ += 8;
+                count_ += 8;
+            }
         }
-        pos += length;
-      }
+    }
 
-      // Careful path near the ends of the input and the output.
-      Refill();
-      uint32_t e = lt[bits_ & lmask];
-      if (e & kSubtable) {
-        Drop(e & 0x1F);
-        e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
-      }
-      Drop(e & 0x1F);
-      CheckPadding();
-      if (e & kLiteral) {
-        if (pos >= cap) Raise("inflate: output full");
-        out[pos++] = uint8_t(e >> 16);
-        continue;
-      }
-      if (e & kEndOrBad) {
-        if (e == (kEndOrBad | (e & 0x1F))) return true;
-        Raise("inflate: invalid literal/length symbol");
-      }
-      unsigned extra = (e >> 8) & 0xFF;
-      size_t length = (e >> 16) + ReadBits(int(extra));
-      if (extended_ && length == 258) length = size_t(ReadBits(16)) + 3;
-      Refill();
-      uint32_t d = dt[bits_ & dmask];
-      if (d & kSubtable) {
-        Drop(d & 0x1F);
-        d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
-      }
-      Drop(d & 0x1F);
-      CheckPadding();
-      if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
-      size_t dist = (d >> 16) + ReadBits(int((d >> 8) & 0xFF));
-      if (dist > pos) Raise("inflate: distance before the start of the output");
-      for (size_t i = 0; i < length; ++i) {
-        if (pos >= cap) {
-          // Past the output's last index: the last byte is given up and the stream ends here.
-          pos = cap - 1;
-          stopped = true;
-          return false;
+    // Bits taken outside a Huffman code must come from the input.
+    uint32_t ReadBits(int n) {
+        if (count_ < unsigned(n)) Refill();
+        uint32_t v = uint32_t(bits_ & ((uint64_t(1) << n) - 1));
+        Drop(n);
+        if (pad_ > count_) Raise("inflate: read past the end of the compressed data");
+        return v;
+    }
+
+    void Drop(unsigned n) {
+        bits_ >>= n;
+        count_ -= n;
+    }
+
+    // A Huffman code may run into the zero bits past the input's end, but not far.
+    void CheckPadding() {
+        if (pad_ > count_ + 32) Raise("inflate: compressed data ended");
+    }
+
+    size_t LogicalPosition() const {
+        unsigned real = count_ > pad_ ? count_ - pad_ : 0;
+        return size_t(p_ - begin_) - real / 8;
+    }
+
+    // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
+    int32_t Stored(int32_t result) {
+        size_t pos0 = LogicalPosition();
+        size_t inLength = size_t(end_ - begin_);
+        if (pos0 + 4 >= inLength) return kInflateBadBlock;
+        p_ = begin_ + pos0;
+        bits_ = 0;
+        count_ = 0;
+        pad_ = 0;
+        unsigned len = p_[0] | (p_[1] << 8);
+        unsigned nlen = p_[2] | (p_[3] << 8);
+        p_ += 4;
+        if (len != (~nlen & 0xFFFF)) result = kInflateBadStoredLen;
+        if (len > size_t(end_ - p_) || pos + len > capacity_) return kInflateBadBlock;
+        std::memcpy(out_ + pos, p_, len);
+        pos += len;
+        p_ += len;
+        return result;
+    }
+
+    // Decodes one compressed block; returns false when decoding of the stream ended early.
+    bool Block(const Inflater::Tables& t) {
+        const uint32_t* lt = t.litlen.data();
+        const uint32_t* dt = t.dist.data();
+        const uint64_t lmask = (uint64_t(1) << t.litBits) - 1;
+        const uint64_t dmask = (uint64_t(1) << t.distBits) - 1;
+        uint8_t* out = out_;
+        const size_t cap = capacity_;
+        for (;;) {
+            // Fast path: plenty of input, room for the longest match, no deflate64 lengths.
+            while (!extended_ && end_ - p_ >= 8 && cap - pos >= 258 + 8) {
+                Refill();  // at least 56 bits: a length code, its extra bits, a distance code and its extra
+                           // bits
+                uint32_t e = lt[bits_ & lmask];
+                if (e & kSubtable) {
+                    Drop(e & 0x1F);
+                    e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
+                }
+                Drop(e & 0x1F);
+                if (e & kLiteral) {
+                    // Literals come in runs: two more fit in the bits left (root-table codes are at most 10
+                    // bits).
+                    out[pos++] = uint8_t(e >> 16);
+                    e = lt[bits_ & lmask];
+                    if (!(e & kLiteral)) continue;
+                    Drop(e & 0x1F);
+                    out[pos++] = uint8_t(e >> 16);
+                    e = lt[bits_ & lmask];
+                    if (!(e & kLiteral)) continue;
+                    Drop(e & 0x1F);
+                    out[pos++] = uint8_t(e >> 16);
+                    continue;
+                }
+                if (e & kEndOrBad) {
+                    if (e == (kEndOrBad | (e & 0x1F))) return true;
+                    Raise("inflate: invalid literal/length symbol");
+                }
+                unsigned extra = (e >> 8) & 0xFF;
+                size_t length = (e >> 16) + (bits_ & ((1u << extra) - 1));
+                Drop(extra);
+                uint32_t d = dt[bits_ & dmask];
+                if (d & kSubtable) {
+                    Drop(d & 0x1F);
+                    d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
+                }
+                Drop(d & 0x1F);
+                if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
+                unsigned dextra = (d >> 8) & 0xFF;
+                size_t dist = (d >> 16) + (bits_ & ((uint64_t(1) << dextra) - 1));
+                Drop(dextra);
+                if (dist > pos) Raise("inflate: distance before the start of the output");
+                uint8_t* dst = out + pos;
+                const uint8_t* src = dst - dist;
+                uint8_t* stop = dst + length;
+                if (dist >= 8) {
+                    do {
+                        std::memcpy(dst, src, 8);
+                        dst += 8;
+                        src += 8;
+                    } while (dst < stop);
+                } else if (dist == 1) {
+                    std::memset(dst, *src, length);
+                } else {
+                    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+                }
+                pos += length;
+            }
+
+            // Careful path near the ends of the input and the output.
+            Refill();
+            uint32_t e = lt[bits_ & lmask];
+            if (e & kSubtable) {
+                Drop(e & 0x1F);
+                e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
+            }
+            Drop(e & 0x1F);
+            CheckPadding();
+            if (e & kLiteral) {
+                if (pos >= cap) Raise("inflate: output full");
+                out[pos++] = uint8_t(e >> 16);
+                continue;
+            }
+            if (e & kEndOrBad) {
+                if (e == (kEndOrBad | (e & 0x1F))) return true;
+                Raise("inflate: invalid literal/length symbol");
+            }
+            unsigned extra = (e >> 8) & 0xFF;
+            size_t length = (e >> 16) + ReadBits(int(extra));
+            if (extended_ && length == 258) length = size_t(ReadBits(16)) + 3;
+            Refill();
+            uint32_t d = dt[bits_ & dmask];
+            if (d & kSubtable) {
+                Drop(d & 0x1F);
+                d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
+            }
+            Drop(d & 0x1F);
+            CheckPadding();
+            if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
+            size_t dist = (d >> 16) + ReadBits(int((d >> 8) & 0xFF));
+            if (dist > pos) Raise("inflate: distance before the start of the output");
+            for (size_t i = 0; i < length; ++i) {
+                if (pos >= cap) {
+                    // Past the output's last index: the last byte is given up and the stream ends here.
+                    pos = cap - 1;
+                    stopped = true;
+                    return false;
+                }
+                out[pos] = out[pos - dist];
+                ++pos;
+            }
         }
-        out[pos] = out[pos - dist];
-        ++pos;
-      }
     }
-  }
 
-  // Reads the code lengths of a dynamic block; false on a failing table.
-  bool Dynamic(Inflater::Tables& t) {
-    unsigned hlit = ReadBits(5) + 257;
-    unsigned hdist = ReadBits(5) + 1;
-    unsigned hclen = ReadBits(4) + 4;
-    uint8_t clLengths[19] = {};
-    for (unsigned i = 0; i < hclen; ++i) clLengths[kCodeLengthOrder[i]] = uint8_t(ReadBits(3));
-    std::vector<uint32_t> clTable;
-    int clBits = 0;
-    if (!BuildTable(clLengths, 19, 7, CodeLengthEntry, clTable, clBits)) return false;
-    uint8_t lengths[288 + 32] = {};
-    unsigned n = 0;
-    const unsigned total = hlit + hdist;
-    while (n < total) {
-      Refill();
-      uint32_t e = clTable[bits_ & ((1u << clBits) - 1)];
-      Drop(e & 0x1F);
-      CheckPadding();
-      unsigned sym = e >> 16;
-      if (sym < 16) {
-        lengths[n++] = uint8_t(sym);
-        continue;
-      }
-      unsigned repeat;
-      uint8_t value = 0;
-      if (sym == 16) {
-        if (n == 0) return false;
-        value = lengths[n - 1];
-        repeat = 3 + ReadBits(2);
-      } else if (sym == 17) {
-        repeat = 3 + ReadBits(3);
-      } else {
-        repeat = 11 + ReadBits(7);
-      }
-      if (n + repeat > total) return false;
-      std::memset(lengths + n, value, repeat);
-      n += repeat;
+    // Reads the code lengths of a dynamic block; false on a failing table.
+    bool Dynamic(Inflater::Tables& t) {
+        unsigned hlit = ReadBits(5) + 257;
+        unsigned hdist = ReadBits(5) + 1;
+        unsigned hclen = ReadBits(4) + 4;
+        uint8_t clLengths[19] = {};
+        for (unsigned i = 0; i < hclen; ++i) clLengths[kCodeLengthOrder[i]] = uint8_t(ReadBits(3));
+        std::vector<uint32_t> clTable;
+        int clBits = 0;
+        if (!BuildTable(clLengths, 19, 7, CodeLengthEntry, clTable, clBits)) return false;
+        uint8_t lengths[288 + 32] = {};
+        unsigned n = 0;
+        const unsigned total = hlit + hdist;
+        while (n < total) {
+            Refill();
+            uint32_t e = clTable[bits_ & ((1u << clBits) - 1)];
+            Drop(e & 0x1F);
+            CheckPadding();
+            unsigned sym = e >> 16;
+            if (sym < 16) {
+                lengths[n++] = uint8_t(sym);
+                continue;
+            }
+            unsigned repeat;
+            uint8_t value = 0;
+            if (sym == 16) {
+                if (n == 0) return false;
+                value = lengths[n - 1];
+                repeat = 3 + ReadBits(2);
+            } else if (sym == 17) {
+                repeat = 3 + ReadBits(3);
+            } else {
+                repeat = 11 + ReadBits(7);
+            }
+            if (n + repeat > total) return false;
+            std::memset(lengths + n, value, repeat);
+            n += repeat;
+        }
+        if (!BuildTable(lengths, hlit, kLitRootBits, LitLenEntry, t.litlen, t.litBits)) return false;
+        if (!BuildTable(lengths + hlit, hdist, kDistRootBits, DistEntry, t.dist, t.distBits)) return false;
+        return true;
     }
-    if (!BuildTable(lengths, hlit, kLitRootBits, LitLenEntry, t.litlen, t.litBits)) return false;
-    if (!BuildTable(lengths + hlit, hdist, kDistRootBits, DistEntry, t.dist, t.distBits)) return false;
-    return true;
-  }
 
- private:
-  const uint8_t* begin_;
-  const uint8_t* p_;
-  const uint8_t* end_;
-  uint64_t bits_ = 0;
-  unsigned count_ = 0;
-  unsigned pad_ = 0;  // zero bits appended past the input's end, at the top of the buffer
-  uint8_t* out_;
-  size_t capacity_;
-  bool extended_;
+private:
+    const uint8_t* begin_;
+    const uint8_t* p_;
+    const uint8_t* end_;
+    uint64_t bits_ = 0;
+    unsigned count_ = 0;
+    unsigned pad_ = 0;  // zero bits appended past the input's end, at the top of the buffer
+    uint8_t* out_;
+    size_t capacity_;
+    bool extended_;
 };
 
 bool BuildFixed(Inflater::Tables& t) {
-  uint8_t lengths[288];
-  std::fill(lengths, lengths + 144, 8);
-  std::fill(lengths + 144, lengths + 256, 9);
-  std::fill(lengths + 256, lengths + 280, 7);
-  std::fill(lengths + 280, lengths + 288, 8);
-  uint8_t dl[32];
-  std::fill(dl, dl + 32, 5);
-  return BuildTable(lengths, 288, kLitRootBits, LitLenEntry, t.litlen, t.litBits) &&
-         BuildTable(dl, 32, kDistRootBits, DistEntry, t.dist, t.distBits);
+    uint8_t lengths[288];
+    std::fill(lengths, lengths + 144, 8);
+    std::fill(lengths + 144, lengths + 256, 9);
+    std::fill(lengths + 256, lengths + 280, 7);
+    std::fill(lengths + 280, lengths + 288, 8);
+    uint8_t dl[32];
+    std::fill(dl, dl + 32, 5);
+    return BuildTable(lengths, 288, kLitRootBits, LitLenEntry, t.litlen, t.litBits) &&
+           BuildTable(dl, 32, kDistRootBits, DistEntry, t.dist, t.distBits);
 }
 
 }  // namespace
@@ -407,87 +412,87 @@ bool Inflater::FixedTablesBuilt() const { return fixed_ != nullptr; }
 
 InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
                              ByteBuffer& out) {
-  InflateOutcome outcome;
-  if (expected < 0) expected = 0;
-  const size_t capacity = size_t(expected) + 101;
-  out.Allocate(capacity, 16);  // slack for the eight-byte copies of the fast path
-  static const uint8_t kEmpty[8] = {};
-  Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, extendedLengths);
-  auto fail = [&]() {
-    if (MessageBox) MessageBox(kTreeCreationMessage);
-    outcome.tableFailed = true;
-    out.Release();
-    return outcome;
-  };
-  for (;;) {
-    unsigned final = d.ReadBits(1);
-    unsigned type = d.ReadBits(2);
-    if (type == 0) {
-      int32_t r = d.Stored(outcome.result);
-      if (r == kInflateBadBlock) {
-        outcome.result = r;
-        break;
-      }
-      outcome.result = r;
-    } else if (type == 3) {
-      outcome.result = kInflateBadBlock;
-      break;
-    } else {
-      const Tables* t;
-      if (type == 1) {
-        if (!fixed_) {
-          auto f = std::make_unique<Tables>();
-          if (!BuildFixed(*f)) return fail();
-          fixed_ = std::move(f);
+    InflateOutcome outcome;
+    if (expected < 0) expected = 0;
+    const size_t capacity = size_t(expected) + 101;
+    out.Allocate(capacity, 16);  // slack for the eight-byte copies of the fast path
+    static const uint8_t kEmpty[8] = {};
+    Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, extendedLengths);
+    auto fail = [&]() {
+        if (MessageBox) MessageBox(kTreeCreationMessage);
+        outcome.tableFailed = true;
+        out.Release();
+        return outcome;
+    };
+    for (;;) {
+        unsigned final = d.ReadBits(1);
+        unsigned type = d.ReadBits(2);
+        if (type == 0) {
+            int32_t r = d.Stored(outcome.result);
+            if (r == kInflateBadBlock) {
+                outcome.result = r;
+                break;
+            }
+            outcome.result = r;
+        } else if (type == 3) {
+            outcome.result = kInflateBadBlock;
+            break;
+        } else {
+            const Tables* t;
+            if (type == 1) {
+                if (!fixed_) {
+                    auto f = std::make_unique<Tables>();
+                    if (!BuildFixed(*f)) return fail();
+                    fixed_ = std::move(f);
+                }
+                t = fixed_.get();
+            } else {
+                if (!dynamic_) dynamic_ = std::make_unique<Tables>();
+                if (!d.Dynamic(*dynamic_)) return fail();
+                t = dynamic_.get();
+            }
+            if (!d.Block(*t)) break;
         }
-        t = fixed_.get();
-      } else {
-        if (!dynamic_) dynamic_ = std::make_unique<Tables>();
-        if (!d.Dynamic(*dynamic_)) return fail();
-        t = dynamic_.get();
-      }
-      if (!d.Block(*t)) break;
+        if (final) {
+            outcome.finished = true;
+            break;
+        }
     }
-    if (final) {
-      outcome.finished = true;
-      break;
-    }
-  }
-  outcome.consumed = d.LogicalPosition();
-  out.Shrink(d.pos);
-  return outcome;
+    outcome.consumed = d.LogicalPosition();
+    out.Shrink(d.pos);
+    return outcome;
 }
 
 int32_t Inflater::Inflate(std::vector<uint8_t>& data, int64_t& expected, bool extendedLengths) {
-  ByteBuffer out;
-  InflateOutcome o = Run(data.data(), data.size(), expected, extendedLengths, out);
-  expected += 100;
-  if (!o.tableFailed) data.assign(out.data(), out.data() + out.size());
-  return o.result;
+    ByteBuffer out;
+    InflateOutcome o = Run(data.data(), data.size(), expected, extendedLengths, out);
+    expected += 100;
+    if (!o.tableFailed) data.assign(out.data(), out.data() + out.size());
+    return o.result;
 }
 
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t length) {
-  uint32_t a = adler & 0xFFFF;
-  uint32_t b = adler >> 16;
-  while (length) {
-    size_t n = std::min<size_t>(length, 5552);
-    length -= n;
-    while (n >= 16) {
-      for (int i = 0; i < 16; ++i) {
-        a += data[i];
-        b += a;
-      }
-      data += 16;
-      n -= 16;
+    uint32_t a = adler & 0xFFFF;
+    uint32_t b = adler >> 16;
+    while (length) {
+        size_t n = std::min<size_t>(length, 5552);
+        length -= n;
+        while (n >= 16) {
+            for (int i = 0; i < 16; ++i) {
+                a += data[i];
+                b += a;
+            }
+            data += 16;
+            n -= 16;
+        }
+        while (n--) {
+            a += *data++;
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
     }
-    while (n--) {
-      a += *data++;
-      b += a;
-    }
-    a %= 65521;
-    b %= 65521;
-  }
-  return (b << 16) | a;
+    return (b << 16) | a;
 }
 
 }  // namespace kelvo::codecs

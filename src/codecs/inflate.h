@@ -11,81 +11,84 @@ namespace kelvo::codecs {
 
 // A byte area that is allocated without being cleared; the decoder writes every byte it later reads.
 class ByteBuffer {
- public:
-  ByteBuffer() = default;
-  explicit ByteBuffer(size_t n) { Allocate(n); }
-  // Keeps the present storage when it is large enough.
-  void Allocate(size_t n, size_t slack = 0) {
-    if (!data_ || capacity_ < n + slack) {
-      data_.reset(new uint8_t[n + slack]);
-      capacity_ = n + slack;
+public:
+    ByteBuffer() = default;
+    explicit ByteBuffer(size_t n) { Allocate(n); }
+    // Keeps the present storage when it is large enough.
+    void Allocate(size_t n, size_t slack = 0) {
+        if (!data_ || capacity_ < n + slack) {
+            data_.reset(new uint8_t[n + slack]);
+            capacity_ = n + slack;
+        }
+        size_ = n;
     }
-    size_ = n;
-  }
-  void Shrink(size_t n) {
-    if (n < size_) size_ = n;
-  }
-  void Release() {
-    data_.reset();
-    size_ = 0;
-    capacity_ = 0;
-  }
-  uint8_t* data() { return data_.get(); }
-  const uint8_t* data() const { return data_.get(); }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  uint8_t& operator[](size_t i) { return data_[i]; }
-  const uint8_t& operator[](size_t i) const { return data_[i]; }
+    void Shrink(size_t n) {
+        if (n < size_) size_ = n;
+    }
+    void Release() {
+        data_.reset();
+        size_ = 0;
+        capacity_ = 0;
+    }
+    uint8_t* data() { return data_.get(); }
+    const uint8_t* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    const uint8_t& operator[](size_t i) const { return data_[i]; }
 
- private:
-  std::unique_ptr<uint8_t[]> data_;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // Result codes of Inflate.
 inline constexpr int32_t kInflateDone = 0;
-inline constexpr int32_t kInflateBadBlock = -1;      // a stored block past the input or output, or a block of type 3
-inline constexpr int32_t kInflateBadStoredLen = -2;  // LEN and NLEN of a stored block disagree (decoding went on)
+inline constexpr int32_t kInflateBadBlock =
+    -1;  // a stored block past the input or output, or a block of type 3
+inline constexpr int32_t kInflateBadStoredLen =
+    -2;  // LEN and NLEN of a stored block disagree (decoding went on)
 
 inline constexpr const char* kTreeCreationMessage = "Error in tree creation (Static)";
 
 struct InflateOutcome {
-  int32_t result = kInflateDone;
-  bool tableFailed = false;  // the tree-creation message was shown; no output was handed back
-  bool finished = false;     // a block with BFINAL set was decoded to its end
-  size_t consumed = 0;       // input bytes used up to the end of the last block decoded
+    int32_t result = kInflateDone;
+    bool tableFailed = false;  // the tree-creation message was shown; no output was handed back
+    bool finished = false;     // a block with BFINAL set was decoded to its end
+    size_t consumed = 0;       // input bytes used up to the end of the last block decoded
 };
 
 // The deflate decoder of the PNG reader. Holds the fixed Huffman tables, which are built at the first fixed
-// block and reused afterwards. Raises DecodeError for a literal beyond the output's capacity, reading past the
-// input outside a Huffman code, a code that matches no symbol and a distance before the output's start.
+// block and reused afterwards. Raises DecodeError for a literal beyond the output's capacity, reading past
+// the input outside a Huffman code, a code that matches no symbol and a distance before the output's start.
 class Inflater {
- public:
-  Inflater();
-  ~Inflater();
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
+public:
+    Inflater();
+    ~Inflater();
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 
-  // data: in the deflate stream without zlib header, out the inflated bytes (left as it came after a table
-  // failure). expected: the caller's estimate E; 100 is added to it and the output holds at most E + 101 bytes.
-  int32_t Inflate(std::vector<uint8_t>& data, int64_t& expected, bool extendedLengths);
+    // data: in the deflate stream without zlib header, out the inflated bytes (left as it came after a table
+    // failure). expected: the caller's estimate E; 100 is added to it and the output holds at most E + 101
+    // bytes.
+    int32_t Inflate(std::vector<uint8_t>& data, int64_t& expected, bool extendedLengths);
 
-  // The same over separate buffers. out receives the inflated bytes (out.size() is the count); it is left
-  // empty after a table failure.
-  InflateOutcome Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
-                     ByteBuffer& out);
+    // The same over separate buffers. out receives the inflated bytes (out.size() is the count); it is left
+    // empty after a table failure.
+    InflateOutcome Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
+                       ByteBuffer& out);
 
-  bool FixedTablesBuilt() const;
+    bool FixedTablesBuilt() const;
 
-  // Shows the tree-creation message (a message box with an OK button in the program).
-  std::function<void(const std::string&)> MessageBox;
+    // Shows the tree-creation message (a message box with an OK button in the program).
+    std::function<void(const std::string&)> MessageBox;
 
-  struct Tables;
+    struct Tables;
 
- private:
-  std::unique_ptr<Tables> fixed_;
-  std::unique_ptr<Tables> dynamic_;
+private:
+    std::unique_ptr<Tables> fixed_;
+    std::unique_ptr<Tables> dynamic_;
 };
 
 // Adler-32 of a byte range, continuing from adler (1 for a fresh sum).

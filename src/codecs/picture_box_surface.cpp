@@ -8,10 +8,10 @@ namespace {
 
 // The box keeps 0xAARRGGBB with an opaque alpha; the decoder works in 0x00RRGGBB.
 void FromBox(std::vector<uint32_t> argb, int w, int h, PixelImage& out) {
-  for (auto& p : argb) p &= 0x00FFFFFFu;
-  out.width = w;
-  out.height = h;
-  out.pixels = std::move(argb);
+    for (auto& p : argb) p &= 0x00FFFFFFu;
+    out.width = w;
+    out.height = h;
+    out.pixels = std::move(argb);
 }
 
 }  // namespace
@@ -25,25 +25,25 @@ double PictureBoxSurface::InnerHeight() const { return double(box_.ClientHeightP
 void PictureBoxSurface::Cls() { box_.Cls(); }
 
 bool PictureBoxSurface::CopyPixels(int x, int y, int w, int h, PixelImage& out) const {
-  if (w <= 0 || h <= 0) return false;
-  FromBox(box_.CopyPixels(x, y, w, h), w, h, out);
-  return true;
+    if (w <= 0 || h <= 0) return false;
+    FromBox(box_.CopyPixels(x, y, w, h), w, h, out);
+    return true;
 }
 
 void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) {
-  if (picture.width <= 0 || picture.height <= 0) return;
-  std::vector<uint32_t> opaque(picture.pixels);
-  for (auto& p : opaque) p |= 0xFF000000u;
-  box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
+    if (picture.width <= 0 || picture.height <= 0) return;
+    std::vector<uint32_t> opaque(picture.pixels);
+    for (auto& p : opaque) p |= 0xFF000000u;
+    box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
 }
 
 void PictureBoxSurface::PictureFromImage() { box_.setPicture(box_.Image()); }
 
 bool PictureBoxSurface::GetPicture(PixelImage& out) const {
-  const platform::Picture& pic = box_.picture();
-  if (pic.empty()) return false;
-  FromBox(pic.argb(), pic.widthPx(), pic.heightPx(), out);
-  return true;
+    const platform::Picture& pic = box_.picture();
+    if (pic.empty()) return false;
+    FromBox(pic.argb(), pic.widthPx(), pic.heightPx(), out);
+    return true;
 }
 
 }  // namespace kelvo::codecs

@@ -10,23 +10,23 @@ class PictureBox;
 namespace kelvo::codecs {
 
 class PictureBoxSurface : public PictureSurface {
- public:
-  explicit PictureBoxSurface(platform::PictureBox& box) : box_(box) {}
+public:
+    explicit PictureBoxSurface(platform::PictureBox& box) : box_(box) {}
 
-  double Width() const override;
-  double Height() const override;
-  void SetWidth(double twips) override;
-  void SetHeight(double twips) override;
-  double InnerWidth() const override;
-  double InnerHeight() const override;
-  void Cls() override;
-  bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const override;
-  void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) override;
-  void PictureFromImage() override;
-  bool GetPicture(PixelImage& out) const override;
+    double Width() const override;
+    double Height() const override;
+    void SetWidth(double twips) override;
+    void SetHeight(double twips) override;
+    double InnerWidth() const override;
+    double InnerHeight() const override;
+    void Cls() override;
+    bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const override;
+    void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) override;
+    void PictureFromImage() override;
+    bool GetPicture(PixelImage& out) const override;
 
- private:
-  platform::PictureBox& box_;
+private:
+    platform::PictureBox& box_;
 };
 
 }  // namespace kelvo::codecs

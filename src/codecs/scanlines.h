@@ -5,19 +5,20 @@
 
 namespace kelvo::codecs::scanlines {
 
-// Undoes one row filter in place; prior is the previous unfiltered row (all zero for the first row of an image
-// or of a pass), distance the filter distance in bytes. Types 0 and above 4 leave the row as it is.
+// Undoes one row filter in place; prior is the previous unfiltered row (all zero for the first row of an
+// image or of a pass), distance the filter distance in bytes. Types 0 and above 4 leave the row as it is.
 void UnfilterRow(uint8_t* row, const uint8_t* prior, size_t length, unsigned type, unsigned distance);
 
 uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c);
 
 // One Adam7 pass: first column and row, and the steps between them.
 struct Pass {
-  unsigned x0, y0, dx, dy;
+    unsigned x0, y0, dx, dy;
 };
 extern const Pass kAdam7[7];
 
-// Pixels in a pass across an image width (or rows down a height), counted by the column (row) sets of the pass.
+// Pixels in a pass across an image width (or rows down a height), counted by the column (row) sets of the
+// pass.
 int64_t PassExtent(int64_t size, unsigned start, unsigned step);
 
 // Rows reversed in place (rows of rowLength bytes).

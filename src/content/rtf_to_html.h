@@ -1,5 +1,6 @@
 // The RTF-to-HTML converter: turns the RTF a text element's rich text box writes into an HTML fragment
-// (tags and text only). Strings are Windows-1252 bytes. Text is copied unchanged: "<", ">" and "&" are not escaped.
+// (tags and text only). Strings are Windows-1252 bytes. Text is copied unchanged: "<", ">" and "&" are not
+// escaped.
 #pragma once
 
 #include <string>

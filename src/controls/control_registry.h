@@ -37,8 +37,10 @@ struct GUID {
     bool operator==(const GUID&) const = default;
 };
 
-inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr GUID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_IClassFactory = {
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The class object that a library's DllGetClassObject hands out.
 class IClassFactory {
@@ -117,8 +119,10 @@ inline std::vector<Entry> Read(const std::string& file, bool* damaged) {
                 o.path = e.path;
                 duplicate = true;
             }
-        if (duplicate) *damaged = true;
-        else out.push_back(e);
+        if (duplicate)
+            *damaged = true;
+        else
+            out.push_back(e);
     }
     return out;
 }

@@ -31,7 +31,12 @@ constexpr float BrowserMargin = 60;  // the browser's frame around the editor's 
 constexpr float CutOffset = 30;      // the page starts this far inside the browser
 
 constexpr const char* PageHead[] = {
-    "<HTML>", "<HEAD>", "<TITLE>", "Zentrow MHT Edit", "</TITLE>", "</HEAD>",
+    "<HTML>",
+    "<HEAD>",
+    "<TITLE>",
+    "Zentrow MHT Edit",
+    "</TITLE>",
+    "</HEAD>",
     "<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
     "marginwidth='0'>"};
 

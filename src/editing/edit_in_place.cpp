@@ -75,7 +75,8 @@ void Form1::RTB_DblClick(int Index) {
 }
 
 void Form1::RTBReal_Change(int Index) {
-    if (RichTextBox* box = RTBReal.at(Index)) box->SaveFile(AppPath("RTFs", std::to_string(Index) + ".rtf"), 0);
+    if (RichTextBox* box = RTBReal.at(Index))
+        box->SaveFile(AppPath("RTFs", std::to_string(Index) + ".rtf"), 0);
 }
 
 void Form1::RTBReal_KeyDown(int, int& KeyCode, int& Shift) {

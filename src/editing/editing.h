@@ -75,8 +75,7 @@ bool Make_Greyscale_Tint();
 // ---- hotspot link record ---------------------------------------------------------------------
 
 struct PopupOptions {
-    int toolbar = 0, location = 0, directories = 0, status = 0, menubar = 0, scrollbars = 0,
-        resizable = 0;
+    int toolbar = 0, location = 0, directories = 0, status = 0, menubar = 0, scrollbars = 0, resizable = 0;
     std::string left = "0", top = "0", width = "300", height = "300";
 };
 // The link as OK checks it: the typed text trimmed and lower-cased, "http://" taken off for
@@ -84,8 +83,7 @@ struct PopupOptions {
 // "@" or "." for "email", or a double quote (the record cannot hold one).
 std::optional<std::string> Checked_Hotspot_Link(const std::string& kind, const std::string& typed);
 // The bytes of hotspots/<n>.txt: kind and link, and for "popup" the flags and the four texts.
-std::string Hotspot_Link_Record(const std::string& kind, const std::string& link,
-                                const PopupOptions& popup);
+std::string Hotspot_Link_Record(const std::string& kind, const std::string& link, const PopupOptions& popup);
 
 // ---- font chooser tray -----------------------------------------------------------------------
 

@@ -72,7 +72,8 @@ void Pick_Font(Form1& f, platform::ListBox& list) {
 void Fill_All_Fonts_List() {
     Form1& f = Forms().Form1();
     f.ListFontsAll.Clear();
-    for (int i = 0; i < platform::Screen::FontCount(); ++i) f.ListFontsAll.AddItem(platform::Screen::Fonts(i));
+    for (int i = 0; i < platform::Screen::FontCount(); ++i)
+        f.ListFontsAll.AddItem(platform::Screen::Fonts(i));
 }
 
 void Build_Internet_Font_List() {

@@ -86,8 +86,7 @@ void Fill_From_Record(Form1& f, const std::string& path) {
     for (platform::CheckBox* c : {&f.CheckToolbar, &f.CheckLocation, &f.CheckDirectories, &f.CheckStatus,
                                   &f.CheckMenuBar, &f.CheckScrollBars, &f.CheckResizable}) {
         RecordValue v;
-        if (reader->ReadVariant(v) && v.type == RecordValue::Type::Number)
-            c->setValue(v.number == 0 ? 0 : 1);
+        if (reader->ReadVariant(v) && v.type == RecordValue::Type::Number) c->setValue(v.number == 0 ? 0 : 1);
     }
     for (platform::TextBox* t : {&f.TextPopupLeft, &f.TextPopupTop, &f.TextPopupWidth, &f.TextPopupHeight}) {
         if (!reader->ReadString(item)) item.clear();
@@ -121,7 +120,8 @@ PopupOptions Popup_From_Dialog(Form1& f) {
 
 // Hints are offered only while none of the other three kinds is on.
 bool Hints_Offered(Form1& f) {
-    return !f.OptionCallWebPageDifferentBrowser.Value() && !f.OptionSendEmail.Value() && !f.OptionPopup.Value();
+    return !f.OptionCallWebPageDifferentBrowser.Value() && !f.OptionSendEmail.Value() &&
+           !f.OptionPopup.Value();
 }
 
 void Web_Hint(Form1& f) {
@@ -146,8 +146,8 @@ std::optional<std::string> Checked_Hotspot_Link(const std::string& kind, const s
 
 std::string Hotspot_Link_Record(const std::string& kind, const std::string& link, const PopupOptions& p) {
     if (kind != Popup) return WriteRecord({kind, link});
-    return WriteRecord({kind, link, p.toolbar, p.location, p.directories, p.status, p.menubar,
-                        p.scrollbars, p.resizable, p.left, p.top, p.width, p.height});
+    return WriteRecord({kind, link, p.toolbar, p.location, p.directories, p.status, p.menubar, p.scrollbars,
+                        p.resizable, p.left, p.top, p.width, p.height});
 }
 
 }  // namespace kelvo::editing
@@ -222,7 +222,8 @@ void Form1::OptionCallWebPageDifferentBrowser_Click() { OptionCallWebPageSameBro
 
 void Form1::OptionSendEmail_Click() {
     PictureHotspotCallSelectorHolder.setHeight(LinkPartHeight);
-    if (TextHotspotLink.Text().rfind("www.", 0) == 0) TextHotspotLink.setText(std::string(ExampleMailAddress));
+    if (TextHotspotLink.Text().rfind("www.", 0) == 0)
+        TextHotspotLink.setText(std::string(ExampleMailAddress));
 }
 
 void Form1::OptionPopup_Click() {

@@ -91,7 +91,8 @@ struct Tint {
 const Tint* Tint_Picture() {
     static std::optional<Tint> tint;
     if (!tint) {
-        if (const auto green = platform::LoadPicture(AppPath("green.bmp"))) tint = Tint{*green, ToPixels(*green)};
+        if (const auto green = platform::LoadPicture(AppPath("green.bmp")))
+            tint = Tint{*green, ToPixels(*green)};
     }
     return tint ? &*tint : nullptr;
 }

@@ -8,25 +8,10 @@ namespace {
 
 // The hand pointer, 32 x 32: k black, w white, . clear; the hot spot is the fingertip.
 constexpr std::array<const char*, 19> kHand = {
-    ".....kk.....",
-    "....kwwk....",
-    "....kwwk....",
-    "....kwwk....",
-    "....kwwk....",
-    "....kwwkkk..",
-    "....kwwkwwkkk...",
-    "....kwwkwwkwwkk..",
-    ".kk.kwwkwwkwwkwk.",
-    "kwwkkwwwwwwwwkwwk",
-    "kwwwkwwwwwwwwwwwk",
-    ".kwwkwwwwwwwwwwwk",
-    "..kwwwwwwwwwwwwwk",
-    "..kwwwwwwwwwwwwwk",
-    "...kwwwwwwwwwwwk.",
-    "...kwwwwwwwwwwwk.",
-    "....kwwwwwwwwwk..",
-    "....kwwwwwwwwwk..",
-    "....kkkkkkkkkkk..",
+    ".....kk.....",      "....kwwk....",      "....kwwk....",      "....kwwk....",      "....kwwk....",
+    "....kwwkkk..",      "....kwwkwwkkk...",  "....kwwkwwkwwkk..", ".kk.kwwkwwkwwkwk.", "kwwkkwwwwwwwwkwwk",
+    "kwwwkwwwwwwwwwwwk", ".kwwkwwwwwwwwwwwk", "..kwwwwwwwwwwwwwk", "..kwwwwwwwwwwwwwk", "...kwwwwwwwwwwwk.",
+    "...kwwwwwwwwwwwk.", "....kwwwwwwwwwk..", "....kwwwwwwwwwk..", "....kkkkkkkkkkk..",
 };
 
 surface::FontPtr SansSerif() {

@@ -42,8 +42,8 @@ void Form1::applyDesign() {
     RTBox.setEnabled(false);
     FontNameAndSize.setVisible(false);
     for (pf::Menu* m : {&UndoToZero, &Undo, &UndoCounter, &Redo, &RedoToMax}) m->setEnabled(false);
-    for (pf::Menu* m : {&SnapToGridDraw, &SnapToGridMove, &SnapToGridResize, &SnapToGridPaste,
-                        &SnapToGridAll})
+    for (pf::Menu* m :
+         {&SnapToGridDraw, &SnapToGridMove, &SnapToGridResize, &SnapToGridPaste, &SnapToGridAll})
         m->setChecked(true);
     DiagonalHatch.setChecked(true);
     Black.setChecked(true);
@@ -65,18 +65,31 @@ void Form1::applyDesign() {
         m->setBorderStyle(0);
         m->setAutoSize(true);
     }
-    const std::pair<pf::Image*, const char*> icons[] = {
-        {&ImNew, "ImNew"}, {&imOpen, "imOpen"}, {&imSave, "imSave"},
-        {&ImBackgroundColour, "ImBackgroundColour"}, {&ImWallpaper, "ImWallpaper"},
-        {&ImNoWallpaper, "ImNoWallpaper"}, {&ImHeader, "ImHeader"}, {&ImExit, "ImExit"},
-        {&ImCut, "ImCut"}, {&ImCopy, "ImCopy"}, {&ImPaste, "ImPaste"},
-        {&ImSelectAll, "ImSelectAll"}, {&ImInternetFonts, "ImInternetFonts"},
-        {&ImAllFonts, "ImAllFonts"}, {&ImFontSize, "ImFontSize"},
-        {&ImFontColour, "ImFontColour"}, {&ImAlignLeft, "ImAlignLeft"},
-        {&ImAlignCentre, "ImAlignCentre"}, {&ImAlignRight, "ImAlignRight"},
-        {&ImSnapToGrid, "ImSnapToGrid"}, {&ImMarquee, "ImMarquee"},
-        {&ImPaintBrush, "ImPaintBrush"}, {&ImInternetHelp, "ImInternetHelp"},
-        {&ImAbout, "ImAbout"}, {&ImCanvasSize, "ImCanvasSize"}};
+    const std::pair<pf::Image*, const char*> icons[] = {{&ImNew, "ImNew"},
+                                                        {&imOpen, "imOpen"},
+                                                        {&imSave, "imSave"},
+                                                        {&ImBackgroundColour, "ImBackgroundColour"},
+                                                        {&ImWallpaper, "ImWallpaper"},
+                                                        {&ImNoWallpaper, "ImNoWallpaper"},
+                                                        {&ImHeader, "ImHeader"},
+                                                        {&ImExit, "ImExit"},
+                                                        {&ImCut, "ImCut"},
+                                                        {&ImCopy, "ImCopy"},
+                                                        {&ImPaste, "ImPaste"},
+                                                        {&ImSelectAll, "ImSelectAll"},
+                                                        {&ImInternetFonts, "ImInternetFonts"},
+                                                        {&ImAllFonts, "ImAllFonts"},
+                                                        {&ImFontSize, "ImFontSize"},
+                                                        {&ImFontColour, "ImFontColour"},
+                                                        {&ImAlignLeft, "ImAlignLeft"},
+                                                        {&ImAlignCentre, "ImAlignCentre"},
+                                                        {&ImAlignRight, "ImAlignRight"},
+                                                        {&ImSnapToGrid, "ImSnapToGrid"},
+                                                        {&ImMarquee, "ImMarquee"},
+                                                        {&ImPaintBrush, "ImPaintBrush"},
+                                                        {&ImInternetHelp, "ImInternetHelp"},
+                                                        {&ImAbout, "ImAbout"},
+                                                        {&ImCanvasSize, "ImCanvasSize"}};
     float x = 0;
     for (auto& [image, name] : icons) {
         hidden(*image);
@@ -120,14 +133,14 @@ void Form1::applyDesign() {
     FakeShape.setFillStyle(7);
     FakeShape.setBorderColor(pf::vbBlack);
     FakeShape.setFillColor(pf::vbBlack);
-    for (pf::Control* c : {static_cast<pf::Control*>(&FakeRTB), static_cast<pf::Control*>(&FakePic),
-                           static_cast<pf::Control*>(&FakeHotspot),
-                           static_cast<pf::Control*>(&FakeUniformText)}) {
+    for (pf::Control* c :
+         {static_cast<pf::Control*>(&FakeRTB), static_cast<pf::Control*>(&FakePic),
+          static_cast<pf::Control*>(&FakeHotspot), static_cast<pf::Control*>(&FakeUniformText)}) {
         c->Move(0, 0, 15, 15);
         hidden(*c);
     }
-    for (pf::PictureBox* p : {&PictureWindowCapture, &PictureTemp, &PictureCrosshatch,
-                              &PictureCrosshatchCutout}) {
+    for (pf::PictureBox* p :
+         {&PictureWindowCapture, &PictureTemp, &PictureCrosshatch, &PictureCrosshatchCutout}) {
         hidden(*p);
         p->setBorderStyle(0);
     }
@@ -226,9 +239,9 @@ void Form1::applyDesign() {
         pf::CheckBox* box;
         const char* caption;
         float left, top;
-    } checks[] = {{&CheckToolbar, "toolbar", 360, 480},     {&CheckLocation, "location", 1800, 480},
+    } checks[] = {{&CheckToolbar, "toolbar", 360, 480},          {&CheckLocation, "location", 1800, 480},
                   {&CheckDirectories, "directories", 3120, 480}, {&CheckStatus, "status", 4800, 480},
-                  {&CheckMenuBar, "menubar", 360, 1080},    {&CheckScrollBars, "scrollbars", 1800, 1080},
+                  {&CheckMenuBar, "menubar", 360, 1080},         {&CheckScrollBars, "scrollbars", 1800, 1080},
                   {&CheckResizable, "resizable", 3120, 1080}};
     for (const auto& c : checks) {
         place(*c.box, c.left, c.top, 1215, 255);

@@ -142,9 +142,9 @@ public:
     // =====================================================================================
     // Canvas: the page surface, its scroll bars and readouts
     // =====================================================================================
-    pf::PictureBox PictureGrid{this};                 // 15360 x 37500 twips
+    pf::PictureBox PictureGrid{this};  // 15360 x 37500 twips
     pf::ControlArray<pf::Image> ImageWallpaper{&PictureGrid};
-    pf::Shape Shape1{&PictureGrid};                   // outline of a label held on the canvas
+    pf::Shape Shape1{&PictureGrid};  // outline of a label held on the canvas
     pf::PictureBox MergePicture1{&PictureGrid};
     pf::PictureBox MergePicture2{&PictureGrid};
     pf::PictureBox MergePicture3{&PictureGrid};
@@ -282,8 +282,8 @@ public:
     // =====================================================================================
     // Element arrays (member 0 of each is the hidden template)
     // =====================================================================================
-    pf::ControlArray<SurfaceFace> RTB{&PictureGrid};      // text element faces
-    pf::RichTextBoxArray RTBReal{&PictureGrid};          // text element editors
+    pf::ControlArray<SurfaceFace> RTB{&PictureGrid};  // text element faces
+    pf::RichTextBoxArray RTBReal{&PictureGrid};       // text element editors
     pf::ControlArray<pf::PictureBox> Pic{&PictureGrid};
     pf::ControlArray<SurfaceFace> Hotspot{&PictureGrid};
     pf::ControlArray<pf::TextBox> UniformText{&PictureGrid};
@@ -458,11 +458,11 @@ public:
     void CommandHeaderInfoCancel_Click();
 
     // ---- floating panel drag relays (subsystem 1) -----------------------------------------
-#define KELVO_DRAG_RELAY(Name)                                                     \
-    void Name##_DragOver(pf::Control& Source, float X, float Y, int State);       \
+#define KELVO_DRAG_RELAY(Name)                                              \
+    void Name##_DragOver(pf::Control& Source, float X, float Y, int State); \
     void Name##_DragDrop(pf::Control& Source, float X, float Y);
-#define KELVO_DRAG_RELAY_ARRAY(Name)                                                      \
-    void Name##_DragOver(int Index, pf::Control& Source, float X, float Y, int State);   \
+#define KELVO_DRAG_RELAY_ARRAY(Name)                                                   \
+    void Name##_DragOver(int Index, pf::Control& Source, float X, float Y, int State); \
     void Name##_DragDrop(int Index, pf::Control& Source, float X, float Y);
     KELVO_DRAG_RELAY(ControlPanel)
     KELVO_DRAG_RELAY(LabelRTB)

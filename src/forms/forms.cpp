@@ -3,7 +3,6 @@
 
 #include "forms/forms.h"
 
-
 namespace kelvo {
 
 ProgramForms& Forms() {
@@ -158,11 +157,11 @@ Form3::Form3() {
     CommandCreateNewSubfolder.Move(3120, 3120, 1575, 375);
     CommandCreateNewSubfolder.setCaption("Create Subfolder");
 
-    for (pf::Control* c : {static_cast<pf::Control*>(&Drive2), static_cast<pf::Control*>(&Dir2),
-                           static_cast<pf::Control*>(&File2), static_cast<pf::Control*>(&File3),
-                           static_cast<pf::Control*>(&PicturePreview),
-                           static_cast<pf::Control*>(&PicturePreviewCutout),
-                           static_cast<pf::Control*>(&PictureLoadSpecialTemp)})
+    for (pf::Control* c :
+         {static_cast<pf::Control*>(&Drive2), static_cast<pf::Control*>(&Dir2),
+          static_cast<pf::Control*>(&File2), static_cast<pf::Control*>(&File3),
+          static_cast<pf::Control*>(&PicturePreview), static_cast<pf::Control*>(&PicturePreviewCutout),
+          static_cast<pf::Control*>(&PictureLoadSpecialTemp)})
         c->setVisible(false);
     PictureLoadSpecialTemp.setAutoSize(true);
 }

@@ -201,7 +201,8 @@ std::vector<HandlerSlot> HandlerSlots(const Form1& f) {
         {"Hotspot_DragOver", bool(f.Hotspot.DragOver)},
         {"Hotspot_DragDrop", bool(f.Hotspot.DragDrop)},
         {"UniformText_DragOver", bool(f.UniformText.DragOver)},
-        {"UniformText_DragDrop", bool(f.UniformText.DragDrop)},    };
+        {"UniformText_DragDrop", bool(f.UniformText.DragDrop)},
+    };
 }
 
 std::vector<HandlerSlot> HandlerSlots(const Form2& f) {

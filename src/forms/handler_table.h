@@ -10,7 +10,7 @@
 namespace kelvo::forms {
 
 struct HandlerSlot {
-    std::string name;   // the handler's name, "New_Click", "Pic_MouseDown", "Form_Load"
+    std::string name;  // the handler's name, "New_Click", "Pic_MouseDown", "Form_Load"
     bool connected = false;
 };
 

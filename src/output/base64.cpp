@@ -66,8 +66,7 @@ void EncodeBase64Lines(const unsigned char* s, std::size_t n, char* o) {
 void AppendBase64Lines(std::string& out, std::string_view bytes) {
     const std::size_t start = out.size();
     out.resize(start + Base64LinesSize(bytes.size()));
-    EncodeBase64Lines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      out.data() + start);
+    EncodeBase64Lines(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data() + start);
 }
 
 std::string Base64Lines(std::string_view bytes) {

@@ -12,9 +12,7 @@ bool IsControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 void PutHex(std::string& out, const char* lead, char c) {
     const auto b = static_cast<unsigned char>(c);
@@ -29,14 +27,26 @@ std::string HtmlEscape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
             default:
-                if (IsControl(c)) out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
-                else out += c;
+                if (IsControl(c))
+                    out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
+                else
+                    out += c;
         }
     }
     return out;
@@ -86,8 +96,7 @@ std::string PageUrlEncode(std::string_view path) {
     std::string out;
     for (char c : UrlEncodePath(path)) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x7F || c == '#' || c == '?' || c == '"' || c == '&' || c == '<' ||
-            c == '>')
+        if (b < 0x20 || b >= 0x7F || c == '#' || c == '?' || c == '"' || c == '&' || c == '<' || c == '>')
             PutHex(out, "%", c);
         else
             out += c;
@@ -101,8 +110,7 @@ std::string PictureFolderUrl(std::string_view folder, bool webAddress) {
     std::string out;
     std::size_t from = 0;
     for (std::size_t i = 0; i < folder.size(); ++i) {
-        if (folder[i] != '%' || i + 2 >= folder.size() || !IsHex(folder[i + 1]) ||
-            !IsHex(folder[i + 2]))
+        if (folder[i] != '%' || i + 2 >= folder.size() || !IsHex(folder[i + 1]) || !IsHex(folder[i + 2]))
             continue;
         out += PageUrlEncode(folder.substr(from, i - from));
         out += folder.substr(i, 3);

@@ -101,9 +101,15 @@ void ArchiveBuilder::BuildHtmlPart() {
     bool textClosed = false;
     for (const auto& line : lines_) {
         switch (line.role) {
-            case LineRole::Head: Line(line.text); break;
-            case LineRole::Body: BodyLine(line); break;
-            case LineRole::Picture: PictureLine(line); break;
+            case LineRole::Head:
+                Line(line.text);
+                break;
+            case LineRole::Body:
+                BodyLine(line);
+                break;
+            case LineRole::Picture:
+                PictureLine(line);
+                break;
             case LineRole::TextDiv:
                 Line(line.text);
                 textClosed = false;
@@ -118,10 +124,16 @@ void ArchiveBuilder::BuildHtmlPart() {
             case LineRole::RtfLine:
             case LineRole::CommentClose:
             case LineRole::HotspotDiv:
-            case LineRole::HotspotClose: Line(line.text); break;
-            case LineRole::HotspotAnchor: HotspotAnchor(line); break;
-            case LineRole::End: return;
-            case LineRole::Other: break;
+            case LineRole::HotspotClose:
+                Line(line.text);
+                break;
+            case LineRole::HotspotAnchor:
+                HotspotAnchor(line);
+                break;
+            case LineRole::End:
+                return;
+            case LineRole::Other:
+                break;
         }
     }
 }
@@ -150,8 +162,8 @@ void ArchiveBuilder::PictureLine(const PageLine& line) {
         return;
     }
     const auto chosen = pictureNames_.find(line.file);
-    const std::string name = PageUrlEncode(
-        chosen != pictureNames_.end() ? chosen->second : PictureOwnName(LeafOf(line.file)));
+    const std::string name =
+        PageUrlEncode(chosen != pictureNames_.end() ? chosen->second : PictureOwnName(LeafOf(line.file)));
     Embed(line.file, name);
     Line(text.substr(0, head + 4) + PartReference(name) + text.substr(close));
 }
@@ -160,8 +172,9 @@ void ArchiveBuilder::HotspotAnchor(const PageLine& line) {
     std::string text = line.text;
     const std::string mark = "src='transparent.gif'";
     const auto t = InStr(LCase(text), mark);
-    if (t) text = Left(text, t - 1) + "SRC='" + PartReference("transparent.gif") + "'" +
-                  Mid(text, t + mark.size());
+    if (t)
+        text =
+            Left(text, t - 1) + "SRC='" + PartReference("transparent.gif") + "'" + Mid(text, t + mark.size());
     Line(text);
     if (!transparentEmbedded_) {
         transparentEmbedded_ = true;
@@ -219,8 +232,7 @@ std::optional<std::size_t> ReadInto(const std::string& path, Buffer& buffer) {
     return got;
 }
 
-bool WriteArchive(const std::string& target, const std::string& html,
-                  const std::vector<Embedded>& parts) {
+bool WriteArchive(const std::string& target, const std::string& html, const std::vector<Embedded>& parts) {
     std::string head;
     auto line = [&head](std::string_view t) {
         head += t;
@@ -264,11 +276,13 @@ bool WriteArchive(const std::string& target, const std::string& html,
         const std::size_t encodedSize = Base64LinesSize(*size);
         char* text = encoded.Reserve(encodedSize);
         EncodeBase64Lines(reinterpret_cast<const unsigned char*>(raw.data()), *size, text);
-        const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" +
-                                     PartType(part.name) +
+        const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" + PartType(part.name) +
                                      "\r\nContent-Transfer-Encoding: base64\r\n"
-                                     "Content-ID: <" + part.name + ">\r\n"
-                                     "Content-Location: file://" + part.name + "\r\n\r\n";
+                                     "Content-ID: <" +
+                                     part.name +
+                                     ">\r\n"
+                                     "Content-Location: file://" +
+                                     part.name + "\r\n\r\n";
         archive.Write(partHead);
         archive.Write(std::string_view(text, encodedSize));
         // The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding.

@@ -45,8 +45,7 @@ std::optional<long long> IndexOf(const RecordValue& v) {
 }
 
 double NumberOf(const RecordValue& v) {
-    if (v.type == RecordValue::Type::Number || v.type == RecordValue::Type::Boolean)
-        return v.number;
+    if (v.type == RecordValue::Type::Number || v.type == RecordValue::Type::Boolean) return v.number;
     return Val(v.text);
 }
 
@@ -74,15 +73,15 @@ std::vector<ElementRecord> ReadElementList(const std::string& path) {
         if (!complete) break;
         auto index = IndexOf(items[0]);
         if (!index) continue;
-        out.push_back({*index, NumberOf(items[1]), NumberOf(items[2]), NumberOf(items[3]),
-                       NumberOf(items[4])});
+        out.push_back(
+            {*index, NumberOf(items[1]), NumberOf(items[2]), NumberOf(items[3]), NumberOf(items[4])});
     }
     return out;
 }
 
 std::string GeometryStyle(const ElementRecord& r) {
-    return "left:" + PixelText(r.left) + "px;top:" + PixelText(r.top) +
-           "px;width:" + PixelText(r.width) + "px;height:" + PixelText(r.height) + "px;";
+    return "left:" + PixelText(r.left) + "px;top:" + PixelText(r.top) + "px;width:" + PixelText(r.width) +
+           "px;height:" + PixelText(r.height) + "px;";
 }
 
 std::string ScrollText() {
@@ -122,37 +121,40 @@ void WriteHead(Page& page) {
     head.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
     head.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
     head.Line("<meta name='description' content='");
-    for (const auto& line : FileLines(AppPath("header", "description.txt")))
-        head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "description.txt"))) head.Line(HtmlEscape(line));
     head.Line("'>");
     head.Line("<meta name='keywords' content='");
-    for (const auto& line : FileLines(AppPath("header", "keywords.txt")))
-        head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "keywords.txt"))) head.Line(HtmlEscape(line));
     head.Line("'>");
     head.Line("<meta name='distribution' content='global'>");
     head.Line("<script language='JavaScript'>");
     head.Line("<!--");
     head.Line("function MM_reloadPage(init) {  //reloads the window if Nav4 resized");
-    head.Line("  if (init==true) with (navigator) {if ((appName==\"Netscape\")&&"
-              "(parseInt(appVersion)==4)) {");
-    head.Line("    document.MM_pgW=innerWidth; document.MM_pgH=innerHeight; "
-              "onresize=MM_reloadPage; }}");
-    head.Line("  else if (innerWidth!=document.MM_pgW || innerHeight!=document.MM_pgH) "
-              "location.reload();");
+    head.Line(
+        "  if (init==true) with (navigator) {if ((appName==\"Netscape\")&&"
+        "(parseInt(appVersion)==4)) {");
+    head.Line(
+        "    document.MM_pgW=innerWidth; document.MM_pgH=innerHeight; "
+        "onresize=MM_reloadPage; }}");
+    head.Line(
+        "  else if (innerWidth!=document.MM_pgW || innerHeight!=document.MM_pgH) "
+        "location.reload();");
     head.Line("}");
     head.Line("MM_reloadPage(true);");
     head.Line("// -->");
     head.Line("</script>");
     head.Line("<script language='javascript'>");
     head.Line("<!--");
-    head.Line("    function popup(url, hotspot_number, check_toolbar, check_location, "
-              "check_directories, check_status, check_menubar, check_srollbars, "
-              "check_resizable, popup_left, popup_top, popup_width, popup_height){");
-    head.Line("        window.open(url, 'popup_' + hotspot_number, 'toolbar=' + check_toolbar + "
-              "', location=' + check_location + ', directories=' + check_directories + "
-              "', status=' + check_status + ', menubar=' + check_menubar + ', scrollbars=' + "
-              "check_srollbars + ', resizable=' + check_resizable + ', left=' + popup_left + "
-              "', top=' + popup_top + ', width=' + popup_width + ', height=' + popup_height);");
+    head.Line(
+        "    function popup(url, hotspot_number, check_toolbar, check_location, "
+        "check_directories, check_status, check_menubar, check_srollbars, "
+        "check_resizable, popup_left, popup_top, popup_width, popup_height){");
+    head.Line(
+        "        window.open(url, 'popup_' + hotspot_number, 'toolbar=' + check_toolbar + "
+        "', location=' + check_location + ', directories=' + check_directories + "
+        "', status=' + check_status + ', menubar=' + check_menubar + ', scrollbars=' + "
+        "check_srollbars + ', resizable=' + check_resizable + ', left=' + popup_left + "
+        "', top=' + popup_top + ', width=' + popup_width + ', height=' + popup_height);");
     head.Line("    }");
     head.Line("// -->");
     head.Line("</script>");
@@ -172,10 +174,9 @@ void WritePictures(Page& page, const std::string& snapshot) {
                 }
         if (!file) continue;
         const std::string path = JoinPath(folder, *file);
-        page.Line("<div id='picture" + std::to_string(r.index) +
-                      "a' style='background-image:url(" + PageFileUrl(path) +
-                      ");position:absolute;z-index:1;visibility:visible; " + GeometryStyle(r) +
-                      "font-size:1px;'></div>",
+        page.Line("<div id='picture" + std::to_string(r.index) + "a' style='background-image:url(" +
+                      PageFileUrl(path) + ");position:absolute;z-index:1;visibility:visible; " +
+                      GeometryStyle(r) + "font-size:1px;'></div>",
                   LineRole::Picture, path);
         page.Line("");
         page.Line("");
@@ -206,9 +207,7 @@ void WriteTexts(Page& page, const std::string& snapshot) {
     }
 }
 
-std::string YesNo(const RecordValue& v) {
-    return NumberOf(v) == 1 ? "yes" : "no";
-}
+std::string YesNo(const RecordValue& v) { return NumberOf(v) == 1 ? "yes" : "no"; }
 
 // The opening anchor tag of a hotspot with a known kind and its fixed link.
 std::string AnchorTag(const std::string& kind, const std::string& L, const std::string& n,
@@ -237,8 +236,8 @@ void WriteHotspots(Page& page, const std::string& snapshot) {
         std::string place[4];
         if (record && record->ReadString(kind)) {
             record->ReadString(link);
-            known = kind == "same browser" || kind == "different browser" || kind == "email" ||
-                    kind == "popup";
+            known =
+                kind == "same browser" || kind == "different browser" || kind == "email" || kind == "popup";
             if (kind == "popup") {
                 for (auto& f : flags) record->ReadVariant(f);
                 for (auto& p : place) record->ReadString(p);
@@ -246,15 +245,17 @@ void WriteHotspots(Page& page, const std::string& snapshot) {
         }
         if (known) {
             const std::string W = PixelText(r.width), H = PixelText(r.height);
-            const std::string img = "<img name='transparent' SRC='transparent.gif' alt='' "
-                                    "border='0' width='" + W + "' height='" + H + "'>";
+            const std::string img =
+                "<img name='transparent' SRC='transparent.gif' alt='' "
+                "border='0' width='" +
+                W + "' height='" + H + "'>";
             const std::string L = FixHotspotLink(kind, link);
             if (kind == "popup") {
                 page.Line("");
                 page.Line("");
             }
-            page.Line("<div id='hotspot" + n +
-                          "' style='cursor:hand;position:absolute;z-index:3;" + GeometryStyle(r) + "'>",
+            page.Line("<div id='hotspot" + n + "' style='cursor:hand;position:absolute;z-index:3;" +
+                          GeometryStyle(r) + "'>",
                       LineRole::HotspotDiv);
             page.Line(AnchorTag(kind, L, n, flags, place) + img, LineRole::HotspotAnchor);
         }
@@ -320,7 +321,8 @@ WorkingPage Write_Working_Page() {
     const std::string B = wallpaper.empty() ? "" : "wallpaper/" + PageUrlEncode(wallpaper);
     page.Line("<body bgcolor='" + ColourText(S().PageBackgroundColour) + "' background='" + B +
                   "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' "
-                  "marginheight='0' scroll='" + ScrollText() + "'>",
+                  "marginheight='0' scroll='" +
+                  ScrollText() + "'>",
               LineRole::Body, wallpaper);
     page.Line("");
     page.Line("");

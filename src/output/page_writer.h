@@ -51,8 +51,8 @@ WorkingPage Write_Working_Page();
 bool Write_Output_Page();
 
 // Pieces of the page lines, for the other writers.
-std::string ColourText(int bgr);          // &HBBGGRR -> "RRGGBB"
-std::string PixelText(double twips);      // whole twips (halves to even) \ 15
+std::string ColourText(int bgr);      // &HBBGGRR -> "RRGGBB"
+std::string PixelText(double twips);  // whole twips (halves to even) \ 15
 // An empty, "http://" or "www." link becomes the example address, as the page writes it.
 std::string FixHotspotLink(const std::string& kind, const std::string& link);
 

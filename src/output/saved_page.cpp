@@ -42,8 +42,8 @@ public:
         if (outcome.failed()) return false;
         if (!FileExists(source)) return true;
         if (!FolderExists(folder_) && !MkDirAll(folder_)) {
-            outcome.message = "The picture folder " + folder_ +
-                              " could not be created, so the webpage was not saved.";
+            outcome.message =
+                "The picture folder " + folder_ + " could not be created, so the webpage was not saved.";
             return false;
         }
         if (CopyFileBeside(source, JoinPath(folder_, name))) return true;
@@ -58,8 +58,8 @@ private:
 
 // Pass 1: the wallpaper in the body line. It keeps its name unless that is the hotspot
 // picture's; a new one keeps clear of the pictures' own names.
-void WallpaperPass(std::vector<PageLine>& lines, const std::string& R,
-                   std::vector<std::string>& reserved, PictureCopies& copies, Outcome& outcome) {
+void WallpaperPass(std::vector<PageLine>& lines, const std::string& R, std::vector<std::string>& reserved,
+                   PictureCopies& copies, Outcome& outcome) {
     for (auto& line : lines) {
         if (line.role != LineRole::Body || line.file.empty()) continue;
         const auto p = InStr(line.text, "background='wallpaper/");
@@ -69,11 +69,10 @@ void WallpaperPass(std::vector<PageLine>& lines, const std::string& R,
         for (const auto& l : lines)
             if (l.role == LineRole::Picture) own.push_back(PictureOwnName(LeafOf(l.file)));
         const std::string copyName = DistinctPictureNames(own, reserved).front();
-        const std::string written = copyName == line.file
-                                        ? Mid(line.text, p + 22, close - (p + 22))
-                                        : PageUrlEncode(copyName);
-        line.text = Left(line.text, p - 1) + "background='" + R + "/" + written + "'" +
-                    Mid(line.text, close + 1);
+        const std::string written =
+            copyName == line.file ? Mid(line.text, p + 22, close - (p + 22)) : PageUrlEncode(copyName);
+        line.text =
+            Left(line.text, p - 1) + "background='" + R + "/" + written + "'" + Mid(line.text, close + 1);
         reserved.push_back(copyName);
         copies.Copy(AppPath("wallpaper", line.file), copyName, outcome);
         return;
@@ -82,9 +81,8 @@ void WallpaperPass(std::vector<PageLine>& lines, const std::string& R,
 
 // Pass 2: the pictures' div lines. Own names are reserved first, so that only a repeated
 // name moves.
-void PicturePass(std::vector<PageLine>& lines, const std::string& R,
-                 const std::vector<std::string>& reserved, PictureCopies& copies,
-                 Outcome& outcome) {
+void PicturePass(std::vector<PageLine>& lines, const std::string& R, const std::vector<std::string>& reserved,
+                 PictureCopies& copies, Outcome& outcome) {
     std::vector<PageLine*> pictures;
     std::vector<std::string> own;
     for (auto& l : lines)
@@ -161,8 +159,7 @@ bool Write_Upload_Page() {
     platform::Screen::setMousePointer(platform::vbHourglass);
     const Outcome outcome = WriteSavedPage();
     platform::Screen::setMousePointer(platform::vbDefault);
-    if (outcome.failed())
-        platform::MsgBox(outcome.message, platform::vbOKOnly | platform::vbExclamation);
+    if (outcome.failed()) platform::MsgBox(outcome.message, platform::vbOKOnly | platform::vbExclamation);
     platform::Beep();
     return !outcome.failed();
 }

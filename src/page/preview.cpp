@@ -15,7 +15,7 @@ namespace {
 
 // The nine top menus a preview disables, in the order of PreviewSavedMenuStates.
 constexpr std::array<pf::Menu Form1::*, 9> PreviewMenus{
-    &Form1::File, &Form1::Edit, &Form1::RTBox, &Form1::UndoToZero, &Form1::Undo,
+    &Form1::File,        &Form1::Edit, &Form1::RTBox,     &Form1::UndoToZero, &Form1::Undo,
     &Form1::UndoCounter, &Form1::Redo, &Form1::RedoToMax, &Form1::Options};
 
 void Disable_Menus_For_Preview(Form1& f) {
@@ -79,8 +79,10 @@ void End_Preview(Form1& f) {
 }  // namespace
 
 void Form1::Preview_Click() {
-    if (Preview.Caption() == "Preview") Start_Preview(*this);
-    else if (Preview.Caption() == "End Preview") End_Preview(*this);
+    if (Preview.Caption() == "Preview")
+        Start_Preview(*this);
+    else if (Preview.Caption() == "End Preview")
+        End_Preview(*this);
 }
 
 }  // namespace kelvo

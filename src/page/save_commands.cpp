@@ -28,18 +28,12 @@ struct MenuSlot {
     bool State::*saved;
 };
 constexpr MenuSlot TopMenus[] = {
-    {&Form1::File, &State::SavedEnabledFile},
-    {&Form1::Edit, &State::SavedEnabledEdit},
-    {&Form1::RTBox, &State::SavedEnabledRTBox},
-    {&Form1::UndoToZero, &State::SavedEnabledUndoToZero},
-    {&Form1::Undo, &State::SavedEnabledUndo},
-    {&Form1::UndoCounter, &State::SavedEnabledUndoCounter},
-    {&Form1::Redo, &State::SavedEnabledRedo},
-    {&Form1::RedoToMax, &State::SavedEnabledRedoToMax},
-    {&Form1::Preview, &State::SavedEnabledPreview},
-    {&Form1::Options, &State::SavedEnabledOptions},
-    {&Form1::Help, &State::SavedEnabledHelp},
-    {&Form1::Quit, &State::SavedEnabledQuit},
+    {&Form1::File, &State::SavedEnabledFile},       {&Form1::Edit, &State::SavedEnabledEdit},
+    {&Form1::RTBox, &State::SavedEnabledRTBox},     {&Form1::UndoToZero, &State::SavedEnabledUndoToZero},
+    {&Form1::Undo, &State::SavedEnabledUndo},       {&Form1::UndoCounter, &State::SavedEnabledUndoCounter},
+    {&Form1::Redo, &State::SavedEnabledRedo},       {&Form1::RedoToMax, &State::SavedEnabledRedoToMax},
+    {&Form1::Preview, &State::SavedEnabledPreview}, {&Form1::Options, &State::SavedEnabledOptions},
+    {&Form1::Help, &State::SavedEnabledHelp},       {&Form1::Quit, &State::SavedEnabledQuit},
 };
 
 // The folder the tray opens in when none is remembered (the Parts' "c:\").
@@ -77,8 +71,10 @@ bool Page_Needs_Picture_Folder() {
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
     if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
-    if (!Page_Needs_Picture_Folder()) f3.TextSavePicturePath.setText(NotRequiredText);
-    else if (s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText("pictures");
+    if (!Page_Needs_Picture_Folder())
+        f3.TextSavePicturePath.setText(NotRequiredText);
+    else if (s.PicturesFolderName.empty())
+        f3.TextSavePicturePath.setText("pictures");
 }
 
 }  // namespace

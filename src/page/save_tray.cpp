@@ -48,8 +48,7 @@ bool Same_Folder(const std::string& a, const std::string& b) {
 // user cancelled (or can only cancel).
 bool Accept_Picture_Folder(PictureFolderForm form) {
     if (form == PictureFolderForm::Dotted) {
-        while (platform::MsgBox(RelativePathWarning, platform::vbOKCancel) != platform::vbCancel) {
-        }
+        while (platform::MsgBox(RelativePathWarning, platform::vbOKCancel) != platform::vbCancel) {}
         return false;
     }
     if (form == PictureFolderForm::Slashed)
@@ -106,8 +105,8 @@ PictureFolderForm Classify_Picture_Folder(const std::string& P) {
     if (InStr(P, "./") != 0 || InStr(P, ".\\") != 0) return PictureFolderForm::Dotted;
     if (InStr(P, "/") != 0 && w == 0) return PictureFolderForm::Slashed;
     if (w != 0) {
-        const bool pageName = EndsWithNoCase(p, "www.htm") || EndsWithNoCase(p, "www.html") ||
-                              EndsWithNoCase(p, "www.shtml");
+        const bool pageName =
+            EndsWithNoCase(p, "www.htm") || EndsWithNoCase(p, "www.html") || EndsWithNoCase(p, "www.shtml");
         return Mid(P, w + 3, 1) == "." && !pageName ? PictureFolderForm::WebAddress
                                                     : PictureFolderForm::Relative;
     }
@@ -119,7 +118,8 @@ std::string Page_Name_Problem(const std::string& name) {
     if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
         return "The webpage name must be a plain file name such as index.htm, without '/' or '\\'. "
                "Please type another name (or cancel)";
-    if (name.size() > LongestName) return "The webpage name is too long. Please type a shorter name (or cancel)";
+    if (name.size() > LongestName)
+        return "The webpage name is too long. Please type a shorter name (or cancel)";
     return "";
 }
 
@@ -187,7 +187,8 @@ void Form3::CommandWebpageSave_Click() {
     if (page::Same_Folder(s.PageFolder, AppPath())) {
         s.PageFolder.clear();
         platform::MsgBox(
-            "The webpage should not be saved in the program folder. Please choose another folder (or cancel)");
+            "The webpage should not be saved in the program folder. Please choose another folder (or "
+            "cancel)");
         return;
     }
     if (const std::string problem = page::Page_Folder_Problem(s.PageFolder); !problem.empty()) {
@@ -204,7 +205,8 @@ void Form3::CommandWebpageSave_Click() {
 
     const std::string pictures = Trim(kelvo::Left(P, 1) == "\\" ? Mid(P, 2) : P);
     if (form != page::PictureFolderForm::NotRequired) {
-        if (const std::string problem = page::Picture_Folder_Problem(pictures, webAddress); !problem.empty()) {
+        if (const std::string problem = page::Picture_Folder_Problem(pictures, webAddress);
+            !problem.empty()) {
             platform::MsgBox(problem);
             return;
         }

@@ -15,11 +15,11 @@ bool Save_Target_Set();
 
 // What the typed picture folder P is, by the first rule that matches.
 enum class PictureFolderForm {
-    Dotted,      // holds "./" or ".\": refused with the relative-path warning until Cancel
-    Slashed,     // holds "/" but no "www": the warning, and OK takes it as a web address
-    WebAddress,  // "www." (not a page name ending in www.htm ...): a web address, no warning
-    NotRequired, // exactly "(Not required)": no picture folder
-    Relative,    // a folder beside the page
+    Dotted,       // holds "./" or ".\": refused with the relative-path warning until Cancel
+    Slashed,      // holds "/" but no "www": the warning, and OK takes it as a web address
+    WebAddress,   // "www." (not a page name ending in www.htm ...): a web address, no warning
+    NotRequired,  // exactly "(Not required)": no picture folder
+    Relative,     // a folder beside the page
 };
 PictureFolderForm Classify_Picture_Folder(const std::string& P);
 

@@ -76,11 +76,15 @@ bool Clipboard::GetFormat(int format) {
     const QMimeData* m = Board()->mimeData();
     if (!m) return false;
     switch (format) {
-        case vbCFText: return m->hasText();
-        case vbCFRTF: return m->hasFormat(kRtfMime) || m->hasFormat(kRtfMimeWin);
+        case vbCFText:
+            return m->hasText();
+        case vbCFRTF:
+            return m->hasFormat(kRtfMime) || m->hasFormat(kRtfMimeWin);
         case vbCFBitmap:
-        case vbCFDIB: return m->hasImage();
-        default: return false;
+        case vbCFDIB:
+            return m->hasImage();
+        default:
+            return false;
     }
 }
 

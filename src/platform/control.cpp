@@ -24,13 +24,11 @@ const char* kControlProperty = "kelvoControl";
 
 // Classic system colours (COLOR_SCROLLBAR .. COLOR_INFOBK), as &H00BBGGRR.
 constexpr Color kSystemColors[] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
-    RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
-    RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
-    RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255), RGB(240, 240, 240),
-    RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
-    RGB(255, 255, 225)};
+    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255),
+    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225)};
 }  // namespace
 
 Color ResolveColor(Color c) {
@@ -45,9 +43,7 @@ QColor ToQColor(Color c) {
     return QColor(int(r & 0xFF), int((r >> 8) & 0xFF), int((r >> 16) & 0xFF));
 }
 
-QString ToQ(const std::string& bytes) {
-    return QString::fromStdString(Cp1252ToUtf8(bytes));
-}
+QString ToQ(const std::string& bytes) { return QString::fromStdString(Cp1252ToUtf8(bytes)); }
 std::string FromQ(const QString& s) { return Utf8ToCp1252(s.toStdString()); }
 
 QString ToQLines(const std::string& bytes) {
@@ -67,8 +63,10 @@ std::string FromQLines(const QString& s) {
     std::string b = FromQ(s), t;
     t.reserve(b.size() + 16);
     for (char ch : b) {
-        if (ch == '\n') t += "\r\n";
-        else t += ch;
+        if (ch == '\n')
+            t += "\r\n";
+        else
+            t += ch;
     }
     return t;
 }
@@ -77,24 +75,39 @@ int PxFromTwips(float twips) { return int(std::lround(double(twips) / TwipsPerPi
 
 QCursor CursorFor(int code, const Picture& icon) {
     switch (code) {
-        case 1: return QCursor(Qt::ArrowCursor);
-        case 2: return QCursor(Qt::CrossCursor);
-        case 3: return QCursor(Qt::IBeamCursor);
-        case 5: return QCursor(Qt::SizeAllCursor);
-        case 6: return QCursor(Qt::SizeBDiagCursor);
-        case 7: return QCursor(Qt::SizeVerCursor);
-        case 8: return QCursor(Qt::SizeFDiagCursor);
-        case 9: return QCursor(Qt::SizeHorCursor);
-        case 10: return QCursor(Qt::UpArrowCursor);
-        case 11: return QCursor(Qt::WaitCursor);
-        case 12: return QCursor(Qt::ForbiddenCursor);
-        case 13: return QCursor(Qt::BusyCursor);
-        case 14: return QCursor(Qt::WhatsThisCursor);
-        case 15: return QCursor(Qt::SizeAllCursor);
+        case 1:
+            return QCursor(Qt::ArrowCursor);
+        case 2:
+            return QCursor(Qt::CrossCursor);
+        case 3:
+            return QCursor(Qt::IBeamCursor);
+        case 5:
+            return QCursor(Qt::SizeAllCursor);
+        case 6:
+            return QCursor(Qt::SizeBDiagCursor);
+        case 7:
+            return QCursor(Qt::SizeVerCursor);
+        case 8:
+            return QCursor(Qt::SizeFDiagCursor);
+        case 9:
+            return QCursor(Qt::SizeHorCursor);
+        case 10:
+            return QCursor(Qt::UpArrowCursor);
+        case 11:
+            return QCursor(Qt::WaitCursor);
+        case 12:
+            return QCursor(Qt::ForbiddenCursor);
+        case 13:
+            return QCursor(Qt::BusyCursor);
+        case 14:
+            return QCursor(Qt::WhatsThisCursor);
+        case 15:
+            return QCursor(Qt::SizeAllCursor);
         case 99:
             if (!icon.empty()) return QCursor(QPixmap::fromImage(icon.image()));
             return QCursor(Qt::PointingHandCursor);
-        default: return QCursor(Qt::ArrowCursor);
+        default:
+            return QCursor(Qt::ArrowCursor);
     }
 }
 
@@ -107,10 +120,14 @@ int VbShift(Qt::KeyboardModifiers m) {
 }
 int VbButton(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return vbLeftButton;
-        case Qt::RightButton: return vbRightButton;
-        case Qt::MiddleButton: return vbMiddleButton;
-        default: return 0;
+        case Qt::LeftButton:
+            return vbLeftButton;
+        case Qt::RightButton:
+            return vbRightButton;
+        case Qt::MiddleButton:
+            return vbMiddleButton;
+        default:
+            return 0;
     }
 }
 int VbButtons(Qt::MouseButtons b) {
@@ -127,17 +144,17 @@ struct KeyPair {
     int vb;
 };
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},
-    {Qt::Key_Return, 13},    {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},
-    {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},      {Qt::Key_Pause, 19},
-    {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
-    {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-    {Qt::Key_Home, 36},      {Qt::Key_Left, 37},     {Qt::Key_Up, 38},
-    {Qt::Key_Right, 39},     {Qt::Key_Down, 40},     {Qt::Key_Print, 44},
-    {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},   {Qt::Key_Help, 47},
-    {Qt::Key_Semicolon, 186}, {Qt::Key_Equal, 187}, {Qt::Key_Comma, 188},
-    {Qt::Key_Minus, 189},    {Qt::Key_Period, 190},  {Qt::Key_Slash, 191},
-    {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
+    {Qt::Key_Backspace, 8},      {Qt::Key_Tab, 9},           {Qt::Key_Backtab, 9},
+    {Qt::Key_Return, 13},        {Qt::Key_Enter, 13},        {Qt::Key_Shift, 16},
+    {Qt::Key_Control, 17},       {Qt::Key_Alt, 18},          {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20},      {Qt::Key_Escape, 27},       {Qt::Key_Space, 32},
+    {Qt::Key_PageUp, 33},        {Qt::Key_PageDown, 34},     {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},          {Qt::Key_Left, 37},         {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},         {Qt::Key_Down, 40},         {Qt::Key_Print, 44},
+    {Qt::Key_Insert, 45},        {Qt::Key_Delete, 46},       {Qt::Key_Help, 47},
+    {Qt::Key_Semicolon, 186},    {Qt::Key_Equal, 187},       {Qt::Key_Comma, 188},
+    {Qt::Key_Minus, 189},        {Qt::Key_Period, 190},      {Qt::Key_Slash, 191},
+    {Qt::Key_QuoteLeft, 192},    {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
     {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
 };
 }  // namespace
@@ -241,8 +258,8 @@ void Control::applyGeometry() {
     if (!w) return;
     if (container_) {
         int off = container_->clientOffsetPx();
-        w->setGeometry(PxFromTwips(left_) + off, PxFromTwips(top_) + off,
-                       std::max(0, PxFromTwips(width_)), std::max(0, PxFromTwips(height_)));
+        w->setGeometry(PxFromTwips(left_) + off, PxFromTwips(top_) + off, std::max(0, PxFromTwips(width_)),
+                       std::max(0, PxFromTwips(height_)));
     }
     geometryChanged();
 }
@@ -312,8 +329,10 @@ void Control::setMouseIcon(const Picture& p) {
 void Control::applyCursor() {
     QWidget* w = widget();
     if (!w) return;
-    if (mousePointer_ == 0) w->unsetCursor();
-    else w->setCursor(CursorFor(mousePointer_, mouseIcon_));
+    if (mousePointer_ == 0)
+        w->unsetCursor();
+    else
+        w->setCursor(CursorFor(mousePointer_, mouseIcon_));
 }
 
 void Control::setToolTipText(const std::string& text) {
@@ -373,8 +392,10 @@ void Control::applyFont() {
 void Control::ZOrder(int position) {
     QWidget* w = widget();
     if (!w) return;
-    if (position == 0) w->raise();
-    else w->lower();
+    if (position == 0)
+        w->raise();
+    else
+        w->lower();
 }
 
 bool Control::SetFocus() {
@@ -440,8 +461,10 @@ std::unordered_set<const Control*>& ReleasedSet() {
     return s;
 }
 void MarkReleased(const Control* c, bool on) {
-    if (on) ReleasedSet().insert(c);
-    else ReleasedSet().erase(c);
+    if (on)
+        ReleasedSet().insert(c);
+    else
+        ReleasedSet().erase(c);
 }
 bool Released(const Control* c) { return ReleasedSet().count(c) != 0; }
 }  // namespace
@@ -560,7 +583,8 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
     if (g_drag.source == c && g_drag.sourceWidget) {
         Control* target = ControlAt(gp, g_drag.sourceWidget);
         if (e->type() == QEvent::MouseMove) {
-            if (g_drag.outline) g_drag.outline->setGeometry(g_drag.startRect.translated(gp - g_drag.pressGlobal));
+            if (g_drag.outline)
+                g_drag.outline->setGeometry(g_drag.startRect.translated(gp - g_drag.pressGlobal));
             if (target != g_drag.over) {
                 if (g_drag.over && g_drag.overWidget && g_drag.over->DragOver) {
                     QPointF p = LocalTwips(g_drag.over, gp);

@@ -94,7 +94,7 @@ public:
     // Events, set by the form code. They may be called from code directly.
     std::function<void(int Button, int Shift, float X, float Y)> MouseDown, MouseMove, MouseUp;
     std::function<void()> Click, DblClick, GotFocus, LostFocus;
-    std::function<void(int& KeyCode, int& Shift)> KeyDown, KeyUp;
+    std::function<void(int&KeyCode, int&Shift)> KeyDown, KeyUp;
     std::function<void(int& KeyAscii)> KeyPress;
     std::function<void(Control& Source, float X, float Y, int State)> DragOver;
     std::function<void(Control& Source, float X, float Y)> DragDrop;

@@ -38,10 +38,9 @@ public:
     void ResetMissingTouches() { missing_ = 0; }
 
     // Array events, with the member's Index first.
-    std::function<void(int Index, int Button, int Shift, float X, float Y)> MouseDown, MouseMove,
-        MouseUp;
+    std::function<void(int Index, int Button, int Shift, float X, float Y)> MouseDown, MouseMove, MouseUp;
     std::function<void(int Index)> Click, DblClick, GotFocus, LostFocus;
-    std::function<void(int Index, int& KeyCode, int& Shift)> KeyDown, KeyUp;
+    std::function<void(int Index, int&KeyCode, int&Shift)> KeyDown, KeyUp;
     std::function<void(int Index, int& KeyAscii)> KeyPress;
     std::function<void(int Index, Control& Source, float X, float Y, int State)> DragOver;
     std::function<void(int Index, Control& Source, float X, float Y)> DragDrop;

@@ -29,9 +29,12 @@ namespace kelvo::platform {
 namespace {
 int AlignFlags(int a) {
     switch (a) {
-        case 1: return Qt::AlignRight | Qt::AlignTop;
-        case 2: return Qt::AlignHCenter | Qt::AlignTop;
-        default: return Qt::AlignLeft | Qt::AlignTop;
+        case 1:
+            return Qt::AlignRight | Qt::AlignTop;
+        case 2:
+            return Qt::AlignHCenter | Qt::AlignTop;
+        default:
+            return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -41,9 +44,7 @@ std::string NormalFolder(const std::string& p) {
     return s;
 }
 
-bool IsFolder(const std::string& p) {
-    return !p.empty() && QFileInfo(QFile::decodeName(p.c_str())).isDir();
-}
+bool IsFolder(const std::string& p) { return !p.empty() && QFileInfo(QFile::decodeName(p.c_str())).isDir(); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -185,8 +186,10 @@ void TextBox::setText(const std::string& text) {
     if (text == Text()) return;
     QWidget* w = widget();
     settingText_ = true;
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(text));
-    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(text));
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(ToQLines(text));
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(ToQ(text));
     settingText_ = false;
     if (Change) Change();
 }
@@ -200,16 +203,20 @@ void TextBox::setMultiLine(bool on) {
     build();
     settingText_ = true;
     QWidget* w = widget();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(t));
-    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(t));
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(ToQLines(t));
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(ToQ(t));
     settingText_ = false;
 }
 
 void TextBox::setLocked(bool on) {
     locked_ = on;
     QWidget* w = widget();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setReadOnly(on);
-    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setReadOnly(on);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setReadOnly(on);
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setReadOnly(on);
 }
 
 void TextBox::setMaxLength(int n) {
@@ -219,9 +226,7 @@ void TextBox::setMaxLength(int n) {
 
 namespace {
 // Selection positions count characters as the original did, CR LF being two.
-int CrLfPos(const QString& plain, int qpos) {
-    return qpos + int(plain.left(qpos).count('\n'));
-}
+int CrLfPos(const QString& plain, int qpos) { return qpos + int(plain.left(qpos).count('\n')); }
 int QtPos(const QString& plain, int vbpos) {
     int q = 0, v = 0;
     while (q < plain.size() && v < vbpos) {
@@ -285,8 +290,10 @@ std::string TextBox::SelText() const {
 }
 void TextBox::setSelText(const std::string& text) {
     QWidget* w = widget();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->textCursor().insertText(ToQLines(text));
-    else if (auto* l = qobject_cast<QLineEdit*>(w)) l->insert(ToQ(text));
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->textCursor().insertText(ToQLines(text));
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->insert(ToQ(text));
 }
 
 void TextBox::applyColors() {
@@ -307,8 +314,10 @@ void TextBox::copyDesign(const Control& from) {
         settingText_ = true;
         std::string t = o->Text();
         QWidget* w = widget();
-        if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(ToQLines(t));
-        else if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(ToQ(t));
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+            e->setPlainText(ToQLines(t));
+        else if (auto* l = qobject_cast<QLineEdit*>(w))
+            l->setText(ToQ(t));
         settingText_ = false;
     } else {
         Control::copyDesign(from);
@@ -446,8 +455,7 @@ namespace {
 // Runs select(pos) on a left press; when it changed the selection, click() runs at the release.
 class ListPressFilter : public QObject {
 public:
-    ListPressFilter(std::function<bool(const QPoint&)> select, std::function<void()> click,
-                    QObject* parent)
+    ListPressFilter(std::function<bool(const QPoint&)> select, std::function<void()> click, QObject* parent)
         : QObject(parent), select_(std::move(select)), click_(std::move(click)) {}
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::MouseButtonPress) {
@@ -514,11 +522,10 @@ void ListBox::rebuild() {
 void ListBox::AddItem(const std::string& item, int index) {
     size_t pos = items_.size();
     if (sorted_) {
-        pos = size_t(std::upper_bound(items_.begin(), items_.end(), item,
-                                      [](const std::string& a, const std::string& b) {
-                                          return ListOrderLess(a, b);
-                                      }) -
-                     items_.begin());
+        pos = size_t(
+            std::upper_bound(items_.begin(), items_.end(), item,
+                             [](const std::string& a, const std::string& b) { return ListOrderLess(a, b); }) -
+            items_.begin());
     } else if (index >= 0 && index <= int(items_.size())) {
         pos = size_t(index);
     }
@@ -529,8 +536,10 @@ void ListBox::AddItem(const std::string& item, int index) {
 void ListBox::RemoveItem(int index) {
     if (index < 0 || index >= int(items_.size())) return;
     items_.erase(items_.begin() + index);
-    if (listIndex_ == index) listIndex_ = -1;
-    else if (listIndex_ > index) --listIndex_;
+    if (listIndex_ == index)
+        listIndex_ = -1;
+    else if (listIndex_ > index)
+        --listIndex_;
     rebuild();
 }
 void ListBox::Clear() {
@@ -611,7 +620,8 @@ void DirListBox::Refresh() {
         };
         // The folders above the shown one first, so the user can go up.
         if (path_ != "/") add("/");
-        for (size_t cut = path_.find('/', 1); path_ != "/" && cut != std::string::npos; cut = path_.find('/', cut + 1))
+        for (size_t cut = path_.find('/', 1); path_ != "/" && cut != std::string::npos;
+             cut = path_.find('/', cut + 1))
             add(path_.substr(0, cut));
         add(path_);
         for (const auto& s : subfolders_) add(s);
@@ -696,8 +706,10 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (!pic || pic->empty()) return;
         QPainter p(this);
-        if (stretch) p.drawImage(rect(), pic->image());
-        else p.drawImage(0, 0, pic->image());
+        if (stretch)
+            p.drawImage(rect(), pic->image());
+        else
+            p.drawImage(0, 0, pic->image());
     }
 };
 }  // namespace
@@ -741,16 +753,15 @@ protected:
         QPainter p(this);
         const QRect r = rect();
         if (s->BackStyle() == 1) p.fillRect(r, ToQColor(s->BackColor()));
-        static const Qt::BrushStyle fills[] = {Qt::SolidPattern, Qt::NoBrush, Qt::HorPattern,
-                                               Qt::VerPattern, Qt::BDiagPattern, Qt::FDiagPattern,
+        static const Qt::BrushStyle fills[] = {Qt::SolidPattern, Qt::NoBrush,         Qt::HorPattern,
+                                               Qt::VerPattern,   Qt::BDiagPattern,    Qt::FDiagPattern,
                                                Qt::CrossPattern, Qt::DiagCrossPattern};
         const int fs = s->FillStyle();
         if (fs >= 0 && fs <= 7 && fs != 1) p.fillRect(r, QBrush(ToQColor(s->FillColor()), fills[fs]));
         const int bs = s->BorderStyle();
         if (bs == 0) return;
-        static const Qt::PenStyle pens[] = {Qt::NoPen,      Qt::SolidLine,      Qt::DashLine,
-                                            Qt::DotLine,    Qt::DashDotLine,    Qt::DashDotDotLine,
-                                            Qt::SolidLine};
+        static const Qt::PenStyle pens[] = {Qt::NoPen,       Qt::SolidLine,      Qt::DashLine, Qt::DotLine,
+                                            Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
         QPen pen(ToQColor(s->BorderColor()));
         const int bw = std::max(1, s->BorderWidth());
         pen.setWidth(bw == 1 ? 0 : bw);

@@ -150,13 +150,16 @@ int NamedKey(const std::string& n) {
     std::string u;
     for (char ch : n) u += char(std::toupper(static_cast<unsigned char>(ch)));
     static const std::pair<const char*, int> names[] = {
-        {"ESC", Qt::Key_Escape},     {"ESCAPE", Qt::Key_Escape}, {"DEL", Qt::Key_Delete},
-        {"DELETE", Qt::Key_Delete},  {"HOME", Qt::Key_Home},     {"END", Qt::Key_End},
-        {"ENTER", Qt::Key_Return},   {"TAB", Qt::Key_Tab},       {"BS", Qt::Key_Backspace},
-        {"BKSP", Qt::Key_Backspace}, {"BACKSPACE", Qt::Key_Backspace},
-        {"INSERT", Qt::Key_Insert},  {"INS", Qt::Key_Insert},    {"LEFT", Qt::Key_Left},
-        {"RIGHT", Qt::Key_Right},    {"UP", Qt::Key_Up},         {"DOWN", Qt::Key_Down},
-        {"PGUP", Qt::Key_PageUp},    {"PGDN", Qt::Key_PageDown},
+        {"ESC", Qt::Key_Escape},          {"ESCAPE", Qt::Key_Escape},
+        {"DEL", Qt::Key_Delete},          {"DELETE", Qt::Key_Delete},
+        {"HOME", Qt::Key_Home},           {"END", Qt::Key_End},
+        {"ENTER", Qt::Key_Return},        {"TAB", Qt::Key_Tab},
+        {"BS", Qt::Key_Backspace},        {"BKSP", Qt::Key_Backspace},
+        {"BACKSPACE", Qt::Key_Backspace}, {"INSERT", Qt::Key_Insert},
+        {"INS", Qt::Key_Insert},          {"LEFT", Qt::Key_Left},
+        {"RIGHT", Qt::Key_Right},         {"UP", Qt::Key_Up},
+        {"DOWN", Qt::Key_Down},           {"PGUP", Qt::Key_PageUp},
+        {"PGDN", Qt::Key_PageDown},
     };
     for (const auto& [name, key] : names)
         if (u == name) return key;
@@ -217,7 +220,8 @@ bool ParseKeys(const std::string& s, std::vector<KeyStroke>& out) {
             std::string name = s.substr(i + 1, close - i - 1);
             int key = NamedKey(name);
             if (key == 0) return false;
-            if (key < 0) emitChar(char(-key));
+            if (key < 0)
+                emitChar(char(-key));
             else {
                 QString text;
                 if (key == Qt::Key_Escape) text = QString(QChar(27));
@@ -264,10 +268,9 @@ bool SendKeys(const std::string& keys) {
     for (const KeyStroke& k : strokes) {
         if (!target) return false;
         Qt::KeyboardModifiers held = Qt::NoModifier;
-        const std::pair<Qt::KeyboardModifier, int> modKeys[] = {
-            {Qt::ControlModifier, Qt::Key_Control},
-            {Qt::ShiftModifier, Qt::Key_Shift},
-            {Qt::AltModifier, Qt::Key_Alt}};
+        const std::pair<Qt::KeyboardModifier, int> modKeys[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                                {Qt::ShiftModifier, Qt::Key_Shift},
+                                                                {Qt::AltModifier, Qt::Key_Alt}};
         for (auto [m, key] : modKeys)
             if (k.mods & m) {
                 held |= m;

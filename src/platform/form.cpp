@@ -55,8 +55,10 @@ protected:
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         if (noClose || !form) return;
-        if (form->onCloseRequested) form->onCloseRequested();
-        else form->Hide();
+        if (form->onCloseRequested)
+            form->onCloseRequested();
+        else
+            form->Hide();
     }
     void changeEvent(QEvent* e) override {
         QMainWindow::changeEvent(e);
@@ -64,8 +66,9 @@ protected:
         if (e->type() == QEvent::WindowStateChange) {
             // A state the user chose (minimise, restore, maximise) becomes the form's own.
             const Qt::WindowStates st = windowState();
-            const int vb = (st & Qt::WindowMinimized) ? vbMinimized
-                           : (st & Qt::WindowMaximized) ? vbMaximized : vbNormal;
+            const int vb = (st & Qt::WindowMinimized)   ? vbMinimized
+                           : (st & Qt::WindowMaximized) ? vbMaximized
+                                                        : vbNormal;
             form->adoptWindowState(vb);
         }
         if (e->type() == QEvent::ActivationChange) {
@@ -128,9 +131,12 @@ void Form::Show() {
     shownOnce_ = true;
     setVisible(true);
     if (QMainWindow* w = window()) {
-        if (windowState_ == vbMaximized) w->showMaximized();
-        else if (windowState_ == vbMinimized) w->showMinimized();
-        else w->show();
+        if (windowState_ == vbMaximized)
+            w->showMaximized();
+        else if (windowState_ == vbMinimized)
+            w->showMinimized();
+        else
+            w->show();
         w->raise();
         w->activateWindow();
     }
@@ -155,9 +161,7 @@ void Form::setWindowState(int s) {
     w->setWindowState(st);
 }
 
-float Form::ChromeTop() const {
-    return float((kTitlePx + (HasMenuBar() ? kMenuPx : 0)) * TwipsPerPixel);
-}
+float Form::ChromeTop() const { return float((kTitlePx + (HasMenuBar() ? kMenuPx : 0)) * TwipsPerPixel); }
 float Form::ScaleWidth() const { return Width(); }
 float Form::ScaleHeight() const { return std::max(0.0f, Height() - ChromeTop()); }
 

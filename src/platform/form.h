@@ -52,8 +52,7 @@ public:
     void setStartUpPosition(int p) { startUpPosition_ = p; }
 
     // Shows a menu's submenu at (X, Y) in twips of the client area, or at the pointer.
-    void PopupMenu(Menu& menu, int flags = 0, std::optional<float> X = {},
-                   std::optional<float> Y = {});
+    void PopupMenu(Menu& menu, int flags = 0, std::optional<float> X = {}, std::optional<float> Y = {});
 
     // The window at its outer size, with the client area drawn at (0, ChromeTop()):
     // what a screenshot of the active window gives.

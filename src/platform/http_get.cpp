@@ -33,10 +33,8 @@ HttpGetResult Failure(HttpError e, std::string description, int status = 0) {
 HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const HttpGetOptions& o,
                          int remainingMs, QUrl& location) {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     std::unique_ptr<QNetworkReply> reply(net.get(request));
     QByteArray body;
     bool tooLarge = false, timedOut = false;
@@ -87,8 +85,7 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
     if (reply->error() != QNetworkReply::NoError && status == 0)
         return Failure(HttpError::Network, reply->errorString().toStdString());
     if (status < 200 || status >= 300)
-        return Failure(HttpError::Status, "The server answered " + std::to_string(status) + ".",
-                       status);
+        return Failure(HttpError::Status, "The server answered " + std::to_string(status) + ".", status);
     HttpGetResult r;
     r.status = status;
     r.bytes.assign(body.constData(), static_cast<std::size_t>(body.size()));
@@ -100,16 +97,17 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
 std::string EncodeBlanksInUrl(const std::string& url) {
     std::string out;
     for (char c : url) {
-        if (c == ' ') out += "%20";
-        else out += c;
+        if (c == ' ')
+            out += "%20";
+        else
+            out += c;
     }
     return out;
 }
 
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     EnsureApplication();
-    QUrl current = QUrl::fromEncoded(QByteArray::fromStdString(EncodeBlanksInUrl(url)),
-                                     QUrl::StrictMode);
+    QUrl current = QUrl::fromEncoded(QByteArray::fromStdString(EncodeBlanksInUrl(url)), QUrl::StrictMode);
     if (!current.isValid() || !WebScheme(current))
         return Failure(HttpError::BadAddress, "Only http and https addresses are downloaded.");
     QNetworkAccessManager net;
@@ -124,8 +122,8 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
         if (redirects >= options.maxRedirects)
             return Failure(HttpError::Redirects, "The server redirected too often.", r.status);
         if (!WebScheme(location))
-            return Failure(HttpError::BadAddress, "The server redirected to an address that is not http or https.",
-                           r.status);
+            return Failure(HttpError::BadAddress,
+                           "The server redirected to an address that is not http or https.", r.status);
         current = location;
     }
 }

@@ -23,9 +23,9 @@ enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Red
 
 struct HttpGetResult {
     HttpError error = HttpError::None;
-    int status = 0;            // the last HTTP status seen, 0 when none
-    std::string description;   // a sentence for a message box, "" on success
-    std::string bytes;         // the body; empty on any failure
+    int status = 0;           // the last HTTP status seen, 0 when none
+    std::string description;  // a sentence for a message box, "" on success
+    std::string bytes;        // the body; empty on any failure
     bool ok() const { return error == HttpError::None; }
 };
 

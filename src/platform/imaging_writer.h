@@ -13,31 +13,31 @@ namespace kelvo::platform {
 
 // Statuses, numbered as the imaging library of the original platform numbers them (0 is success).
 enum ImagingStatus : int32_t {
-  kImagingOk = 0,
-  kImagingGenericError = 1,
-  kImagingInvalidParameter = 2,
-  kImagingOutOfMemory = 3,
-  kImagingWin32Error = 7,
-  kImagingFileNotFound = 10,
-  kImagingAccessDenied = 12,
-  kImagingUnknownImageFormat = 13,
-  kImagingNotInitialized = 18,
+    kImagingOk = 0,
+    kImagingGenericError = 1,
+    kImagingInvalidParameter = 2,
+    kImagingOutOfMemory = 3,
+    kImagingWin32Error = 7,
+    kImagingFileNotFound = 10,
+    kImagingAccessDenied = 12,
+    kImagingUnknownImageFormat = 13,
+    kImagingNotInitialized = 18,
 };
 
 using ImagingGuid = std::array<uint8_t, 16>;
 
 struct ImageEncoderInfo {
-  ImagingGuid classId{};
-  std::string formatDescription;  // "PNG"
-  std::string mimeType;           // "image/png"
-  std::string filenameExtension;  // "*.BMP;*.DIB;*.RLE"
+    ImagingGuid classId{};
+    std::string formatDescription;  // "PNG"
+    std::string mimeType;           // "image/png"
+    std::string filenameExtension;  // "*.BMP;*.DIB;*.RLE"
 };
 
 // One encoder parameter; the only one the writers take is the JPEG quality (a 32-bit integer, type 4).
 struct ImagingEncoderParameter {
-  ImagingGuid guid{};
-  int32_t type = 0;
-  int32_t value = 0;
+    ImagingGuid guid{};
+    int32_t type = 0;
+    int32_t value = 0;
 };
 
 // The quality parameter's identity, {1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}, in its 16 bytes.

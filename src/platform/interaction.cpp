@@ -117,7 +117,7 @@ int DefaultAnswer(int buttons) {
     const int set = buttons & 7;
     const int def = (buttons >> 8) & 3;  // 0, 1, 2 for the first, second, third button
     static const std::vector<int> answers[] = {
-        {vbOK}, {vbOK, vbCancel}, {vbAbort, vbRetry, vbIgnore}, {vbYes, vbNo, vbCancel},
+        {vbOK},        {vbOK, vbCancel},   {vbAbort, vbRetry, vbIgnore}, {vbYes, vbNo, vbCancel},
         {vbYes, vbNo}, {vbRetry, vbCancel}};
     if (set > 5) return vbOK;
     const auto& a = answers[set];
@@ -155,7 +155,9 @@ bool ScriptedInteraction::ShowDialog(DialogKind kind, CommonDialog& dlg) {
             dlg.FileTitle = slash == std::string::npos ? a.fileName : a.fileName.substr(slash + 1);
             break;
         }
-        case DialogKind::Color: dlg.Color = a.color; break;
+        case DialogKind::Color:
+            dlg.Color = a.color;
+            break;
         case DialogKind::Font:
             dlg.FontName = a.fontName;
             dlg.FontSize = a.fontSize;

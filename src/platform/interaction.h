@@ -29,8 +29,8 @@ struct CommonDialog {
     std::string Filter;
     int FilterIndex = 1;
     int Flags = 0;
-    std::string FileName;  // in: proposed name; out: chosen full path
-    std::string FileTitle; // out: the chosen name without folder
+    std::string FileName;              // in: proposed name; out: chosen full path
+    std::string FileTitle;             // out: the chosen name without folder
     kelvo::platform::Color Color = 0;  // the colour dialog's colour (kept between calls)
     std::string FontName;
     float FontSize = 0;
@@ -61,8 +61,7 @@ public:
     virtual bool ShowDialog(DialogKind kind, CommonDialog& dlg) = 0;
     virtual void Beep() = 0;
     // Starts a program detached (never through a shell); false when it could not start.
-    virtual bool Shell(const std::string& program, const std::vector<std::string>& args,
-                       int windowStyle) = 0;
+    virtual bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) = 0;
     // Opens a file or web address with the desktop's handler; false on failure.
     virtual bool OpenDocument(const std::string& target) = 0;
     // The program's End: the real one quits the application.
@@ -156,8 +155,7 @@ public:
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override;
     bool ShowDialog(DialogKind kind, CommonDialog& dlg) override;
     void Beep() override { ++beeps; }
-    bool Shell(const std::string& program, const std::vector<std::string>& args,
-               int windowStyle) override;
+    bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) override;
     bool OpenDocument(const std::string& target) override;
     void EndProgram(int exitCode) override { ended = exitCode; }
     std::vector<std::string> Fonts() override { return fonts; }

@@ -33,7 +33,9 @@ Menu::Menu(Form* form, const std::string& caption)
 }
 
 Menu::Menu(Menu* parent, const std::string& caption)
-    : form_(parent ? parent->form_ : nullptr), parent_(parent), caption_(caption),
+    : form_(parent ? parent->form_ : nullptr),
+      parent_(parent),
+      caption_(caption),
       d_(std::make_unique<Impl>()) {
     EnsureApplicationForWidgets();
     if (parent) {
@@ -119,8 +121,10 @@ void Menu::setVisible(bool v) {
 void Menu::setIcon(const Picture& p) {
     icon_ = p;
     if (!d_->action) return;
-    if (p.empty()) d_->action->setIcon(QIcon());
-    else d_->action->setIcon(QIcon(QPixmap::fromImage(p.image())));
+    if (p.empty())
+        d_->action->setIcon(QIcon());
+    else
+        d_->action->setIcon(QIcon(QPixmap::fromImage(p.image())));
 }
 
 int Menu::Position() const {

@@ -18,7 +18,7 @@ class Form;
 
 class Menu {
 public:
-    Menu(Form* form, const std::string& caption);   // appended to the form's menu bar
+    Menu(Form* form, const std::string& caption);    // appended to the form's menu bar
     Menu(Menu* parent, const std::string& caption);  // appended to the parent's submenu
     ~Menu();
     Menu(const Menu&) = delete;

@@ -73,8 +73,7 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     QImageReader r(QFile::decodeName(path.c_str()));
     r.setDecideFormatFromContent(true);
     const QByteArray fmt = r.format();
-    if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" &&
-        fmt != "cur")
+    if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
         return std::nullopt;
     QImage img = r.read();
     if (img.isNull()) return std::nullopt;

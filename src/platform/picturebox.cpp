@@ -64,12 +64,8 @@ PictureBox::~PictureBox() {
 
 QWidget* PictureBox::clientWidget() const { return widget(); }
 
-int PictureBox::ClientWidthPx() const {
-    return std::max(0, PxFromTwips(Width()) - 2 * clientOffsetPx());
-}
-int PictureBox::ClientHeightPx() const {
-    return std::max(0, PxFromTwips(Height()) - 2 * clientOffsetPx());
-}
+int PictureBox::ClientWidthPx() const { return std::max(0, PxFromTwips(Width()) - 2 * clientOffsetPx()); }
+int PictureBox::ClientHeightPx() const { return std::max(0, PxFromTwips(Height()) - 2 * clientOffsetPx()); }
 float PictureBox::ScaleWidth() const {
     return scaleMode_ == 3 ? float(ClientWidthPx()) : float(ClientWidthPx() * TwipsPerPixel);
 }
@@ -167,8 +163,8 @@ void PictureBox::PSet(float x, float y, Color c) {
     if (d_->w) d_->w->update();
 }
 
-void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, float h, float sx,
-                              float sy, float sw, float sh) {
+void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, float h, float sx, float sy,
+                              float sw, float sh) {
     if (pic.empty() || d_->image.isNull()) return;
     const QImage& src = pic.image();
     QRect s(toPx(sx), toPx(sy), sw < 0 ? src.width() - toPx(sx) : toPx(sw),
@@ -199,8 +195,10 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
         // As the original's LineTo: the last point is not drawn.
         if (ax == bx && ay == by) return;
         int ex = bx, ey = by;
-        if (ay == by) ex += (bx > ax) ? -1 : 1;
-        else if (ax == bx) ey += (by > ay) ? -1 : 1;
+        if (ay == by)
+            ex += (bx > ax) ? -1 : 1;
+        else if (ax == bx)
+            ey += (by > ay) ? -1 : 1;
         p.setPen(QPen(col, 0));
         p.drawLine(ax, ay, ex, ey);
     } else {
@@ -229,7 +227,8 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(sy));
         for (int col = 0; col < w; ++col) {
             const int sx = x + col;
-            if (sx >= 0 && sx < img.width()) out[size_t(row) * size_t(w) + size_t(col)] = line[sx] | 0xFF000000u;
+            if (sx >= 0 && sx < img.width())
+                out[size_t(row) * size_t(w) + size_t(col)] = line[sx] | 0xFF000000u;
         }
     }
     return out;
@@ -239,8 +238,10 @@ void PictureBox::DrawPixels(int x, int y, int w, int h, const std::uint32_t* arg
     if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || d_->image.isNull()) return;
     QImage src(reinterpret_cast<const uchar*>(argb), w, h, w * 4, QImage::Format_ARGB32);
     QPainter p(&d_->image);
-    if (destW == w && destH == h) p.drawImage(x, y, src);
-    else p.drawImage(QRect(x, y, destW, destH), src);
+    if (destW == w && destH == h)
+        p.drawImage(x, y, src);
+    else
+        p.drawImage(QRect(x, y, destW, destH), src);
     p.end();
     if (d_->w) d_->w->update();
 }

@@ -47,8 +47,8 @@ public:
     void PSet(float x, float y, Color c);
     // PaintPicture pic, x, y[, w, h[, sx, sy[, sw, sh]]]; a missing w/h takes the source size,
     // a missing source rectangle the whole picture. Scales when the sizes differ.
-    void PaintPicture(const Picture& pic, float x, float y, float w = -1, float h = -1,
-                      float sx = 0, float sy = 0, float sw = -1, float sh = -1);
+    void PaintPicture(const Picture& pic, float x, float y, float w = -1, float h = -1, float sx = 0,
+                      float sy = 0, float sw = -1, float sh = -1);
     // Line (x1,y1)-(x2,y2), colour [, B or BF]: 1-pixel solid line, box or filled box.
     enum LineKind { PlainLine, Box, BoxFilled };
     void Line(float x1, float y1, float x2, float y2, Color c, LineKind kind = PlainLine);

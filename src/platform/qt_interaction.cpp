@@ -39,11 +39,20 @@ public:
         if (Form::AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.setText(ToQLines(prompt));
         switch (buttons & 0x70) {
-            case vbCritical: box.setIcon(QMessageBox::Critical); break;
-            case vbQuestion: box.setIcon(QMessageBox::Question); break;
-            case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-            case vbInformation: box.setIcon(QMessageBox::Information); break;
-            default: box.setIcon(QMessageBox::NoIcon);
+            case vbCritical:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case vbQuestion:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case vbExclamation:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case vbInformation:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                box.setIcon(QMessageBox::NoIcon);
         }
         struct B {
             QMessageBox::StandardButton qt;
@@ -51,16 +60,25 @@ public:
         };
         std::vector<B> set;
         switch (buttons & 7) {
-            case vbOKCancel: set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
+            case vbOKCancel:
+                set = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+                break;
             case vbAbortRetryIgnore:
-                set = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+                set = {{QMessageBox::Abort, vbAbort},
+                       {QMessageBox::Retry, vbRetry},
+                       {QMessageBox::Ignore, vbIgnore}};
                 break;
             case vbYesNoCancel:
                 set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
                 break;
-            case vbYesNo: set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-            case vbRetryCancel: set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-            default: set = {{QMessageBox::Ok, vbOK}};
+            case vbYesNo:
+                set = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+                break;
+            case vbRetryCancel:
+                set = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+                break;
+            default:
+                set = {{QMessageBox::Ok, vbOK}};
         }
         QMessageBox::StandardButtons sb;
         for (auto& b : set) sb |= b.qt;

@@ -43,7 +43,8 @@ QTextCharFormat QtFormat(const rtf::CharFormat& f) {
     if (!f.fontName.empty()) q.setFontFamilies(QStringList{Q8(f.fontName)});
     q.setFontPointSize(f.halfPoints / 2.0);
     if (f.color)
-        q.setForeground(QColor(int(*f.color & 0xFF), int((*f.color >> 8) & 0xFF), int((*f.color >> 16) & 0xFF)));
+        q.setForeground(
+            QColor(int(*f.color & 0xFF), int((*f.color >> 8) & 0xFF), int((*f.color >> 16) & 0xFF)));
     else
         q.clearForeground();
     q.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
@@ -122,8 +123,8 @@ protected:
         plain.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
         plain.replace(QChar::LineSeparator, QLatin1String("\r\n"));
         m->setText(plain);
-        const std::string rtf = rtf::Write(box_->documentOf(c.selectionStart(), c.selectionEnd()),
-                                           box_->defaultFontUtf8());
+        const std::string rtf =
+            rtf::Write(box_->documentOf(c.selectionStart(), c.selectionEnd()), box_->defaultFontUtf8());
         m->setData(RtfMimes[0], QByteArray::fromStdString(rtf));
         return m;
     }
@@ -168,7 +169,7 @@ rtf::CharFormat RichTextBox::charFormatOf(const QTextCharFormat& q) const {
     f.strike = q.fontStrikeOut();
     f.vertical = q.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
                  : q.verticalAlignment() == QTextCharFormat::AlignSubScript ? 2
-                                                                              : 0;
+                                                                            : 0;
     return f;
 }
 
@@ -346,8 +347,10 @@ std::optional<T> RichTextBox::uniform(Get get) const {
     bool mixed = false;
     auto take = [&](const QTextCharFormat& f) {
         T v = get(f);
-        if (!value) value = v;
-        else if (!(*value == v)) mixed = true;
+        if (!value)
+            value = v;
+        else if (!(*value == v))
+            mixed = true;
     };
     if (c.hasSelection()) {
         const int from = c.selectionStart(), to = c.selectionEnd();
@@ -391,7 +394,8 @@ bool RichTextBox::setSelFontSize(float points) {
 }
 
 std::optional<Color> RichTextBox::SelColor() const {
-    return uniform<Color>([this](const QTextCharFormat& f) { return charFormatOf(f).color.value_or(vbBlack); });
+    return uniform<Color>(
+        [this](const QTextCharFormat& f) { return charFormatOf(f).color.value_or(vbBlack); });
 }
 void RichTextBox::setSelColor(Color c) {
     QTextCharFormat f;

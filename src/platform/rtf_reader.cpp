@@ -73,14 +73,22 @@ public:
 private:
     static std::string IconvName(int number) {
         switch (number) {
-            case 10000: return "MACINTOSH";
-            case 437: return "CP437";
-            case 850: return "CP850";
-            case 932: return "CP932";
-            case 936: return "CP936";
-            case 949: return "CP949";
-            case 950: return "CP950";
-            default: return "CP" + std::to_string(number);
+            case 10000:
+                return "MACINTOSH";
+            case 437:
+                return "CP437";
+            case 850:
+                return "CP850";
+            case 932:
+                return "CP932";
+            case 936:
+                return "CP936";
+            case 949:
+                return "CP949";
+            case 950:
+                return "CP950";
+            default:
+                return "CP" + std::to_string(number);
         }
     }
     char32_t Convert(char* in, size_t n) {
@@ -104,21 +112,36 @@ private:
 
 int CodePageOfCharset(int charset) {
     switch (charset) {
-        case 77: return 10000;
-        case 128: return 932;
-        case 129: return 949;
-        case 134: return 936;
-        case 136: return 950;
-        case 161: return 1253;
-        case 162: return 1254;
-        case 163: return 1258;
-        case 177: return 1255;
-        case 178: return 1256;
-        case 186: return 1257;
-        case 204: return 1251;
-        case 222: return 874;
-        case 238: return 1250;
-        default: return 0;  // the document's code page
+        case 77:
+            return 10000;
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        default:
+            return 0;  // the document's code page
     }
 }
 
@@ -148,28 +171,71 @@ int HexValue(char c) {
 
 // Destinations whose content is not text of the document.
 bool IsSkippedDestination(std::string_view w) {
-    static const char* const names[] = {
-        "stylesheet", "info",     "pict",           "fldinst",     "xmlnstbl",  "listtable",
-        "listoverridetable", "rsidtbl", "generator", "themedata", "colorschememapping",
-        "latentstyles", "datastore", "pgdsctbl",    "revtbl",      "filetbl",   "objdata",
-        "nonshppict", "object_private", "template", "docvar", "userprops", "bkmkstart", "bkmkend",
-        "listtext_skip", "mmathPr", "wgrffmtfilter", "header_skip", "protusertbl", "operator",
-        "author",     "title",    "subject",        "keywords",    "comment",   "doccomm",
-        "company",    "manager",  "category",       "hlinkbase",   "shpinst",   "sp",
-        "sn",         "sv",       "picprop",        "blipuid",     "passwordhash", "fchars",
-        "lchars",     "xe",       "tc",             "atnid",       "atnauthor", "listpicture",
-        "expandedcolortbl"};
+    static const char* const names[] = {"stylesheet",
+                                        "info",
+                                        "pict",
+                                        "fldinst",
+                                        "xmlnstbl",
+                                        "listtable",
+                                        "listoverridetable",
+                                        "rsidtbl",
+                                        "generator",
+                                        "themedata",
+                                        "colorschememapping",
+                                        "latentstyles",
+                                        "datastore",
+                                        "pgdsctbl",
+                                        "revtbl",
+                                        "filetbl",
+                                        "objdata",
+                                        "nonshppict",
+                                        "object_private",
+                                        "template",
+                                        "docvar",
+                                        "userprops",
+                                        "bkmkstart",
+                                        "bkmkend",
+                                        "listtext_skip",
+                                        "mmathPr",
+                                        "wgrffmtfilter",
+                                        "header_skip",
+                                        "protusertbl",
+                                        "operator",
+                                        "author",
+                                        "title",
+                                        "subject",
+                                        "keywords",
+                                        "comment",
+                                        "doccomm",
+                                        "company",
+                                        "manager",
+                                        "category",
+                                        "hlinkbase",
+                                        "shpinst",
+                                        "sp",
+                                        "sn",
+                                        "sv",
+                                        "picprop",
+                                        "blipuid",
+                                        "passwordhash",
+                                        "fchars",
+                                        "lchars",
+                                        "xe",
+                                        "tc",
+                                        "atnid",
+                                        "atnauthor",
+                                        "listpicture",
+                                        "expandedcolortbl"};
     for (const char* n : names)
         if (w == n) return true;
     return false;
 }
 
 bool IsUnderlineWord(std::string_view w) {
-    static const char* const names[] = {"ul",       "uld",         "uldash",      "uldashd",
-                                        "uldashdd", "uldb",        "ulhwave",     "ulldash",
-                                        "ulth",     "ulthd",       "ulthdash",    "ulthdashd",
-                                        "ulthdashdd", "ulthldash", "ululdbwave",  "ulw",
-                                        "ulwave"};
+    static const char* const names[] = {"ul",       "uld",       "uldash",     "uldashd",   "uldashdd",
+                                        "uldb",     "ulhwave",   "ulldash",    "ulth",      "ulthd",
+                                        "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave",
+                                        "ulw",      "ulwave"};
     for (const char* n : names)
         if (w == n) return true;
     return false;
@@ -266,16 +332,32 @@ private:
         switch (c) {
             case '\\':
             case '{':
-            case '}': SkipOrText(char32_t(c)); return;
-            case '\'': Hex(); return;
-            case '~': SkipOrText(0xA0); return;
-            case '_': SkipOrText(U'-'); return;
-            case '-': return;  // optional hyphen: no character
-            case '*': state_.dest = Dest::Skip; return;
+            case '}':
+                SkipOrText(char32_t(c));
+                return;
+            case '\'':
+                Hex();
+                return;
+            case '~':
+                SkipOrText(0xA0);
+                return;
+            case '_':
+                SkipOrText(U'-');
+                return;
+            case '-':
+                return;  // optional hyphen: no character
+            case '*':
+                state_.dest = Dest::Skip;
+                return;
             case '\r':
-            case '\n': ParagraphEnd(); return;  // "\" at a line end is \par
-            case '\t': SkipOrText(U'\t'); return;
-            default: return;  // \| \: and unknown symbols
+            case '\n':
+                ParagraphEnd();
+                return;  // "\" at a line end is \par
+            case '\t':
+                SkipOrText(U'\t');
+                return;
+            default:
+                return;  // \| \: and unknown symbols
         }
     }
 
@@ -511,8 +593,8 @@ private:
     void SelectFont(int index) {
         state_.font = index;
         auto it = fonts_.find(index);
-        state_.format.fontName = it != fonts_.end() && !it->second.name.empty() ? it->second.name
-                                                                                 : defaults_.fontName;
+        state_.format.fontName =
+            it != fonts_.end() && !it->second.name.empty() ? it->second.name : defaults_.fontName;
     }
 
     void SelectColor(int index) {
@@ -632,7 +714,8 @@ Document Read(std::string_view rtf, const CharFormat& defaults) {
 
 bool LooksLikeRtf(std::string_view bytes) {
     size_t i = 0;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
     return bytes.substr(i, 5) == "{\\rtf";
 }
 

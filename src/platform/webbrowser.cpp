@@ -134,13 +134,14 @@ QImage GrabPresentedFrame(PageView& page, int timeoutMs) {
 }  // namespace
 
 struct WebBrowser::Impl {
-    std::unique_ptr<PageView> shown;     // the control's own view, made at the first Navigate
+    std::unique_ptr<PageView> shown;          // the control's own view, made at the first Navigate
     std::unique_ptr<QWidget> rendererWindow;  // off screen, for Render
     std::unique_ptr<PageView> renderer;
     std::string location;
 };
 
-WebBrowser::WebBrowser(Control* container) : Control(container, MakeWidget<QWidget>()), d_(std::make_unique<Impl>()) {
+WebBrowser::WebBrowser(Control* container)
+    : Control(container, MakeWidget<QWidget>()), d_(std::make_unique<Impl>()) {
     auto* layout = new QVBoxLayout(widget());
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -169,13 +170,17 @@ std::string WebBrowser::LocationURL() const {
 
 std::string WebBrowser::DocumentText() {
     if (!WaitUntilLoaded(WaitMs)) return "";
-    return FromQLines(d_->shown->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), WaitMs).toString());
+    return FromQLines(
+        d_->shown->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), WaitMs)
+            .toString());
 }
 
 std::string WebBrowser::DocumentHtml() {
     if (!WaitUntilLoaded(WaitMs)) return "";
     return FromQLines(
-        d_->shown->evaluate(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"), WaitMs)
+        d_->shown
+            ->evaluate(QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"),
+                       WaitMs)
             .toString());
 }
 

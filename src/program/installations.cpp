@@ -31,9 +31,7 @@ void InstallForm3(Form3& f) {
     page::Install(f);
 }
 
-void InstallForm2(Form2& f) {
-    reader::Install(f);
-}
+void InstallForm2(Form2& f) { reader::Install(f); }
 
 }  // namespace
 

@@ -19,7 +19,7 @@ const std::string_view Boundary = "------=_NextPart_message";
 const std::string_view LocationLine = "Content-Location: file://";
 
 struct ArchiveIndex {
-    std::vector<std::string> references;        // part names in the order the HTML names them
+    std::vector<std::string> references;         // part names in the order the HTML names them
     std::map<std::string, long long> locations;  // part name -> offset of the line after its header line
     std::map<std::string, long long> contentIds;
 };
@@ -103,7 +103,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
             v[k] = Sextet(c);
             if (v[k] < 0) return std::nullopt;
         }
-        const unsigned n = (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+        const unsigned n =
+            (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
         out += static_cast<char>((n >> 16) & 0xFF);
         if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
         if (pad < 1) out += static_cast<char>(n & 0xFF);
@@ -128,8 +129,10 @@ void Extract_MHT_Pictures() {
         std::error_code ec;
         std::filesystem::remove(target, ec);
         std::optional<long long> offset;
-        if (auto it = index.locations.find(name); it != index.locations.end()) offset = it->second;
-        else if (auto id = index.contentIds.find(name); id != index.contentIds.end()) offset = id->second;
+        if (auto it = index.locations.find(name); it != index.locations.end())
+            offset = it->second;
+        else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
+            offset = id->second;
         if (!offset) continue;
         if (auto bytes = DecodeBase64(PartText(f, *offset))) WriteFileWhole(target, *bytes);
     }

@@ -66,8 +66,7 @@ FileKind KindOf(const std::string& loadPath) {
 bool Page_Check(const std::string& path) {
     PageFile f(path);
     std::string line;
-    if (!ReadUntilBeginning(f, line, "<body bgcolor='") || !Contains(line, "background='"))
-        return false;
+    if (!ReadUntilBeginning(f, line, "<body bgcolor='") || !Contains(line, "background='")) return false;
     bool block = ReadUntilBeginning(f, line, "<div");
     if (!block) f.Rewind();
     for (;;) {

@@ -101,8 +101,10 @@ void Read_Page_Header() {
         }
     }
     if (body.empty()) return;
-    if (LCase(Right(body, 12)) == "scroll='no'>") f.CheckPageScrollbar.setValue(0);
-    else if (LCase(Right(body, 13)) == "scroll='yes'>") f.CheckPageScrollbar.setValue(1);
+    if (LCase(Right(body, 12)) == "scroll='no'>")
+        f.CheckPageScrollbar.setValue(0);
+    else if (LCase(Right(body, 13)) == "scroll='yes'>")
+        f.CheckPageScrollbar.setValue(1);
     page::Save_Header_Info();
     if (auto colour = BodyColour(body)) s.PageBackgroundColour = *colour;
     ImportWallpaper(body);

@@ -37,19 +37,19 @@ void Load_Webpage() {
         return;
     }
     switch (Fetch_Pictures_From_Source()) {
-    case SourceOutcome::NotCompatible:
-        SaySkippedNames();
-        Show_Not_Compatible();
-        return;
-    case SourceOutcome::ProbeFailed:
-        if (Ask_And_Download_Pictures() == DownloadOutcome::Abandoned) {
+        case SourceOutcome::NotCompatible:
             SaySkippedNames();
+            Show_Not_Compatible();
             return;
-        }
-        break;
-    case SourceOutcome::NoReference:
-    case SourceOutcome::Copied:
-        break;
+        case SourceOutcome::ProbeFailed:
+            if (Ask_And_Download_Pictures() == DownloadOutcome::Abandoned) {
+                SaySkippedNames();
+                return;
+            }
+            break;
+        case SourceOutcome::NoReference:
+        case SourceOutcome::Copied:
+            break;
     }
     SaySkippedNames();
     if (kind != FileKind::Page) return;

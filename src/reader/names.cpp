@@ -77,8 +77,10 @@ std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
 
 std::string ReferenceLeaf(std::string_view reference, bool backslashToo) {
     std::string_view r = reference;
-    if (StartsWithNoCase(r, "file://")) r.remove_prefix(7);
-    else if (StartsWithNoCase(r, "cid:")) r.remove_prefix(4);
+    if (StartsWithNoCase(r, "file://"))
+        r.remove_prefix(7);
+    else if (StartsWithNoCase(r, "cid:"))
+        r.remove_prefix(4);
     std::size_t cut = r.find_last_of(backslashToo ? "/\\" : "/");
     return std::string(cut == std::string_view::npos ? r : r.substr(cut + 1));
 }
@@ -155,8 +157,7 @@ void SaySkippedNames() {
     std::string list;
     for (const auto& n : names) list += "\r\n" + n;
     names.clear();
-    platform::MsgBox("These picture names of the webpage are not plain file names and were skipped:" +
-                         list,
+    platform::MsgBox("These picture names of the webpage are not plain file names and were skipped:" + list,
                      platform::vbOKOnly | platform::vbExclamation);
 }
 
@@ -223,7 +224,8 @@ std::string HtmlUnescape(std::string_view text) {
             if (semi != std::string_view::npos && semi - i <= 8) {
                 const std::string_view body = text.substr(i + 1, semi - i - 1);
                 std::optional<char> c;
-                if (!body.empty() && body[0] == '#') c = NumericReference(body.substr(1));
+                if (!body.empty() && body[0] == '#')
+                    c = NumericReference(body.substr(1));
                 else
                     for (const auto& n : named)
                         if (body == n.name) c = n.c;

@@ -31,8 +31,7 @@ struct Geometry {
 };
 
 Geometry GeometryAt(const std::vector<std::string>& lines, std::size_t first) {
-    return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]),
-            Twips(lines[first + 3])};
+    return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]), Twips(lines[first + 3])};
 }
 
 void Place(platform::Control& c, const Geometry& g) {
@@ -42,8 +41,7 @@ void Place(platform::Control& c, const Geometry& g) {
 
 // A quoted list item's text ("" for an empty item).
 std::string Unquoted(const std::string& item) {
-    if (item.size() >= 2 && item.front() == '"' && item.back() == '"')
-        return item.substr(1, item.size() - 2);
+    if (item.size() >= 2 && item.front() == '"' && item.back() == '"') return item.substr(1, item.size() - 2);
     return item;
 }
 
@@ -139,12 +137,10 @@ void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
     std::string link = HtmlUnescape(Unquoted(r[6]));
     if (kind == "4") link = ScriptUnescape(link);
     f.TextHotspotLink.setText(link);
-    platform::CheckBox* checks[] = {&f.CheckToolbar, &f.CheckLocation, &f.CheckDirectories,
-                                    &f.CheckStatus,  &f.CheckMenuBar,  &f.CheckScrollBars,
-                                    &f.CheckResizable};
+    platform::CheckBox* checks[] = {&f.CheckToolbar, &f.CheckLocation,   &f.CheckDirectories, &f.CheckStatus,
+                                    &f.CheckMenuBar, &f.CheckScrollBars, &f.CheckResizable};
     for (int k = 0; k < 7; ++k) checks[k]->setValue(Val(r[7 + k]) == 1 ? 1 : 0);
-    platform::TextBox* place[] = {&f.TextPopupLeft, &f.TextPopupTop, &f.TextPopupWidth,
-                                  &f.TextPopupHeight};
+    platform::TextBox* place[] = {&f.TextPopupLeft, &f.TextPopupTop, &f.TextPopupWidth, &f.TextPopupHeight};
     for (int k = 0; k < 4; ++k) place[k]->setText(Unquoted(r[14 + k]));
 }
 

@@ -42,8 +42,7 @@ std::string ResolveAppPath(const char* kelvoHome, const char* xdgDataHome, const
 const std::string& AppPath() {
     auto& cur = Current();
     if (!cur)
-        cur = ResolveAppPath(std::getenv("KELVO_HOME"), std::getenv("XDG_DATA_HOME"),
-                             std::getenv("HOME"));
+        cur = ResolveAppPath(std::getenv("KELVO_HOME"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     return *cur;
 }
 

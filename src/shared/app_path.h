@@ -11,8 +11,7 @@ inline constexpr std::string_view AppEXEName = "_zentrow_corvantis";
 inline constexpr std::string_view AppTitle = "Kelvo";
 
 // The pictures shipped with the program that live in the working area.
-inline constexpr std::string_view ShippedPictures[] = {"green.bmp", "transparent.gif",
-                                                       "crosshatch16.gif"};
+inline constexpr std::string_view ShippedPictures[] = {"green.bmp", "transparent.gif", "crosshatch16.gif"};
 
 // The working area's folder, without a trailing '/'. Chosen on first use from the
 // environment ($KELVO_HOME, else $XDG_DATA_HOME/kelvo, else $HOME/.local/share/kelvo)

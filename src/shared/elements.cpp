@@ -12,11 +12,16 @@ PageElementKind ParseElementKind(std::string_view text) {
 
 std::string_view ElementKindName(PageElementKind k) {
     switch (k) {
-        case PageElementKind::RichTextBox: return kind::RichTextBox;
-        case PageElementKind::Picture: return kind::Picture;
-        case PageElementKind::Hotspot: return kind::Hotspot;
-        case PageElementKind::Label: return kind::Label;
-        case PageElementKind::None: break;
+        case PageElementKind::RichTextBox:
+            return kind::RichTextBox;
+        case PageElementKind::Picture:
+            return kind::Picture;
+        case PageElementKind::Hotspot:
+            return kind::Hotspot;
+        case PageElementKind::Label:
+            return kind::Label;
+        case PageElementKind::None:
+            break;
     }
     return {};
 }
@@ -31,9 +36,7 @@ std::string PictureFileName(int index, std::string_view marker, std::string_view
 std::string TextRtfFileName(int index) { return "RTFs/" + std::to_string(index) + ".rtf"; }
 std::string TextHtmFileName(int index) { return "RTFs/" + std::to_string(index) + ".htm"; }
 std::string TextBmpFileName(int index) { return "RTFs/" + std::to_string(index) + ".bmp"; }
-std::string HotspotLinkFileName(int index) {
-    return "hotspots/" + std::to_string(index) + ".txt";
-}
+std::string HotspotLinkFileName(int index) { return "hotspots/" + std::to_string(index) + ".txt"; }
 std::string SnapshotFolderName(long long step) { return "snapshots/" + std::to_string(step); }
 
 int PictureIndexOfName(std::string_view leaf) {

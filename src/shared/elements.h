@@ -46,10 +46,10 @@ struct PageElement {
 // Working-area names relative to App.Path, '/'-separated.
 // Picture_File_Name: "pictures/" + index + marker + name (e.g. pictures/12_a_photo.jpg).
 std::string PictureFileName(int index, std::string_view marker, std::string_view name);
-std::string TextRtfFileName(int index);      // RTFs/<n>.rtf
-std::string TextHtmFileName(int index);      // RTFs/<n>.htm
-std::string TextBmpFileName(int index);      // RTFs/<n>.bmp
-std::string HotspotLinkFileName(int index);  // hotspots/<n>.txt
+std::string TextRtfFileName(int index);          // RTFs/<n>.rtf
+std::string TextHtmFileName(int index);          // RTFs/<n>.htm
+std::string TextBmpFileName(int index);          // RTFs/<n>.bmp
+std::string HotspotLinkFileName(int index);      // hotspots/<n>.txt
 std::string SnapshotFolderName(long long step);  // snapshots/<n>
 
 // Parts of a picture file's leaf name "<index><marker><name>": the leading decimal index

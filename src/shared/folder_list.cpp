@@ -18,9 +18,8 @@ bool MatchFrom(std::string_view p, size_t pi, std::string_view n, size_t ni) {
         if (pi < p.size() && p[pi] == '*') {
             starP = pi++;
             starN = ni;
-        } else if (pi < p.size() &&
-                   (p[pi] == '?' || Fold(static_cast<unsigned char>(p[pi])) ==
-                                        Fold(static_cast<unsigned char>(n[ni])))) {
+        } else if (pi < p.size() && (p[pi] == '?' || Fold(static_cast<unsigned char>(p[pi])) ==
+                                                         Fold(static_cast<unsigned char>(n[ni])))) {
             ++pi;
             ++ni;
         } else if (starP != std::string_view::npos) {
@@ -43,8 +42,8 @@ int Rank(unsigned char c) {
     return 0;
 }
 
-std::vector<std::string> List(const std::string& folder, bool wantFolders,
-                              std::string_view patterns, bool* ok) {
+std::vector<std::string> List(const std::string& folder, bool wantFolders, std::string_view patterns,
+                              bool* ok) {
     std::vector<std::string> names;
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder.empty() ? "." : folder), ec);

@@ -18,9 +18,7 @@ bool PatternListMatch(std::string_view patterns, std::string_view name);
 
 // <0, 0, >0: the list order of two names.
 int CompareListOrder(std::string_view a, std::string_view b);
-inline bool ListOrderLess(std::string_view a, std::string_view b) {
-    return CompareListOrder(a, b) < 0;
-}
+inline bool ListOrderLess(std::string_view a, std::string_view b) { return CompareListOrder(a, b) < 0; }
 
 // Leaf names of the regular files in `folder` that match `patterns`, in list order.
 // Hidden files (leading '.') are left out, as the list box left hidden files out.

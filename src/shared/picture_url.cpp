@@ -13,8 +13,7 @@ int HexDigit(char c) {
 }
 
 bool IsDrivePath(std::string_view p) {
-    return p.size() >= 2 && p[1] == ':' &&
-           ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
+    return p.size() >= 2 && p[1] == ':' && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'));
 }
 }  // namespace
 
@@ -23,13 +22,26 @@ std::string UrlEncodePath(std::string_view path) {
     out.reserve(path.size() + 8);
     for (char c : path) {
         switch (c) {
-            case ' ': out += "%20"; break;
-            case '%': out += "%25"; break;
-            case '\'': out += "%27"; break;
-            case '(': out += "%28"; break;
-            case ')': out += "%29"; break;
-            case '\\': out += "%5C"; break;
-            default: out += c;
+            case ' ':
+                out += "%20";
+                break;
+            case '%':
+                out += "%25";
+                break;
+            case '\'':
+                out += "%27";
+                break;
+            case '(':
+                out += "%28";
+                break;
+            case ')':
+                out += "%29";
+                break;
+            case '\\':
+                out += "%5C";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

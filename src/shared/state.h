@@ -11,9 +11,9 @@ namespace kelvo {
 
 struct State {
     // ---- current element and element counts -------------------------------------------
-    std::string ElementKind;            // a PageElementKind, or "" (see elements.h)
-    int16_t NewElementIndex = 0;        // index of the element about to be created (1..9999)
-    int16_t TextCount = 0;              // upper bounds of the indices in use; never lowered
+    std::string ElementKind;      // a PageElementKind, or "" (see elements.h)
+    int16_t NewElementIndex = 0;  // index of the element about to be created (1..9999)
+    int16_t TextCount = 0;        // upper bounds of the indices in use; never lowered
     int16_t PicCount = 0;
     int16_t HotspotCount = 0;
     int16_t CurrentTextIndex = 0;
@@ -58,14 +58,14 @@ struct State {
     float PasteX = 0, PasteY = 0;
 
     // ---- canvas layout ------------------------------------------------------------------
-    float SavedFormWidth = 0, SavedFormHeight = 0;   // main window size at the last layout
-    int32_t GridHeightAtLayout = 0;                  // canvas height in whole twips
+    float SavedFormWidth = 0, SavedFormHeight = 0;  // main window size at the last layout
+    int32_t GridHeightAtLayout = 0;                 // canvas height in whole twips
 
     // ---- undo history ------------------------------------------------------------------
-    int32_t UndoMax = 0;     // newest step
-    int32_t UndoIndex = 0;   // step on show
+    int32_t UndoMax = 0;    // newest step
+    int32_t UndoIndex = 0;  // step on show
     int UndoStepped = 0;
-    std::string RestorePngName;   // PNG picture being restored by the snapshot rebuild
+    std::string RestorePngName;  // PNG picture being restored by the snapshot rebuild
 
     // ---- start-up and environment --------------------------------------------------------
     int StartupDone = 0;
@@ -79,8 +79,8 @@ struct State {
     // ---- options -----------------------------------------------------------------------
     int JpegQuality = 0;
     int JpegProgressive = 0;
-    std::string PictureAutosizeMarker;   // "_a_" or "_n_"
-    int32_t PageBackgroundColour = 0;    // BGR
+    std::string PictureAutosizeMarker;  // "_a_" or "_n_"
+    int32_t PageBackgroundColour = 0;   // BGR
 
     // ---- page file settings ---------------------------------------------------------------
     int PageModified = 0;
@@ -115,15 +115,15 @@ struct State {
     std::string WallpaperFileName;
     std::string ChooserFolderPictures;
     std::string ChooserFolderWallpaper;
-    int ConvertedPngPending = 0;   // a converted PNG already lies in pictures/ (Select Pic)
+    int ConvertedPngPending = 0;  // a converted PNG already lies in pictures/ (Select Pic)
 
     // ---- export hand-over -------------------------------------------------------------------
     int ExportQuietly = 0;
     std::string ExportTargetPath;
 
     // ---- text content -----------------------------------------------------------------------
-    std::string CurrentTextHtml;   // fragment of the element last converted
-    std::string ChosenFontName;    // last name clicked in the font chooser
+    std::string CurrentTextHtml;  // fragment of the element last converted
+    std::string ChosenFontName;   // last name clicked in the font chooser
 
     // ---- element clipboard record ----------------------------------------------------------
     int16_t CtrlKeyArmed = 0;
@@ -137,7 +137,7 @@ struct State {
     std::string ClipboardText;
 
     // ---- page reader ------------------------------------------------------------------------
-    std::string PictureSourceKind;     // "relative" or "internet absolute"
+    std::string PictureSourceKind;  // "relative" or "internet absolute"
     std::string InternetImageSource;
     std::string DownloadFileName;
     std::string DownloadUrl;

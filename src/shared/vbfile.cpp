@@ -52,13 +52,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) {
-    return WriteMode(path, bytes, "wb");
-}
+bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, "wb"); }
 
-bool AppendToFile(const std::string& path, std::string_view bytes) {
-    return WriteMode(path, bytes, "ab");
-}
+bool AppendToFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, "ab"); }
 
 bool FileExists(const std::string& path) {
     if (!IsRegularFile(path)) return false;
@@ -88,8 +84,7 @@ bool Kill(const std::string& pathOrPattern) {
     bool all = true;
     for (const std::string& n : names) {
         std::error_code e2;
-        if (!fs::remove(fs::path(JoinPath(folder.empty() ? "." : folder, n)), e2) || e2)
-            all = false;
+        if (!fs::remove(fs::path(JoinPath(folder.empty() ? "." : folder, n)), e2) || e2) all = false;
     }
     return all;
 }
@@ -124,9 +119,7 @@ bool FileCopy(const std::string& source, const std::string& target) {
     std::error_code ec;
     if (fs::exists(fs::path(target), ec) && fs::equivalent(fs::path(source), fs::path(target), ec))
         return false;
-    return fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing,
-                         ec) &&
-           !ec;
+    return fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 FileBeside::FileBeside(const std::string& target) {
@@ -143,11 +136,9 @@ FileBeside::FileBeside(const std::string& target) {
     if (exists && (!S_ISREG(older.st_mode) || ::access(real_.c_str(), W_OK) != 0)) return;
     // A hidden name of our own, never one of the user's files, and left out of folder listings.
     static unsigned counter = 0;
-    const std::string prefix =
-        real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
+    const std::string prefix = real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(++counter) + ".tmp";
+        scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
         fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -273,9 +264,8 @@ bool ParseNumberToken(std::string_view t, double& out) {
         if (!hex && k != 'O' && k != 'o') return false;
         for (size_t i = 2; i < t.size(); ++i) {
             char c = t[i];
-            bool ok = (c >= '0' && c <= '7') || (hex && ((c >= '8' && c <= '9') ||
-                                                         (c >= 'a' && c <= 'f') ||
-                                                         (c >= 'A' && c <= 'F')));
+            bool ok = (c >= '0' && c <= '7') ||
+                      (hex && ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
             if (!ok) return false;
         }
         out = Val(t);
@@ -284,10 +274,16 @@ bool ParseNumberToken(std::string_view t, double& out) {
     size_t i = 0;
     if (t[i] == '+' || t[i] == '-') ++i;
     bool digits = false;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; digits = true; }
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+        ++i;
+        digits = true;
+    }
     if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; digits = true; }
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            ++i;
+            digits = true;
+        }
     }
     if (!digits) return false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
@@ -321,7 +317,10 @@ bool RecordReader::NextToken(RecordValue& out) {
     while (pos_ < n && (b[pos_] == ' ' || b[pos_] == '\t')) ++pos_;
     auto consumeDelimiter = [&] {
         if (pos_ >= n) return;
-        if (b[pos_] == ',') { ++pos_; return; }
+        if (b[pos_] == ',') {
+            ++pos_;
+            return;
+        }
         if (b[pos_] == '\r') {
             ++pos_;
             if (pos_ < n && b[pos_] == '\n') ++pos_;
@@ -379,7 +378,10 @@ bool RecordReader::ReadString(std::string& out) {
 bool RecordReader::ReadDouble(double& out) {
     RecordValue v;
     if (!NextToken(v)) return false;
-    if (v.type == RecordValue::Type::Empty) { out = 0; return true; }
+    if (v.type == RecordValue::Type::Empty) {
+        out = 0;
+        return true;
+    }
     if (v.type != RecordValue::Type::Number) return false;
     out = v.number;
     return true;
@@ -415,10 +417,15 @@ bool RecordReader::ReadBoolean(bool& out) {
     RecordValue v;
     if (!NextToken(v)) return false;
     switch (v.type) {
-        case RecordValue::Type::Empty: out = false; return true;
+        case RecordValue::Type::Empty:
+            out = false;
+            return true;
         case RecordValue::Type::Boolean:
-        case RecordValue::Type::Number: out = v.number != 0; return true;
-        default: return false;
+        case RecordValue::Type::Number:
+            out = v.number != 0;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -109,7 +109,10 @@ std::string PrintNumber(double v);
 // Builds a file's content the way a routine with one open output file does.
 class VbWriter {
 public:
-    VbWriter& Print(std::string_view text) { bytes_ += PrintLine(text); return *this; }
+    VbWriter& Print(std::string_view text) {
+        bytes_ += PrintLine(text);
+        return *this;
+    }
     VbWriter& Write(std::initializer_list<RecordItem> items) {
         bytes_ += WriteRecord(items);
         return *this;

@@ -124,8 +124,10 @@ double Val(std::string_view in) {
         for (i = 2; i < s.size(); ++i) {
             char c = Lower(s[i]);
             int d = -1;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
             if (d < 0 || d >= base) break;
             if (v < (1ULL << 40)) v = v * base + d;
             ++digits;
@@ -140,10 +142,16 @@ double Val(std::string_view in) {
     std::string num;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) num += s[i++];
     bool any = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { num += s[i++]; any = true; }
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        num += s[i++];
+        any = true;
+    }
     if (i < s.size() && s[i] == '.') {
         num += s[i++];
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') { num += s[i++]; any = true; }
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            num += s[i++];
+            any = true;
+        }
     }
     if (!any) return 0;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {

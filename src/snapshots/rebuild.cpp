@@ -147,8 +147,7 @@ void RestoreHotspots(Form1& f) {
 void TellProblems() {
     std::vector<std::string>& problems = Problems();
     if (problems.empty()) return;
-    std::string text = "Undo step " + std::to_string(S().UndoIndex) +
-                       " could not be restored completely:";
+    std::string text = "Undo step " + std::to_string(S().UndoIndex) + " could not be restored completely:";
     for (const std::string& p : problems) text += "\n- " + p;
     problems.clear();
     platform::MsgBox(text, platform::vbExclamation);
@@ -256,8 +255,7 @@ bool Restore_Snapshot_PNG_Picture() {
     try {
         png.OpenPNG(s.ChosenFilePath);
         decoded = !pic.picture().empty();
-    } catch (const codecs::DecodeError&) {
-    }
+    } catch (const codecs::DecodeError&) {}
     platform::Screen::setMousePointer(0);
     if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");
     return decoded;

@@ -34,8 +34,7 @@ SnapshotRun& Run() {
 const std::string StepBuildName = ".step";  // hidden: no lister shows it as a step
 
 bool Guarded(const State& s) {
-    return s.PageLoadPending == 1 || s.BlockShiftRunning == 1 || s.BlockShift == 1 ||
-           s.UndoRebuildBusy == 1;
+    return s.PageLoadPending == 1 || s.BlockShiftRunning == 1 || s.BlockShift == 1 || s.UndoRebuildBusy == 1;
 }
 
 // One element list: a line for every existing, visible member up to the count of its kind.
@@ -132,9 +131,10 @@ void TakeOne(Form1& f) {
     if (!ok) {
         RemoveFolderTree(build);
         ShowUndoMenusAfterStep(f);
-        platform::MsgBox("The last change could not be stored as an undo step (is the disk full?). "
-                         "Undo and the recovery copy of the page stay as they were.",
-                         platform::vbExclamation);
+        platform::MsgBox(
+            "The last change could not be stored as an undo step (is the disk full?). "
+            "Undo and the recovery copy of the page stay as they were.",
+            platform::vbExclamation);
         return;
     }
     writer.Commit();
@@ -144,9 +144,10 @@ void TakeOne(Form1& f) {
     ShowUndoMenusAfterStep(f);
 
     if (!WriteRecoveryArchive(f))
-        platform::MsgBox("The recovery copy of the page could not be written (is the disk full?). "
-                         "The previous recovery copy is kept.",
-                         platform::vbExclamation);
+        platform::MsgBox(
+            "The recovery copy of the page could not be written (is the disk full?). "
+            "The previous recovery copy is kept.",
+            platform::vbExclamation);
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);

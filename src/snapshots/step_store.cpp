@@ -120,8 +120,7 @@ ElementList ParseElementList(std::string_view bytes, int maxIndex) {
 StepWriter::StepWriter(std::string buildFolder, std::string finalStepFolder)
     : build_(std::move(buildFolder)), final_(std::move(finalStepFolder)) {}
 
-bool StepWriter::CopyOne(const std::string& from, const std::string& to,
-                         const std::string& finalTo) {
+bool StepWriter::CopyOne(const std::string& from, const std::string& to, const std::string& finalTo) {
     Stamp work;
     if (!StampOf(from, work)) return true;  // gone since the listing: nothing to keep
     const auto& kept = KeptFiles();
@@ -146,8 +145,7 @@ bool StepWriter::CopyOne(const std::string& from, const std::string& to,
     return true;
 }
 
-bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name,
-                            std::string_view leaveOut) {
+bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name, std::string_view leaveOut) {
     // The element paste rewrites link records inside the newest step: those are never shared.
     share_ = name != "hotspots";
     const std::string target = JoinPath(build_, name);
@@ -158,8 +156,7 @@ bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name
     bool ok = true;
     for (const std::string& file : files) {
         if (!leaveOut.empty() && file == leaveOut) continue;
-        ok = CopyOne(JoinPath(workFolder, file), JoinPath(target, file),
-                     JoinPath(final_, name, file)) && ok;
+        ok = CopyOne(JoinPath(workFolder, file), JoinPath(target, file), JoinPath(final_, name, file)) && ok;
     }
     return ok;
 }
@@ -191,8 +188,8 @@ bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder
     for (std::string_view name : WorkFolders) {
         const std::string work = JoinPath(appPath, name), from = JoinPath(stepFolder, name);
         bool listed = !FolderExists(from);
-        const std::vector<std::string> wanted = listed ? std::vector<std::string>{}
-                                                        : ListFiles(from, "*.*", &listed);
+        const std::vector<std::string> wanted =
+            listed ? std::vector<std::string>{} : ListFiles(from, "*.*", &listed);
         ok = listed && ok;
         for (const std::string& file : ListFiles(work, "*.*")) {
             const std::string workFile = JoinPath(work, file);

@@ -12,8 +12,7 @@
 namespace kelvo::snapshots {
 
 // The five work folders in the order the steps treat them.
-inline constexpr std::string_view WorkFolders[] = {"header", "hotspots", "pictures", "RTFs",
-                                                   "wallpaper"};
+inline constexpr std::string_view WorkFolders[] = {"header", "hotspots", "pictures", "RTFs", "wallpaper"};
 // Left out of a step's pictures copy (compared with case): the picture of a paste under way.
 inline constexpr std::string_view PastedPictureName = "clipboard.bmp";
 
@@ -54,8 +53,7 @@ public:
     StepWriter(std::string buildFolder, std::string finalStepFolder);
     // Copies work folder `workFolder` into <build>/<name>. A missing work folder copies
     // nothing; false when the folder cannot be read or a file cannot be written.
-    bool CopyFolder(const std::string& workFolder, std::string_view name,
-                    std::string_view leaveOut = {});
+    bool CopyFolder(const std::string& workFolder, std::string_view name, std::string_view leaveOut = {});
     // Files linked rather than copied so far (for tests and the benchmark).
     int linkedFiles() const { return linked_; }
     int copiedFiles() const { return copied_; }
@@ -70,8 +68,8 @@ public:
     };
     struct Kept {
         std::string workPath;
-        Stamp work;             // the work file when it was copied
-        std::string stepFile;   // its copy in the step, final path
+        Stamp work;            // the work file when it was copied
+        std::string stepFile;  // its copy in the step, final path
         Stamp step;
         int64_t takenAtNs = 0;  // when the work file was looked at
     };

@@ -44,9 +44,9 @@ void LandOn(Form1& f, int32_t target) {
     State& s = S();
     const std::string stepFolder = AppPath("snapshots", std::to_string(target));
     if (target > 0 && !FolderExists(stepFolder)) {
-        platform::MsgBox("Undo step " + std::to_string(target) +
-                             " is missing from the working area and cannot be shown.",
-                         platform::vbExclamation);
+        platform::MsgBox(
+            "Undo step " + std::to_string(target) + " is missing from the working area and cannot be shown.",
+            platform::vbExclamation);
         return;
     }
     s.UndoStepped = 1;

@@ -16,8 +16,8 @@ class Activation : public test::EditorFixture {
 protected:
     std::vector<bool> snapChecks() {
         Form1& f = form();
-        return {f.SnapToGridDraw.Checked(), f.SnapToGridMove.Checked(), f.SnapToGridResize.Checked(),
-                f.SnapToGridPaste.Checked(), f.SnapToGridAll.Checked(), f.SnapToGridNone.Checked()};
+        return {f.SnapToGridDraw.Checked(),  f.SnapToGridMove.Checked(), f.SnapToGridResize.Checked(),
+                f.SnapToGridPaste.Checked(), f.SnapToGridAll.Checked(),  f.SnapToGridNone.Checked()};
     }
 };
 
@@ -32,7 +32,8 @@ TEST_F(Activation, NoOptionFilesGivesTheDefaults) {
     EXPECT_EQ(f.FakeShape.FillStyle(), 5);
     EXPECT_EQ(f.FakeShape.BorderColor(), platform::vbBlack);
     // The replayed handlers store the choice again.
-    EXPECT_EQ(readFile("marquee.txt"), "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n0\r\n");
+    EXPECT_EQ(readFile("marquee.txt"),
+              "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n0\r\n");
     EXPECT_TRUE(f.VScroll1.Visible());
     EXPECT_TRUE(f.HScroll1.Visible());
     EXPECT_TRUE(f.PictureLittleCover.Visible());
@@ -59,12 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SnapFileCase{"Written", "1\r\n0\r\n1\r\n1\r\n0\r\n0\r\n", {true, false, true, true, false, false}},
         SnapFileCase{"FiveLines", "0\r\n0\r\n0\r\n0\r\n0\r\n", {true, true, true, true, true, false}},
-        SnapFileCase{"HandEdited", "yes\r\n1 \r\n1\r\n0\r\n\r\n1\r\n", {false, false, true, false, false, true}},
+        SnapFileCase{
+            "HandEdited", "yes\r\n1 \r\n1\r\n0\r\n\r\n1\r\n", {false, false, true, false, false, true}},
         SnapFileCase{"LoneCrEndsLines", "0\r0\r0\r0\r0\r1\r", {false, false, false, false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Activation, ConfirmDeletesFollowsItsOneLine) {
-    const std::pair<const char*, bool> cases[] = {{"1\r\n", true}, {"0\r\n", false}, {"", false}, {"1", true}, {"11\r\n", false}};
+    const std::pair<const char*, bool> cases[] = {
+        {"1\r\n", true}, {"0\r\n", false}, {"", false}, {"1", true}, {"11\r\n", false}};
     for (const auto& [text, checked] : cases) {
         writeFile("confirm_deletes.txt", text);
         activate();

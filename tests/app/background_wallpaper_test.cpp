@@ -18,7 +18,8 @@ protected:
     // A 2 x 2 pixel tile (30 x 30 twips): A B on top, B A below.
     void writeTile(const std::string& name) {
         const auto argb = [](platform::Color c) {
-            return 0xFF000000u | (uint32_t(c & 0xFF) << 16) | (uint32_t(c) & 0xFF00u) | (uint32_t(c >> 16) & 0xFFu);
+            return 0xFF000000u | (uint32_t(c & 0xFF) << 16) | (uint32_t(c) & 0xFF00u) |
+                   (uint32_t(c >> 16) & 0xFFu);
         };
         const uint32_t px[4] = {argb(kA), argb(kB), argb(kB), argb(kA)};
         ASSERT_TRUE(platform::SavePicture(platform::Picture::FromArgb(2, 2, px), path(name)));

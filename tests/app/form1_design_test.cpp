@@ -27,7 +27,8 @@ TEST_F(Form1Design, MenuBarInOrderWithDesignStates) {
     EXPECT_EQ(Captions(f.Menus()),
               (std::vector<std::string>{"&File", "RTEdit", "Text", "<<", "< Undo", "0", "Re-Do >", ">>",
                                         "Preview", "Options", "Help", "Exit"}));
-    const std::vector<bool> enabled{true, false, false, false, false, false, false, false, true, true, true, true};
+    const std::vector<bool> enabled{true,  false, false, false, false, false,
+                                    false, false, true,  true,  true,  true};
     for (size_t i = 0; i < f.Menus().size(); ++i)
         EXPECT_EQ(f.Menus()[i]->Enabled(), enabled[i]) << f.Menus()[i]->Caption();
 }
@@ -133,11 +134,19 @@ TEST_F(Form1Design, EveryMenuHoldsItsItemsInDesignState) {
 // Start-up gives the items their pictures by position among the visible items.
 TEST_F(Form1Design, MenuPicturesSitOnTheItemsThePositionsName) {
     Form1& f = form();
-    const std::vector<platform::Menu*> withPicture{
-        &f.New, &f.LoadWebpage, &f.SaveAs, &f.WebpageBackgroundColour, &f.Wallpaper, &f.Xwallpaper,
-        &f.Header, &f.Export, &f.Exit, &f.Cut, &f.Copy, &f.Paste, &f.SelectAll, &f.InternetFonts,
-        &f.FontName, &f.FontSize, &f.FontColour, &f.BackgroundColour, &f.AlignLeft, &f.AlignCentre,
-        &f.AlignRight, &f.SnapToGrid, &f.Marquee, &f.SaveBMPsAs, &f.Internet, &f.About};
+    const std::vector<platform::Menu*> withPicture{&f.New,        &f.LoadWebpage,
+                                                   &f.SaveAs,     &f.WebpageBackgroundColour,
+                                                   &f.Wallpaper,  &f.Xwallpaper,
+                                                   &f.Header,     &f.Export,
+                                                   &f.Exit,       &f.Cut,
+                                                   &f.Copy,       &f.Paste,
+                                                   &f.SelectAll,  &f.InternetFonts,
+                                                   &f.FontName,   &f.FontSize,
+                                                   &f.FontColour, &f.BackgroundColour,
+                                                   &f.AlignLeft,  &f.AlignCentre,
+                                                   &f.AlignRight, &f.SnapToGrid,
+                                                   &f.Marquee,    &f.SaveBMPsAs,
+                                                   &f.Internet,   &f.About};
     for (platform::Menu* m : withPicture) {
         EXPECT_FALSE(m->Icon().empty()) << m->Caption();
         EXPECT_EQ(m->Icon().widthPx(), 14) << m->Caption();

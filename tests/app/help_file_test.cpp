@@ -58,9 +58,9 @@ TEST_F(HelpFile, TheAboutPictureNamesTheProgramAboveItsVersionLabel) {
     const platform::Picture& about = form().PictureAbout.picture();
     ASSERT_EQ(about.widthPx(), 320);
     ASSERT_EQ(about.heightPx(), 200);
-    EXPECT_EQ(InkRuns(about, 20, 82), 5);            // K e l v o
-    EXPECT_EQ(InkRuns(about, 88, 108), 13);          // Web page editor: one run per letter, blanks apart
-    EXPECT_EQ(InkRuns(about, 112, 132), 12);         // Version 1.302 ("1." touch: one run)
+    EXPECT_EQ(InkRuns(about, 20, 82), 5);                 // K e l v o
+    EXPECT_EQ(InkRuns(about, 88, 108), 13);               // Web page editor: one run per letter, blanks apart
+    EXPECT_EQ(InkRuns(about, 112, 132), 12);              // Version 1.302 ("1." touch: one run)
     EXPECT_EQ(InkRuns(about, 134, about.heightPx()), 0);  // the version label's place stays plain
 }
 

@@ -22,7 +22,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 TEST_F(Options, SaveFormatCommandsWriteTheSixRecords) {
     Form1& f = form();
     f.JPG_Click();
-    EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "50", "0"}));
+    EXPECT_EQ(readFile("bmp_save_options.txt"),
+              Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "50", "0"}));
     EXPECT_TRUE(f.PictureJPGOptions.Visible());
 
     // The slider's value in force is written although OK was never pressed; PNG closes the box.
@@ -30,11 +31,13 @@ TEST_F(Options, SaveFormatCommandsWriteTheSixRecords) {
     EXPECT_EQ(f.labJPGQuality.Caption(), "80");
     f.PNG_Click();
     EXPECT_FALSE(f.PictureJPGOptions.Visible());
-    EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#FALSE#", "#FALSE#", "#TRUE#", "#FALSE#", "80", "0"}));
+    EXPECT_EQ(readFile("bmp_save_options.txt"),
+              Lines({"#FALSE#", "#FALSE#", "#TRUE#", "#FALSE#", "80", "0"}));
     EXPECT_EQ(S().JpegQuality, 50) << "only OK confirms the quality";
 
     f.BMP_Click();
-    EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#FALSE#", "#FALSE#", "#FALSE#", "#TRUE#", "80", "0"}));
+    EXPECT_EQ(readFile("bmp_save_options.txt"),
+              Lines({"#FALSE#", "#FALSE#", "#FALSE#", "#TRUE#", "80", "0"}));
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt.substr(0, 30), "The use of BMP pictures for yo");
     EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbOKOnly);
@@ -55,7 +58,8 @@ TEST_F(Options, ACheckedFormatOtherThanJpgDoesNothing) {
     f.CommandSaveJPG_Click();
     f.JPG_Click();
     EXPECT_TRUE(f.PictureJPGOptions.Visible());
-    EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "50", "0"}));
+    EXPECT_EQ(readFile("bmp_save_options.txt"),
+              Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "50", "0"}));
 }
 
 TEST_F(Options, JpgBoxOkStoresQualityAndProgressive) {
@@ -67,7 +71,8 @@ TEST_F(Options, JpgBoxOkStoresQualityAndProgressive) {
     EXPECT_FALSE(f.PictureJPGOptions.Visible());
     EXPECT_EQ(S().JpegQuality, 35);
     EXPECT_EQ(S().JpegProgressive, 1);
-    EXPECT_EQ(readFile("bmp_save_options.txt"), Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "35", "1"}));
+    EXPECT_EQ(readFile("bmp_save_options.txt"),
+              Lines({"#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "35", "1"}));
 }
 
 TEST_F(Options, MarqueeStyleKeepsTheColourAndTheFileFollows) {
@@ -105,8 +110,8 @@ TEST_F(Options, ColouredTakesTheDialogColourAndCancelChangesNothing) {
     f.Coloured_Click();
     EXPECT_EQ(f.FakeShape.BorderColor(), 0x3366CCu);
     EXPECT_EQ(f.FakeShape.FillColor(), 0x3366CCu);
-    EXPECT_EQ(readFile("marquee.txt"),
-              Lines({"#FALSE#", "#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "#TRUE#", std::to_string(0x3366CC)}));
+    EXPECT_EQ(readFile("marquee.txt"), Lines({"#FALSE#", "#TRUE#", "#FALSE#", "#FALSE#", "#FALSE#", "#TRUE#",
+                                              std::to_string(0x3366CC)}));
 }
 
 struct SnapCase {
@@ -133,16 +138,25 @@ INSTANTIATE_TEST_SUITE_P(
         SnapCase{"UncheckAllFour",
                  {&Form1::SnapToGridDraw_Click, &Form1::SnapToGridMove_Click, &Form1::SnapToGridResize_Click,
                   &Form1::SnapToGridPaste_Click},
-                 "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n", 0},
-        SnapCase{"OneAfterNone", {&Form1::SnapToGridNone_Click, &Form1::SnapToGridPaste_Click},
-                 "0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n", 0},
+                 "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n",
+                 0},
+        SnapCase{"OneAfterNone",
+                 {&Form1::SnapToGridNone_Click, &Form1::SnapToGridPaste_Click},
+                 "0\r\n0\r\n0\r\n1\r\n0\r\n0\r\n",
+                 0},
         SnapCase{"FourthSwitchChecksAll",
-                 {&Form1::SnapToGridMove_Click, &Form1::SnapToGridMove_Click}, "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n", 0},
+                 {&Form1::SnapToGridMove_Click, &Form1::SnapToGridMove_Click},
+                 "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n",
+                 0},
         SnapCase{"AllWhileChecked", {&Form1::SnapToGridAll_Click}, "", 1},
-        SnapCase{"NoneTwice", {&Form1::SnapToGridNone_Click, &Form1::SnapToGridNone_Click},
-                 "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n", 1},
-        SnapCase{"AllAfterNone", {&Form1::SnapToGridNone_Click, &Form1::SnapToGridAll_Click},
-                 "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n", 0}),
+        SnapCase{"NoneTwice",
+                 {&Form1::SnapToGridNone_Click, &Form1::SnapToGridNone_Click},
+                 "0\r\n0\r\n0\r\n0\r\n0\r\n1\r\n",
+                 1},
+        SnapCase{"AllAfterNone",
+                 {&Form1::SnapToGridNone_Click, &Form1::SnapToGridAll_Click},
+                 "1\r\n1\r\n1\r\n1\r\n1\r\n0\r\n",
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Options, ConfirmDeletesAndPictureAutosizeToggle) {

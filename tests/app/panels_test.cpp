@@ -86,7 +86,8 @@ TEST_F(Panels, LinkDialogDroppedOnAnOptionCountsTheOptionsFrame) {
     Form1& f = form();
     f.ControlPanel.setVisible(false);
     f.PictureHotspotCallSelectorHolder.setVisible(true);
-    f.PictureHotspotCallSelectorHolder_DragOver(f.PictureHotspotCallSelectorHolder, 100, 100, platform::vbEnter);
+    f.PictureHotspotCallSelectorHolder_DragOver(f.PictureHotspotCallSelectorHolder, 100, 100,
+                                                platform::vbEnter);
     // OptionSendEmail sits at 0,720 in the frame at 720,1200 in the dialog.
     f.OptionSendEmail_DragDrop(f.OptionSendEmail, 10, 10);
     EXPECT_FLOAT_EQ(f.PictureHotspotCallSelectorHolder.Left(), 240 + (10 + 720) - 100);

@@ -24,15 +24,18 @@ using namespace kelvo;
 
 namespace {
 
-const char* const kFiles[] = {"bmp_save_options.txt", "snap_to_grid.txt",     "confirm_deletes.txt",
-                              "marquee.txt",          "max_control_index.txt", "clipboard_text.txt",
-                              "clipboard_richtext.rtf", "clipboard_picture.clp", "DirInUse_load.txt"};
+const char* const kFiles[] = {
+    "bmp_save_options.txt",  "snap_to_grid.txt",   "confirm_deletes.txt",    "marquee.txt",
+    "max_control_index.txt", "clipboard_text.txt", "clipboard_richtext.rtf", "clipboard_picture.clp",
+    "DirInUse_load.txt"};
 
 std::vector<std::string> Split(const uint8_t* data, size_t size) {
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) parts.emplace_back();
-        else parts.back().push_back(char(data[i]));
+        if (data[i] == 0)
+            parts.emplace_back();
+        else
+            parts.back().push_back(char(data[i]));
     }
     return parts;
 }

@@ -38,7 +38,8 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     EXPECT_TRUE(exists("snapshots/4/extra/keep.txt"));
     EXPECT_TRUE(exists("snapshots/0"));
     EXPECT_TRUE(exists("help/kelvo_help.chm"));
-    for (const char* h : {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
+    for (const char* h :
+         {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
         EXPECT_TRUE(exists(h)) << h;
         EXPECT_EQ(readFile(h), "") << h;
     }
@@ -91,14 +92,19 @@ TEST_P(PictureSaveOptionsAtStart, MenusAndBoxFollowTheFileOrTheDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureSaveOptionsAtStart,
-    ::testing::Values(
-        SaveOptionsCase{"Missing", nullptr, true, false, false, false, 50, 0},
-        SaveOptionsCase{"Written", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n1\r\n", false, true, false, false, 75, 1},
-        SaveOptionsCase{"OneLine", "#FALSE#,#FALSE#,#TRUE#,#FALSE#,20,0\r\n", false, false, true, false, 20, 0},
-        SaveOptionsCase{"FiveItems", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n", true, false, false, false, 50, 0},
-        SaveOptionsCase{"AllFalse", "#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n60\r\n0\r\n", false, false, false, false, 60, 0},
-        SaveOptionsCase{"WrongKind", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n\"high\"\r\n0\r\n", true, false, false, false, 50, 0},
-        SaveOptionsCase{"Empty", "", true, false, false, false, 50, 0}),
+    ::testing::Values(SaveOptionsCase{"Missing", nullptr, true, false, false, false, 50, 0},
+                      SaveOptionsCase{"Written", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n1\r\n",
+                                      false, true, false, false, 75, 1},
+                      SaveOptionsCase{"OneLine", "#FALSE#,#FALSE#,#TRUE#,#FALSE#,20,0\r\n", false, false,
+                                      true, false, 20, 0},
+                      SaveOptionsCase{"FiveItems", "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n75\r\n", true,
+                                      false, false, false, 50, 0},
+                      SaveOptionsCase{"AllFalse", "#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n60\r\n0\r\n",
+                                      false, false, false, false, 60, 0},
+                      SaveOptionsCase{"WrongKind",
+                                      "#FALSE#\r\n#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n\"high\"\r\n0\r\n", true,
+                                      false, false, false, 50, 0},
+                      SaveOptionsCase{"Empty", "", true, false, false, false, 50, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class OutOfRangeQualityAtStart : public test::EditorFixture {

@@ -33,7 +33,8 @@ TEST_F(SurfaceFaces, MouseArgumentsCountFromInsideTheBorder) {
     f.Hotspot.MouseDown = [&](int i, int b, int s, float x, float y) { got.push_back({i, b, s, x, y}); };
     ASSERT_TRUE(f.RTB.Load(3));
     ASSERT_TRUE(f.Hotspot.Load(4));
-    for (platform::Control* c : {static_cast<platform::Control*>(&f.RTB(3)), static_cast<platform::Control*>(&f.Hotspot(4))}) {
+    for (platform::Control* c :
+         {static_cast<platform::Control*>(&f.RTB(3)), static_cast<platform::Control*>(&f.Hotspot(4))}) {
         c->Move(600, 600, 1500, 900);
         c->setVisible(true);
     }

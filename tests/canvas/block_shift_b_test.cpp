@@ -52,9 +52,9 @@ protected:
 
 TEST_F(BlockShift, MovesVisibleElementsAtOrBelowTheLineAndListsThem) {
     Form1& f = form();
-    element(f.RTB, 1, 300, 2400);         // exactly at the line
-    element(f.RTB, 3, 1800, 5000);        // text 2 was deleted
-    element(f.RTB, 4, 300, 2399);         // just above
+    element(f.RTB, 1, 300, 2400);          // exactly at the line
+    element(f.RTB, 3, 1800, 5000);         // text 2 was deleted
+    element(f.RTB, 4, 300, 2399);          // just above
     element(f.Pic, 1, 3000, 6000, false);  // hidden (the held one, or picked up)
     element(f.Pic, 2, 4500, 2400);
     element(f.Hotspot, 1, 600, 9000);
@@ -72,9 +72,9 @@ TEST_F(BlockShift, MovesVisibleElementsAtOrBelowTheLineAndListsThem) {
         float left, top;
     };
     const Expect expected[] = {
-        {"text 1", f.RTB(1), 420, 3000},      {"text 3", f.RTB(3), 1920, 5600},
-        {"text 4", f.RTB(4), 300, 2399},      {"picture 1", f.Pic(1), 3000, 6000},
-        {"picture 2", f.Pic(2), 4620, 3000},  {"hotspot 1", f.Hotspot(1), 720, 9600},
+        {"text 1", f.RTB(1), 420, 3000},          {"text 3", f.RTB(3), 1920, 5600},
+        {"text 4", f.RTB(4), 300, 2399},          {"picture 1", f.Pic(1), 3000, 6000},
+        {"picture 2", f.Pic(2), 4620, 3000},      {"hotspot 1", f.Hotspot(1), 720, 9600},
         {"label 1", f.UniformText(1), 600, 4000},
     };
     for (const Expect& e : expected) {
@@ -162,9 +162,9 @@ TEST_F(BlockShift, ShiftRightDragOfATextBoxMovesEverythingBelowWithOneSnapshot) 
     Form1& f = form();
     activate();
     f.SnapToGridMove.setChecked(true);
-    element(f.RTB, 1, 1200, 2400, true);   // the one held
-    element(f.RTB, 2, 3600, 2400, true);   // at the line
-    element(f.Pic, 1, 1200, 1200, true);   // above
+    element(f.RTB, 1, 1200, 2400, true);  // the one held
+    element(f.RTB, 2, 3600, 2400, true);  // at the line
+    element(f.Pic, 1, 1200, 1200, true);  // above
     element(f.Hotspot, 1, 4800, 6000, true);
     element(f.UniformText, 1, 600, 6000);
     S().TextCount = 2;

@@ -224,7 +224,7 @@ TEST_F(Elements, LabelHeldOnTheCanvasMovesAndIsCommittedAsTheOutlineStands) {
     f.PictureGrid_MouseDown(1, 0, 1500, 1350);
     f.PictureGrid_MouseMove(1, 0, 1537, 1361);
     f.PictureGrid_MouseUp(1, 0, 1537, 1361);
-    EXPECT_EQ(S().GestureActive, 1);  // a release leaves it held
+    EXPECT_EQ(S().GestureActive, 1);            // a release leaves it held
     f.PictureGrid_MouseMove(0, 0, 9000, 9000);  // outside: arrow
     EXPECT_EQ(f.PictureGrid.MousePointer(), 1);
     f.PictureGrid_MouseDown(1, 0, 9000, 9000);

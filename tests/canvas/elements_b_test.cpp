@@ -96,17 +96,19 @@ TEST_F(TextElements, RightPressPicksTheTextBoxUpOntoTheFrozenOverlay) {
     EXPECT_TRUE(f.PictureFake.Visible());
     for (const platform::Control* hidden :
          {static_cast<const platform::Control*>(&box), static_cast<const platform::Control*>(&f.ControlPanel),
-          static_cast<const platform::Control*>(&f.HScroll1), static_cast<const platform::Control*>(&f.VScroll1),
-          static_cast<const platform::Control*>(&f.PictureLittleCover), static_cast<const platform::Control*>(&f.Shape1),
-          static_cast<const platform::Control*>(&f.FakeRTB), static_cast<const platform::Control*>(&f.FakePic),
+          static_cast<const platform::Control*>(&f.HScroll1),
+          static_cast<const platform::Control*>(&f.VScroll1),
+          static_cast<const platform::Control*>(&f.PictureLittleCover),
+          static_cast<const platform::Control*>(&f.Shape1), static_cast<const platform::Control*>(&f.FakeRTB),
+          static_cast<const platform::Control*>(&f.FakePic),
           static_cast<const platform::Control*>(&f.FakeHotspot)})
         EXPECT_FALSE(hidden->Visible());
     EXPECT_EQ(f.MousePointer(), 15);
     EXPECT_EQ(f.PictureGrid.MousePointer(), 15);
     EXPECT_EQ(f.PictureFake.MousePointer(), 15);
     EXPECT_EQ(f.HScroll1.MousePointer(), 1);
-    for (const pf::Menu* m : {&f.File, &f.Preview, &f.Options, &f.UndoToZero, &f.Undo,
-                              &f.UndoCounter, &f.Redo, &f.RedoToMax})
+    for (const pf::Menu* m :
+         {&f.File, &f.Preview, &f.Options, &f.UndoToZero, &f.Undo, &f.UndoCounter, &f.Redo, &f.RedoToMax})
         EXPECT_FALSE(m->Enabled()) << m->Caption();
 }
 

@@ -87,14 +87,12 @@ TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
         ASSERT_EQ(shot.widthPx(), 600) << c.platformName;
         ASSERT_EQ(shot.heightPx(), 500) << c.platformName;
         const int w = shot.widthPx();
-        EXPECT_EQ(f.PictureWindowCapture.CopyPixels(0, 0, w, shot.heightPx()), shot.argb())
-            << c.platformName;
+        EXPECT_EQ(f.PictureWindowCapture.CopyPixels(0, 0, w, shot.heightPx()), shot.argb()) << c.platformName;
         // ...and the overlay shows its band from bandTop down, at its own top-left, as far as
         // the screenshot reaches.
         const int top = int(c.bandTop / 15);
         const int rows = std::min(int(c.bandHeight / 15), shot.heightPx() - top);
-        EXPECT_EQ(f.PictureFake.CopyPixels(0, 0, w, rows),
-                  f.PictureWindowCapture.CopyPixels(0, top, w, rows))
+        EXPECT_EQ(f.PictureFake.CopyPixels(0, 0, w, rows), f.PictureWindowCapture.CopyPixels(0, top, w, rows))
             << c.platformName;
     }
     // On this platform the band starts where the client area does: the overlay's first row is

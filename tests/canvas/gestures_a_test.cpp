@@ -43,15 +43,24 @@ struct KindCase {
 
 TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
     const KindCase cases[] = {
-        {"richtextbox", &Form1::LabelRTB_Click, &Form1::RTB_MouseDown,
+        {"richtextbox",
+         &Form1::LabelRTB_Click,
+         &Form1::RTB_MouseDown,
          [](Form1& f) -> platform::Control* { return f.RTB.at(1); },
-         {"RTFs/1.rtf", "RTFs/1.htm", "RTFs/1.bmp"}, true},
-        {"picture", &Form1::LabelPic_Click, &Form1::Pic_MouseDown,
+         {"RTFs/1.rtf", "RTFs/1.htm", "RTFs/1.bmp"},
+         true},
+        {"picture",
+         &Form1::LabelPic_Click,
+         &Form1::Pic_MouseDown,
          [](Form1& f) -> platform::Control* { return f.Pic.at(1); },
-         {"pictures/1_a_x.jpg"}, false},
-        {"hotspot", &Form1::LabelHotspot_Click, &Form1::Hotspot_MouseDown,
+         {"pictures/1_a_x.jpg"},
+         false},
+        {"hotspot",
+         &Form1::LabelHotspot_Click,
+         &Form1::Hotspot_MouseDown,
          [](Form1& f) -> platform::Control* { return f.Hotspot.at(1); },
-         {"hotspots/1.txt"}, true},
+         {"hotspots/1.txt"},
+         true},
     };
     Form1& f = form();
     for (const KindCase& c : cases) {

@@ -101,9 +101,9 @@ TEST_F(Grid, MoveSnapPullsLeftAndTopToTheNearestLineTiesUp) {
         float expectedLeft, expectedTop;
     };
     const Case cases[] = {
-        {178, 300, 120, 360},   {179, 299, 179, 299},  // both quotients whole: not moved
-        {180, 0, 240, 0},       {59, 0, 59, 0},        {58.5f, 130.5f, 0, 120},
-        {-61, -180, -61, 0},    {-181, -182, -181, -120}, {1000.5f, 2400, 960, 2400},
+        {178, 300, 120, 360}, {179, 299, 179, 299},  // both quotients whole: not moved
+        {180, 0, 240, 0},     {59, 0, 59, 0},           {58.5f, 130.5f, 0, 120},
+        {-61, -180, -61, 0},  {-181, -182, -181, -120}, {1000.5f, 2400, 960, 2400},
     };
     for (const Case& c : cases) {
         platform::PictureBox& pic = currentPicture({c.left, c.top, 333, 222});
@@ -151,7 +151,7 @@ TEST_F(Grid, PasteSnapRoundsThePressPoint) {
         float x, y, pasteX, pasteY;
     };
     const Case cases[] = {
-        {59, 300, 59, 360}, {59, 179, 59, 179}, {178, 61.5f, 120, 120},
+        {59, 300, 59, 360},      {59, 179, 59, 179},     {178, 61.5f, 120, 120},
         {-0.5f, 130.5f, 0, 120}, {-200, -61, -120, -61},
     };
     for (const Case& c : cases) {

@@ -45,9 +45,9 @@ TEST_F(Keyboard, DeleteRemovesEachKindWithItsFilesAfterTheQuestion) {
     draw(&Form1::LabelRTB_Click, 300, 300, 600, 600);
     draw(&Form1::LabelHotspot_Click, 1200, 300, 600, 600);
     draw(&Form1::LabelPic_Click, 2400, 300, 600, 600);
-    for (const char* name : {"RTFs/1.rtf", "RTFs/1.htm", "RTFs/1.bmp", "RTFs/2.rtf",
-                             "pictures/1_a_photo.jpg", "pictures/1_n_logo.png",
-                             "pictures/11_a_x.jpg", "pictures/1_a_scan.tif", "pictures/one.jpg"})
+    for (const char* name :
+         {"RTFs/1.rtf", "RTFs/1.htm", "RTFs/1.bmp", "RTFs/2.rtf", "pictures/1_a_photo.jpg",
+          "pictures/1_n_logo.png", "pictures/11_a_x.jpg", "pictures/1_a_scan.tif", "pictures/one.jpg"})
         writeFile(name, "x");
     ASSERT_TRUE(exists("hotspots/1.txt"));
     f.ConfirmDeletes.setChecked(true);
@@ -173,11 +173,11 @@ TEST_F(Keyboard, F2TogglesThePanelBackToItsDesignPlace) {
 
 TEST_F(Keyboard, BlockShiftMovesEverythingAtOrBelowTheLineWithOneSnapshot) {
     Form1& f = form();
-    draw(&Form1::LabelPic_Click, 600, 1200, 600, 600);    // picture 1: the one held
-    draw(&Form1::LabelPic_Click, 2400, 600, 600, 300);    // picture 2: above the line
-    draw(&Form1::LabelRTB_Click, 2400, 1200, 600, 300);   // text 1: at the line
+    draw(&Form1::LabelPic_Click, 600, 1200, 600, 600);       // picture 1: the one held
+    draw(&Form1::LabelPic_Click, 2400, 600, 600, 300);       // picture 2: above the line
+    draw(&Form1::LabelRTB_Click, 2400, 1200, 600, 300);      // text 1: at the line
     draw(&Form1::LabelHotspot_Click, 4800, 3000, 600, 600);  // hotspot 1: below
-    draw(&Form1::LabelLab_Click, 600, 4000, 600, 300);    // label 1: never shifts
+    draw(&Form1::LabelLab_Click, 600, 4000, 600, 300);       // label 1: never shifts
     f.SnapToGridMove.setChecked(true);
     const int before = S().UndoMax;
 

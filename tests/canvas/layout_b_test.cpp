@@ -41,8 +41,8 @@ TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
     };
     Form1& f = form();
     for (const Case& c : cases) {
-        const std::string what = std::string(c.platformName) + " " + std::to_string(c.fw) + "x" +
-                                 std::to_string(c.fh);
+        const std::string what =
+            std::string(c.platformName) + " " + std::to_string(c.fw) + "x" + std::to_string(c.fh);
         S().WindowsVersionName = c.platformName;
         sizeWindow(c.fw, c.fh);
         canvas::Layout_Scroll_Bars();
@@ -59,8 +59,9 @@ TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
         EXPECT_FLOAT_EQ(f.HScroll1.Width(), c.e.hWidth) << what;
         EXPECT_EQ(f.HScroll1.Min(), 0) << what;
         EXPECT_EQ(f.HScroll1.Max(), c.e.hMax) << what;
-        for (const platform::Control* holder : {static_cast<const platform::Control*>(&f.PictureMouseLocHolder),
-                                                static_cast<const platform::Control*>(&f.PictureMouseLocFakeHolder)}) {
+        for (const platform::Control* holder :
+             {static_cast<const platform::Control*>(&f.PictureMouseLocHolder),
+              static_cast<const platform::Control*>(&f.PictureMouseLocFakeHolder)}) {
             EXPECT_FLOAT_EQ(holder->Left(), 0) << what;
             EXPECT_FLOAT_EQ(holder->Top(), c.e.hTop) << what;
             EXPECT_FLOAT_EQ(holder->Height(), 255) << what;

@@ -56,8 +56,8 @@ TEST_F(Overlay, HitTestZonesSetThePointerAndTheGrabbedEdge) {
         const char* name;
         bool gesture;
         float w, h, x, y;  // outline at 1000, 1000
-        int pointer;        // on the overlay in gesture mode, on the window in draw mode
-        Grab grab;          // Right when the zone leaves the flags alone (the start value)
+        int pointer;       // on the overlay in gesture mode, on the window in draw mode
+        Grab grab;         // Right when the zone leaves the flags alone (the start value)
     };
     const Case cases[] = {
         {"inside", true, 600, 600, 1300, 1300, 15, R},
@@ -269,7 +269,7 @@ TEST_F(Overlay, HeldPictureMovesWithTheOutlineAndDropsWithOneSnapshot) {
 
     f.PictureFake_MouseMove(0, 0, 1300, 2200);  // inside: size-all
     EXPECT_EQ(f.PictureFake.MousePointer(), 15);
-    drag(1300, 2200, 1420, 2440);               // whole-outline drag
+    drag(1300, 2200, 1420, 2440);  // whole-outline drag
     EXPECT_EQ(f.FakeShape.Left(), 1120);
     EXPECT_EQ(f.FakeShape.Top(), 2240);
     EXPECT_EQ(S().GestureActive, 1);

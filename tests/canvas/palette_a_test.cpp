@@ -23,9 +23,7 @@ TEST_F(Palette, FirstFreeIndexIsTheLowestMissingOrHidden) {
         {"after a run", {1, 2, 3}, 4},
     };
     for (const Case& c : cases) {
-        const auto isFree = [&](int i) {
-            return std::find(c.used.begin(), c.used.end(), i) == c.used.end();
-        };
+        const auto isFree = [&](int i) { return std::find(c.used.begin(), c.used.end(), i) == c.used.end(); };
         EXPECT_EQ(canvas::First_Free_Index(isFree), c.expected) << c.name;
     }
     EXPECT_EQ(canvas::First_Free_Index([](int i) { return i == 9999; }), 9999);

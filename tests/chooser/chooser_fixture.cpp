@@ -40,7 +40,8 @@ void ChooserFixture::picture(const std::string& name, int w, int h, const QImage
     const platform::Picture pic = platform::Picture::FromImage(img);
     bool ok = false;
     if (ext == "bmp" || ext == "BMP") ok = platform::SavePicture(pic, target);
-    if (ext == "jpg" || ext == "JPG") ok = platform::WriteJpeg(pic, target, 90, false) == platform::WriteResult::Ok;
+    if (ext == "jpg" || ext == "JPG")
+        ok = platform::WriteJpeg(pic, target, 90, false) == platform::WriteResult::Ok;
     if (ext == "gif") ok = platform::WriteGif(pic, target) == platform::WriteResult::Ok;
     if (ext == "png") ok = img.save(QString::fromStdString(target), "PNG");
     ASSERT_TRUE(ok) << name;
@@ -81,7 +82,8 @@ void ChooserFixture::choose(const std::string& name) {
 std::vector<std::string> ChooserFixture::entries(const std::string& folder) const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(path(folder), ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(path(folder), ec))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

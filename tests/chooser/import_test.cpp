@@ -37,7 +37,9 @@ protected:
     }
 };
 
-uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+uint16_t Le16(const std::string& b, size_t at) {
+    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+}
 uint32_t Be32(const std::string& b, size_t at) {
     return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16) |
            (uint32_t(uint8_t(b[at + 2])) << 8) | uint8_t(b[at + 3]);
@@ -321,7 +323,8 @@ TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
         f.File1_MouseDown(1, 0, 0, 0);
         if (c.refused) {
             ASSERT_EQ(ui().msgBoxes.size(), 1u);
-            EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this PNG file cannot be loaded. It might be too big.");
+            EXPECT_EQ(ui().msgBoxes[0].prompt,
+                      "Sorry, but this PNG file cannot be loaded. It might be too big.");
             EXPECT_EQ(S().ChosenFilePath, "");
             EXPECT_EQ(S().PngSourcePath, "");
             EXPECT_TRUE(f.Image1.picture().empty());

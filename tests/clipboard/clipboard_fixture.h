@@ -94,10 +94,22 @@ protected:
 
     // The keys as the element controls deliver them.
     static constexpr int Ctrl = 17, V = 86, X = 88, C = 67, Z = 90;
-    void keyOnPic(int n, int code) { int k = code, s = 0; form().Pic_KeyDown(n, k, s); }
-    void keyOnHotspot(int n, int code) { int k = code, s = 0; form().Hotspot_KeyDown(n, k, s); }
-    void keyOnText(int n, int code) { int k = code, s = 0; form().RTB_KeyDown(n, k, s); }
-    void keyOnCanvas(int code) { int k = code, s = 0; form().PictureGrid_KeyDown(k, s); }
+    void keyOnPic(int n, int code) {
+        int k = code, s = 0;
+        form().Pic_KeyDown(n, k, s);
+    }
+    void keyOnHotspot(int n, int code) {
+        int k = code, s = 0;
+        form().Hotspot_KeyDown(n, k, s);
+    }
+    void keyOnText(int n, int code) {
+        int k = code, s = 0;
+        form().RTB_KeyDown(n, k, s);
+    }
+    void keyOnCanvas(int code) {
+        int k = code, s = 0;
+        form().PictureGrid_KeyDown(k, s);
+    }
 
     int commits = 0;
 

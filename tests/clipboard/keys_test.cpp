@@ -43,41 +43,52 @@ TEST_F(ClipboardKeys, SequencesOnEachKindWithCtrlArmedAndNot) {
     using T = test::ClipboardFixture;
     const auto putText = [] { platform::Clipboard::SetText("plain words"); };
     const KeyCase cases[] = {
-        {"Ctrl on a hotspot arms C on a picture: the picture is copied", {},
+        {"Ctrl on a hotspot arms C on a picture: the picture is copied",
+         {},
          {{On::Hotspot1, T::Ctrl}, {On::Pic1, T::C}},
          {0, true, true, false, true, false, false, true, 0, 0}},
-        {"Ctrl, another key, then X without Ctrl on a picture: the picture is cut", {},
+        {"Ctrl, another key, then X without Ctrl on a picture: the picture is cut",
+         {},
          {{On::Pic1, T::Ctrl}, {On::Pic1, T::Z}, {On::Pic1, T::X}},
          {0, true, true, true, true, false, false, false, 1, 1}},
-        {"V, X, C without Ctrl do nothing", {},
-         {{On::Pic1, T::V}, {On::Pic1, T::X}, {On::Hotspot1, T::X}, {On::Text1, T::X},
-          {On::Canvas, T::V}},
+        {"V, X, C without Ctrl do nothing",
+         {},
+         {{On::Pic1, T::V}, {On::Pic1, T::X}, {On::Hotspot1, T::X}, {On::Text1, T::X}, {On::Canvas, T::V}},
          {0, true, true, false, false, false, false, true, 0, 0}},
-        {"Ctrl+V on a hotspot and on a text face only disarm", {},
+        {"Ctrl+V on a hotspot and on a text face only disarm",
+         {},
          {{On::Hotspot1, T::Ctrl}, {On::Hotspot1, T::V}, {On::Text1, T::Ctrl}, {On::Text1, T::V}},
          {0, true, true, false, false, false, false, true, 0, 0}},
-        {"Ctrl+X and Ctrl+C on the canvas leave Ctrl armed", {},
+        {"Ctrl+X and Ctrl+C on the canvas leave Ctrl armed",
+         {},
          {{On::Canvas, T::Ctrl}, {On::Canvas, T::X}, {On::Canvas, T::C}},
          {1, true, true, false, false, false, false, true, 0, 0}},
-        {"Ctrl+X on a hotspot takes it off the canvas, without a snapshot", {},
+        {"Ctrl+X on a hotspot takes it off the canvas, without a snapshot",
+         {},
          {{On::Hotspot1, T::Ctrl}, {On::Hotspot1, T::X}},
          {0, false, true, false, false, false, false, false, 0, 0}},
-        {"Ctrl+C on a hotspot keeps it", {},
+        {"Ctrl+C on a hotspot keeps it",
+         {},
          {{On::Hotspot1, T::Ctrl}, {On::Hotspot1, T::C}},
          {0, true, true, false, false, false, false, true, 0, 0}},
-        {"Ctrl+C on a text face puts its RTF on the clipboard", {},
+        {"Ctrl+C on a text face puts its RTF on the clipboard",
+         {},
          {{On::Text1, T::Ctrl}, {On::Text1, T::C}},
          {0, true, true, false, false, true, false, true, 0, 0}},
-        {"Ctrl+X on a text face cuts the element under the mouse", {},
+        {"Ctrl+X on a text face cuts the element under the mouse",
+         {},
          {{On::Text1, T::Ctrl}, {On::Text1, T::X}},
          {0, true, false, false, false, true, false, false, 0, 0}},
-        {"a picture cut while the clipboard holds text takes nothing but is counted", putText,
+        {"a picture cut while the clipboard holds text takes nothing but is counted",
+         putText,
          {{On::Pic1, T::Ctrl}, {On::Pic1, T::X}},
          {0, true, true, false, false, false, true, false, 1, 1}},
-        {"a picture copy after a picture cut ends the cut", {},
+        {"a picture copy after a picture cut ends the cut",
+         {},
          {{On::Pic1, T::Ctrl}, {On::Pic1, T::X}, {On::Pic2, T::Ctrl}, {On::Pic2, T::C}},
          {0, true, true, true, true, false, false, false, 1, 0}},
-        {"a key on a hotspot or text face ends a pending picture cut", {},
+        {"a key on a hotspot or text face ends a pending picture cut",
+         {},
          {{On::Pic1, T::Ctrl}, {On::Pic1, T::X}, {On::Hotspot1, T::Z}},
          {0, true, true, true, true, false, false, false, 1, 0}},
     };
@@ -94,11 +105,21 @@ TEST_F(ClipboardKeys, SequencesOnEachKindWithCtrlArmedAndNot) {
         const int before = S().UndoMax;
         for (const Key& k : c.keys) {
             switch (k.on) {
-            case On::Hotspot1: keyOnHotspot(1, k.code); break;
-            case On::Text1: keyOnText(1, k.code); break;
-            case On::Pic1: keyOnPic(1, k.code); break;
-            case On::Pic2: keyOnPic(2, k.code); break;
-            case On::Canvas: keyOnCanvas(k.code); break;
+                case On::Hotspot1:
+                    keyOnHotspot(1, k.code);
+                    break;
+                case On::Text1:
+                    keyOnText(1, k.code);
+                    break;
+                case On::Pic1:
+                    keyOnPic(1, k.code);
+                    break;
+                case On::Pic2:
+                    keyOnPic(2, k.code);
+                    break;
+                case On::Canvas:
+                    keyOnCanvas(k.code);
+                    break;
             }
         }
         Form1& f = form();

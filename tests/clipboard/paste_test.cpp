@@ -31,7 +31,9 @@ TEST_F(ClipboardPaste, APictureCopiedAndPastedUnderEachChoice) {
     const struct {
         const char* choice;
         const char* file;
-    } cases[] = {{"BMP", "2_a_photo.bmp"}, {"JPG", "2_a_photo.jpg"}, {"GIF", "2_a_photo.gif"},
+    } cases[] = {{"BMP", "2_a_photo.bmp"},
+                 {"JPG", "2_a_photo.jpg"},
+                 {"GIF", "2_a_photo.gif"},
                  {"PNG", "2_a_photo.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
@@ -215,8 +217,7 @@ TEST_F(ClipboardPaste, WithoutAPictureOnTheClipboardTheCutPictureStays) {
     const struct {
         const char* name;
         bool textOnClipboard;
-    } cases[] = {{"text on the clipboard at the cut", true},
-                 {"the clipboard emptied after the cut", false}};
+    } cases[] = {{"text on the clipboard at the cut", true}, {"the clipboard emptied after the cut", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();

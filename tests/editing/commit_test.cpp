@@ -13,7 +13,8 @@ using test::EditingFixture;
 
 // The porting notes' canonical document and what the converter makes of it.
 constexpr const char* TwoParagraphs =
-    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}}\r\n"
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New "
+    "Roman;}}\r\n"
     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
     "\\viewkind4\\uc1\\pard\\qc\\cf1\\f1\\fs24\\b Hello\\b0\\par\r\n"
     "\\pard\\cf0\\f0\\fs20 Body text\\par\r\n"
@@ -214,8 +215,8 @@ TEST_F(Commit, CtrlVIsSwallowedOnlyWithoutTextOnTheClipboard) {
         int key, shift;
         bool swallowed;
     };
-    for (const Case& c : std::vector<Case>{{"", 86, 2, true}, {"text", 86, 2, false}, {"", 86, 3, false},
-                                            {"", 65, 2, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"", 86, 2, true}, {"text", 86, 2, false}, {"", 86, 3, false}, {"", 65, 2, false}}) {
         platform::Clipboard::Clear();
         if (!c.clipboard.empty()) platform::Clipboard::SetText(c.clipboard);
         int key = c.key, shift = c.shift;

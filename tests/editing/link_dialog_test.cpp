@@ -43,7 +43,8 @@ TEST(HotspotLink, RecordBytes) {
     p.left = "10";
     p.top = "";
     p.width = "abc";
-    EXPECT_EQ(editing::Hotspot_Link_Record("same browser", "www.foo.com", p), "\"same browser\",\"www.foo.com\"\r\n");
+    EXPECT_EQ(editing::Hotspot_Link_Record("same browser", "www.foo.com", p),
+              "\"same browser\",\"www.foo.com\"\r\n");
     EXPECT_EQ(editing::Hotspot_Link_Record("email", "a@b.c", p), "\"email\",\"a@b.c\"\r\n");
     EXPECT_EQ(editing::Hotspot_Link_Record("popup", "x.org", p),
               "\"popup\",\"x.org\",1,0,0,1,0,0,1,\"10\",\"\",\"abc\",\"300\"\r\n");
@@ -104,7 +105,8 @@ TEST_F(LinkDialog, APopupRecordIsWrittenAndReadBack) {
     f.TextPopupHeight.setText("");
     f.CommandHotspotCallOK_Click();
 
-    EXPECT_EQ(readFile("hotspots/2.txt"), "\"popup\",\"pop.example.org\",1,0,0,0,0,0,1,\"40\",\"0\",\"300\",\"\"\r\n");
+    EXPECT_EQ(readFile("hotspots/2.txt"),
+              "\"popup\",\"pop.example.org\",1,0,0,0,0,0,1,\"40\",\"0\",\"300\",\"\"\r\n");
     EXPECT_EQ(readFile("snapshots/1/hotspots/2.txt"), readFile("hotspots/2.txt")) << "one step after OK";
     EXPECT_FALSE(f.PictureHotspotCallSelectorHolder.Visible());
     EXPECT_TRUE(f.File.Enabled());

@@ -24,7 +24,7 @@ TEST_F(TextMenu, EntriesSetTheSelectionsFormat) {
     f.FontGeorgia_Click();
     EXPECT_EQ(box.SelFontName(), std::optional<std::string>("Georgia"));
     const std::pair<void (Form1::*)(), float> sizes[] = {
-        {&Form1::FontSizeOne_Click, 6},   {&Form1::FontSizeTwo_Click, 9},  {&Form1::FontSizeThree_Click, 12},
+        {&Form1::FontSizeOne_Click, 6},   {&Form1::FontSizeTwo_Click, 9},   {&Form1::FontSizeThree_Click, 12},
         {&Form1::FontSizeFour_Click, 14}, {&Form1::FontSizeFive_Click, 18}, {&Form1::FontSizeSix_Click, 22},
         {&Form1::FontSizeSeven_Click, 36}};
     for (const auto& [entry, points] : sizes) {

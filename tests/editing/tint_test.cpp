@@ -57,7 +57,8 @@ TEST(Blend, TintAndMaskSmallerThanTheRenderingCountAsBackground) {
 }
 
 TEST(GreyscaleMask, GreyInEveryColourByte) {
-    PixelBuffer p{4, 1, {255, 255, 255, 9, 0, 0, 0, 9, 0, 0, 255, 9, 255, 0, 0, 9}};  // white, black, red, blue
+    PixelBuffer p{
+        4, 1, {255, 255, 255, 9, 0, 0, 0, 9, 0, 0, 255, 9, 255, 0, 0, 9}};  // white, black, red, blue
     const PixelBuffer m = editing::Make_Greyscale_Mask(p);
     const std::uint8_t expected[] = {255, 0, 76, 29};
     for (int x = 0; x < 4; ++x) {

@@ -58,7 +58,8 @@ std::string Gif(unsigned rgb) {
 }
 
 std::string RunChromium(const fs::path& profile, const std::string& args) {
-    const std::string cmd = std::string(Chromium) +
+    const std::string cmd =
+        std::string(Chromium) +
         " --headless --no-sandbox --disable-gpu --disable-background-networking"
         " --disable-component-update --disable-sync --no-first-run --hide-scrollbars --user-data-dir='" +
         profile.string() + "' --virtual-time-budget=10000 " + args + " 2>/dev/null";
@@ -152,8 +153,9 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     Put("transparent.gif", TransparentGif);
     const std::string k = "snapshots/1/";
     Put(k + "wallpaper/my wall.bmp", Bmp(8, 8));
-    Put(k + "pictures.txt", "1,1200,480,2400,1500\r\n2,0,3000,240,120\r\n4,300,3000,150,150\r\n"
-                            "5,450,3000,150,150\r\n");
+    Put(k + "pictures.txt",
+        "1,1200,480,2400,1500\r\n2,0,3000,240,120\r\n4,300,3000,150,150\r\n"
+        "5,450,3000,150,150\r\n");
     Put(k + "pictures/4_a_caf\xc3\xa9.bmp", Bmp(12, 12));
     Put(k + "pictures/1_a_sun set.bmp", Bmp(32, 20));
     Put(k + "pictures/2_n_it's (1).bmp", Bmp(16, 8));
@@ -179,10 +181,11 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     WriteBytes(site / "probe.htm", page);
 
     const std::string cmd = std::string(Chromium) +
-        " --headless --no-sandbox --disable-gpu --disable-background-networking"
-        " --disable-component-update --disable-sync --no-first-run --user-data-dir='" +
-        (Root() / "profile").string() + "' --virtual-time-budget=10000 --dump-dom 'file://" +
-        (site / "probe.htm").string() + "' 2>/dev/null";
+                            " --headless --no-sandbox --disable-gpu --disable-background-networking"
+                            " --disable-component-update --disable-sync --no-first-run --user-data-dir='" +
+                            (Root() / "profile").string() +
+                            "' --virtual-time-budget=10000 --dump-dom 'file://" +
+                            (site / "probe.htm").string() + "' 2>/dev/null";
     std::string dom;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
@@ -194,8 +197,7 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     const auto to = dom.find("</pre>", from);
     std::istringstream lines(dom.substr(from + 16, to - from - 16));
     std::map<std::string, std::string> seen;
-    for (std::string line; std::getline(lines, line);)
-        seen[line.substr(0, line.find(' '))] = line;
+    for (std::string line; std::getline(lines, line);) seen[line.substr(0, line.find(' '))] = line;
 
     const std::map<std::string, std::string> expected = {
         {"body", "body 0 0 0 0 8"},
@@ -227,7 +229,8 @@ protected:
         Put("snapshots/2/pictures.txt", list);
         Put("snapshots/2/hotspots.txt", "1,150,900,450,450\r\n2,750,900,450,450\r\n");
         Put("snapshots/2/hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
-        Put("snapshots/2/hotspots/2.txt", "\"popup\",\"it's.htm\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
+        Put("snapshots/2/hotspots/2.txt",
+            "\"popup\",\"it's.htm\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
         site_ = Root() / "my site";
         fs::create_directories(site_);
         S().PageFolder = site_.string();
@@ -240,7 +243,8 @@ protected:
         ASSERT_EQ(shot.height, 300) << file;
         for (std::size_t i = 0; i < std::size(Names); ++i)
             EXPECT_TRUE(Near(shot.At(static_cast<int>(25 + 38 * i), 25), Colour(i)))
-                << file << ": " << Names[i] << std::hex << " shows " << shot.At(static_cast<int>(25 + 38 * i), 25);
+                << file << ": " << Names[i] << std::hex << " shows "
+                << shot.At(static_cast<int>(25 + 38 * i), 25);
         EXPECT_TRUE(Near(shot.At(25, 75), Hotspot)) << file << std::hex << " " << shot.At(25, 75);
         EXPECT_TRUE(Near(shot.At(65, 75), Hotspot)) << file << std::hex << " " << shot.At(65, 75);
         EXPECT_TRUE(Near(shot.At(300, 200), Wall)) << file << std::hex << " " << shot.At(300, 200);
@@ -250,11 +254,11 @@ protected:
         return static_cast<unsigned>(((40 + 20 * i) << 16) | ((200 - 15 * i) << 8) | (100 + 10 * i));
     }
     static constexpr unsigned Wall = 0x102030, Hotspot = 0xF0E010;
-    static constexpr const char* Names[] = {
-        "1_a_plain.bmp",       "2_a_back\\slash.bmp",       "3_n_d\\..\\..\\x.bmp",
-        "4_a_*.bmp",           "5_a_it's \"q\" (1).bmp",    "6_a_a&copy.bmp",
-        "7_a_R&amp;D.bmp",     "8_a_tab\there\x01.bmp",     "9_a_line\r\nbreak.bmp",
-        "10_a_caf\xc3\xa9 #1?%20.bmp"};
+    static constexpr const char* Names[] = {"1_a_plain.bmp",          "2_a_back\\slash.bmp",
+                                            "3_n_d\\..\\..\\x.bmp",   "4_a_*.bmp",
+                                            "5_a_it's \"q\" (1).bmp", "6_a_a&copy.bmp",
+                                            "7_a_R&amp;D.bmp",        "8_a_tab\there\x01.bmp",
+                                            "9_a_line\r\nbreak.bmp",  "10_a_caf\xc3\xa9 #1?%20.bmp"};
     fs::path site_;
 };
 
@@ -320,8 +324,8 @@ TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
     const std::string records[] = {
         "\"popup\",\"it's.htm\",0,0,0,0,0,0,0,\"(" + payload + ")\",\"0\",\"300\",\"300\"",
         "\"popup\",\"x\nautofocus onfocus=" + payload + " \",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"",
-        "\"popup\",\"y\fautofocus onfocus=" + payload + "\",0,0,0,0,0,0,0,\"0\",\"0\",\"1\fonfocus=" + payload +
-            "\",\"300\"",
+        "\"popup\",\"y\fautofocus onfocus=" + payload +
+            "\",0,0,0,0,0,0,0,\"0\",\"0\",\"1\fonfocus=" + payload + "\",\"300\"",
         "\"same browser\",\"a.htm' onmouseover='" + payload + "\"",
         "\"popup\",\"z.htm');" + payload + ";('\",0,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"",
     };
@@ -336,17 +340,20 @@ TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
     std::string page = Get("_output.htm");
     page.insert(page.rfind("</body>"), ScriptProbe);
     WriteBytes(Root() / "probe.htm", page);
-    const std::string dom =
-        RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((Root() / "probe.htm").string()) + "'");
+    const std::string dom = RunChromium(
+        Root() / "profile", "--dump-dom '" + PathToFileUrl((Root() / "probe.htm").string()) + "'");
     const auto from = dom.find("<pre id=\"probe\">");
     ASSERT_NE(from, std::string::npos) << dom;
     const std::string probe = dom.substr(from + 16, dom.find("</pre>", from) - from - 16);
     EXPECT_EQ(probe,
               "ran -\nfollowed 0\n"
-              "opened \"it's.htm\" \"x\\nautofocus onfocus=" + payload + " \" \"y\\fautofocus onfocus=" + payload +
-                  "\" \"z.htm');" + payload + ";('\"\n"
-              "title &lt;/title&gt;&lt;script&gt;" + payload + "&lt;/script&gt;\n"
-              "fonts 5");
+              "opened \"it's.htm\" \"x\\nautofocus onfocus=" +
+                  payload + " \" \"y\\fautofocus onfocus=" + payload + "\" \"z.htm');" + payload +
+                  ";('\"\n"
+                  "title &lt;/title&gt;&lt;script&gt;" +
+                  payload +
+                  "&lt;/script&gt;\n"
+                  "fonts 5");
 }
 
 }  // namespace

@@ -86,10 +86,9 @@ protected:
         std::erase_if(outside, [](const auto& f) {
             return f.first.starts_with("My App/") || f.first.starts_with("site/");
         });
-        const std::map<std::string, std::string> expected = {
-            {"payload.png", "outside the working area"},
-            {"victims/a.txt", "a victim"},
-            {"victims/b.gif", "a victim"}};
+        const std::map<std::string, std::string> expected = {{"payload.png", "outside the working area"},
+                                                             {"victims/a.txt", "a victim"},
+                                                             {"victims/b.gif", "a victim"}};
         EXPECT_EQ(outside, expected);
     }
 
@@ -182,8 +181,9 @@ TEST_F(FieldEscapes, LinksPlacesAndFolderNamesCannotEndTheirAttribute) {
     ASSERT_EQ(anchors.size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(anchors[i].starts_with(cases[i].anchor)) << anchors[i];
-        EXPECT_TRUE(anchors[i].ends_with("<img name='transparent' SRC='transparent.gif' alt='' border='0' "
-                                         "width='10' height='10'>"))
+        EXPECT_TRUE(
+            anchors[i].ends_with("<img name='transparent' SRC='transparent.gif' alt='' border='0' "
+                                 "width='10' height='10'>"))
             << anchors[i];
     }
 
@@ -200,8 +200,9 @@ TEST_F(FieldEscapes, LinksPlacesAndFolderNamesCannotEndTheirAttribute) {
 
 TEST(PlaceValues, WholeNumbersOnly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"300", "300"}, {" 20 ", "20"}, {"-5", "-5"}, {"", "0"}, {"1.5", "0"}, {"3 00", "0"},
-        {"0x10", "0"}, {"1e3", "0"}, {"12345678901", "0"}, {"(alert(1))", "0"}, {"-", "0"}};
+        {"300", "300"},       {" 20 ", "20"},      {"-5", "-5"},  {"", "0"},
+        {"1.5", "0"},         {"3 00", "0"},       {"0x10", "0"}, {"1e3", "0"},
+        {"12345678901", "0"}, {"(alert(1))", "0"}, {"-", "0"}};
     for (auto [text, written] : cases) EXPECT_EQ(PlaceValue(text), written) << text;
 }
 
@@ -312,7 +313,8 @@ TEST_F(FullDisk, AFailedPictureCopyFailsTheSaveAndLeavesNoTruncatedCopy) {
     // Copies made before the failing one may stay; nothing older changed and nothing is cut.
     for (const auto& [name, bytes] : Older()) EXPECT_EQ(left[name], bytes) << name;
     for (const auto& [name, bytes] : left)
-        EXPECT_TRUE(Older().count(name) || name == "pictures/x.jpg" || name == "pictures/my wall.gif") << name;
+        EXPECT_TRUE(Older().count(name) || name == "pictures/x.jpg" || name == "pictures/my wall.gif")
+            << name;
 }
 
 TEST_F(FullDisk, NoFileSlotsLeftRefusesTheSaveInsteadOfWritingInPlace) {

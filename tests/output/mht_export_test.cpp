@@ -13,8 +13,7 @@ namespace kelvo::output::testing {
 namespace {
 
 std::string DecodeBase64(const std::string& text) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     unsigned bits = 0, value = 0;
     for (char c : text) {
@@ -56,7 +55,12 @@ TEST_F(MhtExport, EmptyPageArchive) {
     S().ExportQuietly = 1;
     S().ExportTargetPath = App("_output.mht").string();
     bool asked = false;
-    ASSERT_TRUE(Export_MHT([&](auto&, auto&) { asked = true; return std::nullopt; }, ""));
+    ASSERT_TRUE(Export_MHT(
+        [&](auto&, auto&) {
+            asked = true;
+            return std::nullopt;
+        },
+        ""));
     EXPECT_FALSE(asked);
     EXPECT_EQ(S().ExportQuietly, 0);
     EXPECT_EQ(Get("_output.mht"), Golden("empty_archive.mht"));
@@ -66,9 +70,10 @@ TEST_F(SampleMhtExport, EveryEmbeddedFileIsOnePartThatDecodesToItsSource) {
     ASSERT_TRUE(Write_MHT_Archive(App("_output.mht").string()));
     const std::string archive = Get("_output.mht");
     EXPECT_EQ(archive, Golden("sample_archive.mht"));
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"my%20wall.gif", WallBytes}, {"x.jpg", XBytes}, {"sun%20set.jpg", SunBytes},
-        {"transparent.gif", TransparentGif}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"my%20wall.gif", WallBytes},
+                                                                       {"x.jpg", XBytes},
+                                                                       {"sun%20set.jpg", SunBytes},
+                                                                       {"transparent.gif", TransparentGif}};
     EXPECT_EQ(Parts(archive), expected);
     // The encoded parts stay in temp, numbered in the order of embedding.
     EXPECT_EQ(DecodeBase64(Get("temp/3_sun%20set.jpg")), SunBytes);
@@ -87,12 +92,10 @@ TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {
     ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
     const std::string archive = Get("out.mht");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"it%27s.jpg", "wall"}, {"big%20one.bmp", big}, {"100%25.gif", "percent"},
-        {"%28x%29.png", ""}};
+        {"it%27s.jpg", "wall"}, {"big%20one.bmp", big}, {"100%25.gif", "percent"}, {"%28x%29.png", ""}};
     EXPECT_EQ(Parts(archive), expected);
     for (const auto& [name, bytes] : expected)
-        EXPECT_NE(archive.find("cid:" + name + (name == "it%27s.jpg" ? "'" : ")")),
-                  std::string::npos)
+        EXPECT_NE(archive.find("cid:" + name + (name == "it%27s.jpg" ? "'" : ")")), std::string::npos)
             << name;
     EXPECT_NE(archive.find("Content-Type: image/bmp\r\n"), std::string::npos);
     // Every encoded line is at most 76 characters.
@@ -132,11 +135,12 @@ TEST_F(MhtExport, AWallpaperNamedLikeTheHotspotPictureTravelsUnderAnotherName) {
     ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
     const std::string archive = Get("out.mht");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"transparent_3.gif", "the wallpaper"}, {"transparent_2.gif", "a picture"},
+        {"transparent_3.gif", "the wallpaper"},
+        {"transparent_2.gif", "a picture"},
         {"transparent.gif", "the hotspot picture"}};
     EXPECT_EQ(Parts(archive), expected);
-    for (const char* ref : {"background='cid:transparent_3.gif'", "url(cid:transparent_2.gif)",
-                            "SRC='cid:transparent.gif'"})
+    for (const char* ref :
+         {"background='cid:transparent_3.gif'", "url(cid:transparent_2.gif)", "SRC='cid:transparent.gif'"})
         EXPECT_NE(archive.find(ref), std::string::npos) << ref;
 }
 
@@ -158,12 +162,13 @@ TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
 TEST_F(MhtExport, ATextLineStartingWithADivCloseEndsTheTextHtml) {
     S().UndoIndex = 2;
     Put("snapshots/2/texts.txt", "1,0,0,15,15\r\n");
-    Put("snapshots/2/RTFs/1.htm", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\n<P>kept</P>\r\n"
-                                  "</DIV> ends it\r\n<P>dropped</P>\r\n</BODY>\r\n");
+    Put("snapshots/2/RTFs/1.htm",
+        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\n<P>kept</P>\r\n"
+        "</DIV> ends it\r\n<P>dropped</P>\r\n</BODY>\r\n");
     Put("snapshots/2/RTFs/1.rtf", "{\\rtf1 kept}\r\n");
     ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
-    EXPECT_NE(Get("out.mht").find(Crlf({"<P>kept</P>", "</DIV> ends it", "<!--", "{\\rtf1 kept}",
-                                        "// -->", "</body>"})),
+    EXPECT_NE(Get("out.mht").find(
+                  Crlf({"<P>kept</P>", "</DIV> ends it", "<!--", "{\\rtf1 kept}", "// -->", "</body>"})),
               std::string::npos);
 }
 

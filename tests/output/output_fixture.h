@@ -108,25 +108,28 @@ protected:
         const std::string k = "snapshots/3/";
         Put(k + "wallpaper/my wall.gif", WallBytes);
         Put(k + "wallpaper/notes.txt", "not a picture");
-        Put(k + "pictures.txt", "1,0,0,150,150\r\n2,1200,480,2400,1500\r\n3,15,15,15,15\r\n"
-                                "7,30,30,30,30\r\n");
+        Put(k + "pictures.txt",
+            "1,0,0,150,150\r\n2,1200,480,2400,1500\r\n3,15,15,15,15\r\n"
+            "7,30,30,30,30\r\n");
         Put(k + "pictures/1_a_x.jpg", XBytes);
         Put(k + "pictures/12_a_y.jpg", "twelve");
         Put(k + "pictures/2_a_sun set.jpg", SunBytes);
         Put(k + "pictures/7x.jpg", "bare index prefix");
         Put(k + "texts.txt", "1,1200,480,2400,1500\r\n2,487,7,300,300\r\n");
-        Put(k + "RTFs/1.htm", "<HTML>\r\n<HEAD>\r\n<META NAME=x>\r\n<TITLE></TITLE>\r\n"
-                              "</HEAD>\r\n<STYLE></STYLE>\r\n<BODY>\r\n"
-                              "<P>Hello &amp; welcome</P>\r\n<P>second</P>\r\n</BODY>\r\n</HTML>\r\n");
-        Put(k + "RTFs/1.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
-                              "\\pard arrow --> here\\par\r\n}\r\n");
-        Put(k + "hotspots.txt", "1,0,0,1200,600\r\n2,1200,0,1200,600\r\n3,2400,0,1200,600\r\n"
-                                "4,1200,480,1200,600\r\n5,0,600,1200,600\r\n6,0,1200,1200,600\r\n");
+        Put(k + "RTFs/1.htm",
+            "<HTML>\r\n<HEAD>\r\n<META NAME=x>\r\n<TITLE></TITLE>\r\n"
+            "</HEAD>\r\n<STYLE></STYLE>\r\n<BODY>\r\n"
+            "<P>Hello &amp; welcome</P>\r\n<P>second</P>\r\n</BODY>\r\n</HTML>\r\n");
+        Put(k + "RTFs/1.rtf",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
+            "\\pard arrow --> here\\par\r\n}\r\n");
+        Put(k + "hotspots.txt",
+            "1,0,0,1200,600\r\n2,1200,0,1200,600\r\n3,2400,0,1200,600\r\n"
+            "4,1200,480,1200,600\r\n5,0,600,1200,600\r\n6,0,1200,1200,600\r\n");
         Put(k + "hotspots/1.txt", "\"same browser\",\"www.\"\r\n");
         Put(k + "hotspots/2.txt", "\"different browser\",\"tom's page.htm\"\r\n");
         Put(k + "hotspots/3.txt", "\"email\",\"me@example.com\"\r\n");
-        Put(k + "hotspots/4.txt",
-            "\"popup\",\"page2.htm\",1,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
+        Put(k + "hotspots/4.txt", "\"popup\",\"page2.htm\",1,0,0,0,0,0,0,\"0\",\"0\",\"300\",\"300\"\r\n");
         Put(k + "hotspots/6.txt", "\"ftp\",\"x\"\r\n");
     }
 

@@ -84,21 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kelvo::S().UndoIndex = static_cast<int16_t>(k);
     const std::string snap = "snapshots/" + std::to_string(k) + "/";
 
-    const std::string names[] = {snap + "pictures.txt", snap + "texts.txt",
-                                 snap + "hotspots.txt", snap + "hotspots/1.txt",
-                                 snap + "hotspots/12.txt", snap + "RTFs/3.htm",
-                                 snap + "RTFs/3.rtf",  "header/title.txt",
-                                 "header/scrollbar.txt"};
+    const std::string names[] = {snap + "pictures.txt",   snap + "texts.txt",       snap + "hotspots.txt",
+                                 snap + "hotspots/1.txt", snap + "hotspots/12.txt", snap + "RTFs/3.htm",
+                                 snap + "RTFs/3.rtf",     "header/title.txt",       "header/scrollbar.txt"};
     std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::size_t at = 0;
     std::string pieces[3];  // the picture's, the wallpaper's and the temp file's names
     std::size_t piece = 0;
     for (std::size_t i = 0; at != std::string::npos && i < std::size(names) + 3; ++i) {
         const auto end = input.find('\0', at);
-        const std::string part =
-            input.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (i < std::size(names)) Put(app / names[i], part);
-        else pieces[piece++] = part;
+        const std::string part = input.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (i < std::size(names))
+            Put(app / names[i], part);
+        else
+            pieces[piece++] = part;
         at = end == std::string::npos ? end : end + 1;
     }
     Put(app / snap / "pictures/1_a_p (1).gif", "GIF89a");

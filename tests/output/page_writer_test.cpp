@@ -39,8 +39,8 @@ TEST_F(SamplePageWriter, PageFollowsTheSnapshotOnShow) {
 TEST_F(PageWriter, DamagedListsAndMissingFilesStillGiveAValidPage) {
     S().UndoIndex = 5;
     const std::string k = "snapshots/5/";
-    Put(k + "pictures.txt", "\"junk\",1,2,3,4\r\n9,15,\r\n");        // a bad index, a cut record
-    Put(k + "texts.txt", "4,60,60,");                                  // cut short
+    Put(k + "pictures.txt", "\"junk\",1,2,3,4\r\n9,15,\r\n");         // a bad index, a cut record
+    Put(k + "texts.txt", "4,60,60,");                                 // cut short
     Put(k + "hotspots.txt", "2,30,30,300,300\r\n99999,1,1,1,1\r\n");  // record file missing
     Put(k + "pictures/9_a_lost.gif", "never referenced");
     ASSERT_TRUE(Write_Output_Page());
@@ -70,8 +70,7 @@ TEST_F(PageWriter, AnRtfLineCannotCloseTheComment) {
     const auto open = page.find("<!--\r\na");
     ASSERT_NE(open, std::string::npos);
     const auto close = page.find("-->", open);
-    EXPECT_EQ(page.substr(open, close - open + 3),
-              "<!--\r\na--\\'3eb --!\\'3e c\r\n// --\\'3e\r\n// -->");
+    EXPECT_EQ(page.substr(open, close - open + 3), "<!--\r\na--\\'3eb --!\\'3e c\r\n// --\\'3e\r\n// -->");
 }
 
 TEST_F(PageWriter, PopupValuesCannotEndTheUnquotedAttribute) {
@@ -80,9 +79,9 @@ TEST_F(PageWriter, PopupValuesCannotEndTheUnquotedAttribute) {
     Put("snapshots/2/hotspots/1.txt",
         "\"popup\",\"my page.htm\",0,0,0,0,0,0,1,\"1\t0\",\" -20 \",\"3 00\",\"x>y\"\r\n");
     ASSERT_TRUE(Write_Output_Page());
-    EXPECT_NE(Get("_output.htm").find(
-                  "\r\n<a href='#' onClick=javascript:popup('my\\x20page.htm','1','no','no','no',"
-                  "'no','no','no','yes',0,-20,0,0);return&#32;false;><img "),
+    EXPECT_NE(Get("_output.htm")
+                  .find("\r\n<a href='#' onClick=javascript:popup('my\\x20page.htm','1','no','no','no',"
+                        "'no','no','no','yes',0,-20,0,0);return&#32;false;><img "),
               std::string::npos);
 }
 
@@ -115,8 +114,8 @@ TEST(PageWriterValues, ColourIsRrggbbOfTheStoredBgr) {
 }
 
 TEST(PageWriterValues, PixelsAreWholeTwipsDividedBy15) {
-    const std::pair<double, const char*> cases[] = {
-        {1200, "80"}, {487, "32"}, {7, "0"}, {-20, "-1"}, {29.5, "2"}, {44.5, "2"}, {45.5, "3"}};
+    const std::pair<double, const char*> cases[] = {{1200, "80"}, {487, "32"}, {7, "0"},   {-20, "-1"},
+                                                    {29.5, "2"},  {44.5, "2"}, {45.5, "3"}};
     for (auto [twips, text] : cases) EXPECT_EQ(PixelText(twips), text) << twips;
 }
 

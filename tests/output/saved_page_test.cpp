@@ -59,8 +59,9 @@ TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
     S().UndoIndex = 6;
     const std::string k = "snapshots/6/";
     Put(k + "wallpaper/Wall.gif", "the wallpaper");
-    Put(k + "pictures.txt", "1,0,0,15,15\r\n2,0,0,15,15\r\n3,0,0,15,15\r\n4,0,0,15,15\r\n"
-                            "5,0,0,15,15\r\n");
+    Put(k + "pictures.txt",
+        "1,0,0,15,15\r\n2,0,0,15,15\r\n3,0,0,15,15\r\n4,0,0,15,15\r\n"
+        "5,0,0,15,15\r\n");
     Put(k + "pictures/5_a_wall.GIF", "a picture named like the wallpaper");
     Put(k + "pictures/1_a_logo.gif", "first logo");
     Put(k + "pictures/2_n_logo.gif", "second logo");
@@ -70,10 +71,9 @@ TEST_F(SavedPage, PicturesWithTheSameOwnNameGetDistinctCopies) {
     Put(k + "hotspots/1.txt", "\"same browser\",\"a.htm\"\r\n");
     ASSERT_TRUE(Write_Upload_Page());
     const std::string page = ReadBytes(site_ / "index.htm");
-    for (const char* ref : {"url(pictures/logo.gif)", "url(pictures/logo_3.gif)",
-                            "url(pictures/LOGO_2.gif)", "url(pictures/transparent_2.gif)",
-                            "url(pictures/wall_2.GIF)", "SRC='pictures/transparent.gif'",
-                            "background='pictures/Wall.gif'"})
+    for (const char* ref : {"url(pictures/logo.gif)", "url(pictures/logo_3.gif)", "url(pictures/LOGO_2.gif)",
+                            "url(pictures/transparent_2.gif)", "url(pictures/wall_2.GIF)",
+                            "SRC='pictures/transparent.gif'", "background='pictures/Wall.gif'"})
         EXPECT_NE(page.find(ref), std::string::npos) << ref;
     EXPECT_EQ(ReadBytes(site_ / "pictures/logo.gif"), "first logo");
     EXPECT_EQ(ReadBytes(site_ / "pictures/logo_3.gif"), "second logo");

@@ -79,7 +79,8 @@ TEST_F(PageSettings, TilesCoverTheCanvasAndAnEmptyTileNeedsNone) {
         int tiles;
     };
     const Case cases[] = {{15360, 1500, 11}, {15360, 1920, 8}, {1000, 1500, 1}, {15360, 0, 0}, {0, 1500, 0}};
-    for (const Case& c : cases) EXPECT_EQ(page::Tile_Count(c.length, c.tile), c.tiles) << c.length << "/" << c.tile;
+    for (const Case& c : cases)
+        EXPECT_EQ(page::Tile_Count(c.length, c.tile), c.tiles) << c.length << "/" << c.tile;
 }
 
 TEST_F(PageSettings, NoWallpaperAsksWhenConfirmDeletesIsTicked) {

@@ -138,7 +138,11 @@ TEST_F(SaveFlow, TraySavesThePageWithItsPicturesAndGivesBackTheMenus) {
 TEST_F(SaveFlow, OverwriteIsAskedAndNoLeavesThePageAndEmptiesTheTarget) {
     PutPicturePage();
     const std::string folder = site("web");
-    { FILE* f = std::fopen((folder + "/index.htm").c_str(), "wb"); std::fputs("old page", f); std::fclose(f); }
+    {
+        FILE* f = std::fopen((folder + "/index.htm").c_str(), "wb");
+        std::fputs("old page", f);
+        std::fclose(f);
+    }
     OpenTray(folder);
     Type("index.htm", "pictures");
     ui().msgBoxAnswers = {platform::vbNo};
@@ -207,14 +211,24 @@ TEST_F(SaveFlow, TheTrayRefusesWhatItCannotSaveAndWritesNothing) {
     const Case cases[] = {
         {"no name", "", "pictures", {}, {"Please type webpage name (or cancel)"}},
         {"blanks", "   ", "pictures", {}, {"Please type webpage name (or cancel)"}},
-        {"no pictures", "index.htm", "", {}, {"Please type the name of a picture folder to be created (or cancel)"}},
+        {"no pictures",
+         "index.htm",
+         "",
+         {},
+         {"Please type the name of a picture folder to be created (or cancel)"}},
         {"a folder in the name", "sub/index.htm", "pictures", {}, {badName}},
         {"a way out in the name", "../index.htm", "pictures", {}, {badName}},
         {"a backslash in the name", "sub\\index.htm", "pictures", {}, {badName}},
         {"dots for a name", "..", "pictures", {}, {badName}},
-        {"a name too long", std::string(300, 'x') + ".htm", "pictures", {},
+        {"a name too long",
+         std::string(300, 'x') + ".htm",
+         "pictures",
+         {},
          {"The webpage name is too long. Please type a shorter name (or cancel)"}},
-        {"a relative climb", "index.htm", "../images", {platform::vbOK, platform::vbOK, platform::vbCancel},
+        {"a relative climb",
+         "index.htm",
+         "../images",
+         {platform::vbOK, platform::vbOK, platform::vbCancel},
          {warning, warning, warning}},
         {"the parent as picture folder", "index.htm", "..", {}, {badPictures}},
         {"a climb by backslash", "index.htm", "images\\..", {}, {badPictures}},
@@ -245,7 +259,8 @@ TEST_F(SaveFlow, NamesBeyondASCIIAndWithQuotesAreSavedUnderTheirOwnSpelling) {
         const char* typed;  // as the text box gives it (Windows-1252)
         const char* file;   // on disk (UTF-8)
     };
-    const Case cases[] = {{"caf\xe9 page.htm", "caf\xc3\xa9 page.htm"}, {"it's \"mine\".htm", "it's \"mine\".htm"}};
+    const Case cases[] = {{"caf\xe9 page.htm", "caf\xc3\xa9 page.htm"},
+                          {"it's \"mine\".htm", "it's \"mine\".htm"}};
     const std::string folder = site("web");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -281,8 +296,9 @@ TEST_F(SaveFlow, TheProgramFolderAndAVanishedFolderAreRefused) {
     fs::remove(folder);
     ui().msgBoxes.clear();
     tray().CommandWebpageSave_Click();
-    EXPECT_EQ(Prompts(), std::vector<std::string>{"The folder " + folder +
-                                                  " cannot be found. Please choose another folder (or cancel)"});
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{"The folder " + folder +
+                                       " cannot be found. Please choose another folder (or cancel)"});
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(tray().Visible());
 }
@@ -301,7 +317,9 @@ TEST_F(SaveFlow, PicturesAlreadyThereAreAskedAboutAndTheUsersFilesStay) {
     ui().msgBoxAnswers = {platform::vbCancel};
     tray().CommandWebpageSave_Click();
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_EQ(ui().msgBoxes[0].prompt.rfind("The subfolder 'pictures' you have chosen for the pictures exists", 0), 0u);
+    EXPECT_EQ(
+        ui().msgBoxes[0].prompt.rfind("The subfolder 'pictures' you have chosen for the pictures exists", 0),
+        0u);
     EXPECT_FALSE(fs::exists(folder + "/index.htm"));
 
     ui().msgBoxAnswers = {platform::vbOK};

@@ -153,7 +153,8 @@ TEST(PlatformControlArrays, TypeEventsAreWiredForTemplateAndNewMembers) {
     Form f;
     ControlArray<TextBox> UniformText(&f);
     std::vector<int> changed;
-    UniformText.OnMemberCreated([&](TextBox& t, int i) { t.Change = [&changed, i] { changed.push_back(i); }; });
+    UniformText.OnMemberCreated(
+        [&](TextBox& t, int i) { t.Change = [&changed, i] { changed.push_back(i); }; });
     UniformText.Load(4);
     UniformText(0).setText("a");
     UniformText(4).setText("b");

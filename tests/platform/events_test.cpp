@@ -319,8 +319,8 @@ TEST(PlatformDragEvents, AutomaticDragRaisesDragOverAndDragDropOnTheTarget) {
     EXPECT_EQ(sourceDowns, 0);
     // The first DragOver comes with the press, on the panel itself.
     EXPECT_EQ(log, (std::vector<std::string>{"panel over 0 30,30 panel", "panel over 1 -5550,-2550 panel",
-                                              "over 0 150,300 panel", "over 2 165,300 panel",
-                                              "drop 180,315 panel"}));
+                                             "over 0 150,300 panel", "over 2 165,300 panel",
+                                             "drop 180,315 panel"}));
     f.Hide();
 }
 

@@ -47,7 +47,8 @@ std::string UnrtfText(const std::string& file, const std::string& workDir) {
     while (std::getline(in, line)) {
         if (line.rfind("-----------------", 0) == 0) continue;
         if (line.rfind("TITLE:", 0) == 0 || line.rfind("AUTHOR:", 0) == 0) continue;
-        if (line.rfind("pict", 0) == 0 && line.find(' ') == std::string::npos) continue;  // a picture file it wrote
+        if (line.rfind("pict", 0) == 0 && line.find(' ') == std::string::npos)
+            continue;  // a picture file it wrote
         if (auto at = line.find("###"); at != std::string::npos) line.erase(at);
         // Where it prints a hyperlink's target ("http...") in place of the link's text: the target
         // is the field's instruction, not text of the document.
@@ -81,7 +82,8 @@ TEST_P(KeepsTheWords, OfTheReferenceReaderInOrder) {
     ASSERT_FALSE(rtf.empty());
     kelvo::test::TempDir dir;  // unrtf writes the pictures it finds to its working folder
     const std::vector<std::string> reference = Words(UnrtfText(file, dir.path()));
-    const std::vector<std::string> ours = Words(kelvo::platform::rtf::PlainText(kelvo::platform::rtf::Read(rtf)));
+    const std::vector<std::string> ours =
+        Words(kelvo::platform::rtf::PlainText(kelvo::platform::rtf::Read(rtf)));
     ASSERT_GT(reference.size(), 40u);
     const size_t kept = InOrder(reference, ours);
     const double share = double(kept) / double(reference.size());
@@ -90,7 +92,8 @@ TEST_P(KeepsTheWords, OfTheReferenceReaderInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, KeepsTheWords,
-                         ::testing::Values("word.rtf", "libreoffice.rtf", "pandoc.rtf", "wordpad.rtf", "textedit.rtf"),
+                         ::testing::Values("word.rtf", "libreoffice.rtf", "pandoc.rtf", "wordpad.rtf",
+                                           "textedit.rtf"),
                          [](const auto& info) {
                              std::string n = info.param;
                              return n.substr(0, n.find('.'));

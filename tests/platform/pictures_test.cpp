@@ -26,7 +26,8 @@ namespace {
 Picture Sample() {
     std::vector<uint32_t> px;
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) px.push_back(0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 100) << 8 | 7u);
+        for (int x = 0; x < 4; ++x)
+            px.push_back(0xFF000000u | uint32_t(x * 60) << 16 | uint32_t(y * 100) << 8 | 7u);
     return Picture::FromArgb(4, 3, px.data());
 }
 Color SampleAt(int x, int y) { return RGB(x * 60, y * 100, 7); }
@@ -77,7 +78,8 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
         const char* format;
     };
     // Written under names that hide the format: the content decides.
-    const Case cases[] = {{"a.bmp", "BMP"}, {"b.gif", "GIF"}, {"c.jpg", "JPEG"}, {"d.ico", "ICO"}, {"e.dat", "GIF"}};
+    const Case cases[] = {
+        {"a.bmp", "BMP"}, {"b.gif", "GIF"}, {"c.jpg", "JPEG"}, {"d.ico", "ICO"}, {"e.dat", "GIF"}};
     std::vector<int> indices(48, 0);
     indices.back() = 1;
     for (const Case& c : cases) {
@@ -156,11 +158,11 @@ TEST(PlatformPictureBoxDrawing, PixelBlocksInAndOut) {
     box.DrawPixels(2, 1, 4, 3, px.data(), 4, 3);
     auto got = box.CopyPixels(1, 1, 3, 2);
     ASSERT_EQ(got.size(), 6u);
-    EXPECT_EQ(got[0], 0xFFFFFFFFu);             // (1,1): background
-    EXPECT_EQ(got[1], px[0]);                   // (2,1): the block's first pixel
-    EXPECT_EQ(got[5], px[4 + 1]);               // (3,2)
+    EXPECT_EQ(got[0], 0xFFFFFFFFu);                         // (1,1): background
+    EXPECT_EQ(got[1], px[0]);                               // (2,1): the block's first pixel
+    EXPECT_EQ(got[5], px[4 + 1]);                           // (3,2)
     EXPECT_EQ(box.CopyPixels(5, 3, 2, 1)[1], 0xFF000000u);  // past the 6-pixel image: black
-    box.DrawPixels(0, 0, 4, 3, px.data(), 8, 6);  // stretched x2
+    box.DrawPixels(0, 0, 4, 3, px.data(), 8, 6);            // stretched x2
     EXPECT_EQ(box.Point(5 * 15, 5 * 15), SampleAt(2, 2));
 }
 

@@ -27,7 +27,8 @@ struct TestForm : Form {
 };
 
 const std::string Example =
-    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}}\r\n"
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New "
+    "Roman;}}\r\n"
     "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
     "\\viewkind4\\uc1\\pard\\qc\\cf1\\f1\\fs24\\b Hello\\b0\\par\r\n"
     "\\pard\\cf0\\f0\\fs20 Body text\\par\r\n"
@@ -96,9 +97,11 @@ TEST(RichTextBox, SelSettersFormatTheSelectionAndWriteIt) {
     EXPECT_TRUE(b.setSelAlignment(1));
     EXPECT_FALSE(b.setSelAlignment(3));
     EXPECT_EQ(b.TextRTF(),
-              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Courier New;}}\r\n"
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Courier "
+              "New;}}\r\n"
               "{\\colortbl ;\\red0\\green0\\blue255;}\r\n"
-              "\\viewkind4\\uc1\\pard\\qr\\f0\\fs20 one \\cf1\\f1\\fs28\\b\\ul\\strike two\\b0\\ulnone\\strike0\\par\r\n"
+              "\\viewkind4\\uc1\\pard\\qr\\f0\\fs20 one \\cf1\\f1\\fs28\\b\\ul\\strike "
+              "two\\b0\\ulnone\\strike0\\par\r\n"
               "}\r\n");
 }
 
@@ -188,8 +191,10 @@ TEST(WebBrowser, RendersAnAbsolutelyPositionedPageIntoAnImageAtAnOffset) {
     const std::string page = dir.path() + "/page.htm";
     std::ofstream(page, std::ios::binary)
         << "<html><body style='margin:0;background:#ffffff'>"
-           "<div style='position:absolute;left:20px;top:10px;width:30px;height:20px;background:#ff0000'></div>"
-           "<div style='position:absolute;left:60px;top:40px;width:10px;height:10px;background:#0000ff'></div>"
+           "<div "
+           "style='position:absolute;left:20px;top:10px;width:30px;height:20px;background:#ff0000'></div>"
+           "<div "
+           "style='position:absolute;left:60px;top:40px;width:10px;height:10px;background:#0000ff'></div>"
            "</body></html>";
     TestForm f;
     WebBrowser browser(&f.PictureGrid);

@@ -43,9 +43,8 @@ const std::vector<RoundTrip> RoundTrips = {
     {"Plain", Document{{Para({{Fmt(), "Hello world"}})}}},
     {"Empty", Document{{Para({})}}},
     {"Toggles", Document{{Para({{Fmt(), "a "}, {Bold, "bold"}, {ItalicUnder, " both"}, {Fmt(), " plain"}})}}},
-    {"FontsColoursSizes",
-     Document{{Para({{StrikeRed, "red struck"}, {Blue, " blue big"}, {Fmt(), " back"}}),
-               Para({{Blue, "blue again"}, {StrikeRed, "red"}})}}},
+    {"FontsColoursSizes", Document{{Para({{StrikeRed, "red struck"}, {Blue, " blue big"}, {Fmt(), " back"}}),
+                                    Para({{Blue, "blue again"}, {StrikeRed, "red"}})}}},
     {"SuperSub", Document{{Para({{Fmt(), "x"}, {Super, "2"}, {Fmt(), "+y"}, {Sub, "i"}})}}},
     {"Alignments",
      Document{{Para({{Fmt(), "left"}}), Para({{Fmt(), "centre"}}, 2), Para({{Fmt(), "centre 2"}}, 2),
@@ -53,9 +52,11 @@ const std::vector<RoundTrip> RoundTrips = {
     {"EmptyParagraphsKeepFormat",
      Document{{Para({{Blue, ""}}), Para({{Fmt(), "text"}}), Para({{Bold, ""}}), Para({{Fmt(), "end"}})}}},
     {"Escapes", Document{{Para({{Fmt(), "back\\slash {braces}\tand tab"}})}}},
-    {"Windows1252", Document{{Para({{Fmt(), "caf\xC3\xA9 \xE2\x80\xA6 \xE2\x82\xAC \xC5\xA1 \xE2\x84\xA2"}})}}},
+    {"Windows1252",
+     Document{{Para({{Fmt(), "caf\xC3\xA9 \xE2\x80\xA6 \xE2\x82\xAC \xC5\xA1 \xE2\x84\xA2"}})}}},
     {"BeyondWindows1252", Document{{Para({{Fmt(), "\xD0\x9F\xD1\x80\xD0\xB8 \xF0\x9F\x98\x80"}})}}},
-    {"FontNamesBeyondAscii", Document{{Para({{Fmt("Caf\xC3\xA9 Sans"), "a"}, {Fmt(" \xD0\x9F Mono "), "b"}})}}},
+    {"FontNamesBeyondAscii",
+     Document{{Para({{Fmt("Caf\xC3\xA9 Sans"), "a"}, {Fmt(" \xD0\x9F Mono "), "b"}})}}},
     {"SpacesKept", Document{{Para({{Fmt(), "  two leading, two trailing  "}}), Para({{Bold, " "}})}}},
 };
 
@@ -100,9 +101,10 @@ TEST(RtfWriter, WritesTheConvertersExampleAndItConvertsToTheExactHtml) {
               "\\viewkind4\\uc1\\pard\\qc\\cf1\\f1\\fs24\\b Hello\\b0\\par\r\n"
               "\\pard\\cf0\\f0\\fs20 Body text\\par\r\n"
               "}\r\n");
-    EXPECT_EQ(kelvo::content::RTF_To_HTML(rtf, "+H+G+CR+I"),
-              "<table width=100%><tr><td align=\"center\"><font face=\"Times New Roman\" color=\"#FF0000\" "
-              "size=3><b>Hello</b></font></td></tr></table><br>\r\n<font face=\"Arial\" size=2>Body text</font>");
+    EXPECT_EQ(
+        kelvo::content::RTF_To_HTML(rtf, "+H+G+CR+I"),
+        "<table width=100%><tr><td align=\"center\"><font face=\"Times New Roman\" color=\"#FF0000\" "
+        "size=3><b>Hello</b></font></td></tr></table><br>\r\n<font face=\"Arial\" size=2>Body text</font>");
 }
 
 // Other programs' RTF, one construct each, read to its exact text (UTF-8, CR LF paragraphs).
@@ -116,18 +118,25 @@ const std::vector<Foreign> ForeignCases = {
     {"LfLineEnds", "{\\rtf1\\ansi Hello\\par\nWorld\\par\n}", "Hello\r\nWorld"},
     {"CrLfInsideText", "{\\rtf1\\ansi one \r\ntwo\r\n three\\par}", "one two three"},
     {"TableCellsAndRows",
-     "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell B\\cell\\row\\trowd\\cellx1000\\pard\\intbl "
+     "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\pard\\intbl A\\cell "
+     "B\\cell\\row\\trowd\\cellx1000\\pard\\intbl "
      "C\\cell\\row\\pard D\\par}",
      "A\tB\r\nC\r\nD"},
-    {"NonBreakingSpace", "{\\rtf1\\ansi a\\~b}", "a\xC2\xA0" "b"},
+    {"NonBreakingSpace", "{\\rtf1\\ansi a\\~b}",
+     "a\xC2\xA0"
+     "b"},
     {"OptionalHyphen", "{\\rtf1\\ansi hy\\-phen}", "hyphen"},
     {"NonBreakingHyphen", "{\\rtf1\\ansi non\\_breaking}", "non-breaking"},
     {"Quotes", "{\\rtf1\\ansi \\lquote x\\rquote  \\ldblquote y\\rdblquote }",
      "\xE2\x80\x98x\xE2\x80\x99 \xE2\x80\x9Cy\xE2\x80\x9D"},
-    {"Dashes", "{\\rtf1\\ansi a\\emdash b\\endash c}", "a\xE2\x80\x94" "b\xE2\x80\x93" "c"},
+    {"Dashes", "{\\rtf1\\ansi a\\emdash b\\endash c}",
+     "a\xE2\x80\x94"
+     "b\xE2\x80\x93"
+     "c"},
     {"Line", "{\\rtf1\\ansi one\\line two}", "one\r\ntwo"},
     {"AnsiCodePage", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "\xD0\x9F\xD1\x80\xD0\xB8"},
-    {"FontCharset", "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset238 Arial CE;}}\\f1 \\'9c}",
+    {"FontCharset",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset238 Arial CE;}}\\f1 \\'9c}",
      "\xC5\x9B"},
     {"UpperCaseHex", "{\\rtf1\\ansi caf\\'E9}", "caf\xC3\xA9"},
     {"BinInPicture", "{\\rtf1\\ansi A{\\pict\\wmetafile8\\bin4 }{}x}B}", "AB"},
@@ -144,16 +153,17 @@ const std::vector<Foreign> ForeignCases = {
      "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red255\\green255\\blue255;}"
      "{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}\\f0 body}",
      "body"},
-    {"ControlCharactersAreNotText", "{\\rtf1\\ansi a\x01" "b\\'7f\\'02c}", "abc"},
+    {"ControlCharactersAreNotText",
+     "{\\rtf1\\ansi a\x01"
+     "b\\'7f\\'02c}",
+     "abc"},
     {"UnbalancedBraces", "{\\rtf1\\ansi {open {deeper", "open deeper"},
     {"BinPastTheEnd", "{\\rtf1\\ansi A\\bin999 xyz", "A"},
 };
 
 class ReadsForeign : public ::testing::TestWithParam<Foreign> {};
 
-TEST_P(ReadsForeign, ToItsExactText) {
-    EXPECT_EQ(PlainText(Read(GetParam().rtf)), GetParam().text);
-}
+TEST_P(ReadsForeign, ToItsExactText) { EXPECT_EQ(PlainText(Read(GetParam().rtf)), GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Constructs, ReadsForeign, ::testing::ValuesIn(ForeignCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -123,7 +123,8 @@ TEST(PlatformClipboardTest, TextRtfAndPictureSitSideBySide) {
     Clipboard::Clear();
     EXPECT_FALSE(Clipboard::GetFormat(vbCFText));
     EXPECT_EQ(Clipboard::GetText(), "");
-    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n\\pard caf\\'e9\\par\r\n}";
+    const std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n\\pard caf\\'e9\\par\r\n}";
     Clipboard::SetText("line 1\r\ncaf\xe9 \x80", vbCFText);
     Clipboard::SetText(rtf, vbCFRTF);
     EXPECT_EQ(Clipboard::GetText(vbCFText), "line 1\r\ncaf\xe9 \x80");

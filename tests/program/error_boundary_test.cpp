@@ -56,8 +56,8 @@ TEST_F(ErrorBoundary, MousePress) {
 
 TEST_F(ErrorBoundary, KeyThroughTheFormsKeyPreview) {
     Form1& f = form();
-    f.KeyDown = platform::Guarded<int&, int&>(
-        [](int&, int&) { throw platform::RuntimeError(53, "File not found"); });
+    f.KeyDown =
+        platform::Guarded<int&, int&>([](int&, int&) { throw platform::RuntimeError(53, "File not found"); });
     QWidget* w = f.PictureGrid.widget();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QApplication::sendEvent(w, &key);

@@ -29,7 +29,8 @@ TEST_F(ArchiveFiles, PartsOfBothReferenceFormsDecodeToTheirSources) {
         const char* name;
         std::string html;
     } forms[] = {
-        {"file://", Html("file://my%20tile.gif", {"file://photo.jpg", "file://caf%E9.png"}, "file://transparent.gif")},
+        {"file://",
+         Html("file://my%20tile.gif", {"file://photo.jpg", "file://caf%E9.png"}, "file://transparent.gif")},
         {"cid:", Html("cid:my%20tile.gif", {"cid:photo.jpg", "cid:caf%E9.png"}, "cid:transparent.gif")},
     };
     for (const auto& form : forms) {
@@ -38,13 +39,14 @@ TEST_F(ArchiveFiles, PartsOfBothReferenceFormsDecodeToTheirSources) {
         std::string photoLines = output::Base64Lines(photo);
         photoLines.insert(76 + 2, "\r\n");
         LoadFrom(PageFile("a.mht", Archive(form.html, {{"my%20tile.gif", output::Base64Lines(Gif)},
-                                                      {"photo.jpg", photoLines},
-                                                      {"caf%E9.png", output::Base64Lines("PNG"), false},
-                                                      {"transparent.gif", output::Base64Lines(Gif)}})));
+                                                       {"photo.jpg", photoLines},
+                                                       {"caf%E9.png", output::Base64Lines("PNG"), false},
+                                                       {"transparent.gif", output::Base64Lines(Gif)}})));
         ASSERT_TRUE(reader::Page_Check(S().LoadPagePath)) << form.name;
         ASSERT_TRUE(reader::Archive_Check(S().LoadPagePath)) << form.name;
         reader::Extract_MHT_Pictures();
-        EXPECT_EQ(Downloaded(), (std::set<std::string>{"my tile.gif", "photo.jpg", "caf\xe9.png", "transparent.gif"}))
+        EXPECT_EQ(Downloaded(),
+                  (std::set<std::string>{"my tile.gif", "photo.jpg", "caf\xe9.png", "transparent.gif"}))
             << form.name;
         EXPECT_EQ(Read(work + "/download/photo.jpg"), photo) << form.name;
         EXPECT_EQ(Read(work + "/download/my tile.gif"), Gif) << form.name;
@@ -57,15 +59,16 @@ TEST_F(ArchiveFiles, PartsOfBothReferenceFormsDecodeToTheirSources) {
 TEST_F(ArchiveFiles, BrokenBase64WritesNoFileAndHostileNamesStayOutside) {
     WriteWholeFile(root.path() + "/victim.gif", "V");
     const auto before = AllFiles();
-    const std::string html = Html("", {"file://ok.jpg", "file://bad.jpg", "file://..%2F..%2Fvictim.gif",
-                                       "cid:../../victim.gif", "file://short.jpg", "file://missing.jpg"},
+    const std::string html = Html("",
+                                  {"file://ok.jpg", "file://bad.jpg", "file://..%2F..%2Fvictim.gif",
+                                   "cid:../../victim.gif", "file://short.jpg", "file://missing.jpg"},
                                   "file://transparent.gif");
     LoadFrom(PageFile("a.mht", Archive(html, {{"ok.jpg", output::Base64Lines("fine")},
-                                             {"bad.jpg", "QUJD*EVG\r\n"},
-                                             {"..%2F..%2Fvictim.gif", output::Base64Lines("evil")},
-                                             {"../../victim.gif", output::Base64Lines("evil")},
-                                             {"short.jpg", "QUJ\r\n"},
-                                             {"transparent.gif", output::Base64Lines(Gif)}})));
+                                              {"bad.jpg", "QUJD*EVG\r\n"},
+                                              {"..%2F..%2Fvictim.gif", output::Base64Lines("evil")},
+                                              {"../../victim.gif", output::Base64Lines("evil")},
+                                              {"short.jpg", "QUJ\r\n"},
+                                              {"transparent.gif", output::Base64Lines(Gif)}})));
     reader::Extract_MHT_Pictures();
     EXPECT_EQ(Downloaded(), (std::set<std::string>{"ok.jpg", "transparent.gif"}));
     EXPECT_EQ(Read(root.path() + "/victim.gif"), "V");
@@ -80,15 +83,9 @@ TEST(Base64, StrictDecoding) {
         std::string text;
         std::optional<std::string> bytes;
     } cases[] = {
-        {"", std::string()},
-        {"QQ==", std::string("A")},
-        {"QUI=", std::string("AB")},
-        {"QUJD", std::string("ABC")},
-        {"QUJ", std::nullopt},
-        {"Q===", std::nullopt},
-        {"QQ=A", std::nullopt},
-        {"QQ==QUJD", std::nullopt},
-        {"QU I", std::nullopt},
+        {"", std::string()},          {"QQ==", std::string("A")}, {"QUI=", std::string("AB")},
+        {"QUJD", std::string("ABC")}, {"QUJ", std::nullopt},      {"Q===", std::nullopt},
+        {"QQ=A", std::nullopt},       {"QQ==QUJD", std::nullopt}, {"QU I", std::nullopt},
         {"QU\x80I", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(reader::DecodeBase64(c.text), c.bytes) << c.text;

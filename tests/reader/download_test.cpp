@@ -38,7 +38,8 @@ protected:
         int n = 0;
         for (const auto& p : pictures) blocks.push_back(PictureLine(++n, web + "/" + p));
         for (int i = 1; i <= hotspots; ++i) {
-            auto b = HotspotBlock(i, "<a href='www.example.com'>" + Img(web + "/transparent.gif"), 10 * i, 10, 20, 20);
+            auto b = HotspotBlock(i, "<a href='www.example.com'>" + Img(web + "/transparent.gif"), 10 * i, 10,
+                                  20, 20);
             blocks.insert(blocks.end(), b.begin(), b.end());
         }
         const std::string page = pageDir + "/page.htm";
@@ -82,8 +83,8 @@ TEST_F(Download, APassShowsItsProgressAndFetchesEveryName) {
     EXPECT_FALSE(f2.Topmost());
     EXPECT_EQ(Downloaded(), (std::set<std::string>{"w.gif", "a.gif", "b c.gif", "transparent.gif"}));
     EXPECT_EQ(readFile("download/b c.gif"), gif);
-    EXPECT_EQ(readFile("picture_download_list.txt"),
-              Lines({"w.gif", "a.gif", "b%20c.gif", "transparent.gif", "transparent.gif", "transparent.gif"}));
+    EXPECT_EQ(readFile("picture_download_list.txt"), Lines({"w.gif", "a.gif", "b%20c.gif", "transparent.gif",
+                                                            "transparent.gif", "transparent.gif"}));
     EXPECT_EQ(server.Hits("/pics/transparent.gif"), 3);
     EXPECT_NE(ui().msgBoxes.at(0).prompt.find("source is '" + server.Base() + "/pics'"), std::string::npos);
 }

@@ -17,21 +17,24 @@ inline std::string BodyLine(const std::string& background, const std::string& co
                             const std::string& scroll = "no") {
     return "<body bgcolor='" + colour + "' background='" + background +
            "' leftmargin='0' rightmargin='0' bottommargin='0' marginwidth='0' marginheight='0' "
-           "scroll='" + scroll + "'>";
+           "scroll='" +
+           scroll + "'>";
 }
 
-inline std::string PictureLine(int n, const std::string& url, int l = 10, int t = 20, int w = 30, int h = 40) {
+inline std::string PictureLine(int n, const std::string& url, int l = 10, int t = 20, int w = 30,
+                               int h = 40) {
     return "<div id='picture" + std::to_string(n) + "a' style='background-image:url(" + url +
            ");position:absolute;z-index:1;visibility:visible; left:" + std::to_string(l) +
-           "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) + "px;height:" +
-           std::to_string(h) + "px;font-size:1px;'></div>";
+           "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) +
+           "px;height:" + std::to_string(h) + "px;font-size:1px;'></div>";
 }
 
 inline std::vector<std::string> TextBlock(int n, const std::vector<std::string>& rtf, int l = 5, int t = 6,
                                           int w = 70, int h = 80) {
     std::vector<std::string> out = {
-        "<div id='text" + std::to_string(n) + "a' style='position:absolute;z-index:2;visibility:visible; left:" +
-            std::to_string(l) + "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) +
+        "<div id='text" + std::to_string(n) +
+            "a' style='position:absolute;z-index:2;visibility:visible; left:" + std::to_string(l) +
+            "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) +
             "px;height:" + std::to_string(h) + "px;'>",
         "<font face=\"Arial\">Hello</font>", "</div>", "", "<!--"};
     out.insert(out.end(), rtf.begin(), rtf.end());
@@ -42,8 +45,9 @@ inline std::vector<std::string> TextBlock(int n, const std::vector<std::string>&
 }
 
 inline std::string HotspotDiv(int n, int l = 80, int t = 32, int w = 160, int h = 100) {
-    return "<div id='hotspot" + std::to_string(n) + "' style='cursor:hand;position:absolute;z-index:3;left:" +
-           std::to_string(l) + "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) +
+    return "<div id='hotspot" + std::to_string(n) +
+           "' style='cursor:hand;position:absolute;z-index:3;left:" + std::to_string(l) +
+           "px;top:" + std::to_string(t) + "px;width:" + std::to_string(w) +
            "px;height:" + std::to_string(h) + "px;'>";
 }
 
@@ -57,8 +61,15 @@ inline std::vector<std::string> HotspotBlock(int n, const std::string& anchor, i
 }
 
 inline std::vector<std::string> Head(const std::string& title = "T") {
-    return {"<html>", "<!--Made using zentrow Corvantis-->", "<head>", "<title>" + title + "</title>",
-            "<meta name='description' content='", "'>", "<meta name='keywords' content='", "'>", "</head>"};
+    return {"<html>",
+            "<!--Made using zentrow Corvantis-->",
+            "<head>",
+            "<title>" + title + "</title>",
+            "<meta name='description' content='",
+            "'>",
+            "<meta name='keywords' content='",
+            "'>",
+            "</head>"};
 }
 
 // A page: head, body line, the given lines, "</body>" and "</html>".
@@ -74,23 +85,25 @@ inline std::string Page(const std::string& body, const std::vector<std::string>&
 }
 
 struct Part {
-    std::string name;   // Content-Location after file://
-    std::string base64; // its lines, CR LF ended
+    std::string name;    // Content-Location after file://
+    std::string base64;  // its lines, CR LF ended
     bool contentId = true;
 };
 
 // An archive around an HTML part (its lines from "<html>" to "</html>") and picture parts.
 inline std::string Archive(const std::string& html, const std::vector<Part>& parts) {
-    std::string out = Lines({"<!--Made using zentrow Corvantis-->", "From:", "Subject:", "Date:",
-                             "MIME-Version: 1.0", "Content-Type: multipart/related;",
-                             "    boundary=\"----=_NextPart_message\";", "    type=\"text/html\"", "",
-                             "This is a multi-part message in MIME format.", "", "------=_NextPart_message",
-                             "Content-Type: text/html;", "    Charset = \"Windows-1252\"",
-                             "Content-Transfer-Encoding:  7bit", "Content-Location:", ""});
+    std::string out =
+        Lines({"<!--Made using zentrow Corvantis-->", "From:", "Subject:", "Date:", "MIME-Version: 1.0",
+               "Content-Type: multipart/related;", "    boundary=\"----=_NextPart_message\";",
+               "    type=\"text/html\"", "", "This is a multi-part message in MIME format.", "",
+               "------=_NextPart_message", "Content-Type: text/html;", "    Charset = \"Windows-1252\"",
+               "Content-Transfer-Encoding:  7bit", "Content-Location:", ""});
     out += html;
     out += Lines({"<!--", std::string(86, '\''), std::string(86, '\''), "// -->"});
     for (const auto& p : parts) {
-        out += "\r\n------=_NextPart_message\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: base64\r\n";
+        out +=
+            "\r\n------=_NextPart_message\r\nContent-Type: image/gif\r\nContent-Transfer-Encoding: "
+            "base64\r\n";
         if (p.contentId) out += "Content-ID: <" + p.name + ">\r\n";
         out += "Content-Location: file://" + p.name + "\r\n\r\n" + p.base64;
     }

@@ -22,9 +22,9 @@ namespace kelvo::test {
 struct Route {
     int status = 200;
     std::string body;
-    std::string location;      // a redirect target (with status 3xx)
-    int failuresFirst = 0;     // answer 500 to this many requests first
-    int stallMs = 0;           // wait this long before answering
+    std::string location;           // a redirect target (with status 3xx)
+    int failuresFirst = 0;          // answer 500 to this many requests first
+    int stallMs = 0;                // wait this long before answering
     long long declaredLength = -1;  // a Content-Length other than the body's
 };
 
@@ -116,8 +116,8 @@ private:
         std::string body = known && !fail ? r.body : "";
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
-        const long long length = known && !fail && r.declaredLength >= 0 ? r.declaredLength
-                                                                          : static_cast<long long>(body.size());
+        const long long length =
+            known && !fail && r.declaredLength >= 0 ? r.declaredLength : static_cast<long long>(body.size());
         head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
         Send(c, head);
         Send(c, body);

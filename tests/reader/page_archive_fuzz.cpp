@@ -46,7 +46,8 @@ void CheckNothingEscaped(const Area& a) {
         }
         if (e.path().parent_path() == fs::path(a.work)) continue;  // _output.htm, the lists
         if (p == a.pages + "/page.htm" || p == a.pages + "/page.mht") continue;
-        if (p == a.pages + "/pictures/a.jpg" || p == a.pages + "/for upload/a.jpg" || p == a.root + "/a/victim.jpg")
+        if (p == a.pages + "/pictures/a.jpg" || p == a.pages + "/for upload/a.jpg" ||
+            p == a.root + "/a/victim.jpg")
             continue;
         std::abort();
     }

@@ -16,18 +16,23 @@ TEST(Redirection, Lines) {
     } cases[] = {
         {"<body bgcolor='FFFFFF' background='wallpaper/my%20tile.gif' scroll='no'>",
          "<body bgcolor='FFFFFF' background='download\\my%20tile.gif' scroll='no'>"},
-        {"<body bgcolor='FFFFFF' background='' scroll='no'>", "<body bgcolor='FFFFFF' background='' scroll='no'>"},
+        {"<body bgcolor='FFFFFF' background='' scroll='no'>",
+         "<body bgcolor='FFFFFF' background='' scroll='no'>"},
         {"<body bgcolor='FFFFFF' background='pictures/' x>", "<body bgcolor='FFFFFF' background='' x>"},
-        {"<BODY BGCOLOR='FFFFFF' BACKGROUND='cid:w.gif'>", "<BODY BGCOLOR='FFFFFF' BACKGROUND='download\\w.gif'>"},
+        {"<BODY BGCOLOR='FFFFFF' BACKGROUND='cid:w.gif'>",
+         "<BODY BGCOLOR='FFFFFF' BACKGROUND='download\\w.gif'>"},
         {PictureLine(1, "pictures/photo.jpg"), PictureLine(1, "download\\photo.jpg")},
         {PictureLine(1, "file://photo.jpg"), PictureLine(1, "download\\photo.jpg")},
         {PictureLine(1, "cid:photo.jpg"), PictureLine(1, "download\\photo.jpg")},
-        {PictureLine(1, "file:///home/u/snapshots/3/pictures/1_a_x%20y.jpg"), PictureLine(1, "download\\1_a_x%20y.jpg")},
+        {PictureLine(1, "file:///home/u/snapshots/3/pictures/1_a_x%20y.jpg"),
+         PictureLine(1, "download\\1_a_x%20y.jpg")},
         {PictureLine(1, "C:\\pics/sub\\a.jpg"), PictureLine(1, "download\\a.jpg")},
         {"<div id='picture1a' style='background-image:url(pictures/photo (1).jpg);left:1px'>",
          "<div id='picture1a' style='background-image:url(download\\photo (1).jpg);left:1px'>"},
-        {"<a href='x.htm'>" + Img("pictures/transparent.gif"), "<a href='x.htm'>" + Img("download\\transparent.gif")},
-        {"<A HREF='x.htm'>" + Img("cid:transparent.gif"), "<A HREF='x.htm'>" + Img("download\\transparent.gif")},
+        {"<a href='x.htm'>" + Img("pictures/transparent.gif"),
+         "<a href='x.htm'>" + Img("download\\transparent.gif")},
+        {"<A HREF='x.htm'>" + Img("cid:transparent.gif"),
+         "<A HREF='x.htm'>" + Img("download\\transparent.gif")},
         {"<p>url(pictures/a.jpg)</p>", "<p>url(pictures/a.jpg)</p>"},
     };
     for (const auto& c : cases) EXPECT_EQ(reader::RedirectLine(c.line), c.redirected) << c.line;
@@ -41,39 +46,120 @@ protected:
 };
 
 TEST_F(ListFiles, PicturesAndTexts) {
-    std::vector<std::string> blocks = {PictureLine(1, "download\\Photo (1).jpg", 1, 2, 3, 4),
-                                       "<DIV ID='PICTURE2a' style='url(download\\b.gif); LEFT:5px;TOP:6px;WIDTH:7px;HEIGHT:8px;'>"};
+    std::vector<std::string> blocks = {
+        PictureLine(1, "download\\Photo (1).jpg", 1, 2, 3, 4),
+        "<DIV ID='PICTURE2a' style='url(download\\b.gif); LEFT:5px;TOP:6px;WIDTH:7px;HEIGHT:8px;'>"};
     for (auto& b : TextBlock(1, {"{\\rtf1\\ansi", "\\par x}"}, 9, 10, 11, 12)) blocks.push_back(b);
     for (auto& b : TextBlock(2, {}, 1, 1, 1, 1)) blocks.push_back(b);
     WriteWorkingPage(blocks);
     reader::List_Pictures_From_HTM();
     reader::List_Texts_From_HTM();
-    EXPECT_EQ(Read(work + "/display_picture_list.txt"), Lines({"Photo (1", "1", "2", "3", "4", "b.gif", "5", "6", "7", "8"}));
+    EXPECT_EQ(Read(work + "/display_picture_list.txt"),
+              Lines({"Photo (1", "1", "2", "3", "4", "b.gif", "5", "6", "7", "8"}));
     EXPECT_EQ(Read(work + "/display_text_list.txt"),
-              Lines({"1", "9", "10", "11", "12", "", "{\\rtf1\\ansi", "\\par x}", "", "2", "1", "1", "1", "1", "", ""}));
+              Lines({"1", "9", "10", "11", "12", "", "{\\rtf1\\ansi", "\\par x}", "", "2", "1", "1", "1", "1",
+                     "", ""}));
 }
 
 TEST_F(ListFiles, HotspotRecordsStayInStepPastABadBlock) {
     std::vector<std::string> blocks;
     auto add = [&](const std::vector<std::string>& b) { blocks.insert(blocks.end(), b.begin(), b.end()); };
-    add(HotspotBlock(12, "<a href='#' onClick=javascript:popup('page2.htm','12','yes','no','no','no','no','yes','yes',"
-                         "10,20,300,200);return&#32;false;>" + Img()));
+    add(HotspotBlock(
+        12,
+        "<a href='#' onClick=javascript:popup('page2.htm','12','yes','no','no','no','no','yes','yes',"
+        "10,20,300,200);return&#32;false;>" +
+            Img()));
     add(HotspotBlock(3, "<a href=\"broken\">" + Img()));  // matches no kind
     add(HotspotBlock(4, "<a href='mailto:a@b.com' target='_blank'>" + Img(), 1, 2, 3, 4));
     add(HotspotBlock(5, "<a href='R&amp;D.htm' target='_blank'>" + Img(), 5, 6, 7, 8));
-    add(HotspotBlock(6, "<a href='#' onClick=javascript:popup('it\\x27s.htm','6','no','no','no','no','no','no','no',"
-                        "0,0,300,300);return false;>" + Img(), 9, 9, 9, 9));
+    add(HotspotBlock(
+        6,
+        "<a href='#' onClick=javascript:popup('it\\x27s.htm','6','no','no','no','no','no','no','no',"
+        "0,0,300,300);return false;>" +
+            Img(),
+        9, 9, 9, 9));
     WriteWorkingPage(blocks);
     reader::List_Hotspots_From_HTM();
-    const std::string expected =
-        Lines({"1", "\"80\"", "\"32\"", "\"160\"", "\"100\"", "\"4\"", "\"page2.htm\"", "1", "0", "0", "0", "0", "1", "1",
-               "\"10\"", "\"20\"", "\"300\"", "\"200\"", "", "",
-               "3", "\"1\"", "\"2\"", "\"3\"", "\"4\"", "\"3\"", "\"a@b.com\"", "0", "0", "0", "0", "0", "0", "0",
-               "\"\"", "\"\"", "\"\"", "\"\"", "", "",
-               "4", "\"5\"", "\"6\"", "\"7\"", "\"8\"", "\"2\"", "\"R&amp;D.htm\"", "0", "0", "0", "0", "0", "0", "0",
-               "\"\"", "\"\"", "\"\"", "\"\"", "", "",
-               "5", "\"9\"", "\"9\"", "\"9\"", "\"9\"", "\"4\"", "\"it\\x27s.htm\"", "0", "0", "0", "0", "0", "0", "0",
-               "\"0\"", "\"0\"", "\"300\"", "\"300\"", "", ""});
+    const std::string expected = Lines({"1",
+                                        "\"80\"",
+                                        "\"32\"",
+                                        "\"160\"",
+                                        "\"100\"",
+                                        "\"4\"",
+                                        "\"page2.htm\"",
+                                        "1",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "1",
+                                        "1",
+                                        "\"10\"",
+                                        "\"20\"",
+                                        "\"300\"",
+                                        "\"200\"",
+                                        "",
+                                        "",
+                                        "3",
+                                        "\"1\"",
+                                        "\"2\"",
+                                        "\"3\"",
+                                        "\"4\"",
+                                        "\"3\"",
+                                        "\"a@b.com\"",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "\"\"",
+                                        "\"\"",
+                                        "\"\"",
+                                        "\"\"",
+                                        "",
+                                        "",
+                                        "4",
+                                        "\"5\"",
+                                        "\"6\"",
+                                        "\"7\"",
+                                        "\"8\"",
+                                        "\"2\"",
+                                        "\"R&amp;D.htm\"",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "\"\"",
+                                        "\"\"",
+                                        "\"\"",
+                                        "\"\"",
+                                        "",
+                                        "",
+                                        "5",
+                                        "\"9\"",
+                                        "\"9\"",
+                                        "\"9\"",
+                                        "\"9\"",
+                                        "\"4\"",
+                                        "\"it\\x27s.htm\"",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "0",
+                                        "\"0\"",
+                                        "\"0\"",
+                                        "\"300\"",
+                                        "\"300\"",
+                                        "",
+                                        ""});
     EXPECT_EQ(Read(work + "/display_hotspot_list.txt"), expected);
 }
 
@@ -95,10 +181,10 @@ TEST(EscapedTexts, ReadBack) {
 class HeaderReader : public EditorFixture {};
 
 TEST_F(HeaderReader, FieldsColourScrollAndTheDescriptionRoundTrip) {
-    writeFile("_output.htm",
-              Lines({"<html>", "<head>", "<title>R&amp;D &lt;Caf\xe9&gt;</title>", "<meta name='description' content='",
-                     "line one", "it&#39;s two", "", "four", "'>", "<meta name='keywords' content='", "a, b", "'>",
-                     "</head>", BodyLine("", "ff8000", "yes"), "</body>", "</html>"}));
+    writeFile("_output.htm", Lines({"<html>", "<head>", "<title>R&amp;D &lt;Caf\xe9&gt;</title>",
+                                    "<meta name='description' content='", "line one", "it&#39;s two", "",
+                                    "four", "'>", "<meta name='keywords' content='", "a, b", "'>", "</head>",
+                                    BodyLine("", "ff8000", "yes"), "</body>", "</html>"}));
     reader::Read_Page_Header();
     EXPECT_EQ(S().PageLoadPending, 1);
     EXPECT_EQ(form().TextPageTitle.Text(), "R&D <Caf\xe9>");

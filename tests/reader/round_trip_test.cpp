@@ -56,13 +56,12 @@ protected:
         Place(*f.RTB.at(1), 150, 2400, 3000, 600);
         rtf = Lines({"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "\\f0 Hello --> there\\par", "}"});
         writeFile("RTFs/1.rtf", rtf);
-        writeFile("RTFs/1.htm", Lines({"1", "2", "3", "4", "5", "6", "<BODY>", "<font face=\"Arial\">Hello</font>",
-                                       "</BODY>", "</HTML>"}));
+        writeFile("RTFs/1.htm", Lines({"1", "2", "3", "4", "5", "6", "<BODY>",
+                                       "<font face=\"Arial\">Hello</font>", "</BODY>", "</HTML>"}));
         S().TextCount = 1;
         const std::vector<std::string> records = {
             WriteRecord({"same browser", "example.com/a b.htm"}),
-            WriteRecord({"different browser", "r&d.htm"}),
-            WriteRecord({"email", "me@example.com"}),
+            WriteRecord({"different browser", "r&d.htm"}), WriteRecord({"email", "me@example.com"}),
             WriteRecord({"popup", "it's.htm", 1, 0, 0, 0, 0, 1, 1, "10", "20", "300", "200"})};
         for (int i = 1; i <= 4; ++i) {
             f.Hotspot.Load(i);
@@ -72,12 +71,14 @@ protected:
         S().HotspotCount = 4;
         snapshots::Take_Snapshot();
         const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
-        for (const char* list : {"pictures.txt", "texts.txt", "hotspots.txt"}) lists[list] = readFile(step + list);
+        for (const char* list : {"pictures.txt", "texts.txt", "hotspots.txt"})
+            lists[list] = readFile(step + list);
         for (int i = 1; i <= 4; ++i) {
             const std::string record = "hotspots/" + std::to_string(i) + ".txt";
             links[record] = readFile(step + record);
         }
-        header = readFile("header/description.txt") + readFile("header/title.txt") + readFile("header/keywords.txt");
+        header = readFile("header/description.txt") + readFile("header/title.txt") +
+                 readFile("header/keywords.txt");
 
         S().PageFolder = outDir;
         S().SavePageName = "my page.htm";
@@ -120,7 +121,8 @@ protected:
         EXPECT_EQ(readFile("download/transparent.gif"), gif);
         EXPECT_EQ(S().WallpaperFileName, path("download/my tile.gif"));
         // Header, colour and scroll bar.
-        EXPECT_EQ(readFile("header/description.txt") + readFile("header/title.txt") + readFile("header/keywords.txt"),
+        EXPECT_EQ(readFile("header/description.txt") + readFile("header/title.txt") +
+                      readFile("header/keywords.txt"),
                   header);
         EXPECT_EQ(form().TextPageTitle.Text(), "R&D <Caf\xe9> 'home'");
         EXPECT_EQ(S().PageBackgroundColour, 0x0080FF);

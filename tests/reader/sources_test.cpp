@@ -42,14 +42,15 @@ TEST_F(PictureSourceFiles, RelativeRoadCopiesFromTheNamedFolderUnderDecodedNames
     PageFile("My pictures/wall paper.gif", "W");
     PageFile("My pictures/transparent.gif", "T");
     PageFile("My pictures/caf\xe9.png", "C");
-    LoadFrom(PageFile("page.htm", Page(BodyLine("My%20pictures/wall%20paper.gif"),
-                                       {PictureLine(1, "My%20pictures/a%20b.jpg"),
-                                        PictureLine(2, "My%20pictures/caf%E9.png"),
-                                        HotspotDiv(1), "<a href='x.htm'>" + Img("My%20pictures/transparent.gif"),
-                                        "</div>", "</a>"})));
+    LoadFrom(PageFile(
+        "page.htm",
+        Page(BodyLine("My%20pictures/wall%20paper.gif"),
+             {PictureLine(1, "My%20pictures/a%20b.jpg"), PictureLine(2, "My%20pictures/caf%E9.png"),
+              HotspotDiv(1), "<a href='x.htm'>" + Img("My%20pictures/transparent.gif"), "</div>", "</a>"})));
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::Copied);
     EXPECT_EQ(S().PictureSourceKind, "relative");
-    EXPECT_EQ(Downloaded(), (std::set<std::string>{"a b.jpg", "wall paper.gif", "transparent.gif", "caf\xe9.png"}));
+    EXPECT_EQ(Downloaded(),
+              (std::set<std::string>{"a b.jpg", "wall paper.gif", "transparent.gif", "caf\xe9.png"}));
     EXPECT_EQ(Read(work + "/download/a b.jpg"), "A");
 }
 
@@ -68,11 +69,12 @@ TEST_F(PictureSourceFiles, DecisionTable) {
         const char* kind;
     } cases[] = {
         {"nothing to fetch", Page(BodyLine(""), {}), SourceOutcome::NoReference, ""},
-        {"pictures in two folders", Page(BodyLine(""), {PictureLine(1, "p/a.jpg"), PictureLine(2, "q/b.jpg")}),
+        {"pictures in two folders",
+         Page(BodyLine(""), {PictureLine(1, "p/a.jpg"), PictureLine(2, "q/b.jpg")}),
          SourceOutcome::NotCompatible, "relative"},
         {"two folders after a wallpaper decided",
-         Page(BodyLine("p/w.gif"), {PictureLine(1, "p/a.jpg"), PictureLine(2, "q/b.jpg")}), SourceOutcome::Copied,
-         "relative"},
+         Page(BodyLine("p/w.gif"), {PictureLine(1, "p/a.jpg"), PictureLine(2, "q/b.jpg")}),
+         SourceOutcome::Copied, "relative"},
         {"a picture line without its parenthesis", Page(BodyLine(""), {"<div id='picture1a' style='x'>"}),
          SourceOutcome::NotCompatible, ""},
         {"web page whose pictures are nowhere",
@@ -99,10 +101,10 @@ TEST_F(PictureSourceFiles, UploadFolderProbes) {
     PageFile("for upload/transparent.gif", "T");
     const std::string web = "http://www.host.com/site/pics";
     // Everything beside the page: no question.
-    LoadFrom(PageFile("page.htm", Page(BodyLine(web + "/w.gif"),
-                                       {PictureLine(1, web + "/a.jpg"), PictureLine(2, web + "/gone.jpg"),
-                                        HotspotDiv(1), "<a href='x.htm'>" + Img(web + "/transparent.gif"),
-                                        "</div>", "</a>"})));
+    LoadFrom(PageFile("page.htm",
+                      Page(BodyLine(web + "/w.gif"),
+                           {PictureLine(1, web + "/a.jpg"), PictureLine(2, web + "/gone.jpg"), HotspotDiv(1),
+                            "<a href='x.htm'>" + Img(web + "/transparent.gif"), "</div>", "</a>"})));
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::Copied);
     EXPECT_EQ(Downloaded(), (std::set<std::string>{"w.gif", "a.jpg", "transparent.gif"}));
     // The same missing picture without a hotspot: the question, naming the picture folder.
@@ -111,7 +113,8 @@ TEST_F(PictureSourceFiles, UploadFolderProbes) {
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::ProbeFailed);
     EXPECT_EQ(S().InternetImageSource, web);
     // The background found, the first picture not: the picture block's folder is named.
-    LoadFrom(PageFile("page.htm", Page(BodyLine(web + "/w.gif"), {PictureLine(1, "http://other.com/x/gone.jpg")})));
+    LoadFrom(PageFile("page.htm",
+                      Page(BodyLine(web + "/w.gif"), {PictureLine(1, "http://other.com/x/gone.jpg")})));
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::ProbeFailed);
     EXPECT_EQ(S().InternetImageSource, "http://other.com/x");
 }
@@ -122,11 +125,11 @@ TEST_F(PictureSourceFiles, NamesThatLeaveTheFolderAreSkipped) {
     PageFile("secret.jpg", "S");
     PageFile("pictures/ok.jpg", "O");
     const auto before = AllFiles();
-    LoadFrom(PageFile("page.htm", Page(BodyLine(""), {PictureLine(1, "pictures/ok.jpg"),
-                                                       PictureLine(2, "pictures/..%2Fsecret.jpg"),
-                                                       PictureLine(3, "pictures/%2E%2E"),
-                                                       PictureLine(4, "pictures/..\\..\\victim.jpg"),
-                                                       PictureLine(5, "pictures/a%00b.jpg")})));
+    LoadFrom(PageFile(
+        "page.htm",
+        Page(BodyLine(""), {PictureLine(1, "pictures/ok.jpg"), PictureLine(2, "pictures/..%2Fsecret.jpg"),
+                            PictureLine(3, "pictures/%2E%2E"), PictureLine(4, "pictures/..\\..\\victim.jpg"),
+                            PictureLine(5, "pictures/a%00b.jpg")})));
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::Copied);
     EXPECT_EQ(Downloaded(), std::set<std::string>{"ok.jpg"});
     // A head folder that climbs out is refused whole.

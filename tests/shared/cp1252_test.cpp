@@ -20,11 +20,11 @@ TEST(Cp1252, KnownCharacters) {
         const char* utf8;
     } cases[] = {
         {"caf\xE9", "caf\xC3\xA9"},
-        {"\x80", "\xE2\x82\xAC"},          // euro sign
+        {"\x80", "\xE2\x82\xAC"},                    // euro sign
         {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D"},  // curly quotes
         {"\x96\x97", "\xE2\x80\x93\xE2\x80\x94"},    // dashes
-        {"\xAE\xA0", "\xC2\xAE\xC2\xA0"},  // registered sign, no-break space
-        {"\x9F", "\xC5\xB8"},              // Y with diaeresis
+        {"\xAE\xA0", "\xC2\xAE\xC2\xA0"},            // registered sign, no-break space
+        {"\x9F", "\xC5\xB8"},                        // Y with diaeresis
         {"a\r\nb", "a\r\nb"},
     };
     for (const auto& c : cases) {
@@ -34,11 +34,11 @@ TEST(Cp1252, KnownCharacters) {
 }
 
 TEST(Cp1252, UnmappableAndMalformedBecomeTheReplacement) {
-    EXPECT_EQ(Utf8ToCp1252("x\xE2\x86\x92y"), "x?y");      // arrow: no byte for it
+    EXPECT_EQ(Utf8ToCp1252("x\xE2\x86\x92y"), "x?y");       // arrow: no byte for it
     EXPECT_EQ(Utf8ToCp1252("\xF0\x9F\x98\x80", '_'), "_");  // emoji
-    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");                // cut short
-    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");             // overlong
-    EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");        // surrogate
+    EXPECT_EQ(Utf8ToCp1252("a\xC3"), "a?");                 // cut short
+    EXPECT_EQ(Utf8ToCp1252("\xC0\xAF"), "??");              // overlong
+    EXPECT_EQ(Utf8ToCp1252("\xED\xA0\x80"), "???");         // surrogate
     EXPECT_EQ(CodePointToCp1252(0x2192), -1);
     EXPECT_EQ(CodePointToCp1252(0x20AC), 0x80);
 }

@@ -9,8 +9,8 @@ namespace kelvo {
 namespace {
 
 TEST(Elements, KindsByTheirStoredNames) {
-    for (auto k : {PageElementKind::RichTextBox, PageElementKind::Picture,
-                   PageElementKind::Hotspot, PageElementKind::Label})
+    for (auto k : {PageElementKind::RichTextBox, PageElementKind::Picture, PageElementKind::Hotspot,
+                   PageElementKind::Label})
         EXPECT_EQ(ParseElementKind(ElementKindName(k)), k);
     EXPECT_EQ(ElementKindName(PageElementKind::RichTextBox), "richtextbox");
     EXPECT_EQ(ParseElementKind(""), PageElementKind::None);

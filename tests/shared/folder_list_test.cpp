@@ -16,11 +16,11 @@ namespace {
 using Names = std::vector<std::string>;
 
 TEST(ListOrder, PunctuationBeforeDigitsBeforeLettersIgnoringCase) {
-    Names names = {"b.jpg", "12_a_y.jpg", "A.jpg", "1_a_x.jpg", "_x.jpg", "10.gif", "a b.jpg",
-                   "2.png", "Zed.bmp", "a.jpg", "\xE9t\xE9.gif"};
+    Names names = {"b.jpg",   "12_a_y.jpg", "A.jpg",   "1_a_x.jpg", "_x.jpg",       "10.gif",
+                   "a b.jpg", "2.png",      "Zed.bmp", "a.jpg",     "\xE9t\xE9.gif"};
     std::sort(names.begin(), names.end(), ListOrderLess);
-    EXPECT_EQ(names, (Names{"_x.jpg", "1_a_x.jpg", "10.gif", "12_a_y.jpg", "2.png", "a b.jpg",
-                            "A.jpg", "a.jpg", "b.jpg", "Zed.bmp", "\xE9t\xE9.gif"}));
+    EXPECT_EQ(names, (Names{"_x.jpg", "1_a_x.jpg", "10.gif", "12_a_y.jpg", "2.png", "a b.jpg", "A.jpg",
+                            "a.jpg", "b.jpg", "Zed.bmp", "\xE9t\xE9.gif"}));
     EXPECT_EQ(CompareListOrder("x.JPG", "x.JPG"), 0);
     EXPECT_LT(CompareListOrder("abc", "abcd"), 0);
 }
@@ -84,9 +84,9 @@ TEST(FileOps, KillWildcardDeletesFilesOnly) {
     EXPECT_TRUE(Kill(dir / "*.*"));
     EXPECT_TRUE(ListFiles(dir.path()).empty());
     EXPECT_TRUE(FileExists(dir / "inner/keep.txt"));
-    EXPECT_FALSE(Kill(dir / "*.*"));     // nothing left to match
+    EXPECT_FALSE(Kill(dir / "*.*"));  // nothing left to match
     EXPECT_FALSE(Kill(dir / "gone.txt"));
-    EXPECT_FALSE(Kill(dir / "inner"));   // not a file
+    EXPECT_FALSE(Kill(dir / "inner"));  // not a file
     EXPECT_TRUE(FolderExists(dir / "inner"));
     EXPECT_TRUE(Kill(dir / "inner/keep.txt"));
     EXPECT_FALSE(FileExists(dir / "inner/keep.txt"));
@@ -104,7 +104,7 @@ TEST(FileOps, KillFileTakesTheNameAsItStands) {
     for (const auto& n : hostile) EXPECT_TRUE(KillFile(JoinPath(dir / "work", n))) << n;
     EXPECT_EQ(ListFiles(dir / "work"), (Names{"keep.txt"}));
     EXPECT_EQ(ListFiles(dir / "victims"), (Names{"a.txt", "b.txt"}));
-    EXPECT_FALSE(KillFile(dir / "work/*"));  // gone, and no pattern
+    EXPECT_FALSE(KillFile(dir / "work/*"));   // gone, and no pattern
     EXPECT_FALSE(KillFile(dir / "victims"));  // a folder
 }
 
@@ -159,15 +159,15 @@ TEST(FileOps, AFullDiskLeavesTheOlderFileAndNoPartOfTheNewOne) {
 TEST(FileOps, FoldersAndCopies) {
     test::TempDir dir;
     EXPECT_TRUE(MkDir(dir / "snapshots"));
-    EXPECT_FALSE(MkDir(dir / "snapshots"));   // exists
+    EXPECT_FALSE(MkDir(dir / "snapshots"));  // exists
     EXPECT_FALSE(MkDir(dir / "no/such/parent"));
     EXPECT_TRUE(MkDirAll(dir / "a/b/c"));
-    EXPECT_TRUE(MkDirAll(dir / "a/b/c"));     // already there: still fine
+    EXPECT_TRUE(MkDirAll(dir / "a/b/c"));  // already there: still fine
     EXPECT_TRUE(FolderExists(dir / "a/b/c"));
     EXPECT_FALSE(FileExists(dir / "a"));
 
     ASSERT_TRUE(WriteWholeFile(dir / "a/b/c/f.bin", std::string("\0\r\n\xff", 4)));
-    EXPECT_FALSE(RmDir(dir / "a/b/c"));       // not empty
+    EXPECT_FALSE(RmDir(dir / "a/b/c"));  // not empty
     EXPECT_TRUE(FileCopy(dir / "a/b/c/f.bin", dir / "g.bin"));
     EXPECT_EQ(ReadWholeFile(dir / "g.bin"), std::string("\0\r\n\xff", 4));
     ASSERT_TRUE(WriteWholeFile(dir / "h.bin", "old content, longer"));

@@ -14,8 +14,7 @@ TEST(PictureUrl, PosixPathsRoundTrip) {
     } cases[] = {
         {"/opt/My Editor/snapshots/3/pictures/2_a_sun set.jpg",
          "file:///opt/My%20Editor/snapshots/3/pictures/2_a_sun%20set.jpg"},
-        {"/w/pictures/4_n_Tom's (copy) 100%.png",
-         "file:///w/pictures/4_n_Tom%27s%20%28copy%29%20100%25.png"},
+        {"/w/pictures/4_n_Tom's (copy) 100%.png", "file:///w/pictures/4_n_Tom%27s%20%28copy%29%20100%25.png"},
         {"/w/pictures/1_a_back\\slash.gif", "file:///w/pictures/1_a_back%5Cslash.gif"},
         {"/w/pictures/7_a_%20literal.jpg", "file:///w/pictures/7_a_%2520literal.jpg"},
         {"/w/\xE9t\xE9.jpg", "file:///w/\xE9t\xE9.jpg"},

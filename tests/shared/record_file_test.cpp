@@ -12,8 +12,7 @@ TEST(RecordFile, PictureSaveOptionsRoundTrip) {
     // The design settings: JPG checked, quality 50, not progressive.
     const std::string expected = "#TRUE#\r\n#FALSE#\r\n#FALSE#\r\n#FALSE#\r\n50\r\n0\r\n";
     VbWriter w;
-    w.Write({true}).Write({false}).Write({false}).Write({false}).Write({int32_t{50}}).Write(
-        {int16_t{0}});
+    w.Write({true}).Write({false}).Write({false}).Write({false}).Write({int32_t{50}}).Write({int16_t{0}});
     EXPECT_EQ(w.bytes(), expected);
 
     test::TempDir dir;
@@ -23,8 +22,8 @@ TEST(RecordFile, PictureSaveOptionsRoundTrip) {
     bool jpg = false, gif = true, png = true, bmp = true;
     int32_t quality = 0;
     int16_t progressive = 9;
-    EXPECT_TRUE(r->ReadBoolean(jpg) && r->ReadBoolean(gif) && r->ReadBoolean(png) &&
-                r->ReadBoolean(bmp) && r->ReadLong(quality) && r->ReadInteger(progressive));
+    EXPECT_TRUE(r->ReadBoolean(jpg) && r->ReadBoolean(gif) && r->ReadBoolean(png) && r->ReadBoolean(bmp) &&
+                r->ReadLong(quality) && r->ReadInteger(progressive));
     EXPECT_TRUE(jpg);
     EXPECT_FALSE(gif || png || bmp);
     EXPECT_EQ(quality, 50);
@@ -54,8 +53,8 @@ TEST(RecordFile, MarqueeReadAsTextKeepsBooleanTokensRaw) {
     RecordReader r(bytes);
     std::vector<std::string> items(7);
     for (auto& s : items) ASSERT_TRUE(r.ReadString(s));
-    EXPECT_EQ(items, (std::vector<std::string>{"#FALSE#", "#FALSE#", "#TRUE#", "#FALSE#",
-                                               "#FALSE#", "#TRUE#", "255"}));
+    EXPECT_EQ(items, (std::vector<std::string>{"#FALSE#", "#FALSE#", "#TRUE#", "#FALSE#", "#FALSE#", "#TRUE#",
+                                               "255"}));
 }
 
 TEST(RecordFile, ElementListRecordRoundTrip) {
@@ -67,8 +66,8 @@ TEST(RecordFile, ElementListRecordRoundTrip) {
     RecordReader r(line + "-15,-30,45,45,60\r\n");
     int16_t i;
     float g[4];
-    ASSERT_TRUE(r.ReadInteger(i) && r.ReadSingle(g[0]) && r.ReadSingle(g[1]) &&
-                r.ReadSingle(g[2]) && r.ReadSingle(g[3]));
+    ASSERT_TRUE(r.ReadInteger(i) && r.ReadSingle(g[0]) && r.ReadSingle(g[1]) && r.ReadSingle(g[2]) &&
+                r.ReadSingle(g[3]));
     EXPECT_EQ(i, 3);
     EXPECT_EQ(g[0], 1200.f);
     EXPECT_EQ(g[3], 1500.f);
@@ -82,8 +81,7 @@ TEST(RecordFile, HotspotLinkRecords) {
     EXPECT_EQ(WriteRecord({"same browser", ""}), "\"same browser\",\"\"\r\n");
     const std::string popup =
         "\"popup\",\"www.example.com/a b.htm\",1,0,0,0,0,1,1,\"0\",\"0\",\"300\",\"300\"\r\n";
-    EXPECT_EQ(WriteRecord({"popup", "www.example.com/a b.htm", 1, 0, 0, 0, 0, 1, 1, "0", "0",
-                           "300", "300"}),
+    EXPECT_EQ(WriteRecord({"popup", "www.example.com/a b.htm", 1, 0, 0, 0, 0, 1, 1, "0", "0", "300", "300"}),
               popup);
 
     // The page writer's reading: kind and link as strings, the flags as numbers, four texts.
@@ -163,9 +161,12 @@ TEST(RecordFile, NumbersAsWriteWritesThem) {
         RecordItem item;
         const char* text;
     } cases[] = {
-        {1.5f, "1.5"},         {-1, "-1"},          {0.25, "0.25"},   {8.25f, "8.25"},
-        {1200.f, "1200"},      {0.1f, "0.1"},       {-0.5f, "-0.5"},  {1.0 / 3, "0.333333333333333"},
-        {1.f / 3, "0.3333333"}, {16777215, "16777215"}, {1e20, "1E+20"}, {0.0, "0"},
+        {1.5f, "1.5"},          {-1, "-1"},
+        {0.25, "0.25"},         {8.25f, "8.25"},
+        {1200.f, "1200"},       {0.1f, "0.1"},
+        {-0.5f, "-0.5"},        {1.0 / 3, "0.333333333333333"},
+        {1.f / 3, "0.3333333"}, {16777215, "16777215"},
+        {1e20, "1E+20"},        {0.0, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.item.written(), c.text);
 }
@@ -193,7 +194,7 @@ TEST(RecordFile, TypedReadsFailOnTheWrongKind) {
         {"12abc\r\n", Num, false, ""},
         {"12abc\r\n", Str, true, "12abc"},
         {"  42  ,7\r\n", Int, true, "42"},
-        {"2.5\r\n", Int, true, "2"},   // halves to even
+        {"2.5\r\n", Int, true, "2"},  // halves to even
         {"3.5\r\n", Int, true, "4"},
         {"-2.5\r\n", Int, true, "-2"},
         {"40000\r\n", Int, false, ""},  // overflow
@@ -205,10 +206,10 @@ TEST(RecordFile, TypedReadsFailOnTheWrongKind) {
         {"", Str, false, ""},  // nothing left
         {"", Num, false, ""},
         {"", Bool, false, ""},
-        {"\"a,b\",1\r\n", Str, true, "a,b"},       // commas inside quotes
-        {"\"say \"hi\"\r\n", Str, true, "say "},   // no escaping: the next quote ends it
+        {"\"a,b\",1\r\n", Str, true, "a,b"},      // commas inside quotes
+        {"\"say \"hi\"\r\n", Str, true, "say "},  // no escaping: the next quote ends it
         {"\"no end", Str, true, "no end"},
-        {"x\ry", Str, true, "x"},                 // a lone CR ends the item too
+        {"x\ry", Str, true, "x"},  // a lone CR ends the item too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("bytes: ") + c.bytes);
@@ -216,10 +217,30 @@ TEST(RecordFile, TypedReadsFailOnTheWrongKind) {
         std::string got;
         bool ok = false;
         switch (c.read) {
-            case Str: { std::string s = "?"; ok = r.ReadString(s); got = s; break; }
-            case Num: { double d = -99; ok = r.ReadDouble(d); got = std::to_string(d); break; }
-            case Int: { int16_t i = -99; ok = r.ReadInteger(i); got = std::to_string(i); break; }
-            case Bool: { bool b = false; ok = r.ReadBoolean(b); got = b ? "1" : "0"; break; }
+            case Str: {
+                std::string s = "?";
+                ok = r.ReadString(s);
+                got = s;
+                break;
+            }
+            case Num: {
+                double d = -99;
+                ok = r.ReadDouble(d);
+                got = std::to_string(d);
+                break;
+            }
+            case Int: {
+                int16_t i = -99;
+                ok = r.ReadInteger(i);
+                got = std::to_string(i);
+                break;
+            }
+            case Bool: {
+                bool b = false;
+                ok = r.ReadBoolean(b);
+                got = b ? "1" : "0";
+                break;
+            }
         }
         EXPECT_EQ(ok, c.ok);
         if (c.ok && c.read != Num) {

@@ -29,10 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int16_t n;
         bool b;
         switch (i % 4) {
-            case 0: typed.ReadString(s); break;
-            case 1: typed.ReadDouble(d); break;
-            case 2: typed.ReadInteger(n); break;
-            case 3: typed.ReadBoolean(b); break;
+            case 0:
+                typed.ReadString(s);
+                break;
+            case 1:
+                typed.ReadDouble(d);
+                break;
+            case 2:
+                typed.ReadInteger(n);
+                break;
+            case 3:
+                typed.ReadBoolean(b);
+                break;
         }
     }
 
@@ -44,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Utf8ToCp1252(Cp1252ToUtf8(bytes)) != bytes) std::abort();
     if (UrlDecodePath(UrlEncodePath(bytes)) != bytes) std::abort();
     std::string path = "/" + bytes;
-    if (FileUrlToPath(PathToFileUrl(path)) != path && !(bytes.size() >= 2 && bytes[1] == ':'))
-        std::abort();
+    if (FileUrlToPath(PathToFileUrl(path)) != path && !(bytes.size() >= 2 && bytes[1] == ':')) std::abort();
     return 0;
 }

@@ -16,8 +16,8 @@
 namespace kelvo {
 namespace {
 
-using test::SnapshotFixture;
 using snapshots::Take_Snapshot;
+using test::SnapshotFixture;
 
 int StackPosition(const platform::Control& c) {
     QWidget* w = c.widget();
@@ -56,8 +56,10 @@ TEST_F(Rebuild, GeometryComesBackAndKindsLieInOrder) {
         platform::Control* c;
         float l, t, w, h;
     };
-    const Expect order[] = {{&f.Pic(1), 0, 0, 3000, 3000},     {&f.Pic(2), 600, 600, 2000, 2000},
-                            {&f.RTB(1), 15, 30, 45, 60},       {&f.RTB(2), 1500, 1500, 1200, 900},
+    const Expect order[] = {{&f.Pic(1), 0, 0, 3000, 3000},
+                            {&f.Pic(2), 600, 600, 2000, 2000},
+                            {&f.RTB(1), 15, 30, 45, 60},
+                            {&f.RTB(2), 1500, 1500, 1200, 900},
                             {&f.Hotspot(1), 3000, 3000, 900, 600}};
     for (size_t i = 0; i < std::size(order); ++i) {
         const Expect& e = order[i];
@@ -92,8 +94,8 @@ TEST_F(Rebuild, PicturesAreFoundByTheirIndexAndTakeTheirMarker) {
         int pictureWidthPx;  // 0: no picture
         float width;         // the box's width afterwards
     };
-    const Case cases[] = {{1, true, 2, 30},      {12, true, 4, 60},   {3, false, 6, 900},
-                          {4, false, 8, 900},    {5, false, 0, 900}};
+    const Case cases[] = {
+        {1, true, 2, 30}, {12, true, 4, 60}, {3, false, 6, 900}, {4, false, 8, 900}, {5, false, 0, 900}};
     for (const Case& c : cases) addPicture(c.index, 0, 0, 900, 900);
     Take_Snapshot();
     rebuildNewest();
@@ -175,8 +177,9 @@ TEST_F(Rebuild, TheStepsWallpaperGoesToTheChooserAndTheRememberedFolderComesBack
 TEST_F(Rebuild, TextsAreOpenedFromTheStepsRichTextAndRenderedAgain) {
     Form1& f = form();
     addText(1, 0, 0, 600, 600);
-    writeFile("RTFs/1.rtf", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
-                            "\\viewkind4\\uc1\\pard\\f0\\fs20 kept\\par\r\n}\r\n");
+    writeFile("RTFs/1.rtf",
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+              "\\viewkind4\\uc1\\pard\\f0\\fs20 kept\\par\r\n}\r\n");
     Take_Snapshot();
     writeFile("RTFs/1.rtf", "later edits do not matter");
     std::vector<std::string> rendered;
@@ -193,7 +196,8 @@ TEST_F(Rebuild, TextsAreOpenedFromTheStepsRichTextAndRenderedAgain) {
     EXPECT_FALSE(f.RTBReal(1).Visible());
     EXPECT_TRUE(f.RTB(1).Visible());
     EXPECT_EQ(f.RTB(1).MaskColor(), 0xC7FFC7);
-    EXPECT_NE(readFile("RTFs/1.rtf").find("kept"), std::string::npos) << "the working file follows the editor";
+    EXPECT_NE(readFile("RTFs/1.rtf").find("kept"), std::string::npos)
+        << "the working file follows the editor";
     EXPECT_EQ(S().UndoStepped, 1) << "the rebuild's commits leave the undo command's flag";
     EXPECT_EQ(S().UndoMax, 1) << "no step taken by the rebuild";
 }

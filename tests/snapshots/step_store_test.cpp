@@ -74,15 +74,15 @@ TEST_F(StepStore, ListLinesOfTheWrongShapeAreSkippedAndCounted) {
     };
     const Case cases[] = {
         {"3,1200,480,2400,1500", true},
-        {"9999,0,0,0,0", false},          // above the count of its kind
-        {"0,1,2,3,4", false},             // no element 0
-        {"3,1200,480,2400", false},       // four items
+        {"9999,0,0,0,0", false},     // above the count of its kind
+        {"0,1,2,3,4", false},        // no element 0
+        {"3,1200,480,2400", false},  // four items
         {"3,1200,480,2400,1500,7", false},
         {"\"3\",1200,480,2400,1500", false},
         {"3.5,1200,480,2400,1500", false},
-        {"3,1200,480,-1,1500", false},    // a negative size
+        {"3,1200,480,-1,1500", false},  // a negative size
         {"3,1e40,480,2400,1500", false},
-        {"", true},                       // empty lines are no records and no damage
+        {"", true},  // empty lines are no records and no damage
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -143,7 +143,8 @@ TEST_F(StepStore, AnUnchangedFileIsSharedAndOlderStepsSurviveEveryWriter) {
     takeStep(1, "pictures");
     takeStep(2, "pictures");
     EXPECT_EQ(lastLinked_, 2) << "nothing changed: both files shared with step 1";
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(at("snapshots/1/pictures/1_a_big.bmp").c_str(), &a), 0);
     ASSERT_EQ(::stat(at("snapshots/2/pictures/1_a_big.bmp").c_str(), &b), 0);
     EXPECT_EQ(a.st_ino, b.st_ino);
@@ -179,7 +180,8 @@ TEST_F(StepStore, RefillLeavesAWorkFileThatStillHoldsTheStepsBytes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     takeStep(1, "pictures");
     takeStep(2, "pictures");
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(::stat(at("work/pictures/1_a_big.bmp").c_str(), &before), 0);
     put("work/pictures/2_a_new.bmp", "new");
     ASSERT_TRUE(RefillWorkFolders(at("work"), at("snapshots/1")));

@@ -13,8 +13,8 @@
 namespace kelvo {
 namespace {
 
-using test::SnapshotFixture;
 using snapshots::Take_Snapshot;
+using test::SnapshotFixture;
 
 class TakeSnapshot : public SnapshotFixture {};
 
@@ -37,8 +37,8 @@ TEST_F(TakeSnapshot, StepHoldsTheVisibleElementsAndFlatCopiesOfTheWorkFolders) {
 
     EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(entries("snapshots/1"),
-              (std::vector<std::string>{"RTFs", "header", "hotspots", "hotspots.txt", "pictures", "pictures.txt",
-                                        "texts.txt", "wallpaper"}));
+              (std::vector<std::string>{"RTFs", "header", "hotspots", "hotspots.txt", "pictures",
+                                        "pictures.txt", "texts.txt", "wallpaper"}));
     EXPECT_EQ(readFile("snapshots/1/texts.txt"), "1,1200,480,2400,1500\r\n3,-30,15,45,60\r\n");
     EXPECT_EQ(readFile("snapshots/1/pictures.txt"), "1,150,300,600,450\r\n");
     EXPECT_TRUE(exists("snapshots/1/hotspots.txt"));

@@ -10,8 +10,8 @@
 namespace kelvo {
 namespace {
 
-using test::SnapshotFixture;
 using snapshots::Take_Snapshot;
+using test::SnapshotFixture;
 
 // Steps 1..3: text 1 at Left 100 * n, its RTF reading "step n"; step 2 adds hotspot link 1.
 class UndoRedo : public SnapshotFixture {
@@ -105,8 +105,8 @@ TEST_F(UndoRedo, TheEmptyPageKeepsLabelsAndShowsNoWallpaper) {
 TEST_F(UndoRedo, CommandsDuringARebuildOrAtTheEndsDoNothing) {
     Form1& f = form();
     S().UndoRebuildBusy = 1;
-    for (auto click : {&Form1::Undo_Click, &Form1::UndoToZero_Click, &Form1::Redo_Click,
-                       &Form1::RedoToMax_Click}) {
+    for (auto click :
+         {&Form1::Undo_Click, &Form1::UndoToZero_Click, &Form1::Redo_Click, &Form1::RedoToMax_Click}) {
         (f.*click)();
         EXPECT_EQ(S().UndoIndex, 3);
         EXPECT_EQ(S().UndoStepped, 0);

@@ -44,13 +44,17 @@ void EditorFixture::TearDown() {
     platform::DoEventsNoWait();
     ui_.reset();
     ResetAppPath();
-    if (hadHome_) setenv("KELVO_HOME", oldHome_.c_str(), 1);
-    else unsetenv("KELVO_HOME");
+    if (hadHome_)
+        setenv("KELVO_HOME", oldHome_.c_str(), 1);
+    else
+        unsetenv("KELVO_HOME");
     tempDir_.reset();
     S().reset();
 }
 
-std::string EditorFixture::path(const std::string& name) const { return (fs::path(workDir_) / name).string(); }
+std::string EditorFixture::path(const std::string& name) const {
+    return (fs::path(workDir_) / name).string();
+}
 
 bool EditorFixture::exists(const std::string& name) const { return fs::exists(path(name)); }
 

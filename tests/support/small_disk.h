@@ -39,8 +39,7 @@ public:
             const auto filler = folder_ / ".filler";
             if (std::FILE* f = std::fopen(filler.c_str(), "wb")) {
                 static const char block[4096] = {};
-                while (std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0) {
-                }
+                while (std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0) {}
                 std::fclose(f);
             }
             std::error_code ec;

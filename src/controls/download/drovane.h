@@ -33,7 +33,8 @@ inline constexpr std::uint16_t kTypeLibMinor = 0;
 inline constexpr std::uint32_t kTypeLibLocale = 0x409;
 
 // Fixed identities: a host's stored design names the control by them.
-inline constexpr GUID LIBID_Drovane = {0xE7F8DF5B, 0x1E5E, 0x455E, {0x9F, 0x53, 0x80, 0x88, 0xFB, 0x69, 0xFB, 0x65}};
+inline constexpr GUID LIBID_Drovane = {
+    0xE7F8DF5B, 0x1E5E, 0x455E, {0x9F, 0x53, 0x80, 0x88, 0xFB, 0x69, 0xFB, 0x65}};
 inline constexpr GUID IID__PictureDownloader = {
     0xBC6790A5, 0xB705, 0x4E30, {0xB1, 0x08, 0x09, 0xC6, 0x8D, 0x2F, 0x3B, 0xE2}};
 inline constexpr GUID DIID___PictureDownloader = {
@@ -58,8 +59,8 @@ inline constexpr float kDesignWidth = 630.0f;
 inline constexpr float kDesignHeight = 555.0f;
 
 // Error numbers of the two messages.
-inline constexpr std::int32_t kErrBadAddress = 5;                                     // not startable
-inline constexpr std::int32_t kErrInvalidPicture = 481;                               // data is no picture
+inline constexpr std::int32_t kErrBadAddress = 5;        // not startable
+inline constexpr std::int32_t kErrInvalidPicture = 481;  // data is no picture
 inline constexpr std::int32_t kErrDownloadFailed = static_cast<std::int32_t>(0x800C0008u);  // transfer failed
 
 // Bounds of every read: anything past them ends the read as failed.

@@ -148,10 +148,12 @@ private:
 
     // The next hop of a redirect, or why it is refused.
     bool FollowRedirect(QNetworkReply* reply, int hops, QDeadlineTimer deadline, QString* failure) {
-        const QUrl to = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        const QUrl to =
+            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
         const QString scheme = to.scheme().toLower();
         if (hops >= site_.Limits.maxRedirects) {
-            *failure = QString("The server redirected the read more than %1 times.").arg(site_.Limits.maxRedirects);
+            *failure =
+                QString("The server redirected the read more than %1 times.").arg(site_.Limits.maxRedirects);
             return false;
         }
         if ((scheme != "http" && scheme != "https") || to.host().isEmpty()) {
@@ -193,8 +195,10 @@ private:
     }
 
     void Show(const std::string& text) {
-        if (site_.MsgBox) Raise([&] { site_.MsgBox(text); });
-        else QMessageBox::information(this, "Drovane", QString::fromStdString(text).replace("\r\n", "\n"));
+        if (site_.MsgBox)
+            Raise([&] { site_.MsgBox(text); });
+        else
+            QMessageBox::information(this, "Drovane", QString::fromStdString(text).replace("\r\n", "\n"));
     }
 
     // Host code runs here; the control may be unloaded inside it, and nothing it throws may reach Qt.
@@ -203,8 +207,7 @@ private:
         ++raising_;
         try {
             f();
-        } catch (...) {
-        }
+        } catch (...) {}
         --raising_;
     }
 

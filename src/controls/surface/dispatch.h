@@ -61,21 +61,21 @@ inline constexpr std::int32_t PSet_ = 0x60030039;
 
 // Dispatch identifiers of the events, in the event interface's order.
 enum EventDispId : std::int32_t {
-  Event_Click = 1,
-  Event_DblClick,
-  Event_KeyDown,
-  Event_KeyPress,
-  Event_KeyUp,
-  Event_MouseDown,
-  Event_MouseMove,
-  Event_MouseUp,
-  Event_OLECompleteDrag,
-  Event_OLEDragDrop,
-  Event_OLEDragOver,
-  Event_OLEGiveFeedback,
-  Event_OLESetData,
-  Event_OLEStartDrag,
-  Event_Paint,
+    Event_Click = 1,
+    Event_DblClick,
+    Event_KeyDown,
+    Event_KeyPress,
+    Event_KeyUp,
+    Event_MouseDown,
+    Event_MouseMove,
+    Event_MouseUp,
+    Event_OLECompleteDrag,
+    Event_OLEDragDrop,
+    Event_OLEDragOver,
+    Event_OLEGiveFeedback,
+    Event_OLESetData,
+    Event_OLEStartDrag,
+    Event_Paint,
 };
 
 inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);

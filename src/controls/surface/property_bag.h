@@ -28,23 +28,24 @@ GLIMMERAX_API std::optional<bool> ToBoolean(const PropertyValue& v);
 GLIMMERAX_API std::optional<std::string> ToString(const PropertyValue& v);
 
 class GLIMMERAX_API PropertyBag {
- public:
-  PropertyValue ReadProperty(std::string_view name, const PropertyValue& defaultValue = {}) const;
-  // Stores the value with its own type, or removes the key when the value equals the default
-  // (numbers compared as numbers, Boolean True as -1; objects are stored whenever there is one).
-  void WriteProperty(std::string_view name, const PropertyValue& value, const PropertyValue& defaultValue = {});
+public:
+    PropertyValue ReadProperty(std::string_view name, const PropertyValue& defaultValue = {}) const;
+    // Stores the value with its own type, or removes the key when the value equals the default
+    // (numbers compared as numbers, Boolean True as -1; objects are stored whenever there is one).
+    void WriteProperty(std::string_view name, const PropertyValue& value,
+                       const PropertyValue& defaultValue = {});
 
-  bool Contains(std::string_view name) const;
-  std::size_t size() const { return entries_.size(); }
-  // Keys in lower case, in sorted order.
-  std::vector<std::string> Keys() const;
+    bool Contains(std::string_view name) const;
+    std::size_t size() const { return entries_.size(); }
+    // Keys in lower case, in sorted order.
+    std::vector<std::string> Keys() const;
 
-  // Text form: "key = Type value" per line. Lines that cannot be read are left out.
-  std::string Save() const;
-  static PropertyBag Load(std::string_view text);
+    // Text form: "key = Type value" per line. Lines that cannot be read are left out.
+    std::string Save() const;
+    static PropertyBag Load(std::string_view text);
 
- private:
-  std::map<std::string, PropertyValue> entries_;  // key in lower case
+private:
+    std::map<std::string, PropertyValue> entries_;  // key in lower case
 };
 
 // The host's own keys for an instance's extent, in twips.

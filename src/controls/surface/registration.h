@@ -25,37 +25,39 @@ inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x8004
 inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
 
 struct GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
-  bool operator==(const GUID&) const = default;
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+    bool operator==(const GUID&) const = default;
 };
 
 // Fixed identities: a host's stored design names the class by them.
-inline constexpr GUID LIBID_GlimmeraxOCX = {0x5B2E7C41, 0x9D3A, 0x4F68, {0xA1, 0x7E, 0x2C, 0x94, 0x60, 0xD3, 0x8B, 0x15}};
+inline constexpr GUID LIBID_GlimmeraxOCX = {
+    0x5B2E7C41, 0x9D3A, 0x4F68, {0xA1, 0x7E, 0x2C, 0x94, 0x60, 0xD3, 0x8B, 0x15}};
 inline constexpr GUID CLSID_GlimmeraxOCXControl = {
     0x5B2E7C42, 0x9D3A, 0x4F68, {0xA1, 0x7E, 0x2C, 0x94, 0x60, 0xD3, 0x8B, 0x15}};
 inline constexpr GUID IID__GlimmeraxOCXControl = {
     0x5B2E7C43, 0x9D3A, 0x4F68, {0xA1, 0x7E, 0x2C, 0x94, 0x60, 0xD3, 0x8B, 0x15}};
 inline constexpr GUID DIID___GlimmeraxOCXControl = {
     0x5B2E7C44, 0x9D3A, 0x4F68, {0xA1, 0x7E, 0x2C, 0x94, 0x60, 0xD3, 0x8B, 0x15}};
-inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID IID_IClassFactory = {
     0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 // The class object that DllGetClassObject hands out. CreateInstance gives a GlimmeraxOCXControl*
 // (a top-level window until the host reparents it) through *ppv.
 class IClassFactory {
- public:
-  virtual HRESULT QueryInterface(const GUID& riid, void** ppv) = 0;
-  virtual std::uint32_t AddRef() = 0;
-  virtual std::uint32_t Release() = 0;
-  virtual HRESULT CreateInstance(void* outer, const GUID& riid, void** ppv) = 0;
-  virtual HRESULT LockServer(bool lock) = 0;
+public:
+    virtual HRESULT QueryInterface(const GUID& riid, void** ppv) = 0;
+    virtual std::uint32_t AddRef() = 0;
+    virtual std::uint32_t Release() = 0;
+    virtual HRESULT CreateInstance(void* outer, const GUID& riid, void** ppv) = 0;
+    virtual HRESULT LockServer(bool lock) = 0;
 
- protected:
-  ~IClassFactory() = default;
+protected:
+    ~IClassFactory() = default;
 };
 
 // The registry file in use.

@@ -78,10 +78,12 @@ struct Library {
             Library l;
             l.handle = dlopen(DROVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
             if (!l.handle) return l;
-            l.registerServer = reinterpret_cast<decltype(l.registerServer)>(dlsym(l.handle, "DllRegisterServer"));
+            l.registerServer =
+                reinterpret_cast<decltype(l.registerServer)>(dlsym(l.handle, "DllRegisterServer"));
             l.unregisterServer =
                 reinterpret_cast<decltype(l.unregisterServer)>(dlsym(l.handle, "DllUnregisterServer"));
-            l.getClassObject = reinterpret_cast<decltype(l.getClassObject)>(dlsym(l.handle, "DllGetClassObject"));
+            l.getClassObject =
+                reinterpret_cast<decltype(l.getClassObject)>(dlsym(l.handle, "DllGetClassObject"));
             l.canUnloadNow = reinterpret_cast<decltype(l.canUnloadNow)>(dlsym(l.handle, "DllCanUnloadNow"));
             return l;
         }();
@@ -91,9 +93,11 @@ struct Library {
 
     IPictureDownloader* Create() {
         void* factory = nullptr;
-        if (getClassObject(&CLSID_PictureDownloader, &IID_IClassFactory, &factory) != hr::S_OK) return nullptr;
+        if (getClassObject(&CLSID_PictureDownloader, &IID_IClassFactory, &factory) != hr::S_OK)
+            return nullptr;
         void* control = nullptr;
-        if (static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID__PictureDownloader, &control) != hr::S_OK)
+        if (static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID__PictureDownloader, &control) !=
+            hr::S_OK)
             return nullptr;
         return static_cast<IPictureDownloader*>(control);
     }
@@ -112,7 +116,8 @@ QImage Quarters() {
     QImage img(60, 50, QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, x < 20 ? (y < 20 ? 0xFFFF0000 : 0xFF00FF00) : (y < 20 ? 0xFF0000FF : 0xFFFFFF00));
+            img.setPixel(x, y,
+                         x < 20 ? (y < 20 ? 0xFFFF0000 : 0xFF00FF00) : (y < 20 ? 0xFF0000FF : 0xFFFFFF00));
     return img;
 }
 
@@ -178,8 +183,8 @@ private:
 };
 
 LoopbackServer::Reply Ok(const char* type, const QByteArray& body) {
-    return {QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " +
-                QByteArray::number(body.size()),
+    return {QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + type +
+                "\r\nContent-Length: " + QByteArray::number(body.size()),
             body};
 }
 
@@ -270,21 +275,31 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
     const QByteArray png = PngBytes(small);
     const QByteArray big(200 * 1024, 'x');
     const FailedRead cases[] = {
-        {"a web page", "/page.html", Ok("text/html", "<html><body>Not a picture</body></html>"), kErrInvalidPicture,
-         "Invalid picture"},
+        {"a web page", "/page.html", Ok("text/html", "<html><body>Not a picture</body></html>"),
+         kErrInvalidPicture, "Invalid picture"},
         {"a picture cut short", "/cut.png", Ok("image/png", png.left(png.size() / 2)), kErrInvalidPicture,
          "Invalid picture"},
         {"no such page", "/missing.png", {}, kErrDownloadFailed, "Not Found"},
         {"a server that stalls", "/stall.png", {{}, {}, true}, kErrDownloadFailed, "longer than 2000 ms"},
-        {"a declared size past the cap", "/declared.png",
-         {"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 10000000000", "x"}, kErrDownloadFailed,
+        {"a declared size past the cap",
+         "/declared.png",
+         {"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 10000000000", "x"},
+         kErrDownloadFailed,
          "larger than 65536 bytes"},
-        {"an undeclared body past the cap", "/endless.png", {"HTTP/1.1 200 OK\r\nContent-Type: image/png", big},
-         kErrDownloadFailed, "larger than 65536 bytes"},
-        {"a redirect without end", "/loop.png", {"HTTP/1.1 302 Found\r\nLocation: /loop.png\r\nContent-Length: 0", {}},
-         kErrDownloadFailed, "redirect"},
-        {"a redirect to a file", "/to-file.png",
-         {"HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0", {}}, kErrDownloadFailed,
+        {"an undeclared body past the cap",
+         "/endless.png",
+         {"HTTP/1.1 200 OK\r\nContent-Type: image/png", big},
+         kErrDownloadFailed,
+         "larger than 65536 bytes"},
+        {"a redirect without end",
+         "/loop.png",
+         {"HTTP/1.1 302 Found\r\nLocation: /loop.png\r\nContent-Length: 0", {}},
+         kErrDownloadFailed,
+         "redirect"},
+        {"a redirect to a file",
+         "/to-file.png",
+         {"HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0", {}},
+         kErrDownloadFailed,
          "not http or https"},
     };
     server_.Route("/good.png", Ok("image/png", png));
@@ -309,7 +324,8 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
 
 TEST_F(Drovane, AnAddressThatCannotBeReadReportsTheStartAndAsksNoServer) {
     const std::string unstartable[] = {
-        "", "not an address", "ftp://127.0.0.1/x.png", "file:///etc/hostname", "http://", "javascript:alert(1)",
+        "",        "not an address",      "ftp://127.0.0.1/x.png", "file:///etc/hostname",
+        "http://", "javascript:alert(1)",
     };
     for (const std::string& url : unstartable) {
         SCOPED_TRACE(url);
@@ -396,7 +412,8 @@ TEST_F(Drovane, RegistrationRoundTripKeepsOtherClasses) {
 TEST_F(Drovane, TheClassObjectServesOnlyItsClassAndCountsInstances) {
     Library& lib = Library::Get();
     void* ppv = &lib;
-    EXPECT_EQ(lib.getClassObject(&IID__PictureDownloader, &IID_IClassFactory, &ppv), hr::CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(lib.getClassObject(&IID__PictureDownloader, &IID_IClassFactory, &ppv),
+              hr::CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(ppv, nullptr);
     EXPECT_EQ(lib.getClassObject(&CLSID_PictureDownloader, &IID__PictureDownloader, &ppv), hr::E_NOINTERFACE);
     EXPECT_EQ(lib.canUnloadNow(), hr::S_FALSE);  // the fixture's control is alive
