@@ -34,8 +34,8 @@ TextEditorPort Form1_Editors() {
         e->setTextRTF(rtf);
     };
     port.Unload = [](int Index) { Forms().Form1().RTBReal.Unload(Index); };
-    // Through the editor's double-click event: the commit belongs to content editing.
-    port.Commit = [](int Index) { forms::Raise(Forms().Form1().RTBReal.DblClick, Index); };
+    // The commit belongs to content editing: the editor's double-click.
+    port.Commit = [](int Index) { Forms().Form1().RTBReal_DblClick(Index); };
     return port;
 }
 

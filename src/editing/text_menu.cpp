@@ -85,7 +85,7 @@ void Form1::BackgroundColour_Click() {
     if (Preview.Caption() == "End Preview") {
         Preview.setCaption("Preview");
         platform::DoEvents();
-        forms::Raise(Preview.Click);  // the preview's owner connects it
+        Preview_Click();
     }
 }
 
