@@ -122,7 +122,8 @@ namespace kelvo {
 
 void Form1::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
     namespace cv = kelvo::canvas;
-    pf::DoEvents();
+    // The key being handled has not reached its control yet: the keys typed after it stay queued.
+    pf::DoEventsExceptInput();
     if (KeyCode == cv::kKeyDelete)
         cv::Delete_Current_Element(*this);
     else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert)

@@ -95,6 +95,13 @@ int DoEventsNoWait() {
     return Form::OpenForms();
 }
 
+int DoEventsExceptInput() {
+    EnsureApplicationForWidgets();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    RunTopLevelDeferredDeletes();
+    return Form::OpenForms();
+}
+
 int DoEvents() {
     EnsureApplicationForWidgets();
     const unsigned long long before = g_counter ? g_counter->count : 0;

@@ -19,6 +19,9 @@ void InitApplication(int& argc, char** argv);
 int DoEvents();
 // One dispatch that never waits (for loops that must not slow down).
 int DoEventsNoWait();
+// One dispatch that leaves the user's pending input (keys, mouse) queued, for a handler of that
+// input: dispatching the next key first would insert it before the one being handled.
+int DoEventsExceptInput();
 void setIdleWaitMs(int ms);
 int IdleWaitMs();
 
