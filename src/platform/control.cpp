@@ -535,6 +535,7 @@ QPointF ControlEvents::LocalTwips(Control* c, QPoint globalPos) {
 ControlEvents::ControlEvents(Control* c) : c_(c) {}
 
 void ControlEvents::watch(QWidget* w) {
+    if (!root_) root_ = w;
     w->installEventFilter(this);
     w->setMouseTracking(true);  // the original raised MouseMove without a button held too
     // Scroll areas (text boxes, lists) take the mouse in their viewport.
@@ -547,8 +548,12 @@ void ControlEvents::watch(QWidget* w) {
     }
 }
 
+bool ControlEvents::controlAlive() const {
+    return root_ && root_->property(kControlProperty).value<void*>() == static_cast<void*>(c_);
+}
+
 bool ControlEvents::eventFilter(QObject* watched, QEvent* e) {
-    if (!c_->adaptInput_) return false;
+    if (!controlAlive() || !c_->adaptInput_) return false;
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

@@ -49,7 +49,11 @@ public:
 
 private:
     bool mouse(QWidget* w, QEvent* e);
+    // False once the control has let go of its widget (released, replaced or being destroyed):
+    // the widget's own destruction still delivers events to the filter.
+    bool controlAlive() const;
     Control* c_;
+    QPointer<QWidget> root_;
     bool pressed_ = false;
     bool afterDouble_ = false;
 };
