@@ -21,8 +21,8 @@ void InstallForm1(Form1& f) {
     snapshots::Install(f);
     clipboard::Install(f);
     reader::Install(f);
-    // Last: it fills only the drop events nobody else took.
     editing::Install(f);
+    // Last: it fills only the drop events nobody else took.
     app::Install_Drag_Endings(f);
 }
 
@@ -40,7 +40,6 @@ void InstallHandlers() {
     forms.Form1.setInstaller(InstallForm1);
     forms.Form2.setInstaller(InstallForm2);
     forms.Form3.setInstaller(InstallForm3);
-    // Form2 (the page reader) and Form3 (the chooser, the save tray) have no built owner yet.
 }
 
 }  // namespace kelvo::program
