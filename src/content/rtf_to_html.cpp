@@ -1,5 +1,7 @@
 #include "rtf_to_html.h"
 
+#include "shared/html_escape.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -525,40 +527,10 @@ void Converter::SkipFallbackCharacters(long count) {
     }
 }
 
-// A font name from the document's font table, as a quoted attribute value: it may hold quotes
-// or markup, which must not end the attribute.
-std::string FaceAttribute(std::string_view face) {
-    std::string out;
-    for (char c : face) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                    out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
 std::string Converter::Build_Font_Tag() {
     if (fontFace_.empty()) fontFace_ = "Arial";
-    std::string tag = "<font face=\"" + FaceAttribute(fontFace_) + "\"";
+    // A face name may hold quotes or markup, which must not end the attribute.
+    std::string tag = "<font face=\"" + HtmlEscape(fontFace_) + "\"";
     if (!fontColour_.empty()) tag += " color=\"" + fontColour_ + "\"";
     if (!fontSizeText_.empty() && std::stol(fontSizeText_) != defaultFontSize_)
         tag += " size=" + fontSizeText_;

@@ -22,36 +22,6 @@ void PutHex(std::string& out, const char* lead, char c) {
 }
 }  // namespace
 
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                if (IsControl(c))
-                    out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
-                else
-                    out += c;
-        }
-    }
-    return out;
-}
-
 std::string ScriptStringEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "shared/html_escape.h"
+
 namespace kelvo::output {
 
-// HTML text and quoted attribute values: & < > " ' become &amp; &lt; &gt; &quot; &#39;, and
-// control characters &#N;, so that no value ends its line of the page.
-std::string HtmlEscape(std::string_view text);
+// HTML text and quoted attribute values (shared with the converter's font names).
+using ::kelvo::HtmlEscape;
 
 // A text inside a single-quoted script string that sits in an unquoted attribute (the popup's
 // link): '\\', quotes, blanks, control characters and the characters that mean something to
