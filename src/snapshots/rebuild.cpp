@@ -10,6 +10,7 @@
 #include "codecs/decode_error.h"
 #include "codecs/load_png.h"
 #include "codecs/picture_box_surface.h"
+#include "editing/editing.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
@@ -111,12 +112,9 @@ void RestoreTexts(Form1& f) {
             face.setPicture(*rendered);
             face.setMaskPicture(*rendered);
         }
-        // Every commit clears UndoStepped; the rebuild's own commits must not, or the next
-        // step would keep the redo tail and the working folders of another step.
-        const int stepped = s.UndoStepped;
-        f.RTB_DblClick(r.index);
+        // Opened as the step holds it, then rendered anew by the commit.
+        editing::Open_Text_Editor(r.index);
         f.RTBReal_DblClick(r.index);
-        s.UndoStepped = stepped;
         face.ZOrder(0);
     }
 }

@@ -113,7 +113,9 @@ void TakeOne(Form1& f) {
     if (Guarded(s)) return;
     s.CanvasBusy = 0;
 
-    const bool dropTail = s.UndoIndex < s.UndoMax && s.UndoStepped == 1;
+    // Any change made while an older step is on show replaces the steps after it, whoever
+    // asks (a text commit clears UndoStepped before it gets here).
+    const bool dropTail = s.UndoIndex < s.UndoMax;
     const int32_t step = (dropTail ? s.UndoIndex : s.UndoMax) + 1;
     const std::string root = AppPath("snapshots");
     const std::string build = JoinPath(root, StepBuildName);

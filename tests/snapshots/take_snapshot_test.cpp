@@ -126,7 +126,7 @@ TEST_F(TakeSnapshot, AFileTheChangeWroteAfterAnUndoReachesTheNewStep) {
     EXPECT_EQ(readFile("snapshots/2/hotspots.txt"), "1,0,0,600,600\r\n3,0,900,600,600\r\n");
 }
 
-TEST_F(TakeSnapshot, AChangeAfterUndoWithoutTheUndoFlagAppendsAfterTheNewest) {
+TEST_F(TakeSnapshot, AChangeAfterUndoReplacesTheNewerStepsWithoutTheUndoFlagToo) {
     Form1& f = form();
     addText(1, 0, 0, 600, 600);
     Take_Snapshot();
@@ -136,13 +136,14 @@ TEST_F(TakeSnapshot, AChangeAfterUndoWithoutTheUndoFlagAppendsAfterTheNewest) {
     ASSERT_EQ(S().UndoIndex, 2);
     S().UndoStepped = 0;  // a text commit clears it before its step
     Take_Snapshot();
-    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
-    EXPECT_EQ(S().UndoIndex, 4);
+    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(S().UndoIndex, 3);
+    EXPECT_EQ(S().UndoMax, 3);
     EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}))
         << "at the newest step nothing lies ahead to redo";
     f.Redo_Click();
     f.RedoToMax_Click();
-    EXPECT_EQ(S().UndoIndex, 4);
+    EXPECT_EQ(S().UndoIndex, 3);
 }
 
 TEST_F(TakeSnapshot, ASnapshotAskedForDuringTheExportRunsAfterIt) {
