@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "shared/folder_list.h"
+#include "shared/open_file.h"
 #include "shared/paths.h"
 #include "shared/vbstring.h"
 
@@ -39,16 +41,21 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    if (!IsRegularFile(path)) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) return std::nullopt;
+    // Non-blocking: opening a pipe by mistake must not wait for a writer.
+    const OpenFile f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!f || ::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string out(static_cast<std::size_t>(st.st_size) + 1, '\0');  // one more: the end shows
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t r = ::read(f.fd(), out.data() + got, out.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
     return out;
 }
 
@@ -135,7 +142,7 @@ FileBeside::FileBeside(const std::string& target) {
     const bool exists = ::stat(real_.c_str(), &older) == 0;
     if (exists && (!S_ISREG(older.st_mode) || ::access(real_.c_str(), W_OK) != 0)) return;
     // A hidden name of our own, never one of the user's files, and left out of folder listings.
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;  // archives are also written off the window thread
     const std::string prefix = real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
@@ -173,6 +180,12 @@ bool FileBeside::Write(std::string_view bytes) {
         n -= static_cast<std::size_t>(w);
     }
     return true;
+}
+
+bool FileBeside::WriteFrom(int fd, std::size_t n) {
+    if (!ok()) return false;
+    ok_ = CopyBytes(fd, fd_, n);
+    return ok_;
 }
 
 bool FileBeside::Commit() {

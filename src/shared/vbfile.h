@@ -56,6 +56,9 @@ public:
     // False once the scratch file could not be made or a write failed; later writes do nothing.
     bool ok() const { return fd_ >= 0 && ok_; }
     bool Write(std::string_view bytes);
+    // Appends exactly `n` bytes read from the open file `fd` at its current offset, in the
+    // kernel where it can; false (and the file not ok) when fewer could be read or written.
+    bool WriteFrom(int fd, std::size_t n);
     // Closes the scratch file and renames it over the target. False when anything failed; the
     // target is then unchanged.
     bool Commit();
