@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "app/shell.h"
 #include "forms/wiring.h"
+#include "output/mht_export.h"
 #include "platform/clipboard.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
@@ -86,6 +87,7 @@ void UnloadTextFaces() {
 // that an editor that has to stay keeps its page.
 void CleanUp(bool unloadTextFaces) {
     platform::Screen::setMousePointer(platform::vbHourglass);
+    output::Finish_MHT_Archive();  // an archive still being written would land after the delete
     Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
     if (unloadTextFaces) UnloadTextFaces();

@@ -84,20 +84,17 @@ void ShowUndoMenusAfterStep(Form1& f) {
     f.RedoToMax.setEnabled(ahead);
 }
 
-bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
-
-// The archive is written beside its target and renamed over it only when whole, so a crash
-// or a full disk mid-write keeps the last good recovery archive.
-bool WriteRecoveryArchive(Form1& f) {
+// A replaced exporter (tests) runs here and now. The archive is written beside and renamed over
+// its target only when whole, so a crash or a full disk mid-write keeps the last good archive.
+bool WriteRecoveryArchiveWith(const QuietExport& exporter, Form1& f) {
     State& s = S();
     const std::string target = AppPath("_output.mht");
     const std::string beside = target + ".new";
     s.ExportQuietly = 1;
     s.ExportTargetPath = beside;
-    const QuietExport& exporter = Run().exporter;
     bool written = false;
     try {
-        written = exporter ? exporter(f) : DefaultQuietExport(f);
+        written = exporter(f);
     } catch (const std::exception&) {
         // nothing crosses the handler that asked for the step; the old archive stays
     }
@@ -108,10 +105,32 @@ bool WriteRecoveryArchive(Form1& f) {
     return false;
 }
 
+void ShowArchiveNotWritten() {
+    platform::MsgBox(
+        "The recovery copy of the page could not be written (is the disk full?). "
+        "The previous recovery copy is kept.",
+        platform::vbExclamation);
+}
+
+// The recovery archive of the step just taken. The page's own export writes it in the
+// background (renamed into place once whole); its failure is told when the next step collects
+// it.
+void WriteRecoveryArchive(Form1& f) {
+    if (const QuietExport& exporter = Run().exporter) {
+        if (!WriteRecoveryArchiveWith(exporter, f)) ShowArchiveNotWritten();
+        return;
+    }
+    S().ExportTargetPath = AppPath("_output.mht");
+    output::Start_MHT_Archive(S().ExportTargetPath);
+}
+
 void TakeOne(Form1& f) {
     State& s = S();
     if (Guarded(s)) return;
     s.CanvasBusy = 0;
+    // The archive of the step before is whole before this one lands: a kill at any moment
+    // leaves the archive of the newest step or of the one before it.
+    const bool lastArchiveWritten = output::Finish_MHT_Archive();
 
     // Any change made while an older step is on show replaces the steps after it, whoever
     // asks (a text commit clears UndoStepped before it gets here).
@@ -145,11 +164,8 @@ void TakeOne(Form1& f) {
     s.UndoIndex = step;
     ShowUndoMenusAfterStep(f);
 
-    if (!WriteRecoveryArchive(f))
-        platform::MsgBox(
-            "The recovery copy of the page could not be written (is the disk full?). "
-            "The previous recovery copy is kept.",
-            platform::vbExclamation);
+    if (!lastArchiveWritten) ShowArchiveNotWritten();
+    WriteRecoveryArchive(f);
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);

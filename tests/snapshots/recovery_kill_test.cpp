@@ -1,0 +1,116 @@
+// A kill at any moment of a run of steps leaves a whole recovery archive, of the newest step or
+// of the one before it: each step waits for the archive of the step before, and an archive is
+// renamed into place only once whole.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "output/base64.h"
+#include "recovery_page.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the stepping program on `folder` until its page is placed, lets it take steps for `ms`
+// and kills it. False when it could not be started or ended on its own.
+bool StepThenKill(const std::string& folder, int ms) {
+    int out[2];
+    if (::pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string program = KELVO_STEPS_UNTIL_KILLED, area = folder;
+    char* argv[] = {program.data(), area.data(), nullptr};
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string said;
+    char c;
+    while (started && said.find("ready\n") == std::string::npos && ::read(out[0], &c, 1) == 1) said += c;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    int status = 0;
+    if (started) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(out[0]);
+    return started && said.find("ready\n") != std::string::npos && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+// The newest step whose folder is in place; 0 for none but the empty page.
+int NewestStep(const fs::path& snapshots) {
+    int newest = 0;
+    for (const auto& e : fs::directory_iterator(snapshots)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            newest = std::max(newest, std::stoi(name));
+    }
+    return newest;
+}
+
+// Picture 1's left in pixels, as step `n` lists it and the page writes it.
+std::string LeftInStep(const fs::path& snapshots, int n) {
+    const std::string list = Read(snapshots / std::to_string(n) / "pictures.txt");
+    const auto from = list.find(',') + 1;
+    return "left:" + std::to_string(std::stoi(list.substr(from, list.find(',', from) - from)) / 15) + "px;";
+}
+
+TEST(RecoveryArchive, AKillAtAnyMomentLeavesTheNewestStepOrTheOneBeforeWhole) {
+    // Kills early in a step's archive, late in one, and after several steps.
+    for (int ms : {40, 150, 400, 900}) {
+        const TempDir area;
+        ASSERT_FALSE(area.path().empty());
+        ASSERT_TRUE(StepThenKill(area.path(), ms)) << ms;
+        const fs::path app = area.path(), snapshots = app / "snapshots";
+        const int newest = NewestStep(snapshots);
+        const std::string archive = Read(app / "_output.mht");
+        if (newest >= 2) {
+            ASSERT_FALSE(archive.empty()) << "killed after " << ms << " ms at step " << newest;
+        }
+        if (archive.empty()) continue;
+
+        EXPECT_TRUE(archive.ends_with("\r\n------=_NextPart_message--\r\n")) << ms;
+        const auto div = archive.find("<div id='picture1a'");
+        ASSERT_NE(div, std::string::npos) << ms;
+        const std::string line = archive.substr(div, archive.find("\r\n", div) - div);
+        const bool newestOrBefore =
+            line.find(LeftInStep(snapshots, newest)) != std::string::npos ||
+            (newest > 1 && line.find(LeftInStep(snapshots, newest - 1)) != std::string::npos);
+        EXPECT_TRUE(newestOrBefore) << "killed after " << ms << " ms at step " << newest << ": " << line;
+        for (int i = 1; i <= RecoveryPictures; ++i) {
+            const std::string head = "Content-Location: file://photo" + std::to_string(i) + ".bmp\r\n\r\n";
+            const auto at = archive.find(head);
+            ASSERT_NE(at, std::string::npos) << i;
+            const std::string text = output::Base64Lines(RecoveryPictureBytes(i));
+            EXPECT_TRUE(archive.compare(at + head.size(), text.size(), text) == 0) << "picture " << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::test
