@@ -191,6 +191,16 @@ int main(int argc, char** argv) {
     const Side pngImport = Measure(rounds, "import", png, [&] { Import(editor, folder, "photo.png"); });
     const Side pngAlone = Measure(rounds, "libpng", png, [&] { LibpngDecode(png, kept); });
     const double ownDecode = Best(rounds, [&] { OwnPngDecode(png); });
+    // For comparison: the peers paying for a fresh output buffer at every run, as a picture's
+    // new memory costs the editor.
+    const double jpegFresh = Best(rounds, [&] {
+        std::vector<uint8_t> fresh;
+        LibjpegDecode(jpg, fresh);
+    });
+    const double pngFresh = Best(rounds, [&] {
+        std::vector<uint8_t> fresh;
+        LibpngDecode(png, fresh);
+    });
     editor.CheckNoMessageBoxes("while decoding the PNG");
 
     std::printf(
@@ -202,6 +212,8 @@ int main(int argc, char** argv) {
     std::printf("%-36s %8.3fs %8.3fs\n", "JPEG: libjpeg-turbo decode alone", jpegAlone.warm, jpegAlone.cold);
     std::printf("%-36s %8.3fs %8.3fs\n", "PNG: import", pngImport.warm, pngImport.cold);
     std::printf("%-36s %8.3fs %8.3fs\n", "PNG: libpng decode alone", pngAlone.warm, pngAlone.cold);
+    std::printf("with a fresh output buffer at every run: libjpeg-turbo %.3fs, libpng %.3fs\n", jpegFresh,
+                pngFresh);
     std::printf("PNG decode by the program's decoder: %.3fs, %.0f%% of the PNG import\n", ownDecode,
                 100 * ownDecode / pngImport.warm);
     PrintRatio("JPEG import vs libjpeg-turbo decode, warm", jpegImport.warm, jpegAlone.warm);
