@@ -81,7 +81,7 @@ ChromiumPipe::~ChromiumPipe() {
 std::string ChromiumPipe::LoadAndShoot(const std::string& url) {
     // The load event may come before or after the answer to the navigation.
     const int id = Send("Page.navigate", R"({"url":")" + url + R"("})", false);
-    const std::string answer = WaitFor({AnswerTo(id), R"("method":"Page.loadEventFired")"});
+    const std::string answer = WaitFor("Page.navigate", {AnswerTo(id), R"("method":"Page.loadEventFired")"});
     if (answer.find(R"("error":)") != std::string::npos) Fail("chromium did not load " + url + ": " + answer);
     const std::string shot = StringField(Call("Page.captureScreenshot", R"({"format":"png"})"), "data");
     if (shot.empty()) Fail("chromium took no screenshot of " + url);
@@ -104,14 +104,14 @@ int ChromiumPipe::Send(const std::string& method, const std::string& params, boo
 }
 
 std::string ChromiumPipe::Call(const std::string& method, const std::string& params, bool browser) {
-    const std::string answer = WaitFor({AnswerTo(Send(method, params, browser))});
+    const std::string answer = WaitFor(method, {AnswerTo(Send(method, params, browser))});
     if (answer.find(R"("error":)") != std::string::npos) Fail("chromium refused " + method + ": " + answer);
     return answer;
 }
 
 std::string ChromiumPipe::AnswerTo(int id) { return R"({"id":)" + std::to_string(id) + ","; }
 
-std::string ChromiumPipe::WaitFor(const std::vector<std::string>& needles) {
+std::string ChromiumPipe::WaitFor(const std::string& what, const std::vector<std::string>& needles) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     std::vector<bool> seen(needles.size(), false);
     std::string first;
@@ -129,8 +129,12 @@ std::string ChromiumPipe::WaitFor(const std::vector<std::string>& needles) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd p{fromChromium_, POLLIN, 0};
-        if (left <= 0 || poll(&p, 1, int(left)) <= 0)
-            Fail("chromium did not answer (waiting for " + needles[0] + ")");
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0) {
+            std::string missing;
+            for (size_t i = 0; i < needles.size(); ++i)
+                if (!seen[i]) missing += " " + needles[i];
+            Fail("chromium did not answer " + what + " (waiting for" + missing + ")");
+        }
         char buffer[65536];
         const ssize_t n = read(fromChromium_, buffer, sizeof buffer);
         if (n <= 0) Fail("chromium closed its pipe");

@@ -13,8 +13,9 @@ namespace kelvo::bench {
 
 class ChromiumPipe {
 public:
-    // Starts Chromium with a blank page of the given viewport.
+    // Starts Chromium with a blank page in a window of the given size (and viewport).
     ChromiumPipe(int widthPx, int heightPx);
+    // A viewport within the window's size: a larger one makes screenshots stall at times.
     void SetViewport(int widthPx, int heightPx);
     ~ChromiumPipe();
     ChromiumPipe(const ChromiumPipe&) = delete;
@@ -31,7 +32,7 @@ private:
     std::string Call(const std::string& method, const std::string& params, bool browser = false);
     // Reads messages until each needle was in one, in any order; returns the message that held
     // the first. Other messages are dropped.
-    std::string WaitFor(const std::vector<std::string>& needles);
+    std::string WaitFor(const std::string& what, const std::vector<std::string>& needles);
     static std::string AnswerTo(int id);
 
     pid_t pid_ = -1;

@@ -34,6 +34,8 @@ std::string Rtf(int paragraphs) {
     return rtf + "}\r\n";
 }
 
+std::string Paragraphs(int n) { return std::to_string(n) + (n == 1 ? " paragraph" : " paragraphs"); }
+
 float HeightTwips(int paragraphs) { return 300.f * float(paragraphs) + 300; }
 
 // True when the picture has a dark pixel: the text was drawn, not the white of a failed render.
@@ -59,7 +61,7 @@ double Commit(BenchEditor& editor, int paragraphs) {
     editor.CheckNoMessageBoxes("during a commit");
     if (kelvo::S().UndoMax != before + 1) Fail("the commit stored no undo step");
     if (!HasText(kelvo::platform::LoadPicture((fs::path(editor.workDir()) / "RTFs" / "1.bmp").string())))
-        Fail("the commit of " + std::to_string(paragraphs) + " paragraphs rendered no text");
+        Fail("the commit of " + Paragraphs(paragraphs) + " rendered no text");
     return t;
 }
 
@@ -94,7 +96,8 @@ int main(int argc, char** argv) {
     fs::copy_file(app / "temp.htm", page, fs::copy_options::overwrite_existing);
     std::unique_ptr<ChromiumPipe> chromium;
     const double chromiumCold = Seconds([&] {
-        chromium = std::make_unique<ChromiumPipe>(w, int(HeightTwips(sizes.front())) / 15);
+        chromium = std::make_unique<ChromiumPipe>(w, int(HeightTwips(sizes.back())) / 15);
+        chromium->SetViewport(w, int(HeightTwips(sizes.front())) / 15);
         chromium->LoadAndShoot(url);
     });
 
@@ -116,21 +119,18 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%-40s %10s %12s\n", "", "commit", "chromium");
-    std::printf("%-40s %8.1fms %10.1fms\n",
-                ("first commit, " + std::to_string(sizes.front()) + " paragraphs").c_str(),
+    std::printf("%-40s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(sizes.front())).c_str(),
                 1000 * firstCommit, 1000 * chromiumCold);
     for (const Row& r : rows)
-        std::printf("%-40s %8.1fms %10.1fms\n",
-                    ("warm, " + std::to_string(r.paragraphs) + " paragraphs").c_str(), 1000 * r.commit,
-                    1000 * r.chromium);
+        std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
+                    1000 * r.commit, 1000 * r.chromium);
     std::printf(
         "(chromium, cold: from its start to the first screenshot; warm: the median of loading and\n"
         " screenshotting the page again)\n");
     PrintRatio("first commit of the session vs chromium started for a screenshot, cold", firstCommit,
                chromiumCold);
     for (const Row& r : rows)
-        PrintRatio(
-            "commit of " + std::to_string(r.paragraphs) + " paragraphs vs chromium load and screenshot, warm",
-            r.commit, r.chromium);
+        PrintRatio("commit of " + Paragraphs(r.paragraphs) + " vs chromium load and screenshot, warm",
+                   r.commit, r.chromium);
     return 0;
 }
