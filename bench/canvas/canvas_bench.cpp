@@ -44,6 +44,16 @@ protected:
     }
 };
 
+// Runs events until a paint came after `before` paints: a shown window is drawn once the window
+// system has exposed it, which takes a round trip on a display server. Fails after 5 seconds.
+void WaitUntilPainted(PaintCounter& counter, long before, const std::string& what) {
+    const auto start = Clock::now();
+    while (counter.paints == before) {
+        if (SecondsSince(start) > 5) Fail(what + " was never drawn");
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
 // Per pointer move: the median time (ms) and the mean number of paints.
 struct PerMove {
     double ms = 0, paints = 0;
@@ -112,10 +122,12 @@ Carry CarryPicture(BenchEditor& editor, PaintCounter& counter, int i, int shift)
 PerMove RubberBand(PaintCounter& counter) {
     QWidget window;
     window.resize(1024, 700);
-    window.show();
     QRubberBand band(QRubberBand::Rectangle, &window);
     band.setGeometry(20, 20, 40, 40);
+    const long before = counter.paints;
+    window.show();
     band.show();
+    WaitUntilPainted(counter, before, "the rubber band's window");
     QApplication::processEvents();
     return Moves(counter, [&](int k) {
         band.setGeometry(20 + k * 24 / 15, 20 + k * 24 / 15, 40, 40);
@@ -130,14 +142,14 @@ int main(int argc, char** argv) {
     const int elements = quick ? 60 : 500, rounds = quick ? 1 : 5;
     BenchEditor editor;
     Form1& f = editor.form();
+    PaintCounter counter;
     f.Show();  // as the program's start-up shows it; its activation runs
-    kelvo::platform::DoEventsNoWait();
+    WaitUntilPainted(counter, 0, "the editor's window");
     PlacePage(f, elements);
     for (kelvo::platform::Menu* m : {&f.SnapToGridMove, &f.SnapToGridResize}) m->setChecked(false);
     kelvo::platform::DoEventsNoWait();
     editor.CheckNoMessageBoxes("while the page was laid out");
 
-    PaintCounter counter;
     std::vector<double> pickUps, perMoves, paints, drops;
     for (int round = 0; round < rounds; ++round) {
         const Carry c = CarryPicture(editor, counter, 1 + round, 0);
