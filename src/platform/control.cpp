@@ -678,10 +678,22 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
 
 namespace {
 // The last key event raised and the control that raised it: an event a child widget ignored
-// travels on to its parents, and must not raise the events a second time there.
+// travels on to its parents, and must not raise the events a second time there. Only within one
+// delivery: a later event may reuse the address of an earlier one.
 const QEvent* g_lastKeyEvent = nullptr;
 QPointer<QWidget> g_lastKeyWidget;
 }  // namespace
+
+KeyDeliveryScope::KeyDeliveryScope() : outerEvent_(g_lastKeyEvent), outerWidget_(g_lastKeyWidget) {
+    g_lastKeyEvent = nullptr;
+    g_lastKeyWidget = nullptr;
+}
+
+KeyDeliveryScope::~KeyDeliveryScope() {
+    g_lastKeyEvent = outerEvent_;
+    g_lastKeyWidget = outerWidget_;
+}
+
 
 bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
