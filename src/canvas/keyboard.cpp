@@ -1,6 +1,6 @@
 // The canvas keyboard, seen by the main window before the focused control: Delete removes the
 // current element with its files, Esc or Insert drop a held element, F2 shows or hides the
-// control panel.
+// control panel. Delete and Insert typed into a text box or a list stay that box's own.
 
 #include <string>
 
@@ -34,6 +34,14 @@ std::vector<std::string> Picture_Files_Of_Index(const std::string& picturesFolde
 }
 
 namespace {
+
+// A key typed into a box that edits with keys (a text box of a dialog, tray or panel, a label,
+// a list, a text being edited) belongs to that box: Delete and Insert edit it, not the canvas.
+bool Editing_Key_Of_A_Box(const Form1& f, int KeyCode) {
+    if (KeyCode != kKeyDelete && KeyCode != kKeyInsert) return false;
+    const pf::Control* source = f.KeySource();
+    return source && source->TakesEditingKeys();
+}
 
 // While a text element is being edited, Delete belongs to its text.
 bool Text_Being_Edited(Form1& f) {
@@ -124,6 +132,7 @@ void Form1::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
     namespace cv = kelvo::canvas;
     // The key being handled has not reached its control yet: the keys typed after it stay queued.
     pf::DoEventsExceptInput();
+    if (cv::Editing_Key_Of_A_Box(*this, KeyCode)) return;
     if (KeyCode == cv::kKeyDelete)
         cv::Delete_Current_Element(*this);
     else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert)

@@ -412,17 +412,36 @@ void Control::Refresh() {
     if (QWidget* w = widget()) w->update();
 }
 
+// The control a form's preview handler sees the key of, for the length of that handler.
+class KeySourceScope {
+public:
+    KeySourceScope(Form& f, const Control* source) : form_(f), outer_(f.keySource_) { f.keySource_ = source; }
+    ~KeySourceScope() { form_.keySource_ = outer_; }
+    KeySourceScope(const KeySourceScope&) = delete;
+    KeySourceScope& operator=(const KeySourceScope&) = delete;
+
+private:
+    Form& form_;
+    const Control* outer_;
+};
+
 bool Control::PreviewKey(bool down, int& KeyCode, int& Shift) {
     Form* f = ParentForm();
     if (!f || !f->KeyPreview()) return KeyCode != 0;
     auto& h = down ? f->KeyDown : f->KeyUp;
-    if (h && KeyCode != 0) h(KeyCode, Shift);
+    if (h && KeyCode != 0) {
+        KeySourceScope scope(*f, this);
+        h(KeyCode, Shift);
+    }
     return KeyCode != 0;
 }
 
 bool Control::PreviewKeyPress(int& KeyAscii) {
     Form* f = ParentForm();
-    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) f->KeyPress(KeyAscii);
+    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) {
+        KeySourceScope scope(*f, this);
+        f->KeyPress(KeyAscii);
+    }
     return KeyAscii != 0;
 }
 
@@ -694,7 +713,6 @@ KeyDeliveryScope::~KeyDeliveryScope() {
     g_lastKeyWidget = outerWidget_;
 }
 
-
 bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
     if (e == g_lastKeyEvent && g_lastKeyWidget && c->widget() && c->widget() != g_lastKeyWidget &&
@@ -712,7 +730,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     if (code != 0) {
         if (preview) {
             auto& h = down ? form->KeyDown : form->KeyUp;
-            if (h) h(code, shift);
+            if (h) {
+                KeySourceScope scope(*form, c);
+                h(code, shift);
+            }
             if (code == 0) return true;
             if (Released(c)) return true;  // the form's handler unloaded the control
         }
@@ -736,7 +757,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
         }
         if (ascii != 0) {
             if (preview && form->KeyPress) {
-                form->KeyPress(ascii);
+                {
+                    KeySourceScope scope(*form, c);
+                    form->KeyPress(ascii);
+                }
                 if (ascii == 0 || Released(c)) return true;
             }
             if (c->KeyPress) {
