@@ -23,6 +23,7 @@ Form2::Form2() {
     setName("Form2");
     setCaption(" Downloading pictures");
     setVisible(false);
+    setStartUpPosition(2);
     setBackColor(platform::vbWhite);
     Move(0, 0, 9480, 6690);
     RemoveCloseButton();

@@ -412,17 +412,36 @@ void Control::Refresh() {
     if (QWidget* w = widget()) w->update();
 }
 
+// The control a form's preview handler sees the key of, for the length of that handler.
+class KeySourceScope {
+public:
+    KeySourceScope(Form& f, const Control* source) : form_(f), outer_(f.keySource_) { f.keySource_ = source; }
+    ~KeySourceScope() { form_.keySource_ = outer_; }
+    KeySourceScope(const KeySourceScope&) = delete;
+    KeySourceScope& operator=(const KeySourceScope&) = delete;
+
+private:
+    Form& form_;
+    const Control* outer_;
+};
+
 bool Control::PreviewKey(bool down, int& KeyCode, int& Shift) {
     Form* f = ParentForm();
     if (!f || !f->KeyPreview()) return KeyCode != 0;
     auto& h = down ? f->KeyDown : f->KeyUp;
-    if (h && KeyCode != 0) h(KeyCode, Shift);
+    if (h && KeyCode != 0) {
+        KeySourceScope scope(*f, this);
+        h(KeyCode, Shift);
+    }
     return KeyCode != 0;
 }
 
 bool Control::PreviewKeyPress(int& KeyAscii) {
     Form* f = ParentForm();
-    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) f->KeyPress(KeyAscii);
+    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) {
+        KeySourceScope scope(*f, this);
+        f->KeyPress(KeyAscii);
+    }
     return KeyAscii != 0;
 }
 
@@ -678,10 +697,21 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
 
 namespace {
 // The last key event raised and the control that raised it: an event a child widget ignored
-// travels on to its parents, and must not raise the events a second time there.
+// travels on to its parents, and must not raise the events a second time there. Only within one
+// delivery: a later event may reuse the address of an earlier one.
 const QEvent* g_lastKeyEvent = nullptr;
 QPointer<QWidget> g_lastKeyWidget;
 }  // namespace
+
+KeyDeliveryScope::KeyDeliveryScope() : outerEvent_(g_lastKeyEvent), outerWidget_(g_lastKeyWidget) {
+    g_lastKeyEvent = nullptr;
+    g_lastKeyWidget = nullptr;
+}
+
+KeyDeliveryScope::~KeyDeliveryScope() {
+    g_lastKeyEvent = outerEvent_;
+    g_lastKeyWidget = outerWidget_;
+}
 
 bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
@@ -700,7 +730,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     if (code != 0) {
         if (preview) {
             auto& h = down ? form->KeyDown : form->KeyUp;
-            if (h) h(code, shift);
+            if (h) {
+                KeySourceScope scope(*form, c);
+                h(code, shift);
+            }
             if (code == 0) return true;
             if (Released(c)) return true;  // the form's handler unloaded the control
         }
@@ -724,7 +757,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
         }
         if (ascii != 0) {
             if (preview && form->KeyPress) {
-                form->KeyPress(ascii);
+                {
+                    KeySourceScope scope(*form, c);
+                    form->KeyPress(ascii);
+                }
                 if (ascii == 0 || Released(c)) return true;
             }
             if (c->KeyPress) {

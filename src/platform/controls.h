@@ -69,6 +69,7 @@ public:
 
     std::function<void()> Change;
     void copyDesign(const Control& from) override;
+    bool TakesEditingKeys() const override { return true; }
 
 private:
     void applyColors() override;
@@ -154,6 +155,7 @@ public:
     void setSorted(bool s) { sorted_ = s; }
     std::string Text() const { return List(listIndex_); }
     void copyDesign(const Control& from) override;
+    bool TakesEditingKeys() const override { return true; }
 
 private:
     void applyFont() override;
@@ -167,6 +169,7 @@ private:
 class DriveListBox : public Control {
 public:
     explicit DriveListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Drive() const { return drive_; }
     // A value whose first character is "/" selects the root; anything else fails (false).
     bool setDrive(const std::string& d);
@@ -180,6 +183,7 @@ private:
 class DirListBox : public Control {
 public:
     explicit DirListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Path() const { return path_; }
     // A folder that does not exist fails and keeps the old path. Fires Change on a change.
     bool setPath(const std::string& p);
@@ -202,6 +206,7 @@ private:
 class FileListBox : public Control {
 public:
     explicit FileListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Path() const { return path_; }
     // A folder that does not exist fails and keeps the old path.
     bool setPath(const std::string& p);

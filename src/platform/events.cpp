@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
         // The outer net of the error boundary: handlers are guarded where they are connected,
         // and anything else that throws during delivery is reported here, never passed to Qt.
         bool handled = false;
+        std::optional<KeyDeliveryScope> keyDelivery;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) keyDelivery.emplace();
         RunHandler([&] { handled = QApplication::notify(o, e); });
         return handled;
     }

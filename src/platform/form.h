@@ -60,6 +60,9 @@ public:
 
     // The control that has (or last took) the focus in this form.
     Control* ActiveControl() const { return activeControl_; }
+    // While the form's key preview runs (KeyDown, KeyUp, KeyPress): the control the key was
+    // typed into; nullptr for a key of the form itself, a key sent from code, or outside.
+    const Control* KeySource() const { return keySource_; }
 
     // Form events.
     std::function<void()> Load, Activate, Deactivate, Resize;
@@ -89,6 +92,7 @@ private:
     friend class Menu;
     friend class Control;
     friend class ControlEvents;
+    friend class KeySourceScope;
     void geometryChanged() override;
     std::string caption_;
     int windowState_ = 0;
@@ -102,6 +106,7 @@ private:
     int startUpPosition_ = 0;
     bool shownOnce_ = false;
     Control* activeControl_ = nullptr;
+    const Control* keySource_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -58,6 +58,20 @@ private:
     bool afterDouble_ = false;
 };
 
+// One delivery of a key event by the application, with its travel from a widget that ignored it
+// to the parents: a new event is never taken for the travel of an earlier one at its address.
+class KeyDeliveryScope {
+public:
+    KeyDeliveryScope();
+    ~KeyDeliveryScope();
+    KeyDeliveryScope(const KeyDeliveryScope&) = delete;
+    KeyDeliveryScope& operator=(const KeyDeliveryScope&) = delete;
+
+private:
+    const QEvent* outerEvent_;
+    QPointer<QWidget> outerWidget_;
+};
+
 void EnsureApplicationForWidgets();
 template <class W, class... A>
 W* MakeWidget(A&&... a) {

@@ -16,6 +16,7 @@
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/step_store.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::snapshots {
 
@@ -71,19 +72,6 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
-// The menus after a step was taken (or refused): back to where the step on show stands; the
-// counter stays enabled after a step, as the other two do.
-void ShowUndoMenusAfterStep(Form1& f) {
-    const State& s = S();
-    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
-    f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
-    f.Undo.setEnabled(any);
-    f.UndoToZero.setEnabled(any);
-    f.UndoCounter.setEnabled(any);
-    f.Redo.setEnabled(ahead);
-    f.RedoToMax.setEnabled(ahead);
-}
-
 bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
 
 // The archive is written beside its target and renamed over it only when whole, so a crash
@@ -132,7 +120,7 @@ void TakeOne(Form1& f) {
     ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
     if (!ok) {
         RemoveFolderTree(build);
-        ShowUndoMenusAfterStep(f);
+        Show_Undo_Menus();
         platform::MsgBox(
             "The last change could not be stored as an undo step (is the disk full?). "
             "Undo and the recovery copy of the page stay as they were.",
@@ -143,7 +131,7 @@ void TakeOne(Form1& f) {
     s.UndoStepped = 0;
     s.UndoMax = step;
     s.UndoIndex = step;
-    ShowUndoMenusAfterStep(f);
+    Show_Undo_Menus();
 
     if (!WriteRecoveryArchive(f))
         platform::MsgBox(

@@ -238,6 +238,25 @@ TEST_F(ClipboardPaste, WithoutAPictureOnTheClipboardTheCutPictureStays) {
     }
 }
 
+// Picking up another element freezes the window without the clipboard: the copy is pasted.
+TEST_F(ClipboardPaste, APictureCopiedBeforeAnotherIsPickedUpIsStillPasted) {
+    Form1& f = form();
+    f.Show();
+    addPicture(1, 0x0000C0);
+    addPicture(2, 0x00C000, "other");
+    keyOnPic(1, Ctrl);
+    keyOnPic(1, C);
+    f.Pic_MouseDown(2, 2, 0, 0, 0);
+    ASSERT_EQ(S().GestureActive, 1);
+    int esc = 27, shift = 0;
+    f.Form_KeyDown(esc, shift);
+    ASSERT_EQ(S().GestureActive, 0);
+    pasteOnCanvas("picture");
+    ASSERT_TRUE(f.Pic.exists(3));
+    EXPECT_EQ(f.Pic.at(3)->picture().pixelBGR(0, 0), 0x0000C0);
+    EXPECT_EQ(filesOf(3), std::set<std::string>{"3_a_photo.jpg"});
+}
+
 TEST_F(ClipboardPaste, TheCutFileIsDeletedOnlyByThePasteThatCompletesTheCut) {
     addPicture(1, 0x0000C0);
     addPicture(3, 0x00C000, "keep");
