@@ -32,8 +32,10 @@ void Snap_Paste_Position_To_Grid();
 
 // ---- scroll bars and canvas layout ------------------------------------------------------------
 
-// Records the window size (SavedFormWidth/Height), places the scroll bars, the readout holders
-// and the corner cover, and sets both scroll ranges. Showing the bars is left to the caller.
+// Records the window size (SavedFormWidth/Height), grows the canvas to the area between the bars
+// when the client area is larger (with its grid, and wallpaper when set), places the scroll bars
+// on the client area's right and bottom edges, the readout holders and the corner cover, and sets
+// both scroll ranges. Showing the bars is left to the caller.
 void Layout_Scroll_Bars();
 
 // ---- overlay capture and element faces --------------------------------------------------------
