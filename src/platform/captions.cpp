@@ -32,6 +32,30 @@ QSize LinesSize(const QFontMetrics& fm, const QString& text) {
     return QSize(width, int(lines.size() - 1) * fm.lineSpacing() + lastInk);
 }
 
+// How much of the control its containers leave visible, from its top-left corner to the nearest
+// right and bottom edges of the control, of a container, or of the form's client area.
+QSize VisibleFromOrigin(const Control& c) {
+    const QWidget* w = c.widget();
+    const Form* form = c.ParentForm();
+    const QWidget* client = form ? form->clientWidget() : nullptr;
+    QRect visible(QPoint(0, 0), OwnSizePx(c));
+    QPoint origin(0, 0);
+    for (const QWidget* p = w; p && p != client && p->parentWidget(); p = p->parentWidget()) {
+        visible.translate(p->pos());
+        origin += p->pos();
+        const QWidget* parent = p->parentWidget();
+        const Control* owner = Control::FromWidget(parent);
+        // Containers are clipped at their own size, the form's client area at the size it reports.
+        const QSize parentSize = parent == client && form             ? QSize(PxFromTwips(form->ScaleWidth()),
+                                                                              PxFromTwips(form->ScaleHeight()))
+                                 : owner && owner->widget() == parent ? OwnSizePx(*owner)
+                                                                      : parent->size();
+        visible &= QRect(QPoint(0, 0), parentSize);
+    }
+    return QSize(std::max(0, visible.right() + 1 - origin.x()),
+                 std::max(0, visible.bottom() + 1 - origin.y()));
+}
+
 CaptionFit LabelFit(const Label& l) {
     const QWidget* w = l.widget();
     const QFontMetrics fm(w->font());
@@ -43,7 +67,8 @@ CaptionFit LabelFit(const Label& l) {
             fm.boundingRect(QRect(0, 0, std::max(1, room.width()), 100000), Qt::TextWordWrap, text).size();
     // A label that shows a picture draws one line of caption above it.
     if (!l.picture().empty()) needed.setHeight(fm.height());
-    return {&l, l.Caption(), needed.width(), room.width(), needed.height(), room.height()};
+    const QSize visible = VisibleFromOrigin(l).boundedTo(room);
+    return {&l, l.Caption(), needed.width(), visible.width(), needed.height(), visible.height()};
 }
 
 // Buttons, option buttons and check boxes: the text area is what the style leaves inside the
@@ -57,12 +82,18 @@ CaptionFit ButtonFit(const Control& c, const std::string& caption, QStyle::SubEl
     const QRect area = w->style()->subElementRect(contents, &opt, w);
     const QFontMetrics fm(w->font());
     const QSize needed = fm.size(Qt::TextShowMnemonic, opt.text);
-    return {&c, caption, needed.width(), area.width(), needed.height(), area.height()};
+    const QSize visible = VisibleFromOrigin(c);
+    const int roomWidth = std::min(area.width(), visible.width() - area.left());
+    const int roomHeight = std::min(area.height(), visible.height() - area.top());
+    return {&c, caption, needed.width(), roomWidth, needed.height(), roomHeight};
 }
 
 std::optional<CaptionFit> FitOf(const Control& c) {
     // A control without a widget or without any size shows nothing (it only holds its text).
     if (!c.widget() || c.Width() <= 0 || c.Height() <= 0) return std::nullopt;
+    // Nor does one that its containers hide whole at their present size.
+    const QSize visible = VisibleFromOrigin(c);
+    if (visible.width() <= 0 || visible.height() <= 0) return std::nullopt;
     if (auto* l = dynamic_cast<const Label*>(&c); l && !l->Caption().empty()) return LabelFit(*l);
     if (auto* b = dynamic_cast<const CommandButton*>(&c); b && !b->Caption().empty())
         return ButtonFit(c, b->Caption(), QStyle::SE_PushButtonContents);

@@ -1,6 +1,7 @@
 #pragma once
 // How the captions of a form's controls fit them, as the window draws them: each caption is
-// measured with its control's font against the room the style leaves for the text.
+// measured with its control's font against the room the style leaves for the text, within the part
+// of the control that its containers and the form's client area leave visible.
 
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ struct CaptionFit {
 };
 
 // Every label, command button, option button and check box on the form that has a caption and a
-// size (loaded members of control arrays too, shown or not), in the order the window holds them.
+// size (loaded members of control arrays too, shown or not), in the order the window holds them;
+// left out is a control that its containers hide whole at their present size (a panel's part
+// that shows only once the panel grows).
 std::vector<CaptionFit> MeasureCaptions(const Form& form);
 
 }  // namespace kelvo::platform

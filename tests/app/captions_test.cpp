@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/captions.h"
 #include "platform/control.h"
@@ -15,18 +17,29 @@ namespace {
 class Captions : public test::EditorFixture {};
 
 TEST_F(Captions, EveryCaptionOfTheThreeWindowsFitsItsControl) {
-    struct Window {
+    // Each window as it shows its controls; a panel's part that shows only once the panel grows
+    // is measured in the state that grows it.
+    struct State {
         const char* name;
-        platform::Form& form;
+        std::function<platform::Form&()> show;
     };
-    const Window windows[] = {{"Form1", form()}, {"Form2", Forms().Form2()}, {"Form3", Forms().Form3()}};
-    for (const Window& w : windows) {
-        const std::vector<platform::CaptionFit> fits = platform::MeasureCaptions(w.form);
-        EXPECT_FALSE(fits.empty()) << w.name;
+    const State states[] = {
+        {"Form1", [&]() -> platform::Form& { return form(); }},
+        {"Form1 with the popup options",
+         [&]() -> platform::Form& {
+             form().OptionPopup_Click();
+             return form();
+         }},
+        {"Form2", [&]() -> platform::Form& { return Forms().Form2(); }},
+        {"Form3", [&]() -> platform::Form& { return Forms().Form3(); }},
+    };
+    for (const State& state : states) {
+        const std::vector<platform::CaptionFit> fits = platform::MeasureCaptions(state.show());
+        EXPECT_FALSE(fits.empty()) << state.name;
         for (const platform::CaptionFit& c : fits)
-            EXPECT_TRUE(c.Fits()) << w.name << "." << c.control->Name() << " \"" << c.caption << "\" needs "
-                                  << c.neededWidth << " x " << c.neededHeight << " px, has " << c.roomWidth
-                                  << " x " << c.roomHeight;
+            EXPECT_TRUE(c.Fits()) << state.name << ": \"" << c.caption << "\" needs " << c.neededWidth
+                                  << " x " << c.neededHeight << " px, has " << c.roomWidth << " x "
+                                  << c.roomHeight;
     }
 }
 
