@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "platform/events.h"

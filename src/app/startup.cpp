@@ -10,7 +10,7 @@
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "app/shell.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"

@@ -3,7 +3,7 @@
 // band below the chrome is painted into PictureFake at the window's top-left.
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/clipboard.h"
 #include "platform/events.h"
 #include "shared/state.h"

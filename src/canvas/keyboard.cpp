@@ -5,8 +5,8 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"

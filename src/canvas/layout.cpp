@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "page/wallpaper.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"

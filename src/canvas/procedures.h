@@ -1,5 +1,5 @@
 #pragma once
-// Canvas editing, second half: the grid and its snaps, the scroll-bar layout, the frozen
+// Canvas editing's module procedures: the grid and its snaps, the scroll-bar layout, the frozen
 // overlay and the faces of elements, showing elements and their layer order, ending open text
 // edits, and the block shift.
 //
@@ -76,8 +76,8 @@ void Reselect_Shifted_Elements();
 
 // ---- installation ----------------------------------------------------------------------------------
 
-// Connects the handlers this half defines (text face and label mouse events, the vertical
-// scroll bar) to their controls' events on f.
-void Install_B(Form1& f);
+// Connects the text face and label mouse events and the vertical scroll bar's handlers to their
+// controls' events on f (Install in handlers.h connects them with all the others).
+void Install_Text_Label_And_Scroll_Handlers(Form1& f);
 
 }  // namespace kelvo::canvas
