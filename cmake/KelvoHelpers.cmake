@@ -7,13 +7,13 @@ function(kelvo_add_test name)
   # Test helpers (tests/support/temp_dir.h) are included as "support/<header>.h".
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The folders travel as compile definitions: a list-valued ENVIRONMENT property would be split by
-  # gtest_discover_tests and lose all but its first entry.
+  # gtest_discover_tests and lose all but its first entry. The environment every test shares comes
+  # from cmake/test_environment.cmake.
   target_compile_definitions(${name} PRIVATE
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    NO_PRETTY_VALUES)
 endfunction()
 
 # kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.

@@ -6,7 +6,7 @@
 
 #include "forms/forms.h"
 #include "app/shell.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "page/header_info.h"
 #include "page/wallpaper.h"
 #include "platform/events.h"

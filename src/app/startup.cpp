@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "app/shell.h"
+#include "canvas/procedures.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
@@ -166,7 +167,12 @@ void Form1::Form_Load() {
 }
 
 void Form1::Form_Resize() {
-    if (WindowState() != platform::vbMinimized) setWindowState(platform::vbMaximized);
+    if (WindowState() == platform::vbMinimized) return;
+    setWindowState(platform::vbMaximized);
+    // The window system places and sizes the window after it is shown (maximised, restored,
+    // moved to another screen): once the activation has laid the canvas out, every new size
+    // is laid out again.
+    if (S().SavedFormWidth > 0) canvas::Layout_Scroll_Bars();
 }
 
 void Form1::Form_GotFocus() {

@@ -4,7 +4,7 @@
 // clipboard keeps what the user or the element clipboard put there.
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "platform/form.h"
 #include "shared/state.h"

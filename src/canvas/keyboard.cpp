@@ -6,8 +6,8 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "canvas/palette.h"
 #include "platform/events.h"
 #include "platform/interaction.h"

@@ -9,8 +9,8 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

@@ -6,8 +6,8 @@
 
 #include "forms/forms.h"
 #include "snapshots/undo_menus.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "canvas/overlay.h"
 #include "platform/interaction.h"
 #include "shared/state.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_internal.h"

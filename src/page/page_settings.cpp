@@ -1,6 +1,6 @@
 // File > Webpage Background Colour..., Wallpaper... and No Wallpaper.
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
 #include "platform/interaction.h"

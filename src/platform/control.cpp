@@ -8,6 +8,7 @@
 #include <QRubberBand>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -378,15 +379,35 @@ void Control::setFontUnderline(bool b) {
     fontUnderline_ = b;
     applyFont();
 }
+namespace {
+// Controls are placed in pixels (15 twips each) whatever the screen's resolution, so their fonts
+// are sized in pixels too, at the original's 96 pixels to the inch: a caption fills its control
+// alike on every desktop.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// The original's dialog face is narrow: its captions fill their controls to a few pixels. It is
+// drawn in DejaVu Sans Condensed, a tenth smaller, where the average character is as wide as the
+// original's (5 pixels at 8 points), so that every caption reads whole.
+constexpr const char* kOriginalUiFace = "MS Sans Serif";
+constexpr const char* kUiFace = "DejaVu Sans Condensed";
+constexpr double kUiFaceScale = 10.0 / 11.0;
+}  // namespace
+
+QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline) {
+    const bool uiFace = QString::compare(ToQ(face), kOriginalUiFace, Qt::CaseInsensitive) == 0;
+    QFont f(uiFace ? QString(kUiFace) : ToQ(face));
+    f.setStyleHint(QFont::SansSerif);
+    if (points > 0)
+        f.setPixelSize(
+            std::max(1, int(std::lround(points * kPixelsPerPoint * (uiFace ? kUiFaceScale : 1.0)))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
 void Control::applyFont() {
-    QWidget* w = widget();
-    if (!w) return;
-    QFont f(ToQ(fontName_));
-    if (fontSize_ > 0) f.setPointSizeF(fontSize_);
-    f.setBold(fontBold_);
-    f.setItalic(fontItalic_);
-    f.setUnderline(fontUnderline_);
-    w->setFont(f);
+    if (QWidget* w = widget())
+        w->setFont(ControlFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
 }
 
 void Control::ZOrder(int position) {

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -64,6 +66,14 @@ void RunTopLevelDeferredDeletes() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The browser engine's sandbox cannot start for the root user (containers, CI machines): there the
+// engine runs without it, through the engine's own documented switch, read when the engine starts.
+// A choice already in the environment is kept.
+void DisableEngineSandboxForRoot() {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 void InstallCounter() {
     if (g_counter || !QCoreApplication::instance()) return;
     g_counter = new EventCounter;
@@ -81,12 +91,16 @@ void EnsureApplicationForWidgets() {
     static int argc = 1;
     static char name[] = "_zentrow_corvantis";
     static char* argv[] = {name, nullptr};
+    DisableEngineSandboxForRoot();
     new KelvoApplication(argc, argv);
     InstallCounter();
 }
 
 void InitApplication(int& argc, char** argv) {
-    if (!QCoreApplication::instance()) new KelvoApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        DisableEngineSandboxForRoot();
+        new KelvoApplication(argc, argv);
+    }
     InstallCounter();
 }
 

@@ -7,6 +7,8 @@ namespace kelvo::platform {
 
 // Makes sure the Qt application object exists (created with the offscreen-capable defaults
 // when the program did not create one). Called by every control; safe to call often.
+// Run as root, the application turns the browser engine's sandbox off first
+// (QTWEBENGINE_DISABLE_SANDBOX=1 unless the environment already says otherwise).
 // Programs and test fixtures should let this layer create the application (InitApplication or
 // EnsureApplication) rather than make their own: only then can DoEvents destroy controls
 // unloaded outside any event.

@@ -32,10 +32,12 @@ public:
     void setKeyPreview(bool k) { keyPreview_ = k; }
     // ZOrder brings the window in front of the program's other windows.
 
-    // Client size in twips (Width less nothing, Height less the title and menu bars).
+    // The client area in twips as the window lays it out: Width less nothing, Height less the
+    // title bar and the menu bar at its real height for the current width and font.
     float ScaleWidth() const;
     float ScaleHeight() const;
-    // Twips from the window's top edge to the client area (title bar, plus the menu bar).
+    // Twips from the window's top edge to the client area in a window capture (title bar, plus
+    // the original's menu bar height).
     float ChromeTop() const;
     // 1 twips (the default), 3 pixels: the units a child picture box's parent reports.
     int ScaleMode() const { return scaleMode_; }
@@ -94,6 +96,7 @@ private:
     friend class ControlEvents;
     friend class KeySourceScope;
     void geometryChanged() override;
+    int MenuBarHeightPx() const;
     std::string caption_;
     int windowState_ = 0;
     bool keyPreview_ = false;

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,6 +33,9 @@ int VbButton(Qt::MouseButton b);
 int VbButtons(Qt::MouseButtons b);
 
 int PxFromTwips(float twips);
+
+// The font a control shows its caption or text in, from its design face and size (points).
+QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline);
 
 struct Control::WidgetRef {
     QPointer<QWidget> ptr;

@@ -1,7 +1,7 @@
 // The picture references of the working page pointed into download, and the rebuild of the
 // canvas from it: header, lists, elements, layer order, the one snapshot, caption and Save.
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "codecs/decode_error.h"
 #include "codecs/load_png.h"
 #include "codecs/picture_box_surface.h"

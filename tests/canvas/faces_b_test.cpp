@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "platform/clipboard.h"
 #include "shared/state.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "canvas/canvas_a.h"
+#include "canvas/handlers.h"
 #include "platform/events.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
