@@ -157,18 +157,16 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     State& s = S();
     platform::PictureBox& preview = f.PicturePreview;
     if (reader) {
+        // Decoded as the preview does, at the picture's own size: a box sized like the element
+        // would cut the frame's width off the picture at every load.
         s.PngSourcePath = s.ChosenFilePath;
-        codecs::PictureBoxSurface surface(preview);
-        codecs::LoadPNG& png = codecs::PngLoader();
-        png.PicBox(&surface);
-        png.SetToBkgrnd(1, 0, 0);
-        png.BackgroundPicture(&surface);
-        png.SetAlpha(true);
-        png.SetTrans(true);
-        try {
-            png.OpenPNG(s.ChosenFilePath);
-        } catch (const codecs::DecodeError&) {
-            // The element keeps the picture it had; the page reader goes on with the next.
+        if (!Draw_Preview(f, s.ChosenFilePath)) {
+            // The file stays in pictures/; the element shows nothing rather than another picture,
+            // and the page reader goes on with the next.
+            s.ConvertedPngPending = 0;
+            Unload_Chooser();
+            platform::Screen::setMousePointer(platform::vbDefault);
+            return;
         }
     }
     preview.setPicture(preview.Image());
@@ -227,7 +225,7 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
 
     std::optional<platform::Picture> pic;
     if (s.ConvertExtension != ".png") {
-        pic = platform::LoadPicture(s.ChosenFilePath);
+        pic = Load_Chosen_Picture(s.ChosenFilePath, false);
         if (!pic) {
             el.setAutoSize(autoSizeBefore);
             return Refuse_Picture();

@@ -84,17 +84,30 @@ public:
     const std::vector<uint8_t>& TransparencyBytes() const { return transparency_; }
 
 private:
+    bool Decode(const uint8_t* file, uint8_t* writable, size_t size, DecodedDib& dib);
     bool ReadChunks(const uint8_t* file, size_t size);
+    // idat_ and idatSize_: the image data in one piece; joined in place when the file is writable.
+    void JoinImageData(const uint8_t* file, uint8_t* writable);
     void ReadIHDR(const uint8_t* d);
     void ReadZTXt(const uint8_t* d, size_t n);
     void ReadBKGD();
     void DecodeImage(DecodedDib& dib);
+    // Chooses what each reconstructed row (of srcDepth bits a sample) becomes in dib; finish runs once the
+    // image data proved whole.
+    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
+                        std::function<void(int64_t, const uint8_t*)>& convert, std::function<void()>& finish);
     void Draw(DecodedDib& dib);
 
     int32_t width_ = 0, height_ = 0;
     int32_t bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0, interlace_ = 0;
     int32_t errorNumber_ = 0;
-    std::vector<uint8_t> imageData_;
+    struct Span {
+        size_t offset, length;
+    };
+    std::vector<Span> idatSpans_;
+    std::vector<uint8_t> imageData_;  // the joined image data of a read-only file
+    const uint8_t* idat_ = nullptr;
+    size_t idatSize_ = 0;
     std::vector<uint8_t> palette_;
     std::vector<uint8_t> transparency_;
     bool hasTransparency_ = false;
@@ -116,8 +129,8 @@ private:
     int32_t workingDepth_ = 0;
     Inflater inflater_;
     // Working buffers, kept from one file to the next.
-    ByteBuffer inflated_;
     ByteBuffer deinterlaced_;
+    ByteBuffer alpha_;  // alphas of the rows still to blend over the background box
     std::vector<uint32_t> line_;
 };
 

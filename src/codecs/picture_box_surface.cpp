@@ -32,6 +32,10 @@ bool PictureBoxSurface::CopyPixels(int x, int y, int w, int h, PixelImage& out) 
 
 void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) {
     if (picture.width <= 0 || picture.height <= 0) return;
+    if (destWidth == picture.width && destHeight == picture.height) {
+        box_.DrawOpaquePixels(x, y, picture.width, picture.height, picture.pixels.data());
+        return;
+    }
     std::vector<uint32_t> opaque(picture.pixels);
     for (auto& p : opaque) p |= 0xFF000000u;
     box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);

@@ -405,6 +405,8 @@ void Form1::applyDesign() {
     Hotspot(0).LoadFromBag(HotspotFaceTemplateBag());
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
+    Pic(0).setAutoSize(true);
+    Pic(0).setMousePointer(pf::vbCustom);
     UniformText(0).setVisible(false);
     RTBReal(0).setVisible(false);
     RTBReal(0).Move(0, 0, 855, 735);

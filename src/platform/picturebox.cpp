@@ -141,10 +141,18 @@ void PictureBox::applyColors() {
 
 void PictureBox::Cls() {
     if (d_->image.isNull()) return;
-    d_->image.fill(ToQColor(BackColor()));
-    if (!picture_.empty()) {
-        QPainter p(&d_->image);
-        p.drawImage(0, 0, picture_.image());
+    const QImage& pic = picture_.image();
+    if (!picture_.empty() && pic.format() == QImage::Format_RGB32 && pic.width() >= d_->image.width() &&
+        pic.height() >= d_->image.height()) {
+        // An opaque picture that covers the whole image is the image: shared until drawn upon.
+        d_->image =
+            pic.size() == d_->image.size() ? pic : pic.copy(0, 0, d_->image.width(), d_->image.height());
+    } else {
+        d_->image.fill(ToQColor(BackColor()));
+        if (!picture_.empty()) {
+            QPainter p(&d_->image);
+            p.drawImage(0, 0, pic);
+        }
     }
     if (d_->w) d_->w->update();
 }
@@ -221,17 +229,29 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
     if (w <= 0 || h <= 0) return out;
     out.assign(size_t(w) * size_t(h), 0xFF000000u);
     const QImage& img = d_->image;
-    for (int row = 0; row < h; ++row) {
+    // The columns of the block that lie inside the image.
+    const int from = std::max(x, 0), to = std::min(x + w, img.width());
+    for (int row = 0; row < h && from < to; ++row) {
         const int sy = y + row;
         if (sy < 0 || sy >= img.height()) continue;
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(sy));
-        for (int col = 0; col < w; ++col) {
-            const int sx = x + col;
-            if (sx >= 0 && sx < img.width())
-                out[size_t(row) * size_t(w) + size_t(col)] = line[sx] | 0xFF000000u;
-        }
+        std::uint32_t* o = out.data() + size_t(row) * size_t(w) + size_t(from - x);
+        for (int sx = from; sx < to; ++sx) *o++ = line[sx] | 0xFF000000u;
     }
     return out;
+}
+
+void PictureBox::DrawOpaquePixels(int x, int y, int w, int h, const std::uint32_t* rgb) {
+    if (!rgb || w <= 0 || h <= 0 || d_->image.isNull()) return;
+    QImage& img = d_->image;
+    const int from = std::max(x, 0), to = std::min(x + w, img.width());
+    const int top = std::max(y, 0), bottom = std::min(y + h, img.height());
+    for (int row = top; row < bottom && from < to; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        const std::uint32_t* s = rgb + size_t(row - y) * size_t(w) + size_t(from - x);
+        for (int col = from; col < to; ++col) line[col] = *s++ | 0xFF000000u;
+    }
+    if (d_->w) d_->w->update();
 }
 
 void PictureBox::DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH) {
