@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "decode_error.h"
 #include "inflate.h"
 #include "load_png.h"
@@ -148,9 +152,95 @@ double Best(const std::function<void()>& f, int runs) {
     return best;
 }
 
+// One decode in this process, from the file on disk: ours as OpenPNG reads it, libpng from the file.
+int DecodeOnce(const std::string& side, const char* path) {
+    if (side == "ours") {
+        kelvo::codecs::LoadPNG decoder;
+        decoder.SetAlpha(true);
+        decoder.SetTrans(true);
+        kelvo::codecs::DecodedDib dib;
+        return decoder.DecodeFile(path, dib) && dib.rows.size() ? 0 : 1;
+    }
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) return 1;
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const uint32_t h = png_get_image_height(png, info);
+    Bytes pixels(rowBytes * h);
+    std::vector<png_bytep> rows(h);
+    for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return 0;
+}
+
+struct ColdRun {
+    double ms;
+    long peakKb;
+};
+
+ColdRun RunChild(const std::string& side, const std::string& path) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/proc/self/exe", "bench_png", "--decode-once", side.c_str(), path.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the %s decode failed\n", side.c_str());
+        std::exit(1);
+    }
+    return {ms, usage.ru_maxrss};
+}
+
+// The large photo decoded once in a fresh process by each side, alternately: time and peak memory.
+int Cold(int runs) {
+    char name[] = "/tmp/bench-png-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return 1;
+    close(fd);
+    const Bytes file = Encode(4096, 4096, 2, 8, false, 1);
+    if (std::FILE* f = std::fopen(name, "wb")) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+    ColdRun ours{1e30, 0}, theirs{1e30, 0};
+    for (int i = 0; i < runs; ++i) {
+        const ColdRun a = RunChild("ours", name), b = RunChild("libpng", name);
+        ours = {std::min(ours.ms, a.ms), std::max(ours.peakKb, a.peakKb)};
+        theirs = {std::min(theirs.ms, b.ms), std::max(theirs.peakKb, b.peakKb)};
+    }
+    std::remove(name);
+    std::printf("%-26s %10s %10s %7s   %10s %10s %7s\n", "cold process, 16 MP photo", "ours ms", "libpng ms",
+                "ratio", "ours MB", "libpng MB", "ratio");
+    std::printf("%-26s %10.2f %10.2f %7.2f   %10.1f %10.1f %7.2f\n", "(file to rows, best of runs)", ours.ms,
+                theirs.ms, ours.ms / theirs.ms, ours.peakKb / 1024.0, theirs.peakKb / 1024.0,
+                double(ours.peakKb) / double(theirs.peakKb));
+    return 0;
+}
+
 }  // namespace
 
+// bench_png [runs]: warm, in this process. bench_png --cold [runs]: fresh processes, peak memory too.
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string(argv[1]) == "--decode-once") return DecodeOnce(argv[2], argv[3]);
+    if (argc > 1 && std::string(argv[1]) == "--cold")
+        return Cold(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     struct Kind {
         const char* name;

@@ -169,6 +169,12 @@ constexpr size_t kHistory = 65536;
 // A streamed inflate's window: the history, then the bytes made between two hand-overs.
 constexpr size_t kStreamChunk = size_t(1) << 18;
 constexpr size_t kWindowSize = kHistory + kStreamChunk;
+// A streamed inflate's input buffer, for input that comes in pieces. A block starts with at least
+// kBlockInput bytes at hand (its header, its code lengths, a whole stored block); a symbol with kSymbolInput.
+constexpr size_t kInputSize = size_t(1) << 19;
+constexpr size_t kBlockInput = 65536 + 64;
+constexpr size_t kSymbolInput = 16;
+constexpr size_t kLookBehind = 8;  // bytes kept before the read position: a stored block goes back to them
 
 }  // namespace
 
@@ -182,6 +188,7 @@ public:
         : begin_(in),
           p_(in),
           end_(in + inLength),
+          total_(inLength),
           out_(out),
           limit_(limit),
           capacity_(capacity),
@@ -193,6 +200,54 @@ public:
     bool stopped = false;  // the copy limit ended decoding of the whole stream
 
     size_t Logical() const { return base + pos; }
+    void SetOutput(uint8_t* out, size_t limit, size_t capacity) {
+        out_ = out;
+        limit_ = limit;
+        capacity_ = capacity;
+    }
+    size_t InputLeft() const { return size_t(end_ - p_); }
+    // More input than the buffer holds is still to come.
+    bool MoreInput() const { return inBase_ + size_t(end_ - begin_) < total_; }
+    bool NeedsInput(size_t n) const { return MoreInput() && InputLeft() < n; }
+
+    // Input in pieces: buf (capacity cap) holds the input from logical position inBase_ on; total is the
+    // whole input's length.
+    void TakeInput(uint8_t* buf, size_t length, size_t total) {
+        begin_ = p_ = buf;
+        end_ = buf + length;
+        total_ = total;
+    }
+    // Moves the unread input (and a few bytes before it) to the buffer's start and fills the rest from
+    // source.
+    void Replenish(uint8_t* buf, size_t cap, const std::function<size_t(uint8_t*, size_t)>& source) {
+        const size_t behind = std::min(kLookBehind, size_t(p_ - begin_));
+        const uint8_t* from = p_ - behind;
+        const size_t keep = size_t(end_ - from);
+        const size_t read = size_t(p_ - begin_) - behind;
+        std::memmove(buf, from, keep);
+        inBase_ += read;
+        begin_ = buf;
+        p_ = buf + behind;
+        size_t have = keep;
+        while (have < cap && inBase_ + have < total_) {
+            const size_t n = source(buf + have, std::min(cap - have, total_ - inBase_ - have));
+            if (n == 0) {
+                total_ = inBase_ + have;  // the source ended early: that is the input's end
+                break;
+            }
+            have += n;
+        }
+        end_ = buf + have;
+    }
+    // Up to n input bytes from logical position at, as far as the buffer holds them.
+    size_t BufferedAt(size_t at, uint8_t* to, size_t n) const {
+        if (at < inBase_) return 0;
+        const size_t off = at - inBase_, held = size_t(end_ - begin_);
+        if (off >= held) return 0;
+        n = std::min(n, held - off);
+        std::memcpy(to, begin_ + off, n);
+        return n;
+    }
     size_t WindowRoom() const { return limit_ - pos; }
 
     // Keeps the last kHistory bytes at the window's start; returns how far the bytes moved.
@@ -242,16 +297,15 @@ public:
 
     size_t LogicalPosition() const {
         unsigned real = count_ > pad_ ? count_ - pad_ : 0;
-        return size_t(p_ - begin_) - real / 8;
+        return inBase_ + size_t(p_ - begin_) - real / 8;
     }
 
     // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
     // A streaming caller leaves room for the longest stored block first.
     int32_t Stored(int32_t result) {
         size_t pos0 = LogicalPosition();
-        size_t inLength = size_t(end_ - begin_);
-        if (pos0 + 4 >= inLength) return kInflateBadBlock;
-        p_ = begin_ + pos0;
+        if (pos0 + 4 >= total_) return kInflateBadBlock;
+        p_ = begin_ + (pos0 - inBase_);
         bits_ = 0;
         count_ = 0;
         pad_ = 0;
@@ -356,7 +410,8 @@ public:
                 pos += length;
             }
 
-            if (streaming_ && WindowRoom() < kSymbolRoom) return BlockEnd::Suspended;
+            if (streaming_ && (WindowRoom() < kSymbolRoom || NeedsInput(kSymbolInput)))
+                return BlockEnd::Suspended;
 
             // Careful path near the ends of the input and the output.
             Refill();
@@ -450,6 +505,8 @@ private:
     const uint8_t* begin_;
     const uint8_t* p_;
     const uint8_t* end_;
+    size_t inBase_ = 0;  // logical position of begin_ in the input
+    size_t total_;       // the whole input's length
     uint64_t bits_ = 0;
     unsigned count_ = 0;
     unsigned pad_ = 0;  // zero bits appended past the input's end, at the top of the buffer
@@ -487,8 +544,8 @@ template <typename Flush>
 InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
     InflateOutcome outcome;
     for (;;) {
-        // A stored block is copied whole: leave room for the longest one.
-        if (streaming && d.WindowRoom() < 65535 + kSymbolRoom) flush(false);
+        // A stored block is copied whole: leave room for the longest one, and have its input at hand.
+        if (streaming && (d.WindowRoom() < 65535 + kSymbolRoom || d.NeedsInput(kBlockInput))) flush(false);
         unsigned final = d.ReadBits(1);
         unsigned type = d.ReadBits(2);
         if (type == 0) {
@@ -539,7 +596,8 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
     out.Allocate(capacity, 16);  // slack for the wide copies of the fast path
     static const uint8_t kEmpty[8] = {};
     Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, capacity, extendedLengths, false);
-    const InflateOutcome outcome = Drive(d, false, [](bool) {});
+    InflateOutcome outcome = Drive(d, false, [](bool) {});
+    outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     if (outcome.tableFailed)
         out.Release();
     else
@@ -549,24 +607,45 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
 
 InflateOutcome Inflater::Stream(const uint8_t* in, size_t inLength, int64_t expected,
                                 const std::function<void(const uint8_t*, size_t)>& sink) {
+    static const uint8_t kEmpty[8] = {};
+    Decoder d(inLength ? in : kEmpty, inLength, nullptr, 0, 0, false, true);
+    return StreamWith(d, expected, {}, sink);
+}
+
+InflateOutcome Inflater::Stream(const std::function<size_t(uint8_t*, size_t)>& source, size_t inLength,
+                                int64_t expected, const std::function<void(const uint8_t*, size_t)>& sink) {
+    input_.Allocate(kInputSize, 16);
+    Decoder d(input_.data(), 0, nullptr, 0, 0, false, true);
+    d.TakeInput(input_.data(), 0, inLength);
+    d.Replenish(input_.data(), kInputSize, source);
+    return StreamWith(d, expected, source, sink);
+}
+
+InflateOutcome Inflater::StreamWith(Decoder& d, int64_t expected,
+                                    const std::function<size_t(uint8_t*, size_t)>& source,
+                                    const std::function<void(const uint8_t*, size_t)>& sink) {
     if (expected < 0) expected = 0;
     const size_t capacity = size_t(expected) + 101;
     window_.Allocate(kWindowSize, 16);
-    static const uint8_t kEmpty[8] = {};
-    Decoder d(inLength ? in : kEmpty, inLength, window_.data(), kWindowSize, capacity, false, true);
+    d.SetOutput(window_.data(), kWindowSize, capacity);
     // Bytes up to `handed` went to the sink. The byte at the capacity's last index is held back until the
     // end: a match stopped by the capacity gives it up again.
     size_t handed = 0;
-    const InflateOutcome outcome = Drive(d, true, [&](bool) {
+    InflateOutcome outcome = Drive(d, true, [&](bool) {
         const size_t upTo = std::min(d.Logical(), capacity - 1);
         if (upTo > handed) {
             sink(window_.data() + (handed - d.base), upTo - handed);
             handed = upTo;
         }
         d.Slide();
+        if (source && d.NeedsInput(kBlockInput)) d.Replenish(input_.data(), kInputSize, source);
     });
     if (!outcome.tableFailed && outcome.produced > handed)
         sink(window_.data() + (handed - d.base), outcome.produced - handed);
+    // The bytes after the stream (a zlib stream's check value).
+    if (source && d.BufferedAt(outcome.consumed, outcome.after, 4) < 4 && d.MoreInput())
+        d.Replenish(input_.data(), kInputSize, source);
+    outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     return outcome;
 }
 

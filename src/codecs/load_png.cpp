@@ -41,10 +41,10 @@ struct CrcTables {
     }
 };
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
+// The CRC register carried over pieces: start with 0xFFFFFFFF, finish by inverting.
+uint32_t Crc32Update(uint32_t c, const uint8_t* p, size_t n) {
     static const CrcTables tables;
     const auto& t = tables.t;
-    uint32_t c = 0xFFFFFFFFu;
     while (n >= 8) {
         uint32_t lo, hi;
         std::memcpy(&lo, p, 4);
@@ -56,7 +56,7 @@ uint32_t Crc32(const uint8_t* p, size_t n) {
         n -= 8;
     }
     while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
 }
 
 int SamplesPerPixel(int colorType) {
@@ -122,6 +122,58 @@ struct Rows {
     size_t stride;
     int depth;
     const uint8_t* Row(int64_t i) const { return base + size_t(i) * stride; }
+};
+
+}  // namespace
+
+// Where a file's bytes come from: a buffer in memory, or the file itself read as needed, so that the
+// image data is never held whole.
+class LoadPNG::Input {
+public:
+    virtual ~Input() = default;
+    size_t Size() const { return size_; }
+    // n bytes from offset, pointed to in memory or copied into scratch; null when they are not all there.
+    virtual const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>& scratch) = 0;
+    // In memory: the whole input.
+    virtual const uint8_t* Whole() const { return nullptr; }
+
+protected:
+    size_t size_ = 0;
+};
+
+namespace {
+
+class MemoryInput : public LoadPNG::Input {
+public:
+    MemoryInput(const uint8_t* data, size_t size) : data_(data) { size_ = size; }
+    const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>&) override {
+        return offset <= size_ && n <= size_ - offset ? data_ + offset : nullptr;
+    }
+    const uint8_t* Whole() const override { return data_; }
+
+private:
+    const uint8_t* data_;
+};
+
+class FileInput : public LoadPNG::Input {
+public:
+    explicit FileInput(const std::string& path) : f_(std::fopen(path.c_str(), "rb"), &std::fclose) {
+        if (f_ && std::fseek(f_.get(), 0, SEEK_END) == 0) {
+            const long end = std::ftell(f_.get());
+            size_ = end > 0 ? size_t(end) : 0;
+        }
+    }
+    const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>& scratch) override {
+        if (!f_ || offset > size_ || n > size_ - offset) return nullptr;
+        scratch.resize(std::max<size_t>(n, 1));
+        if (std::fseek(f_.get(), long(offset), SEEK_SET) != 0 ||
+            std::fread(scratch.data(), 1, n, f_.get()) != n)
+            return nullptr;
+        return scratch.data();
+    }
+
+private:
+    std::unique_ptr<FILE, int (*)(FILE*)> f_;
 };
 
 }  // namespace
@@ -210,8 +262,11 @@ void LoadPNG::ReadBKGD() {
     backgroundColour_ = colour;
 }
 
-bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
-    if (size < 8 || std::memcmp(file, kSignature, 8) != 0) {
+bool LoadPNG::ReadChunks(Input& input) {
+    const size_t size = input.Size();
+    std::vector<uint8_t> scratch;
+    const uint8_t* signature = input.Bytes(0, 8, scratch);
+    if (!signature || std::memcmp(signature, kSignature, 8) != 0) {
         errorNumber_ = 1;
         return false;
     }
@@ -222,20 +277,48 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
             errorNumber_ = 3;
             return false;
         }
-        const uint32_t length = BE32(file + pos);
-        const char* type = reinterpret_cast<const char*>(file + pos + 4);
+        const uint8_t* header = input.Bytes(pos, 8, scratch);
+        if (!header) {
+            errorNumber_ = 3;
+            return false;
+        }
+        const uint32_t length = BE32(header);
+        char type[4];
+        std::memcpy(type, header + 4, 4);
         const size_t d = pos + 8;
         // The data and the whole CRC must lie inside the file.
         if (length > 0x7FFFFFFFu || size - d < size_t(length) + 4) {
             errorNumber_ = 3;
             return false;
         }
-        const uint8_t* data = file + d;
-        if (Crc32(file + pos + 4, size_t(length) + 4) != BE32(data + length) && !kFuzzing) {
+        auto is = [&type](const char* t) { return std::memcmp(type, t, 4) == 0; };
+        // The image data is only checked here; the decoder reads it again as it inflates.
+        const uint8_t* data = nullptr;
+        uint32_t crc = Crc32Update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(type), 4);
+        if (is("IDAT")) {
+            for (size_t at = 0; at < length;) {
+                const size_t n = std::min<size_t>(length - at, size_t(1) << 16);
+                const uint8_t* piece = input.Bytes(d + at, n, scratch);
+                if (!piece) {
+                    errorNumber_ = 3;
+                    return false;
+                }
+                crc = Crc32Update(crc, piece, n);
+                at += n;
+            }
+        } else {
+            data = input.Bytes(d, length, chunk_);
+            if (!data) {
+                errorNumber_ = 3;
+                return false;
+            }
+            crc = Crc32Update(crc, data, length);
+        }
+        const uint8_t* stored = input.Bytes(d + length, 4, scratch);
+        if (!stored || ((crc ^ 0xFFFFFFFFu) != BE32(stored) && !kFuzzing)) {
             errorNumber_ = 3;
             return false;
         }
-        auto is = [type](const char* t) { return std::memcmp(type, t, 4) == 0; };
         const bool isData = is("IDAT");
         if (inData && !isData) {
             inData = false;
@@ -300,67 +383,35 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
     return true;
 }
 
-void LoadPNG::JoinImageData(const uint8_t* file, uint8_t* writable) {
-    if (idatSpans_.size() == 1) {
-        idat_ = file + idatSpans_[0].offset;
-        idatSize_ = idatSpans_[0].length;
-        return;
-    }
-    size_t total = 0;
-    for (const Span& s : idatSpans_) total += s.length;
-    if (writable) {
-        // The chunks' data moved together in place, over the headers and checksums between them.
-        uint8_t* to = writable + idatSpans_[0].offset;
-        for (const Span& s : idatSpans_) {
-            std::memmove(to, writable + s.offset, s.length);
-            to += s.length;
-        }
-        idat_ = writable + idatSpans_[0].offset;
-    } else {
-        imageData_.resize(total);
-        uint8_t* to = imageData_.data();
-        for (const Span& s : idatSpans_) {
-            std::memcpy(to, file + s.offset, s.length);
-            to += s.length;
-        }
-        idat_ = imageData_.data();
-    }
-    idatSize_ = total;
-}
-
 bool LoadPNG::Decode(const uint8_t* file, size_t size, DecodedDib& dib) {
-    return Decode(file, nullptr, size, dib);
+    MemoryInput input(file, size);
+    return Decode(input, dib);
 }
 
-bool LoadPNG::Decode(const uint8_t* file, uint8_t* writable, size_t size, DecodedDib& dib) {
+bool LoadPNG::DecodeFile(const std::string& path, DecodedDib& dib) {
+    FileInput input(path);
+    return Decode(input, dib);
+}
+
+bool LoadPNG::Decode(Input& input, DecodedDib& dib) {
     hasBackgroundChunk_ = false;
     hasTransparency_ = false;
     workingDepth_ = 0;
     idatSpans_.clear();
-    struct ReleaseData {  // the joined image data is only needed while decoding
+    struct Release {  // what only the decoding needs
         LoadPNG* self;
-        ~ReleaseData() {
-            std::vector<uint8_t>().swap(self->imageData_);
-            self->idat_ = nullptr;
-            self->idatSize_ = 0;
+        ~Release() {
+            self->input_ = nullptr;
+            std::vector<uint8_t>().swap(self->chunk_);
         }
     } release{this};
-    if (!ReadChunks(file, size)) return false;
-    JoinImageData(file, writable);
+    input_ = &input;
+    if (!ReadChunks(input)) return false;
     DecodeImage(dib);
     return true;
 }
 
 int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
-    std::vector<uint8_t> file;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(PicturePathAndName.c_str(), "rb"), &std::fclose);
-        if (f) {
-            uint8_t buf[1 << 16];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) file.insert(file.end(), buf, buf + n);
-        }
-    }
     DecodedDib dib;
     struct ReleaseWork {  // the program keeps one decoder for its whole run: give the big buffers back
         LoadPNG* self;
@@ -369,8 +420,7 @@ int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
             std::vector<uint32_t>().swap(self->line_);
         }
     } release{this};
-    if (!Decode(file.data(), file.data(), file.size(), dib)) return 0;
-    std::vector<uint8_t>().swap(file);
+    if (!DecodeFile(PicturePathAndName, dib)) return 0;
     Draw(dib);
     return 0;
 }
@@ -545,12 +595,36 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
         shapes.push_back({size_t(rowBytes - 1), H});
     }
 
+    // The image data: the chunks' data one after the other, read as the inflate asks for it.
+    size_t idatSize = 0;
+    for (const Span& sp : idatSpans_) idatSize += sp.length;
+    size_t span = 0, spanAt = 0;
+    std::vector<uint8_t> scratch;
+    auto source = [&](uint8_t* to, size_t max) -> size_t {
+        size_t n = 0;
+        while (n < max && span < idatSpans_.size()) {
+            const size_t take = std::min(max - n, idatSpans_[span].length - spanAt);
+            const uint8_t* piece = input_->Bytes(idatSpans_[span].offset + spanAt, take, scratch);
+            if (!piece) break;
+            std::memcpy(to + n, piece, take);
+            n += take;
+            spanAt += take;
+            if (spanAt == idatSpans_[span].length) {
+                ++span;
+                spanAt = 0;
+            }
+        }
+        return n;
+    };
+
     // The zlib wrapper: method 8, a window of at most 32K, a consistent check value, no preset dictionary.
-    if (idatSize_ < 2) Raise(kErrSubscript, "PNG: image data too short");
-    const uint8_t cmf = idat_[0], flg = idat_[1];
+    if (idatSize < 2) Raise(kErrSubscript, "PNG: image data too short");
+    uint8_t zlibHeader[2];
+    if (source(zlibHeader, 2) != 2) Raise(kErrSubscript, "PNG: image data too short");
+    const uint8_t cmf = zlibHeader[0], flg = zlibHeader[1];
     if ((cmf & 15) != 8 || (cmf >> 4) > 7 || ((unsigned(cmf) << 8) | flg) % 31 != 0 || (flg & 0x20))
         Raise(kErrInvalidCall, "PNG: bad zlib header");
-    const size_t compressed = idatSize_ - 2;
+    const size_t compressed = idatSize - 2;
     // Deflate makes at most 1032 bytes of one byte: less input cannot hold the image.
     if (needed / 1032 > int64_t(compressed) + 8) Raise(kErrSubscript, "PNG: image data too short");
 
@@ -588,17 +662,20 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     });
 
     uint32_t adler = 1;
+    auto sink = [&](const uint8_t* data, size_t n) {
+        adler = Adler32(adler, data, n);
+        rows.Feed(data, n);
+    };
+    // Image data in one piece in memory is inflated where it lies.
+    const uint8_t* whole = input_->Whole();
     const InflateOutcome o =
-        inflater_.Stream(idat_ + 2, compressed, expected, [&](const uint8_t* data, size_t n) {
-            adler = Adler32(adler, data, n);
-            rows.Feed(data, n);
-        });
+        whole && idatSpans_.size() == 1
+            ? inflater_.Stream(whole + idatSpans_[0].offset + 2, compressed, expected, sink)
+            : inflater_.Stream(source, compressed, expected, sink);
     if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
     if (o.finished) {
-        const size_t trailer = 2 + o.consumed;
-        if (trailer + 4 > idatSize_) Raise(kErrInvalidCall, "PNG: zlib check value missing");
-        if (BE32(idat_ + trailer) != adler && !kFuzzing)
-            Raise(kErrInvalidCall, "PNG: zlib check value wrong");
+        if (o.afterLength < 4) Raise(kErrInvalidCall, "PNG: zlib check value missing");
+        if (BE32(o.after) != adler && !kFuzzing) Raise(kErrInvalidCall, "PNG: zlib check value wrong");
     }
     if (int64_t(o.produced) < needed) Raise(kErrSubscript, "PNG: image data too short");
 
@@ -655,7 +732,18 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
         const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
         convert = [=](int64_t i, const uint8_t* s) {
             uint8_t* d = out + size_t(i * stride);
-            for (int64_t k = 0; k < W; ++k, s += step, d += 3) {
+            int64_t k = 0;
+            if (!sixteen) {
+                // Four bytes at a time, red-green-blue turned round; each store's fourth byte is
+                // overwritten by the next pixel, and the last pixel is done alone.
+                for (; k + 1 < W; ++k, s += 3, d += 3) {
+                    uint32_t v;
+                    std::memcpy(&v, s, 4);
+                    v = __builtin_bswap32(v) >> 8;
+                    std::memcpy(d, &v, 4);
+                }
+            }
+            for (; k < W; ++k, s += step, d += 3) {
                 d[0] = s[2 * hi];
                 d[1] = s[hi];
                 d[2] = s[0];

@@ -73,6 +73,10 @@ public:
     // The open without the drawing: reads a whole PNG file held in memory and builds the DIB that OpenPNG
     // would draw. Returns false when the open failed with an error number; raises DecodeError like OpenPNG.
     bool Decode(const uint8_t* file, size_t size, DecodedDib& dib);
+    // The same reading the file as needed (OpenPNG's way): the image data is never held whole.
+    bool DecodeFile(const std::string& path, DecodedDib& dib);
+
+    class Input;
 
     // Shows the inflate's tree-creation message (a message box with an OK button in the program).
     void SetMessageBox(std::function<void(const std::string&)> show) {
@@ -84,10 +88,8 @@ public:
     const std::vector<uint8_t>& TransparencyBytes() const { return transparency_; }
 
 private:
-    bool Decode(const uint8_t* file, uint8_t* writable, size_t size, DecodedDib& dib);
-    bool ReadChunks(const uint8_t* file, size_t size);
-    // idat_ and idatSize_: the image data in one piece; joined in place when the file is writable.
-    void JoinImageData(const uint8_t* file, uint8_t* writable);
+    bool Decode(Input& input, DecodedDib& dib);
+    bool ReadChunks(Input& input);
     void ReadIHDR(const uint8_t* d);
     void ReadZTXt(const uint8_t* d, size_t n);
     void ReadBKGD();
@@ -104,10 +106,9 @@ private:
     struct Span {
         size_t offset, length;
     };
-    std::vector<Span> idatSpans_;
-    std::vector<uint8_t> imageData_;  // the joined image data of a read-only file
-    const uint8_t* idat_ = nullptr;
-    size_t idatSize_ = 0;
+    std::vector<Span> idatSpans_;  // where the image data lies in the file
+    Input* input_ = nullptr;       // the file being decoded
+    std::vector<uint8_t> chunk_;   // a chunk's data read from a file
     std::vector<uint8_t> palette_;
     std::vector<uint8_t> transparency_;
     bool hasTransparency_ = false;

@@ -183,7 +183,7 @@ TEST_F(PictureReload, TheArchiveAndTheRecoveryArchiveGiveThePageBack) {
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
 }
 
-TEST_F(PictureReload, UndoAndRedoKeepSizes) {
+TEST_F(PictureReload, UndoAndRedoKeepSizesAndPixels) {
     BuildPage();
     const PageState drawn = Observe();
     addPicture(6, 600, 600);  // one more step to go back over

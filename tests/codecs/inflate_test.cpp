@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "decode_error.h"
@@ -304,11 +305,28 @@ TEST(Inflate, StreamedOutputEqualsTheWholeOutput) {
                 pieces.insert(pieces.end(), p, p + n);
                 ++calls;
             });
+        // The input in pieces of varying sizes too.
+        Inflater fed;
+        Bytes fedPieces;
+        size_t at = 0;
+        const InflateOutcome f = fed.Stream(
+            [&](uint8_t* to, size_t max) {
+                const size_t n = std::min({max, c.data.size() - at, size_t(1 + rng() % 9000)});
+                std::memcpy(to, c.data.data() + at, n);
+                at += n;
+                return n;
+            },
+            c.data.size(), c.expected,
+            [&](const uint8_t* p, size_t n) { fedPieces.insert(fedPieces.end(), p, p + n); });
         EXPECT_EQ(pieces, Bytes(out.data(), out.data() + out.size()));
-        EXPECT_EQ(s.produced, out.size());
-        EXPECT_EQ(s.finished, w.finished);
-        EXPECT_EQ(s.consumed, w.consumed);
-        EXPECT_EQ(s.result, w.result);
+        EXPECT_EQ(fedPieces, pieces);
+        for (const InflateOutcome* o : {&s, &f}) {
+            EXPECT_EQ(o->produced, out.size());
+            EXPECT_EQ(o->finished, w.finished);
+            EXPECT_EQ(o->consumed, w.consumed);
+            EXPECT_EQ(o->result, w.result);
+            EXPECT_EQ(o->afterLength, w.afterLength);
+        }
         if (out.size() > 1000000) {
             EXPECT_GT(calls, 3u) << "handed over in pieces";
         }
