@@ -172,7 +172,8 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     preview.setPicture(preview.Image());
     el.setAutoSize(false);
     preview.Refresh();
-    el.setPicture(preview.Image());
+    // The element takes its size before the picture: a picture set into a smaller box and the box
+    // grown afterwards would show the box's colour where the rest of the picture belongs.
     if (convertedPng && !reader) {
         // The box holds the converted BMP at its own size.
         el.setWidth(preview.picture().WidthTwips());
@@ -181,6 +182,7 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
         el.setWidth(f.PicturePreviewCutout.Width());
         el.setHeight(f.PicturePreviewCutout.Height());
     }
+    el.setPicture(preview.Image());
     if (!convertedPng) {
         const std::string target =
             Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");

@@ -413,10 +413,13 @@ bool LoadPNG::Decode(Input& input, DecodedDib& dib) {
 
 int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
     DecodedDib dib;
+    // Truecolour and blended pictures go straight to the pixels the drawing takes.
+    direct_ = true;
     struct ReleaseWork {  // the program keeps one decoder for its whole run: give the big buffers back
         LoadPNG* self;
         ~ReleaseWork() {
             self->deinterlaced_.Release();
+            self->direct_ = false;
             std::vector<uint32_t>().swap(self->line_);
         }
     } release{this};
@@ -425,7 +428,20 @@ int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
     return 0;
 }
 
+void LoadPNG::StartPixels(DecodedDib& dib) {
+    dib.direct = true;
+    dib.pixels.width = width_;
+    dib.pixels.height = height_;
+    dib.pixels.pixels.clear();
+    dib.pixels.pixels.reserve(size_t(width_) * size_t(height_));
+}
+
 void LoadPNG::Draw(DecodedDib& dib) {
+    if (dib.direct) {
+        CBitmap::CreateFromPixels(std::move(dib.pixels), dib.topDown ? -1 : 0);
+        CBitmap::DrawToPicture(dib.width, dib.height, targetBox_, -1, drawX_, drawY_, keepBoxSize_ ? -1 : 0);
+        return;
+    }
     switch (dib.table) {
         case DecodedDib::Table::GreyOneBit:
             CBitmap::GreyPalette1Bit(1);
@@ -726,6 +742,22 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
 
     // Truecolour without transparency: blue, green, red rows of 24 bits, top-down.
     if (ct == 2 && !trans) {
+        dib.bitsPerPixel = 24;
+        dib.topDown = true;
+        dib.table = DecodedDib::Table::None;
+        if (direct_) {
+            StartPixels(dib);
+            const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
+            std::vector<uint32_t>* px = &dib.pixels.pixels;
+            convert = [=](int64_t, const uint8_t* s) {
+                const size_t at = px->size();
+                px->resize(at + size_t(W));
+                uint32_t* d = px->data() + at;
+                for (int64_t k = 0; k < W; ++k, s += step)
+                    d[k] = (uint32_t(s[0]) << 16) | (uint32_t(s[hi]) << 8) | s[2 * hi];
+            };
+            return;
+        }
         const int64_t stride = CBitmap::DIBRowBytes(W, 24);
         dib.rows.Allocate(size_t(stride * H));
         uint8_t* out = dib.rows.data();
@@ -867,7 +899,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
     // Blend over the background, into 24-bit rows bottom-up: the pixels of the background box where the
     // picture lands, or one colour.
     const int64_t stride = CBitmap::DIBRowBytes(W, 24);
-    dib.rows.Allocate(size_t(stride * H));
+    if (!(backgroundBox_ && direct_)) dib.rows.Allocate(size_t(stride * H));
     uint8_t* o24 = dib.rows.data();
     dib.bitsPerPixel = 24;
     dib.topDown = false;
@@ -913,18 +945,30 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
     // Over the box: the colours go in now with their alphas aside; the box is read, and the blend done,
     // once the data proved whole. A picture without a pixel to blend never reads the box.
     alpha_.Release();
+    if (direct_) StartPixels(dib);
+    std::vector<uint32_t>* px = direct_ ? &dib.pixels.pixels : nullptr;
     convert = [=, this](int64_t i, const uint8_t* s) {
         pixels(s, line);
-        uint8_t* d = o24 + size_t((H - 1 - i) * stride);
         bool opaque = true;
-        for (int64_t k = 0; k < W; ++k, d += 3) {
-            const uint32_t p = line[k];
-            d[0] = uint8_t(p);
-            d[1] = uint8_t(p >> 8);
-            d[2] = uint8_t(p >> 16);
-            opaque &= (p >> 24) == 255;
+        if (px) {  // the picture's pixels, rows from the top
+            const size_t at = px->size();
+            px->resize(at + size_t(W));
+            uint32_t* d = px->data() + at;
+            for (int64_t k = 0; k < W; ++k) {
+                d[k] = line[k] & 0x00FFFFFFu;
+                opaque &= (line[k] >> 24) == 255;
+            }
+        } else {
+            uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+            for (int64_t k = 0; k < W; ++k, d += 3) {
+                const uint32_t p = line[k];
+                d[0] = uint8_t(p);
+                d[1] = uint8_t(p >> 8);
+                d[2] = uint8_t(p >> 16);
+                opaque &= (p >> 24) == 255;
+            }
+            std::memset(d, 0, size_t(stride - 3 * W));
         }
-        std::memset(d, 0, size_t(stride - 3 * W));
         if (opaque) return;
         if (alpha_.empty()) {
             alpha_.Allocate(size_t(W * H));
@@ -944,16 +988,22 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
             box->CopyPixels(drawX_, drawY_, int(W), int(H), under) && under.width == W && under.height == H;
         for (int64_t i = 0; i < H; ++i) {
             const uint8_t* a = alpha_.data() + size_t(i * W);
-            uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+            uint8_t* d = px ? nullptr : o24 + size_t((H - 1 - i) * stride);
+            uint32_t* dp = px ? px->data() + size_t(i) * size_t(W) : nullptr;
             const uint32_t* u = read ? under.pixels.data() + size_t(i) * size_t(W) : nullptr;
-            for (int64_t k = 0; k < W; ++k, d += 3) {
+            for (int64_t k = 0; k < W; ++k) {
                 const unsigned al = a[k];
                 if (al == 255) continue;
                 const uint32_t bgPixel = u ? u[k] : 0;  // a failed read leaves black
+                uint32_t blended = 0;
                 for (int c = 0; c < 3; ++c) {
                     const unsigned bgc = (bgPixel >> (8 * c)) & 0xFF;
-                    d[c] = al == 0 ? uint8_t(bgc) : uint8_t((d[c] * al + bgc * (255 - al) + 255) >> 8);
+                    const unsigned fg = dp ? (dp[k] >> (8 * c)) & 0xFF : d[3 * k + c];
+                    const unsigned v = al == 0 ? bgc : (fg * al + bgc * (255 - al) + 255) >> 8;
+                    blended |= uint32_t(v & 0xFF) << (8 * c);
+                    if (!dp) d[3 * k + c] = uint8_t(v);
                 }
+                if (dp) dp[k] = blended;
             }
         }
         alpha_.Release();

@@ -22,6 +22,9 @@ struct DecodedDib {
     Table table = Table::None;
     int16_t greyBits = 0;  // Table::Grey: the ramp's bits and whether it goes into the 8-bit table
     int16_t greyInto8 = 0;
+    // Drawing only: the 24-bit picture made straight as the bitmap routines would make it from rows.
+    bool direct = false;
+    PixelImage pixels;
 };
 
 // Largest picture the decoder takes on, in pixels; larger ones are refused before anything is allocated.
@@ -99,6 +102,7 @@ private:
     void PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
                         std::function<void(int64_t, const uint8_t*)>& convert, std::function<void()>& finish);
     void Draw(DecodedDib& dib);
+    void StartPixels(DecodedDib& dib);
 
     int32_t width_ = 0, height_ = 0;
     int32_t bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0, interlace_ = 0;
@@ -125,6 +129,7 @@ private:
     PictureSurface* backgroundBox_ = nullptr;
     int32_t drawX_ = 0, drawY_ = 0;
     bool keepBoxSize_ = false;
+    bool direct_ = false;  // decoding for OpenPNG's drawing
     bool ownBackgroundOn_ = false;
     int32_t ownBackgroundColour_ = 0;
     int32_t workingDepth_ = 0;

@@ -41,6 +41,12 @@ void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int 
     box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
 }
 
+void PictureBoxSurface::DrawPixels(PixelImage&& picture, int x, int y) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    if (box_.AdoptPixels(x, y, picture.width, picture.height, picture.pixels)) return;
+    DrawPixels(picture, x, y, picture.width, picture.height);
+}
+
 void PictureBoxSurface::PictureFromImage() { box_.setPicture(box_.Image()); }
 
 bool PictureBoxSurface::GetPicture(PixelImage& out) const {

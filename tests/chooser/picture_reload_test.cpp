@@ -46,6 +46,7 @@ struct Element {
     float left, top, width, height;
     int pictureWidth, pictureHeight;
     std::vector<uint32_t> pixels;
+    std::vector<uint32_t> shown;  // what the box shows
     bool operator==(const Element&) const = default;
 };
 
@@ -82,6 +83,8 @@ protected:
                                form().Pic(i).Height());
             ASSERT_EQ(form().Pic(i).Width(), float(k.w * 15)) << k.name;
             ASSERT_EQ(form().Pic(i).picture().widthPx(), k.w) << k.name;
+            EXPECT_TRUE(form().Pic(i).Image().argb() == form().Pic(i).picture().argb())
+                << k.name << ": the element shows the whole picture";
         }
         snapshots::Take_Snapshot();
     }
@@ -95,7 +98,7 @@ protected:
                 continue;
             }
             p.elements.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
-                                  b->picture().heightPx(), b->picture().argb()});
+                                  b->picture().heightPx(), b->picture().argb(), b->Image().argb()});
         }
         for (const std::string& name : entries("pictures")) p.files[name] = readFile("pictures/" + name);
         return p;
@@ -152,6 +155,7 @@ void ExpectSame(const PageState& got, const PageState& want) {
         EXPECT_EQ(g.pictureWidth, w.pictureWidth);
         EXPECT_EQ(g.pictureHeight, w.pictureHeight);
         EXPECT_TRUE(g.pixels == w.pixels) << "pixels differ";
+        EXPECT_TRUE(g.shown == w.shown) << "the element shows other pixels";
     }
     EXPECT_EQ(got.files, want.files);
 }
