@@ -118,13 +118,8 @@ void ReadFn(png_structp png, png_bytep d, png_size_t n) {
 }
 
 // libpng decoding to what the picture needs on screen: blue-green-red order, 8-bit samples, palette indices
-// kept, the Adam7 passes put together.
-size_t DecodeLibpng(const Bytes& file, Bytes& pixels) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    Reader r{&file, 0};
-    if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng decode");
-    png_set_read_fn(png, &r, ReadFn);
+// kept, the Adam7 passes put together. The caller has set up the reading and its error jump.
+size_t ReadRowsLibpng(png_structp png, png_infop info, Bytes& pixels) {
     png_read_info(png, info);
     png_set_strip_16(png);
     png_set_bgr(png);
@@ -137,8 +132,18 @@ size_t DecodeLibpng(const Bytes& file, Bytes& pixels) {
     for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + y * rowBytes;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
     return pixels.size();
+}
+
+size_t DecodeLibpng(const Bytes& file, Bytes& pixels) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Reader r{&file, 0};
+    if (setjmp(png_jmpbuf(png))) throw std::runtime_error("libpng decode");
+    png_set_read_fn(png, &r, ReadFn);
+    const size_t n = ReadRowsLibpng(png, info, pixels);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return n;
 }
 
 double Best(const std::function<void()>& f, int runs) {
@@ -167,18 +172,8 @@ int DecodeOnce(const std::string& side, const char* path) {
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) return 1;
     png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_strip_16(png);
-    png_set_bgr(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    const uint32_t h = png_get_image_height(png, info);
-    Bytes pixels(rowBytes * h);
-    std::vector<png_bytep> rows(h);
-    for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + y * rowBytes;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
+    Bytes pixels;
+    ReadRowsLibpng(png, info, pixels);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     return 0;

@@ -221,5 +221,37 @@ TEST_F(PictureReload, TheTemplateSizesAPictureToItself) {
     EXPECT_TRUE(form().Pic(1).AutoSize());
 }
 
+// A PNG wider than the canvas is refused before it is decoded on the page reader's road and the
+// snapshot rebuild's, as the chooser's preview refuses it: the element shows nothing else.
+TEST_F(PictureReload, APngLargerThanTheCanvasIsRefusedOnEveryRoad) {
+    const int wide = int(form().PictureGrid.Width() / 15) + 1;
+    const QImage huge = Gradient(wide, 2, true);
+    picture("small.png", 20, 10, Gradient(20, 10, true));
+    addPicture(1, 1500, 1500);
+    openForPicture(1);
+    choose("small.png");
+    ASSERT_EQ(form().Pic(1).picture().widthPx(), 20);
+    const std::string stored = "pictures/" + entries("pictures").front();
+    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/" + stored;
+    ASSERT_TRUE(exists(step));
+
+    // The snapshot rebuild.
+    ASSERT_TRUE(huge.save(QString::fromStdString(path(step)), "PNG"));
+    addPicture(2, 600, 600);
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_TRUE(form().Pic(1).picture().empty());
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("cannot be decoded"), std::string::npos);
+
+    // The page reader.
+    Save();
+    ASSERT_TRUE(huge.save(QString::fromStdString(outDir + "/pics/small.png"), "PNG"));
+    Load("page.htm");
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_TRUE(form().Pic(1).picture().empty());
+}
+
 }  // namespace
 }  // namespace kelvo
