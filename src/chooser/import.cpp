@@ -139,10 +139,13 @@ struct SavedSize {
     float width = 0, height = 0;
 };
 
-void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSize saved) {
-    if (main.PictureAutosize.Checked()) return;
+void Restore_Size(platform::PictureBox& el, SavedSize saved) {
     el.setWidth(saved.width);
     el.setHeight(saved.height);
+}
+
+void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSize saved) {
+    if (!main.PictureAutosize.Checked()) Restore_Size(el, saved);
 }
 
 std::string Element_File(const std::string& name, const std::string& ext) {
@@ -193,6 +196,8 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     s.ConvertedPngPending = 0;
     Unload_Chooser();
     if (convertedPng && main.PictureAutosize.Checked()) el.setAutoSize(true);
+    // A loaded page keeps the size it stored for the picture, whatever the picture's own size.
+    if (reader) Restore_Size(el, saved);
     Final_Steps(main);
 }
 
@@ -244,7 +249,10 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         return Show_Png_Picture(f, main, el, again, reader, true);
     }
     el.setPicture(*pic);
-    Restore_Size_Unless_Autosize(main, el, saved);
+    if (reader)
+        Restore_Size(el, saved);
+    else
+        Restore_Size_Unless_Autosize(main, el, saved);
     Unload_Chooser();
     Final_Steps(main);
 }

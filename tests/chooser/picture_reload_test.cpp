@@ -200,25 +200,31 @@ TEST_F(PictureReload, UndoAndRedoKeepSizesAndPixels) {
     ExpectSame(Observe(), drawn);
 }
 
-TEST_F(PictureReload, TheTemplateSizesAPictureToItself) {
+// The picture template has AutoSize on and the custom pointer; a loaded page still gives a picture
+// the size it stored for it, also when that is not the picture's own size.
+TEST_F(PictureReload, TheTemplateAndAStoredSizeUnlikeThePicture) {
     const platform::PictureBox& tmpl = form().Pic(0);
     EXPECT_TRUE(tmpl.AutoSize());
     EXPECT_EQ(tmpl.MousePointer(), platform::vbCustom);
-    // With Picture Autosize checked, a BMP the page reader hands over takes its own size, not the
-    // size the page stored for its box.
     form().BMP.setChecked(true);
     picture("logo.bmp", 36, 20, Gradient(36, 20, false));
-    addPicture(1, 1500, 1500);
-    openForPicture(1);
-    choose("logo.bmp");
-    form().Pic(1).Move(0, 0, 1500, 1500);
+    picture("tile.png", 30, 12, Gradient(30, 12, false));
+    for (int i : {1, 2}) {
+        addPicture(i, 1500, 1500);
+        openForPicture(i);
+        choose(i == 1 ? "logo.bmp" : "tile.png");
+        form().Pic(i).Move(float(i * 3000), 0, 1500, 1200);
+    }
     snapshots::Take_Snapshot();
     Save();
     Load("page.htm");
-    ASSERT_NE(form().Pic.at(1), nullptr);
-    EXPECT_EQ(form().Pic(1).Width(), 36 * 15);
-    EXPECT_EQ(form().Pic(1).Height(), 20 * 15);
-    EXPECT_TRUE(form().Pic(1).AutoSize());
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(form().Pic.at(i), nullptr);
+        EXPECT_EQ(form().Pic(i).Width(), 1500);
+        EXPECT_EQ(form().Pic(i).Height(), 1200);
+        EXPECT_EQ(form().Pic(i).picture().widthPx(), i == 1 ? 36 : 30);
+    }
 }
 
 // A PNG wider than the canvas is refused before it is decoded on the page reader's road and the
