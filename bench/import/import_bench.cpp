@@ -34,10 +34,12 @@ namespace {
 
 constexpr int kSide = 4096;
 
+int gRounds = 3;  // bench_import 1: one round each in a fresh process, as a first import is
+
 template <typename F>
 double Best(F&& f) {
     double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < gRounds; ++round) {
         const auto t0 = Clock::now();
         f();
         best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
@@ -134,7 +136,8 @@ void OwnPngDecode(const std::string& path) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) gRounds = std::max(1, std::atoi(argv[1]));
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     char pattern[] = "/tmp/kelvo-import-bench-XXXXXX";
     const fs::path app = mkdtemp(pattern);
