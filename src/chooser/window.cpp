@@ -94,7 +94,10 @@ void Load_Chooser_Folder() {
     f.File2.setPath(folder);
 }
 
-void Restore_Chooser_Folder() { Load_Chooser_Folder(); }
+void Restore_Chooser_Folder() {
+    Forget_Chosen_Picture();
+    Load_Chooser_Folder();
+}
 
 }  // namespace kelvo::chooser
 

@@ -410,6 +410,8 @@ void Form1::applyDesign() {
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
     Pic(0).setAutoRedraw(true);
+    Pic(0).setAutoSize(true);
+    Pic(0).setMousePointer(pf::vbCustom);
     UniformText(0).setVisible(false);
     UniformText(0).setMultiLine(true);
     UniformText(0).setBackColor(0xC0FFFF);

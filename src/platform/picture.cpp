@@ -77,6 +77,8 @@ std::optional<Picture> LoadPicture(const std::string& path) {
         return std::nullopt;
     QImage img = r.read();
     if (img.isNull()) return std::nullopt;
+    // Boxes keep 32-bit images: converted once here rather than at every drawing.
+    if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);
     return Picture::FromImage(img);
 }
 

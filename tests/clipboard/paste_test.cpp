@@ -289,5 +289,20 @@ TEST_F(ClipboardPaste, APasteWithEveryIndexTakenBeepsAndMakesNothing) {
     EXPECT_EQ(S().PicCount, 9999);
 }
 
+TEST_F(ClipboardPaste, APictureLargerThanTheCanvasIsRefusedOnBothRoads) {
+    const float canvasWidthPx = form().PictureGrid.Width() / 15;
+    platform::Clipboard::SetData(platform::Picture::Filled(int(canvasWidthPx) + 1, 4, 0xC00000));
+    addPicture(1, 0x0000C0);
+    const int before = S().UndoMax;
+    pasteOnCanvas("picture");
+    EXPECT_FALSE(form().Pic.exists(2));
+    keyOnPic(1, Ctrl);
+    keyOnPic(1, V);
+    EXPECT_EQ(form().Pic(1).picture().widthPx(), 40) << "the picture it had";
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(S().UndoMax, before);
+    EXPECT_TRUE(filesOf(2).empty());
+}
+
 }  // namespace
 }  // namespace kelvo
