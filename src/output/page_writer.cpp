@@ -117,14 +117,16 @@ void WriteHead(Page& page) {
     head.Line("<html>");
     head.Line(MarkerComment);
     head.Line("<head>");
+    // The header texts are UTF-8 and go out in ASCII, which every reader of the page or the
+    // archive takes the same whatever character set it assumes.
     const auto title = FileLines(AppPath("header", "title.txt"));
-    head.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
+    head.Line("<title>" + HtmlEscapeAscii(title.empty() ? "" : title.front()) + "</title>");
     head.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
     head.Line("<meta name='description' content='");
-    for (const auto& line : FileLines(AppPath("header", "description.txt"))) head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "description.txt"))) head.Line(HtmlEscapeAscii(line));
     head.Line("'>");
     head.Line("<meta name='keywords' content='");
-    for (const auto& line : FileLines(AppPath("header", "keywords.txt"))) head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "keywords.txt"))) head.Line(HtmlEscapeAscii(line));
     head.Line("'>");
     head.Line("<meta name='distribution' content='global'>");
     head.Line("<script language='JavaScript'>");

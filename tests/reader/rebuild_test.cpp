@@ -192,7 +192,7 @@ TEST_F(HeaderReader, FieldsColourScrollAndTheDescriptionRoundTrip) {
     EXPECT_EQ(form().CheckPageScrollbar.Value(), 1);
     EXPECT_EQ(S().PageBackgroundColour, 0x0080FF);
     EXPECT_EQ(readFile("header/description.txt"), Lines({"line one", "it's two", "", "four"}));
-    EXPECT_EQ(readFile("header/title.txt"), Lines({"R&D <Caf\xe9>"}));
+    EXPECT_EQ(readFile("header/title.txt"), Lines({"R&D <Caf\xc3\xa9>"}));
     // Written again and read again: the description keeps its four lines.
     output::Write_Output_Page();
     reader::Read_Page_Header();
