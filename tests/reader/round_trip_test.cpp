@@ -234,6 +234,45 @@ TEST_F(RoundTrip, TextsHoldingLinesOfThePageLoadBackTheSame) {
     ExpectThePage(workDir() + "/_output.mht");
 }
 
+// Load Webpage starts the editor again, and the new one asks for the page. Cancel there, or a
+// file it refuses, brings back the page that was there from its recovery archive.
+TEST_F(RoundTrip, ALoadThatLoadsNothingKeepsThePage) {
+    TypeTexts({"Hello"});
+    BuildPage();
+    WriteWholeFile(outDir + "/other.htm", "<html><body>not ours</body></html>\r\n");
+    struct Case {
+        const char* name;
+        std::string chosen;  // "" for Cancel
+        std::vector<std::string> messages;
+    } cases[] = {{"cancel", "", {}},
+                 {"a file not ours", outDir + "/other.htm", {reader::NotCompatibleMessage}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
+        S().PageModified = 1;
+        form().LoadWebpage_Click();
+        ASSERT_EQ(ui().shells.size(), 1u);
+        EXPECT_TRUE(exists("_output.mht"));
+        ui().shells.clear();
+        ui().msgBoxes.clear();
+        if (!c.chosen.empty()) {
+            platform::ScriptedInteraction::DialogAnswer chosen;
+            chosen.fileName = c.chosen;
+            ui().dialogAnswers.push_back(chosen);
+        }
+        FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
+        ASSERT_EQ(ui().dialogs.size(), 1u);
+        EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
+        ui().dialogs.clear();
+        std::vector<std::string> said;
+        for (const auto& m : ui().msgBoxes) said.push_back(m.prompt);
+        EXPECT_EQ(said, c.messages);
+        ui().msgBoxes.clear();
+        ExpectThePage(workDir() + "/_output.mht");
+        EXPECT_TRUE(exists("_output.mht"));
+    }
+}
+
 TEST_F(RoundTrip, ARefusedFileKeepsThePage) {
     BuildPage();
     writeFile("picture_download_list.txt", "x");
