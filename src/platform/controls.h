@@ -9,6 +9,8 @@
 #include "platform/control.h"
 #include "platform/picture.h"
 
+class QString;
+
 namespace kelvo::platform {
 
 class Label : public Control {
@@ -53,6 +55,10 @@ public:
     // when the text differs.
     std::string Text() const;
     void setText(const std::string& text);
+    // The same text as UTF-8, keeping the characters Windows-1252 has no byte for (Text()
+    // gives "?" for them); setting it fires Change as setText does.
+    std::string TextUtf8() const;
+    void setTextUtf8(const std::string& utf8);
     bool MultiLine() const { return multiLine_; }
     void setMultiLine(bool on);  // a design setting: rebuilds the widget
     bool Locked() const { return locked_; }
@@ -74,6 +80,8 @@ public:
 private:
     void applyColors() override;
     void build();
+    // Sets the widget's text ('\n' between lines); fires Change when it differs.
+    void setQText(const QString& text);
     bool multiLine_ = false, locked_ = false;
     int maxLength_ = 0;
     bool settingText_ = false;

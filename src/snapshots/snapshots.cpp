@@ -74,9 +74,11 @@ void DropStepsAbove(int32_t index) {
 
 bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
 
+}  // namespace
+
 // The archive is written beside its target and renamed over it only when whole, so a crash
 // or a full disk mid-write keeps the last good recovery archive.
-bool WriteRecoveryArchive(Form1& f) {
+bool Write_Recovery_Archive(Form1& f) {
     State& s = S();
     const std::string target = AppPath("_output.mht");
     const std::string beside = target + ".new";
@@ -95,6 +97,8 @@ bool WriteRecoveryArchive(Form1& f) {
     std::remove(beside.c_str());
     return false;
 }
+
+namespace {
 
 void TakeOne(Form1& f) {
     State& s = S();
@@ -133,7 +137,7 @@ void TakeOne(Form1& f) {
     s.UndoIndex = step;
     Show_Undo_Menus();
 
-    if (!WriteRecoveryArchive(f))
+    if (!Write_Recovery_Archive(f))
         platform::MsgBox(
             "The recovery copy of the page could not be written (is the disk full?). "
             "The previous recovery copy is kept.",

@@ -245,3 +245,21 @@ TEST(PlatformTextBoxes, TextIsWindows1252WithCrLf) {
     single.setText("\x93quoted\x94");
     EXPECT_EQ(single.Text(), "\x93quoted\x94");
 }
+
+// As UTF-8 every character stays; Text() has "?" for those Windows-1252 lacks.
+TEST(PlatformTextBoxes, TextUtf8KeepsEveryCharacter) {
+    Form f;
+    TextBox single(&f);
+    TextBox multi(&f, true);
+    int changes = 0;
+    multi.Change = [&] { ++changes; };
+    const std::string lines = "Caf\xc3\xa9\r\n\xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\x89";
+    multi.setTextUtf8(lines);
+    EXPECT_EQ(multi.TextUtf8(), lines);
+    EXPECT_EQ(multi.Text(), "Caf\xe9\r\n?? ?");
+    multi.setTextUtf8(lines);
+    EXPECT_EQ(changes, 1);
+    single.setTextUtf8("M\xc3\xbcller \xf0\x9f\x8e\x89");
+    EXPECT_EQ(single.TextUtf8(), "M\xc3\xbcller \xf0\x9f\x8e\x89");
+    EXPECT_EQ(single.Text(), "M\xfcller ?");
+}
