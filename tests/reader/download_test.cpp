@@ -2,6 +2,7 @@
 // retries, the Retry/Cancel question, Cancel Download, hostile servers, and a whole load.
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "forms/forms.h"
@@ -197,6 +198,50 @@ TEST_F(Download, NamesThatClimbOutAreNeitherRequestedNorWritten) {
     EXPECT_EQ(server.Hits("/p/..%2F..%2Fx.gif"), 0);
     EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
     EXPECT_FALSE(std::filesystem::exists(workDir() + "/../x.gif"));
+}
+
+// Links planted in the working area never carry a delete or a write outside it: the links
+// themselves go, the decoys they name stay as they were, and the picture lands in download.
+TEST_F(Download, PlantedLinksAreNeitherEmptiedNorWrittenThrough) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& decoy)> plant;
+    } cases[] = {
+        {"download is a link to a folder outside",
+         [&](const std::string& decoy) {
+             fs::remove_all(path("download"));
+             fs::create_directory_symlink(decoy, path("download"));
+         }},
+        {"dangling links at the picture's name and at the scratch names",
+         [&](const std::string& decoy) {
+             fs::remove_all(path("download"));
+             MkDirAll(path("download"));
+             fs::create_symlink(decoy + "/a.gif", path("download/a.gif"));
+             fs::create_symlink(decoy + "/a.part", path("download/a.gif.part"));
+             fs::create_symlink(decoy + "/bin.part", path("downloaded_file.bin.part"));
+         }},
+    };
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir outside;
+        ASSERT_TRUE(WriteWholeFile(outside / "keep.gif", "the user's own"));
+        c.plant(outside.path());
+        PageAt(server.Base() + "/p", {"a.gif"}, 0);
+        ui().msgBoxAnswers = {platform::vbOK};
+        EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+        std::set<std::string> decoys;
+        for (const auto& e : fs::directory_iterator(outside.path()))
+            decoys.insert(e.path().filename().string());
+        EXPECT_EQ(decoys, std::set<std::string>{"keep.gif"});
+        EXPECT_EQ(ReadWholeFile(outside / "keep.gif"), "the user's own");
+        EXPECT_FALSE(fs::is_symlink(path("download")));
+        EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
+        EXPECT_FALSE(fs::is_symlink(path("download/a.gif")));
+        EXPECT_EQ(readFile("download/a.gif"), gif);
+    }
 }
 
 TEST_F(Download, AWholeLoadFromTheWebRebuildsThePage) {
