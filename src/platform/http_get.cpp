@@ -39,7 +39,7 @@ constexpr int kCancelPollMs = 50;
 enum class Stop { None, TooLarge, Timeout, Cancelled };
 
 // The reply's status and error turned into the result, `body` kept only on success.
-HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, QByteArray& body, QUrl& location) {
+HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, const QByteArray& body, QUrl& location) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) {
         const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
@@ -105,7 +105,6 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(remainingMs > 0 ? remainingMs : 1);
     if (o.cancelled) poll.start(kCancelPollMs);
-    if (o.cancelled && o.cancelled()) end(Stop::Cancelled);
     if (!reply->isFinished()) loop.exec();
     timer.stop();
     poll.stop();
