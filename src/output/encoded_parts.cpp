@@ -86,8 +86,7 @@ std::optional<EncodedText> EncodedParts::Find(const FileStamp& source) const {
 }
 
 OpenFile EncodedParts::NewKeptFile(std::string& path) {
-    if (folder_.empty()) return {};
-    MkDirAll(folder_);
+    if (!MakeOwnFolder(folder_)) return {};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         path = JoinPath(folder_, std::to_string(++lastName_));
         OpenFile f(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
@@ -130,7 +129,7 @@ void EncodedParts::KeepOnly(const std::vector<FileStamp>& sources) {
         if (it != kept_.end() && SameFileBytes(it->second.source, s)) still.insert(*it);
     }
     kept_ = std::move(still);
-    if (folder_.empty()) return;
+    if (!MakeOwnFolder(folder_)) return;
     std::set<std::string> files;
     for (const auto& [key, k] : kept_) files.insert(k.text.file);
     for (const std::string& name : ListFiles(folder_, "*.*")) {

@@ -99,12 +99,11 @@ void ArchiveBuilder::ChoosePictureNames() {
 }
 
 // The writer's own lines, by their role: the head, the body line, each picture's div line, each
-// text block (its HTML up to a line starting with "</div>", its RTF comment) and each hotspot
-// with a known link; blank lines are dropped. A line of the user's text is never taken for a
-// picture or a hotspot.
+// text block (its HTML, its "</div>", its RTF comment) and each hotspot with a known link; blank
+// lines are dropped. A line of the user's text is never taken for a picture, a hotspot or the
+// end of its block.
 void ArchiveBuilder::BuildHtmlPart() {
     ChoosePictureNames();
-    bool textClosed = false;
     for (const auto& line : lines_) {
         switch (line.role) {
             case LineRole::Head:
@@ -117,15 +116,8 @@ void ArchiveBuilder::BuildHtmlPart() {
                 PictureLine(line);
                 break;
             case LineRole::TextDiv:
-                Line(line.text);
-                textClosed = false;
-                break;
             case LineRole::TextHtml:
             case LineRole::TextClose:
-                if (textClosed) break;
-                Line(line.text);
-                textClosed = LCase(Left(line.text, 6)) == "</div>";
-                break;
             case LineRole::CommentOpen:
             case LineRole::RtfLine:
             case LineRole::CommentClose:
@@ -248,15 +240,16 @@ struct PlannedPart {
 // nothing but the files named here, so it may run on another thread.
 struct ArchiveJob {
     std::string target, temp;
+    LinkAtTarget link = LinkAtTarget::Follow;
     std::string head;  // everything before the picture parts
     std::vector<PlannedPart> parts;
 };
 
-ArchiveJob PlanArchive(const std::string& target, const EncodedParts& encoded) {
+ArchiveJob PlanArchive(const std::string& target, LinkAtTarget link, const EncodedParts& encoded) {
     WorkingPage page = Write_Working_Page();
     ArchiveBuilder builder(std::move(page.lines));
     builder.BuildHtmlPart();
-    ArchiveJob job{target, AppPath("temp"), ArchiveHead(builder.html()), {}};
+    ArchiveJob job{target, AppPath("temp"), link, ArchiveHead(builder.html()), {}};
     for (Embedded& file : builder.parts()) {
         PlannedPart part{std::move(file), {}, std::nullopt, {}};
         if (part.file.outsideSteps) {
@@ -290,8 +283,7 @@ std::optional<EncodedText> TextOf(PlannedPart& part, EncodedParts& encoded) {
 // The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding: linked
 // to the kept text where the file system allows it, written out otherwise.
 void LeaveInTemp(const std::string& temp, const std::vector<ReadyPart>& ready) {
-    for (const auto& name : ListFiles(temp, "*.*")) KillFile(JoinPath(temp, name));
-    if (!ready.empty()) MkDirAll(temp);
+    EmptyFolder(temp);
     int n = 0;
     for (const ReadyPart& part : ready) {
         const std::string path = JoinPath(temp, std::to_string(++n) + "_" + part.name);
@@ -317,7 +309,7 @@ bool WriteArchive(ArchiveJob& job, EncodedParts& encoded) {
             ready.push_back({part.file.name, part.stamp, std::move(*text)});
     LeaveInTemp(job.temp, ready);
 
-    FileBeside archive(job.target);
+    FileBeside archive(job.target, job.link);
     archive.Write(job.head);
     for (const ReadyPart& part : ready) {
         archive.Write(PartHead(part.name));
@@ -375,14 +367,14 @@ bool Write_MHT_Archive(const std::string& target) {
     Writer& w = TheWriter();
     Collect(w);
     EncodedParts& encoded = EncodedFor(w);
-    ArchiveJob job = PlanArchive(target, encoded);
+    ArchiveJob job = PlanArchive(target, LinkAtTarget::Follow, encoded);
     return WriteArchive(job, encoded);
 }
 
 void Start_MHT_Archive(const std::string& target) {
     Writer& w = TheWriter();
     Collect(w);
-    auto job = std::make_shared<ArchiveJob>(PlanArchive(target, EncodedFor(w)));
+    auto job = std::make_shared<ArchiveJob>(PlanArchive(target, LinkAtTarget::Replace, EncodedFor(w)));
     auto encoded = std::make_shared<EncodedParts>(std::move(w.encoded));
     auto write = [job, encoded] {
         const bool written = WriteArchive(*job, *encoded);

@@ -18,7 +18,8 @@ namespace kelvo::output {
 // an archive started by Start_MHT_Archive.
 bool Write_MHT_Archive(const std::string& target);
 
-// The same archive written on a worker thread: the page writer runs and the page is taken
+// The same archive written on a worker thread, as the working area's own file (a link at the
+// target is replaced, never written through): the page writer runs and the page is taken
 // now, on the calling thread (the window thread); the parts are encoded and the archive
 // written and renamed into place in the background. One archive is written at a time: a call
 // first waits for the one under way. The pictures are read from the step folders, which are

@@ -16,6 +16,7 @@
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/step_store.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::snapshots {
 
@@ -71,30 +72,30 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
-// The menus after a step was taken (or refused): back to where the step on show stands; the
-// counter stays enabled after a step, as the other two do.
-void ShowUndoMenusAfterStep(Form1& f) {
-    const State& s = S();
-    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
-    f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
-    f.Undo.setEnabled(any);
-    f.UndoToZero.setEnabled(any);
-    f.UndoCounter.setEnabled(any);
-    f.Redo.setEnabled(ahead);
-    f.RedoToMax.setEnabled(ahead);
+bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
+
+void ShowArchiveNotWritten() {
+    platform::MsgBox(
+        "The recovery copy of the page could not be written (is the disk full?). "
+        "The previous recovery copy is kept.",
+        platform::vbExclamation);
 }
 
-// A replaced exporter (tests) runs here and now. The archive is written beside and renamed over
-// its target only when whole, so a crash or a full disk mid-write keeps the last good archive.
-bool WriteRecoveryArchiveWith(const QuietExport& exporter, Form1& f) {
+}  // namespace
+
+// The archive is written beside its target and renamed over it only when whole, so a crash
+// or a full disk mid-write keeps the last good recovery archive.
+bool Write_Recovery_Archive(Form1& f) {
     State& s = S();
     const std::string target = AppPath("_output.mht");
     const std::string beside = target + ".new";
+    std::remove(beside.c_str());  // made new: never written through a link left at its name
     s.ExportQuietly = 1;
     s.ExportTargetPath = beside;
+    const QuietExport& exporter = Run().exporter;
     bool written = false;
     try {
-        written = exporter(f);
+        written = exporter ? exporter(f) : DefaultQuietExport(f);
     } catch (const std::exception&) {
         // nothing crosses the handler that asked for the step; the old archive stays
     }
@@ -105,19 +106,14 @@ bool WriteRecoveryArchiveWith(const QuietExport& exporter, Form1& f) {
     return false;
 }
 
-void ShowArchiveNotWritten() {
-    platform::MsgBox(
-        "The recovery copy of the page could not be written (is the disk full?). "
-        "The previous recovery copy is kept.",
-        platform::vbExclamation);
-}
+namespace {
 
-// The recovery archive of the step just taken. The page's own export writes it in the
-// background (renamed into place once whole); its failure is told when the next step collects
-// it.
-void WriteRecoveryArchive(Form1& f) {
-    if (const QuietExport& exporter = Run().exporter) {
-        if (!WriteRecoveryArchiveWith(exporter, f)) ShowArchiveNotWritten();
+// The recovery archive of the step just taken: the page's own export writes it in the
+// background (renamed into place once whole) and its failure is told when the next step
+// collects it; a replaced exporter (tests) runs here and now.
+void StartRecoveryArchive(Form1& f) {
+    if (Run().exporter) {
+        if (!Write_Recovery_Archive(f)) ShowArchiveNotWritten();
         return;
     }
     S().ExportTargetPath = AppPath("_output.mht");
@@ -151,7 +147,7 @@ void TakeOne(Form1& f) {
     ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
     if (!ok) {
         RemoveFolderTree(build);
-        ShowUndoMenusAfterStep(f);
+        Show_Undo_Menus();
         platform::MsgBox(
             "The last change could not be stored as an undo step (is the disk full?). "
             "Undo and the recovery copy of the page stay as they were.",
@@ -162,10 +158,10 @@ void TakeOne(Form1& f) {
     s.UndoStepped = 0;
     s.UndoMax = step;
     s.UndoIndex = step;
-    ShowUndoMenusAfterStep(f);
+    Show_Undo_Menus();
 
     if (!lastArchiveWritten) ShowArchiveNotWritten();
-    WriteRecoveryArchive(f);
+    StartRecoveryArchive(f);
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);

@@ -29,6 +29,10 @@ namespace kelvo::snapshots {
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
 
+// Rewrites the recovery page _output.mht from the step on show and the header files, beside
+// its target and renamed into place; false when it could not (the older one stays).
+bool Write_Recovery_Archive(Form1& f);
+
 // Removes the folder and everything in it (read-only entries too; links are not followed).
 // False on failure; what was removed before it stays removed.
 bool Delete_Folder_Tree(const std::string& path);

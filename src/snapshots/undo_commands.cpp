@@ -4,7 +4,7 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

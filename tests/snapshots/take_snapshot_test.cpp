@@ -10,6 +10,7 @@
 
 #include "output/mht_export.h"
 #include "shared/app_path.h"
+#include "shared/vbfile.h"
 #include "snapshot_fixture.h"
 
 namespace kelvo {
@@ -245,6 +246,21 @@ TEST_F(TakeSnapshot, ARecoveryArchiveThatCouldNotBeWrittenIsToldAtTheNextStep) {
     EXPECT_TRUE(output::Finish_MHT_Archive());
     EXPECT_EQ(ui().msgBoxes.size(), 2u);
     EXPECT_NE(readFile("_output.mht").find("id='text1a'"), std::string::npos);
+}
+
+TEST_F(TakeSnapshot, TheRecoveryArchiveIsNeverWrittenThroughALinkAtItsScratchName) {
+    test::TempDir outside;
+    ASSERT_TRUE(WriteWholeFile(outside / "decoy.mht", "the user's own"));
+    // At the scratch name of an archive written here and now, and at the archive's own name.
+    for (const char* planted : {"_output.mht.new", "_output.mht"}) {
+        std::filesystem::remove(path(planted));
+        std::filesystem::create_symlink(outside / "decoy.mht", path(planted));
+        Take_Snapshot();
+        EXPECT_TRUE(output::Finish_MHT_Archive()) << planted;
+        EXPECT_EQ(ReadWholeFile(outside / "decoy.mht"), "the user's own") << planted;
+        EXPECT_FALSE(std::filesystem::is_symlink(path("_output.mht"))) << planted;
+        EXPECT_TRUE(exists("_output.mht")) << planted;
+    }
 }
 
 TEST_F(TakeSnapshot, AFolderLeftAtTheNewNumberIsReplacedWhole) {
