@@ -10,7 +10,6 @@
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
-#include "shared/folder_list.h"
 #include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/vbfile.h"
