@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "output/base64.h"
 #include "recovery_page.h"
@@ -33,33 +34,62 @@ std::string Read(const fs::path& p) {
     return s.str();
 }
 
+// The stepping program started with `args`, its output read through `out`; 0 when it could not
+// be started.
+pid_t Start(std::vector<std::string> args, int& out) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    args.insert(args.begin(), KELVO_STEPS_UNTIL_KILLED);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    out = pipeEnds[0];
+    if (pid == 0) ::close(out);
+    return pid;
+}
+
+// What the program says, up to the end of its first line.
+std::string FirstLine(int out) {
+    std::string said;
+    char c;
+    while (!said.ends_with('\n') && ::read(out, &c, 1) == 1) said += c;
+    return said;
+}
+
 // Runs the stepping program on `folder` until its page is placed, lets it take steps for `ms`
 // and kills it. False when it could not be started or ended on its own.
 bool StepThenKill(const std::string& folder, int ms) {
-    int out[2];
-    if (::pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = KELVO_STEPS_UNTIL_KILLED, area = folder;
-    char* argv[] = {program.data(), area.data(), nullptr};
-    pid_t pid = 0;
-    const bool started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string said;
-    char c;
-    while (started && said.find("ready\n") == std::string::npos && ::read(out[0], &c, 1) == 1) said += c;
+    int out = -1;
+    const pid_t pid = Start({folder}, out);
+    if (pid == 0) return false;
+    const bool ready = FirstLine(out) == "ready\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     int status = 0;
-    if (started) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(out[0]);
-    return started && said.find("ready\n") != std::string::npos && WIFSIGNALED(status) &&
-           WTERMSIG(status) == SIGKILL;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    return ready && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The page as the next start brings it back from the recovery archive in `folder`.
+std::string Recover(const std::string& folder) {
+    int out = -1;
+    const pid_t pid = Start({"--recover", folder}, out);
+    if (pid == 0) return "not started";
+    std::string said = FirstLine(out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (ended badly)";
+    return said;
 }
 
 // The newest step whose folder is in place; 0 for none but the empty page.
@@ -74,11 +104,13 @@ int NewestStep(const fs::path& snapshots) {
 }
 
 // Picture 1's left in pixels, as step `n` lists it and the page writes it.
-std::string LeftInStep(const fs::path& snapshots, int n) {
+int LeftInStep(const fs::path& snapshots, int n) {
     const std::string list = Read(snapshots / std::to_string(n) / "pictures.txt");
     const auto from = list.find(',') + 1;
-    return "left:" + std::to_string(std::stoi(list.substr(from, list.find(',', from) - from)) / 15) + "px;";
+    return std::stoi(list.substr(from, list.find(',', from) - from)) / 15;
 }
+
+std::string LeftStyle(int px) { return "left:" + std::to_string(px) + "px;"; }
 
 TEST(RecoveryArchive, AKillAtAnyMomentLeavesTheNewestStepOrTheOneBeforeWhole) {
     // Kills early in a step's archive, late in one, and after several steps.
@@ -98,10 +130,11 @@ TEST(RecoveryArchive, AKillAtAnyMomentLeavesTheNewestStepOrTheOneBeforeWhole) {
         const auto div = archive.find("<div id='picture1a'");
         ASSERT_NE(div, std::string::npos) << ms;
         const std::string line = archive.substr(div, archive.find("\r\n", div) - div);
-        const bool newestOrBefore =
-            line.find(LeftInStep(snapshots, newest)) != std::string::npos ||
-            (newest > 1 && line.find(LeftInStep(snapshots, newest - 1)) != std::string::npos);
-        EXPECT_TRUE(newestOrBefore) << "killed after " << ms << " ms at step " << newest << ": " << line;
+        const int newestLeft = LeftInStep(snapshots, newest);
+        const int beforeLeft = newest > 1 ? LeftInStep(snapshots, newest - 1) : newestLeft;
+        const bool isNewest = line.find(LeftStyle(newestLeft)) != std::string::npos;
+        EXPECT_TRUE(isNewest || line.find(LeftStyle(beforeLeft)) != std::string::npos)
+            << "killed after " << ms << " ms at step " << newest << ": " << line;
         for (int i = 1; i <= RecoveryPictures; ++i) {
             const std::string head = "Content-Location: file://photo" + std::to_string(i) + ".bmp\r\n\r\n";
             const auto at = archive.find(head);
@@ -109,6 +142,11 @@ TEST(RecoveryArchive, AKillAtAnyMomentLeavesTheNewestStepOrTheOneBeforeWhole) {
             const std::string text = output::Base64Lines(RecoveryPictureBytes(i));
             EXPECT_TRUE(archive.compare(at + head.size(), text.size(), text) == 0) << "picture " << i;
         }
+
+        // The next start brings that page back, every picture and no message.
+        const std::string expected = "pictures " + std::to_string(RecoveryPictures) + " left " +
+                                     std::to_string(isNewest ? newestLeft : beforeLeft) + " messages 0\n";
+        EXPECT_EQ(Recover(app), expected) << "killed after " << ms << " ms at step " << newest;
     }
 }
 

@@ -1,6 +1,8 @@
 // Takes undo steps on a page of large pictures, one move after another, until it is killed:
 // the other side of recovery_kill_test.cpp. Usage: steps_until_killed <empty working folder>.
 // Prints "ready" once the page is placed; ends with status 2 if a message box is shown.
+// With --recover before the folder it starts as the program does after a crash there, and
+// prints "pictures <count> left <picture 1's left in pixels> messages <message boxes shown>".
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +21,25 @@
 
 int main(int argc, char** argv) {
     using namespace kelvo;
-    if (argc != 2) return 1;
+    const bool recover = argc == 3 && std::string(argv[1]) == "--recover";
+    if (argc != 2 && !recover) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     platform::EnsureApplication();
     program::InstallHandlers();
     platform::ScopedScriptedInteraction ui;
-    SetAppPath(argv[1]);
+    SetAppPath(argv[argc - 1]);
     S().reset();
     if (!PrepareWorkingArea(ShippedResourceDir()).ok) return 1;
     Form1& f = Forms().Form1();
+    if (recover) {
+        f.Form_Activate();
+        const int pictures = S().PicCount;
+        std::printf("pictures %d left %d messages %zu\n", pictures,
+                    pictures > 0 ? int(f.Pic(1).Left()) / 15 : -1, ui->msgBoxes.size());
+        std::fflush(stdout);
+        ReleaseAllForms();
+        return 0;
+    }
     for (int i = 1; i <= test::RecoveryPictures; ++i) {
         if (!WriteWholeFile(AppPath("pictures", test::RecoveryPictureName(i)), test::RecoveryPictureBytes(i)))
             return 1;
