@@ -1,6 +1,7 @@
 #include "shared/vbfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,39 @@ bool EmptyFolder(const std::string& folder) {
     return ok;
 }
 
+namespace {
+constexpr std::string_view ScratchPrefix = ".kelvo-", ScratchSuffix = ".tmp";
+
+// The process that made the scratch file named `name` (".kelvo-<pid>-<n>.tmp"); 0 for a name
+// of another kind.
+pid_t ScratchOwner(std::string_view name) {
+    if (!name.starts_with(ScratchPrefix) || !name.ends_with(ScratchSuffix)) return 0;
+    name = name.substr(ScratchPrefix.size(), name.size() - ScratchPrefix.size() - ScratchSuffix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    pid_t pid = 0;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if (k == dash) continue;
+        if (name[k] < '0' || name[k] > '9') return 0;
+        if (k < dash) pid = pid * 10 + (name[k] - '0');
+    }
+    return dash + 1 < name.size() ? pid : 0;
+}
+}  // namespace
+
+int RemoveDeadScratchFiles(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const pid_t owner = ScratchOwner(it->path().filename().string());
+        if (owner <= 0 || !it->is_regular_file(ec)) continue;
+        const bool running = ::kill(owner, 0) == 0 || errno == EPERM;
+        if (!running && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 FileBeside::FileBeside(const std::string& target, LinkAtTarget link) {
     if (target.empty()) return;
     std::error_code ec;
@@ -230,7 +264,8 @@ FileBeside::FileBeside(const std::string& target, LinkAtTarget link) {
     static std::atomic<unsigned> counter = 0;  // archives are also written off the window thread
     const std::string prefix = real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        scratch_ = prefix + std::string(ScratchPrefix) + std::to_string(::getpid()) + "-" +
+                   std::to_string(++counter) + std::string(ScratchSuffix);
         fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }

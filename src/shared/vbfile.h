@@ -98,6 +98,12 @@ private:
     bool ok_ = true;
 };
 
+// Removes from `folder` (not its subfolders) the scratch files of FileBeside whose process is
+// no longer running: a process killed in the middle of a write leaves its scratch file behind
+// (up to the size of the file it was writing). Those of a running process stay. Returns how
+// many went.
+int RemoveDeadScratchFiles(const std::string& folder);
+
 // WriteWholeFile and FileCopy through FileBeside: false leaves the target unchanged. A source
 // that cannot be read fails the copy.
 bool ReplaceFileBeside(const std::string& target, std::string_view bytes,

@@ -147,6 +147,8 @@ TEST(RecoveryArchive, AKillAtAnyMomentLeavesTheNewestStepOrTheOneBeforeWhole) {
         const std::string expected = "pictures " + std::to_string(RecoveryPictures) + " left " +
                                      std::to_string(isNewest ? newestLeft : beforeLeft) + " messages 0\n";
         EXPECT_EQ(Recover(app), expected) << "killed after " << ms << " ms at step " << newest;
+        for (const auto& e : fs::directory_iterator(app))  // nor a half archive left on disk
+            EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
     }
 }
 
