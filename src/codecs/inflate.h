@@ -84,7 +84,8 @@ public:
 
     // The same, handing the output to sink in pieces, in order, instead of keeping it: only a window of
     // the output is held, whatever its size. The pieces add up to outcome.produced bytes (none after a
-    // table failure). No deflate64 lengths. DecodeError as for Run; the sink may have had pieces by then.
+    // table failure); eight bytes after each piece are readable. No deflate64 lengths. DecodeError as for
+    // Run; the sink may have had pieces by then.
     InflateOutcome Stream(const uint8_t* in, size_t inLength, int64_t expected,
                           const std::function<void(const uint8_t*, size_t)>& sink);
     // The same with the input in pieces too: source(to, max) copies up to max bytes of the input that

@@ -97,10 +97,15 @@ private:
     void ReadZTXt(const uint8_t* d, size_t n);
     void ReadBKGD();
     void DecodeImage(DecodedDib& dib);
-    // Chooses what each reconstructed row (of srcDepth bits a sample) becomes in dib; finish runs once the
-    // image data proved whole.
-    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
-                        std::function<void(int64_t, const uint8_t*)>& convert, std::function<void()>& finish);
+    // What each row becomes in dib: convert takes it unfiltered (srcDepth bits a sample), or filtered takes
+    // it as it came, its filter byte first, and undoes the filter itself; finish runs once the image data
+    // proved whole.
+    struct RowPlan {
+        std::function<void(int64_t, const uint8_t*)> convert;
+        std::function<void(int64_t, const uint8_t*)> filtered;
+        std::function<void()> finish;
+    };
+    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan& plan);
     void Draw(DecodedDib& dib);
     void StartPixels(DecodedDib& dib);
 
