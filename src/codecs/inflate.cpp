@@ -215,13 +215,15 @@ enum class BlockEnd { Done, Stopped, Suspended };
 constexpr size_t kSymbolRoom = 258 + 16;
 // Back-references reach at most this far (distance symbols 30 and 31 included).
 constexpr size_t kHistory = 65536;
-// A streamed inflate's window: the history, then the bytes made between two hand-overs.
-constexpr size_t kStreamChunk = size_t(1) << 18;
+// A streamed inflate's window: the history, then room for the bytes made between two hand-overs, at least
+// a whole stored block.
+constexpr size_t kStreamChunk = 65536 + kSymbolRoom;
 constexpr size_t kWindowSize = kHistory + kStreamChunk;
 // A streamed inflate's input buffer, for input that comes in pieces. A block starts with at least
-// kBlockInput bytes at hand (its header, its code lengths, a whole stored block); a symbol with kSymbolInput.
-constexpr size_t kInputSize = size_t(1) << 19;
-constexpr size_t kBlockInput = 65536 + 64;
+// kHeaderInput bytes at hand (its header and code lengths: 3 + 14 + 19 x 3 + 320 x 14 bits at most), a
+// symbol with kSymbolInput, a stored block's bytes with all of them (the buffer grows for them).
+constexpr size_t kInputSize = size_t(1) << 15;
+constexpr size_t kHeaderInput = 1024;
 constexpr size_t kSymbolInput = 16;
 constexpr size_t kLookBehind = 8;  // bytes kept before the read position: a stored block goes back to them
 
@@ -349,18 +351,23 @@ public:
         return inBase_ + size_t(p_ - begin_) - real / 8;
     }
 
-    // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
-    // A streaming caller leaves room for the longest stored block first.
-    int32_t Stored(int32_t result) {
+    // Stored block, in two steps. The header: whole buffered bytes go back to the input, the rest of the
+    // current byte is dropped, and LEN and NLEN are read; false when the input ends first.
+    bool StoredHeader(unsigned& len, unsigned& nlen) {
         size_t pos0 = LogicalPosition();
-        if (pos0 + 4 >= total_) return kInflateBadBlock;
+        if (pos0 + 4 >= total_) return false;
         p_ = begin_ + (pos0 - inBase_);
         bits_ = 0;
         count_ = 0;
         pad_ = 0;
-        unsigned len = p_[0] | (p_[1] << 8);
-        unsigned nlen = p_[2] | (p_[3] << 8);
+        len = p_[0] | (p_[1] << 8);
+        nlen = p_[2] | (p_[3] << 8);
         p_ += 4;
+        return true;
+    }
+    // Then the bytes, copied whole. A streaming caller has made room for them and brought their input
+    // into the buffer first.
+    int32_t StoredCopy(unsigned len, unsigned nlen, int32_t result) {
         if (len != (~nlen & 0xFFFF)) result = kInflateBadStoredLen;
         if (len > size_t(end_ - p_) || Logical() + len > capacity_ || len > WindowRoom())
             return kInflateBadBlock;
@@ -660,18 +667,25 @@ Inflater::~Inflater() = default;
 
 bool Inflater::FixedTablesBuilt() const { return fixed_ != nullptr; }
 
-// The block loop shared by Run and Stream. flush (streaming only) is called when the window is full and at
-// the end; it hands the bytes on and slides the window.
-template <typename Flush>
-InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
+// The block loop shared by Run and Stream. prepare(room, input) (streaming only) makes room bytes of room
+// in the window, handing the bytes made on and sliding the window, and brings input bytes of the input
+// into the buffer, as far as each is short.
+template <typename Prepare>
+InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Prepare&& prepare) {
     InflateOutcome outcome;
     for (;;) {
-        // A stored block is copied whole: leave room for the longest one, and have its input at hand.
-        if (streaming && (d.WindowRoom() < 65535 + kSymbolRoom || d.NeedsInput(kBlockInput))) flush(false);
+        if (streaming && (d.WindowRoom() < kSymbolRoom || d.NeedsInput(kHeaderInput)))
+            prepare(kSymbolRoom, kHeaderInput);
         unsigned final = d.ReadBits(1);
         unsigned type = d.ReadBits(2);
         if (type == 0) {
-            int32_t r = d.Stored(outcome.result);
+            unsigned len = 0, nlen = 0;
+            if (!d.StoredHeader(len, nlen)) {
+                outcome.result = kInflateBadBlock;
+                break;
+            }
+            if (streaming && (d.WindowRoom() < len || d.NeedsInput(len))) prepare(len, len);
+            int32_t r = d.StoredCopy(len, nlen, outcome.result);
             outcome.result = r;
             if (r == kInflateBadBlock) break;
         } else if (type == 3) {
@@ -692,7 +706,7 @@ InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
                 t = dynamic_.get();
             }
             BlockEnd end;
-            while ((end = d.Block(*t)) == BlockEnd::Suspended) flush(false);
+            while ((end = d.Block(*t)) == BlockEnd::Suspended) prepare(kSymbolRoom, kSymbolInput);
             if (end == BlockEnd::Stopped) break;
         }
         if (final) {
@@ -718,7 +732,7 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
     out.Allocate(capacity, 16);  // slack for the wide copies of the fast path
     static const uint8_t kEmpty[8] = {};
     Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, capacity, extendedLengths, false);
-    InflateOutcome outcome = Drive(d, false, [](bool) {});
+    InflateOutcome outcome = Drive(d, false, [](size_t, size_t) {});
     outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     if (outcome.tableFailed)
         out.Release();
@@ -753,22 +767,37 @@ InflateOutcome Inflater::StreamWith(Decoder& d, int64_t expected,
     // Bytes up to `handed` went to the sink. The byte at the capacity's last index is held back until the
     // end: a match stopped by the capacity gives it up again.
     size_t handed = 0;
-    InflateOutcome outcome = Drive(d, true, [&](bool) {
-        const size_t upTo = std::min(d.Logical(), capacity - 1);
+    auto handOver = [&](size_t upTo) {
         if (upTo > handed) {
             sink(window_.data() + (handed - d.base), upTo - handed);
             handed = upTo;
         }
-        d.Slide();
-        if (source && d.NeedsInput(kBlockInput)) d.Replenish(input_.data(), kInputSize, source);
+    };
+    InflateOutcome outcome = Drive(d, true, [&](size_t room, size_t input) {
+        if (d.WindowRoom() < room) {
+            handOver(std::min(d.Logical(), capacity - 1));
+            d.Slide();
+        }
+        if (source && d.NeedsInput(input)) Refill(d, input, source);
     });
-    if (!outcome.tableFailed && outcome.produced > handed)
-        sink(window_.data() + (handed - d.base), outcome.produced - handed);
+    if (!outcome.tableFailed) handOver(outcome.produced);
     // The bytes after the stream (a zlib stream's check value).
     if (source && d.BufferedAt(outcome.consumed, outcome.after, 4) < 4 && d.MoreInput())
-        d.Replenish(input_.data(), kInputSize, source);
+        d.Replenish(input_.data(), input_.size(), source);
     outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     return outcome;
+}
+
+void Inflater::Refill(Decoder& d, size_t wanted, const std::function<size_t(uint8_t*, size_t)>& source) {
+    // The buffer holds the bytes kept behind the read position and `wanted` more.
+    if (input_.size() < wanted + kLookBehind) {
+        ByteBuffer larger;
+        larger.Allocate(wanted + kLookBehind, 16);
+        d.Replenish(larger.data(), larger.size(), source);
+        input_ = std::move(larger);
+        return;
+    }
+    d.Replenish(input_.data(), input_.size(), source);
 }
 
 int32_t Inflater::Inflate(std::vector<uint8_t>& data, int64_t& expected, bool extendedLengths) {

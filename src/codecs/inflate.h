@@ -103,12 +103,13 @@ public:
 
 private:
     class Decoder;
-    template <typename Flush>
-    InflateOutcome Drive(Decoder& d, bool streaming, Flush&& flush);
+    template <typename Prepare>
+    InflateOutcome Drive(Decoder& d, bool streaming, Prepare&& prepare);
     InflateOutcome TableFailure(InflateOutcome outcome);
     InflateOutcome StreamWith(Decoder& d, int64_t expected,
                               const std::function<size_t(uint8_t*, size_t)>& source,
                               const std::function<void(const uint8_t*, size_t)>& sink);
+    void Refill(Decoder& d, size_t wanted, const std::function<size_t(uint8_t*, size_t)>& source);
 
     std::unique_ptr<Tables> fixed_;
     std::unique_ptr<Tables> dynamic_;

@@ -318,8 +318,10 @@ bool LoadPNG::ReadChunks(Input& input) {
                 errorNumber_ = 3;
                 return false;
             }
+            if (!inData) imageData_.first = pos;
             inData = true;
-            if (length) idatSpans_.push_back({d, length});
+            imageData_.size += length;
+            if (length && imageData_.chunks++ == 0) imageData_.firstData = d;
         } else if (is("IEND")) {
             break;
         } else if (is("bKGD")) {
@@ -346,7 +348,7 @@ bool LoadPNG::ReadChunks(Input& input) {
         }
         pos = d + length + 4;
     }
-    if (idatSpans_.empty()) {
+    if (imageData_.chunks == 0) {
         errorNumber_ = 4;
         return false;
     }
@@ -367,7 +369,7 @@ bool LoadPNG::Decode(Input& input, DecodedDib& dib) {
     hasBackgroundChunk_ = false;
     hasTransparency_ = false;
     workingDepth_ = 0;
-    idatSpans_.clear();
+    imageData_ = ImageData();
     struct Release {  // what only the decoding needs
         LoadPNG* self;
         ~Release() {
@@ -606,23 +608,28 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     }
 
     // The image data: the chunks' data one after the other, read as the inflate asks for it.
-    size_t idatSize = 0;
-    for (const Span& sp : idatSpans_) idatSize += sp.length;
-    size_t span = 0, spanAt = 0;
+    const size_t idatSize = imageData_.size;
+    size_t chunkAt = imageData_.first, dataAt = 0, chunkLeft = 0, dataLeft = idatSize;
     std::vector<uint8_t> scratch;
     auto source = [&](uint8_t* to, size_t max) -> size_t {
         size_t n = 0;
-        while (n < max && span < idatSpans_.size()) {
-            const size_t take = std::min(max - n, idatSpans_[span].length - spanAt);
-            const uint8_t* piece = input_->Bytes(idatSpans_[span].offset + spanAt, take, scratch);
+        while (n < max && dataLeft) {
+            if (chunkLeft == 0) {  // the next chunk of the run (ReadChunks checked them)
+                const uint8_t* header = input_->Bytes(chunkAt, 8, scratch);
+                if (!header) break;
+                chunkLeft = BE32(header);
+                dataAt = chunkAt + 8;
+                chunkAt = dataAt + chunkLeft + 4;
+                continue;
+            }
+            const size_t take = std::min({max - n, chunkLeft, dataLeft});
+            const uint8_t* piece = input_->Bytes(dataAt, take, scratch);
             if (!piece) break;
             std::memcpy(to + n, piece, take);
             n += take;
-            spanAt += take;
-            if (spanAt == idatSpans_[span].length) {
-                ++span;
-                spanAt = 0;
-            }
+            dataAt += take;
+            chunkLeft -= take;
+            dataLeft -= take;
         }
         return n;
     };
@@ -684,8 +691,8 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     // Image data in one piece in memory is inflated where it lies.
     const uint8_t* whole = input_->Whole();
     const InflateOutcome o =
-        whole && idatSpans_.size() == 1
-            ? inflater_.Stream(whole + idatSpans_[0].offset + 2, compressed, expected, sink)
+        whole && imageData_.chunks == 1
+            ? inflater_.Stream(whole + imageData_.firstData + 2, compressed, expected, sink)
             : inflater_.Stream(source, compressed, expected, sink);
     if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
     if (o.finished) {

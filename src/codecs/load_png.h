@@ -112,12 +112,14 @@ private:
     int32_t width_ = 0, height_ = 0;
     int32_t bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0, interlace_ = 0;
     int32_t errorNumber_ = 0;
-    struct Span {
-        size_t offset, length;
-    };
-    std::vector<Span> idatSpans_;  // where the image data lies in the file
-    Input* input_ = nullptr;       // the file being decoded
-    std::vector<uint8_t> chunk_;   // a chunk's data read from a file
+    struct ImageData {         // where the image data lies in the file: a run of IDAT chunks
+        size_t first = 0;      // the first chunk's start
+        size_t size = 0;       // their data's bytes
+        size_t chunks = 0;     // those with data
+        size_t firstData = 0;  // where the first of those has its data
+    } imageData_;
+    Input* input_ = nullptr;      // the file being decoded
+    std::vector<uint8_t> chunk_;  // a chunk's data read from a file
     std::vector<uint8_t> palette_;
     std::vector<uint8_t> transparency_;
     bool hasTransparency_ = false;
