@@ -2,10 +2,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "platform/platform_p.h"
 #include "shared/vbfile.h"
@@ -17,6 +22,60 @@ const QImage& EmptyImage() {
     static const QImage empty;
     return empty;
 }
+// libjpeg reports a fatal error by jumping back to the decode.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+};
+[[noreturn]] void JpegFail(j_common_ptr info) {
+    std::longjmp(static_cast<JpegErrors*>(info->client_data)->back, 1);
+}
+void JpegQuiet(j_common_ptr) {}
+
+// The pixels libjpeg-turbo decodes, written as blue, green, red and a spare byte straight into the 32-bit
+// image a box keeps (Qt's reader makes 24-bit rows and widens them). False, image null, for what it does
+// not decode this way (CMYK, a picture beyond limitMb) and for a file it cannot decode: Qt's reader then
+// decides, as before. The image is the caller's: no object of this frame changes between setjmp and longjmp.
+bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegFail;
+    errors.mgr.output_message =
+        JpegQuiet;  // a warning (a short file) leaves the rest grey, as Qt's reader does
+    info.client_data = &errors;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        image = QImage();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const double megabytes = double(info.image_width) * info.image_height * 4 / (1024 * 1024);
+    const bool direct = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
+                        info.jpeg_color_space == JCS_GRAYSCALE;
+    if (!direct || (limitMb > 0 && megabytes > limitMb)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 }  // namespace
 
 Picture::Picture() = default;
@@ -77,7 +136,11 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     const QByteArray fmt = r.format();
     if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
         return std::nullopt;
-    QImage img = r.read();
+    QImage img;
+    if (fmt == "jpeg" || fmt == "jpg") {
+        if (const auto bytes = ReadWholeFile(path)) DecodeJpeg(*bytes, r.allocationLimit(), img);
+    }
+    if (img.isNull()) img = r.read();
     if (img.isNull()) return std::nullopt;
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);
