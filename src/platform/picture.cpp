@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cstdlib>
+#include <sys/mman.h>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -22,6 +24,21 @@ const QImage& EmptyImage() {
     static const QImage empty;
     return empty;
 }
+// A 32-bit image of a picture's size. A large one lies in huge pages where the system offers them: its
+// memory is first touched a page fault per 2 MiB instead of one per 4 KiB, most of a fresh picture's cost.
+QImage NewImage(int width, int height) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (width <= 0 || height <= 0 || bytes < kHuge || bytes / 4 / size_t(width) != size_t(height))
+        return QImage(width, height, QImage::Format_RGB32);
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* p = std::aligned_alloc(kHuge, rounded);
+    if (!p) return QImage(width, height, QImage::Format_RGB32);
+    madvise(p, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                  std::free, p);
+}
+
 // libjpeg reports a fatal error by jumping back to the decode.
 struct JpegErrors {
     jpeg_error_mgr mgr;
@@ -62,7 +79,7 @@ bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
     }
     info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
-    image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    image = NewImage(int(info.output_width), int(info.output_height));
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
         return false;
