@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "decode_error.h"
 
@@ -11,6 +15,20 @@
 #endif
 
 namespace kelvo::codecs {
+
+uint8_t* ByteBuffer::AllocateBytes(size_t n) {
+    // Only the whole huge pages: a tail in one more would hold up to 2 MiB for a few bytes.
+    constexpr size_t kHuge = size_t(2) << 20;
+    void* p = nullptr;
+    if (n >= kHuge && posix_memalign(&p, kHuge, n) == 0)
+        madvise(p, n / kHuge * kHuge, MADV_HUGEPAGE);
+    else
+        p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
 
 namespace {
 

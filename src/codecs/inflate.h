@@ -17,7 +17,8 @@ public:
     // Keeps the present storage when it is large enough.
     void Allocate(size_t n, size_t slack = 0) {
         if (!data_ || capacity_ < n + slack) {
-            data_.reset(new uint8_t[n + slack]);
+            data_.reset();
+            data_.reset(AllocateBytes(n + slack));
             capacity_ = n + slack;
         }
         size_ = n;
@@ -38,7 +39,13 @@ public:
     const uint8_t& operator[](size_t i) const { return data_[i]; }
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    // A large area (a picture's rows) lies in huge pages where the system offers them: it is first touched
+    // a page fault per 2 MiB instead of one per 4 KiB. Raises std::bad_alloc when there is no memory.
+    static uint8_t* AllocateBytes(size_t n);
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], Free> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };

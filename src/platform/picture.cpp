@@ -31,10 +31,9 @@ QImage NewImage(int width, int height) {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (width <= 0 || height <= 0 || bytes < kHuge || bytes / 4 / size_t(width) != size_t(height))
         return QImage(width, height, QImage::Format_RGB32);
-    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
-    void* p = std::aligned_alloc(kHuge, rounded);
-    if (!p) return QImage(width, height, QImage::Format_RGB32);
-    madvise(p, rounded, MADV_HUGEPAGE);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHuge, bytes) != 0) return QImage(width, height, QImage::Format_RGB32);
+    madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);  // whole huge pages only: no tail held for a few bytes
     return QImage(static_cast<uchar*>(p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
                   std::free, p);
 }
