@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "decode_error.h"
 
@@ -12,16 +16,33 @@
 
 namespace kelvo::codecs {
 
+uint8_t* ByteBuffer::AllocateBytes(size_t n) {
+    // Only the whole huge pages: a tail in one more would hold up to 2 MiB for a few bytes.
+    constexpr size_t kHuge = size_t(2) << 20;
+    void* p = nullptr;
+    if (n >= kHuge && posix_memalign(&p, kHuge, n) == 0)
+        madvise(p, n / kHuge * kHuge, MADV_HUGEPAGE);
+    else
+        p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void ByteBuffer::Free::operator()(uint8_t* p) const { std::free(p); }
+
 namespace {
 
-// Table entries: bits 0-4 the bits to drop, bits 8-15 the extra bits (or the subtable's index bits),
-// bits 16-31 the value (literal, length base, distance base, subtable offset).
+// Table entries: bits 0-4 the bits an entry takes from the input in the fast path (its code, then a length's
+// or distance's extra bits, or a second literal's code; a subtable pointer: the root bits), bits 8-11 the
+// code's own length (a subtable pointer: the subtable's index bits), bits 16-31 the value (a literal, or two
+// literals in bits 16-23 and 24-31, a length base, a distance base, a subtable offset).
 constexpr uint32_t kLiteral = 0x80;
 constexpr uint32_t kSubtable = 0x40;
 constexpr uint32_t kEndOrBad = 0x20;  // value 0: end of block; value 1: a symbol without meaning (286, 287)
+constexpr uint32_t kPair = 0x1000;    // with kLiteral: two literals
 constexpr uint32_t kUnfilled = kEndOrBad | (2u << 16);
 
-constexpr int kLitRootBits = 10;
+constexpr int kLitRootBits = 11;
 constexpr int kDistRootBits = 8;
 constexpr int kMaxCodeLength = 15;
 
@@ -39,21 +60,27 @@ constexpr std::array<uint8_t, 32> kDistExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                       11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// A symbol's entry without its code length: the flags, the value and, in bits 0-4, its extra bits.
 uint32_t LitLenEntry(unsigned symbol) {
     if (symbol < 256) return kLiteral | (symbol << 16);
     if (symbol == 256) return kEndOrBad;
     if (symbol <= 285) {
         unsigned i = symbol - 257;
-        return (uint32_t(kLengthBase[i]) << 16) | (uint32_t(kLengthExtra[i]) << 8);
+        return (uint32_t(kLengthBase[i]) << 16) | kLengthExtra[i];
     }
     return kEndOrBad | (1u << 16);
 }
 
-uint32_t DistEntry(unsigned symbol) {
-    return (uint32_t(kDistBase[symbol]) << 16) | (uint32_t(kDistExtra[symbol]) << 8);
-}
+uint32_t DistEntry(unsigned symbol) { return (uint32_t(kDistBase[symbol]) << 16) | kDistExtra[symbol]; }
 
 uint32_t CodeLengthEntry(unsigned symbol) { return symbol << 16; }
+
+// The entry of a code of length len (counted from the table's start) for a symbol whose entry is e.
+constexpr uint32_t WithLength(uint32_t e, unsigned len) { return e + len + (len << 8); }
+
+// The code's own length and the extra bits of an entry (the careful path takes them one after the other).
+constexpr unsigned CodeBits(uint32_t e) { return (e >> 8) & 0xF; }
+constexpr unsigned ExtraBits(uint32_t e) { return (e & 0x1F) - CodeBits(e); }
 
 [[noreturn]] void Raise(const char* what) { throw DecodeError(kErrSubscript, what); }
 
@@ -63,116 +90,158 @@ inline uint64_t Load64(const uint8_t* p) {
     return v;  // little-endian machines only, as everywhere this program runs
 }
 
+// The low n bits of v (n < 64).
+inline uint64_t LowBits(uint64_t v, unsigned n) { return v & ((uint64_t(1) << n) - 1); }
+
 }  // namespace
 
 struct Inflater::Tables {
     std::vector<uint32_t> litlen;
     std::vector<uint32_t> dist;
+    std::vector<uint32_t> codeLengths;  // the code-length code of the block being read
     int litBits = 0;
     int distBits = 0;
 };
 
 namespace {
 
+// A code's bits reversed: Huffman codes are read from the input's low bits first.
+struct BitReversal {
+    uint8_t byte[256];
+    constexpr BitReversal() : byte{} {
+        for (unsigned i = 0; i < 256; ++i) {
+            unsigned r = 0;
+            for (unsigned k = 0; k < 8; ++k) r |= ((i >> k) & 1) << (7 - k);
+            byte[i] = uint8_t(r);
+        }
+    }
+    unsigned operator()(unsigned code, unsigned len) const {
+        return ((unsigned(byte[code & 0xFF]) << 8) | byte[code >> 8]) >> (16 - len);
+    }
+};
+constexpr BitReversal kReverse;
+
 // Canonical Huffman table (RFC 1951 3.2.2), held to the rule that every code is complete: an over-subscribed
-// code, an incomplete one, and one without any code all fail. Returns false on failure.
+// code, an incomplete one, and one without any code all fail. Returns false on failure. Codes longer than
+// the root bits go to subtables behind the root entry of their first bits.
 bool BuildTable(const uint8_t* lengths, unsigned count, int rootBits, uint32_t (*entryOf)(unsigned),
                 std::vector<uint32_t>& table, int& usedRootBits) {
     unsigned blCount[kMaxCodeLength + 1] = {};
     for (unsigned i = 0; i < count; ++i) blCount[lengths[i]]++;
     blCount[0] = 0;
     int maxLen = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len)
-        if (blCount[len]) maxLen = len;
     long left = 1;
     for (int len = 1; len <= kMaxCodeLength; ++len) {
+        if (blCount[len]) maxLen = len;
         left = left * 2 - long(blCount[len]);
         if (left < 0) return false;
     }
     if (left > 0) return false;  // incomplete, or no code at all
 
-    int root = std::min(rootBits, maxLen);
+    // Symbols in code order: by length, then by symbol.
+    unsigned offset[kMaxCodeLength + 2];
+    offset[1] = 0;
+    for (int len = 1; len <= kMaxCodeLength; ++len) offset[len + 1] = offset[len] + blCount[len];
+    uint16_t sorted[288];
+    for (unsigned s = 0; s < count; ++s)
+        if (lengths[s]) sorted[offset[lengths[s]]++] = uint16_t(s);
+    const unsigned codes = offset[kMaxCodeLength + 1];
+
+    const int root = std::min(rootBits, maxLen);
     usedRootBits = root;
     const unsigned rootSize = 1u << root;
-    unsigned nextCode[kMaxCodeLength + 2] = {};
-    unsigned code = 0;
-    for (int len = 1; len <= kMaxCodeLength; ++len) {
-        code = (code + blCount[len - 1]) << 1;
-        nextCode[len] = code;
+    if (table.size() < rootSize) table.resize(rootSize);
+    uint32_t* t = table.data();
+
+    unsigned code = 0;  // the canonical code of sorted[k], in order of increasing value
+    unsigned k = 0;
+    unsigned len = 1;
+    for (; k < codes; ++k) {
+        const unsigned s = sorted[k];
+        while (lengths[s] != len) {
+            code <<= 1;
+            ++len;
+        }
+        if (int(len) > root) break;
+        const uint32_t e = WithLength(entryOf(s), len);
+        for (unsigned i = kReverse(code, len); i < rootSize; i += 1u << len) t[i] = e;
+        ++code;
     }
 
-    auto reverse = [](unsigned v, int n) {
-        unsigned r = 0;
-        for (int i = 0; i < n; ++i) {
-            r = (r << 1) | (v & 1);
-            v >>= 1;
-        }
-        return r;
-    };
-
-    // Longest code behind each root index, to size the subtables.
-    std::array<uint8_t, 1u << kLitRootBits> subLen{};
-    {
-        unsigned nc[kMaxCodeLength + 2];
-        std::memcpy(nc, nextCode, sizeof nc);
-        for (unsigned s = 0; s < count; ++s) {
-            int len = lengths[s];
-            if (len <= root) {
-                if (len) nc[len]++;
-                continue;
-            }
-            unsigned rev = reverse(nc[len]++, len);
-            unsigned idx = rev & (rootSize - 1);
-            subLen[idx] = uint8_t(std::max<int>(subLen[idx], len - root));
-        }
-    }
+    // The longer codes: those sharing their first root bits are consecutive in code order.
     size_t total = rootSize;
-    std::array<uint32_t, 1u << kLitRootBits> subOffset{};
-    for (unsigned i = 0; i < rootSize; ++i) {
-        if (subLen[i]) {
-            subOffset[i] = uint32_t(total);
-            total += size_t(1) << subLen[i];
+    unsigned remaining[kMaxCodeLength + 1];
+    std::memcpy(remaining, blCount, sizeof remaining);
+    for (unsigned j = 0; j < k; ++j) remaining[lengths[sorted[j]]]--;
+    unsigned prefix = ~0u, subBits = 0;
+    size_t subStart = 0;
+    for (; k < codes; ++k) {
+        const unsigned s = sorted[k];
+        while (lengths[s] != len) {
+            code <<= 1;
+            ++len;
         }
-    }
-    table.assign(total, kUnfilled);
-    for (unsigned i = 0; i < rootSize; ++i)
-        if (subLen[i])
-            table[i] = kSubtable | uint32_t(root) | (uint32_t(subLen[i]) << 8) | (subOffset[i] << 16);
-
-    for (unsigned s = 0; s < count; ++s) {
-        int len = lengths[s];
-        if (!len) continue;
-        unsigned rev = reverse(nextCode[len]++, len);
-        uint32_t e = entryOf(s);
-        if (len <= root) {
-            e |= uint32_t(len);
-            for (unsigned i = rev; i < rootSize; i += 1u << len) table[i] = e;
-        } else {
-            unsigned idx = rev & (rootSize - 1);
-            int sb = subLen[idx];
-            int sl = len - root;
-            e |= uint32_t(sl);
-            unsigned base = subOffset[idx];
-            for (unsigned i = rev >> root; i < (1u << sb); i += 1u << sl) table[base + i] = e;
+        const unsigned rev = kReverse(code, len);
+        if ((rev & (rootSize - 1)) != prefix) {
+            // A new subtable, as wide as the codes under this prefix need.
+            prefix = rev & (rootSize - 1);
+            subBits = len - unsigned(root);
+            long room = long(1) << subBits;
+            while (subBits + unsigned(root) < unsigned(maxLen)) {
+                room -= long(remaining[subBits + unsigned(root)]);
+                if (room <= 0) break;
+                ++subBits;
+                room <<= 1;
+            }
+            subStart = total;
+            total += size_t(1) << subBits;
+            if (table.size() < total) {
+                table.resize(total);
+                t = table.data();
+            }
+            t[prefix] = kSubtable | uint32_t(root) | (subBits << 8) | (uint32_t(subStart) << 16);
         }
+        const unsigned subLen = len - unsigned(root);
+        const uint32_t e = WithLength(entryOf(s), subLen);
+        for (unsigned i = rev >> root; i < (1u << subBits); i += 1u << subLen) t[subStart + i] = e;
+        remaining[len]--;
+        ++code;
     }
     return true;
+}
+
+// Root entries of two literals whose codes fit in the root bits together: one look-up decodes both.
+// Walks down so that the entries it reads (at lower indices) are still single.
+void PairLiterals(std::vector<uint32_t>& table, int rootBits) {
+    uint32_t* t = table.data();
+    for (unsigned i = (1u << rootBits); i-- > 0;) {
+        const uint32_t first = t[i];
+        const unsigned firstBits = first & 0x1F;
+        const uint32_t second = t[i >> firstBits];
+        const unsigned secondBits = second & 0x1F;
+        const bool pair = (first & (kLiteral | kPair)) == kLiteral &&
+                          (second & (kLiteral | kPair)) == kLiteral &&
+                          firstBits + secondBits <= unsigned(rootBits);
+        t[i] = pair ? first + secondBits + kPair + ((second >> 16) << 24) : first;
+    }
 }
 
 // What a compressed block's decoding ended with.
 enum class BlockEnd { Done, Stopped, Suspended };
 
-// Room a symbol may need in the output: the longest match and the eight-byte copies' overrun.
-constexpr size_t kSymbolRoom = 258 + 8;
+// Room a symbol may need in the output: the longest match and the wide copies' overrun.
+constexpr size_t kSymbolRoom = 258 + 16;
 // Back-references reach at most this far (distance symbols 30 and 31 included).
 constexpr size_t kHistory = 65536;
-// A streamed inflate's window: the history, then the bytes made between two hand-overs.
-constexpr size_t kStreamChunk = size_t(1) << 18;
+// A streamed inflate's window: the history, then room for the bytes made between two hand-overs, at least
+// a whole stored block.
+constexpr size_t kStreamChunk = 65536 + kSymbolRoom;
 constexpr size_t kWindowSize = kHistory + kStreamChunk;
 // A streamed inflate's input buffer, for input that comes in pieces. A block starts with at least
-// kBlockInput bytes at hand (its header, its code lengths, a whole stored block); a symbol with kSymbolInput.
-constexpr size_t kInputSize = size_t(1) << 19;
-constexpr size_t kBlockInput = 65536 + 64;
+// kHeaderInput bytes at hand (its header and code lengths: 3 + 14 + 19 x 3 + 320 x 14 bits at most), a
+// symbol with kSymbolInput, a stored block's bytes with all of them (the buffer grows for them).
+constexpr size_t kInputSize = size_t(1) << 15;
+constexpr size_t kHeaderInput = 1024;
 constexpr size_t kSymbolInput = 16;
 constexpr size_t kLookBehind = 8;  // bytes kept before the read position: a stored block goes back to them
 
@@ -300,18 +369,23 @@ public:
         return inBase_ + size_t(p_ - begin_) - real / 8;
     }
 
-    // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
-    // A streaming caller leaves room for the longest stored block first.
-    int32_t Stored(int32_t result) {
+    // Stored block, in two steps. The header: whole buffered bytes go back to the input, the rest of the
+    // current byte is dropped, and LEN and NLEN are read; false when the input ends first.
+    bool StoredHeader(unsigned& len, unsigned& nlen) {
         size_t pos0 = LogicalPosition();
-        if (pos0 + 4 >= total_) return kInflateBadBlock;
+        if (pos0 + 4 >= total_) return false;
         p_ = begin_ + (pos0 - inBase_);
         bits_ = 0;
         count_ = 0;
         pad_ = 0;
-        unsigned len = p_[0] | (p_[1] << 8);
-        unsigned nlen = p_[2] | (p_[3] << 8);
+        len = p_[0] | (p_[1] << 8);
+        nlen = p_[2] | (p_[3] << 8);
         p_ += 4;
+        return true;
+    }
+    // Then the bytes, copied whole. A streaming caller has made room for them and brought their input
+    // into the buffer first.
+    int32_t StoredCopy(unsigned len, unsigned nlen, int32_t result) {
         if (len != (~nlen & 0xFFFF)) result = kInflateBadStoredLen;
         if (len > size_t(end_ - p_) || Logical() + len > capacity_ || len > WindowRoom())
             return kInflateBadBlock;
@@ -321,35 +395,152 @@ public:
         return result;
     }
 
-    // Copies a match of length bytes from dist back; the output has room for length + 8 bytes.
+    // Copies a match of length bytes from dist back. Writes whole steps of 8 or 16 bytes: the output has
+    // room for length + 16 bytes.
     static void CopyMatch(uint8_t* dst, size_t dist, size_t length) {
         const uint8_t* src = dst - dist;
-        uint8_t* stop = dst + length;
+        uint8_t* const stop = dst + length;
         if (dist >= 16) {
             do {
-                std::memcpy(dst, src, 16);
+                Copy16(dst, src);
                 dst += 16;
                 src += 16;
             } while (dst < stop);
-        } else if (dist >= 8) {
+            return;
+        }
+        if (dist >= 8) {
             do {
                 std::memcpy(dst, src, 8);
                 dst += 8;
                 src += 8;
             } while (dst < stop);
-        } else if (dist == 1) {
-            std::memset(dst, *src, length);
-        } else {
-            // A short period: its first repeats byte by byte, then whole multiples of it eight at a time.
-            const size_t period = dist * ((8 + dist - 1) / dist);
-            const size_t head = std::min(length, period);
-            for (size_t i = 0; i < head; ++i) dst[i] = src[i];
-            dst += head;
-            while (dst < stop) {
-                std::memcpy(dst, dst - period, 8);
-                dst += 8;
-            }
+            return;
         }
+        if (dist == 1) {
+            const uint64_t v = src[0] * 0x0101010101010101ull;
+            do {
+                std::memcpy(dst, &v, 8);
+                std::memcpy(dst + 8, &v, 8);
+                dst += 16;
+            } while (dst < stop);
+            return;
+        }
+        // A period of 2 to 7 bytes: the first four bytes one by one, the next four from a whole number of
+        // periods back (at least four), then eight at a time from a whole number of periods back (at least
+        // eight).
+        static constexpr uint8_t kFourBack[8] = {0, 0, 4, 6, 4, 5, 6, 7};
+        static constexpr uint8_t kEightBack[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = src[3];
+        std::memcpy(dst + 4, dst + 4 - kFourBack[dist], 4);
+        const size_t back = kEightBack[dist];
+        for (dst += 8; dst < stop; dst += 8) std::memcpy(dst, dst - back, 8);
+    }
+
+    static void Copy16(uint8_t* dst, const uint8_t* src) {
+#if defined(__SSE2__)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+#else
+        std::memcpy(dst, src, 16);
+#endif
+    }
+
+    // Decodes symbols while the input has 16 bytes left and the window room for the longest symbol: the
+    // bits in a local buffer refilled eight bytes at a time, literal pairs and a length's extra bits in one
+    // look-up, matches copied wide. Returns true at the block's end; otherwise it stops at a symbol's start
+    // for the careful path.
+    bool DecodeFast(const Inflater::Tables& t) {
+        if (extended_ || end_ - p_ < 16) return false;
+        const size_t fastEnd = std::min(limit_, capacity_ - base);
+        if (fastEnd < kSymbolRoom || pos > fastEnd - kSymbolRoom) return false;
+        const uint32_t* lt = t.litlen.data();
+        const uint32_t* dt = t.dist.data();
+        const uint64_t lmask = (uint64_t(1) << t.litBits) - 1;
+        const uint64_t dmask = (uint64_t(1) << t.distBits) - 1;
+        const uint8_t* in = p_;
+        const uint8_t* const inEnd = end_ - 16;
+        uint8_t* const outStart = out_;
+        uint8_t* out = out_ + pos;
+        uint8_t* const outEnd = out_ + (fastEnd - kSymbolRoom);
+        uint64_t bits = bits_;
+        unsigned count = count_;
+        bool done = false;
+        while (in <= inEnd && out <= outEnd) {
+            bits |= Load64(in) << count;
+            in += (63 - count) >> 3;
+            count |= 56;
+            uint32_t e = lt[bits & lmask];
+            if (e & kLiteral) {
+                // Up to three entries of one or two literals: 15 + 11 + 11 bits at most. (A literal entry
+                // has bits 5 and 6 clear: its bits to drop are its low six bits, what the shift takes.)
+                bits >>= e & 0x3F;
+                count -= e & 0x1F;
+                const uint16_t two = uint16_t(e >> 16);
+                std::memcpy(out, &two, 2);
+                out += 1 + ((e >> 12) & 1);
+                e = lt[bits & lmask];
+                if (!(e & kLiteral)) continue;
+                bits >>= e & 0x3F;
+                count -= e & 0x1F;
+                const uint16_t two2 = uint16_t(e >> 16);
+                std::memcpy(out, &two2, 2);
+                out += 1 + ((e >> 12) & 1);
+                e = lt[bits & lmask];
+                if (!(e & kLiteral)) continue;
+                bits >>= e & 0x3F;
+                count -= e & 0x1F;
+                const uint16_t two3 = uint16_t(e >> 16);
+                std::memcpy(out, &two3, 2);
+                out += 1 + ((e >> 12) & 1);
+                continue;
+            }
+            if (e & kSubtable) {
+                bits >>= e & 0x1F;
+                count -= e & 0x1F;
+                e = lt[(e >> 16) + LowBits(bits, CodeBits(e))];
+                if (e & kLiteral) {
+                    bits >>= e & 0x1F;
+                    count -= e & 0x1F;
+                    *out++ = uint8_t(e >> 16);
+                    continue;
+                }
+            }
+            if (e & kEndOrBad) {
+                if ((e >> 16) != 0) Raise("inflate: invalid literal/length symbol");
+                bits >>= e & 0x1F;
+                count -= e & 0x1F;
+                done = true;
+                break;
+            }
+            // A length with its extra bits, then a distance with its: 20 + 29 bits at most.
+            uint64_t saved = bits;
+            bits >>= e & 0x1F;
+            count -= e & 0x1F;
+            const size_t length = (e >> 16) + (LowBits(saved, e & 0x1F) >> CodeBits(e));
+            uint32_t d = dt[bits & dmask];
+            if (d & kSubtable) {
+                bits >>= d & 0x1F;
+                count -= d & 0x1F;
+                d = dt[(d >> 16) + LowBits(bits, CodeBits(d))];
+            }
+            if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
+            saved = bits;
+            bits >>= d & 0x1F;
+            count -= d & 0x1F;
+            const size_t dist = (d >> 16) + (LowBits(saved, d & 0x1F) >> CodeBits(d));
+            if (dist > base + size_t(out - outStart))
+                Raise("inflate: distance before the start of the output");
+            CopyMatch(out, dist, length);
+            out += length;
+        }
+        p_ = in;
+        bits_ = bits;
+        count_ = count;
+        pos = size_t(out - outStart);
+        return done;
     }
 
     // Decodes a compressed block: Done at its end, Stopped when decoding of the stream ended early,
@@ -360,67 +551,22 @@ public:
         const uint64_t lmask = (uint64_t(1) << t.litBits) - 1;
         const uint64_t dmask = (uint64_t(1) << t.distBits) - 1;
         uint8_t* out = out_;
-        // The fast path runs while a whole symbol fits both in the window and under the capacity.
         const size_t capIndex = capacity_ - base;
-        const size_t fastEnd = std::min(limit_, capIndex);
         for (;;) {
-            // Fast path: plenty of input, room for the longest match, no deflate64 lengths.
-            while (!extended_ && end_ - p_ >= 8 && pos + kSymbolRoom <= fastEnd) {
-                Refill();  // at least 56 bits: a length code, its extra bits, a distance code and its extra
-                           // bits
-                uint32_t e = lt[bits_ & lmask];
-                if (e & kSubtable) {
-                    Drop(e & 0x1F);
-                    e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
-                }
-                Drop(e & 0x1F);
-                if (e & kLiteral) {
-                    // Literals come in runs: two more fit in the bits left (root-table codes are at most 10
-                    // bits).
-                    out[pos++] = uint8_t(e >> 16);
-                    e = lt[bits_ & lmask];
-                    if (!(e & kLiteral)) continue;
-                    Drop(e & 0x1F);
-                    out[pos++] = uint8_t(e >> 16);
-                    e = lt[bits_ & lmask];
-                    if (!(e & kLiteral)) continue;
-                    Drop(e & 0x1F);
-                    out[pos++] = uint8_t(e >> 16);
-                    continue;
-                }
-                if (e & kEndOrBad) {
-                    if (e == (kEndOrBad | (e & 0x1F))) return BlockEnd::Done;
-                    Raise("inflate: invalid literal/length symbol");
-                }
-                unsigned extra = (e >> 8) & 0xFF;
-                size_t length = (e >> 16) + (bits_ & ((1u << extra) - 1));
-                Drop(extra);
-                uint32_t d = dt[bits_ & dmask];
-                if (d & kSubtable) {
-                    Drop(d & 0x1F);
-                    d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
-                }
-                Drop(d & 0x1F);
-                if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
-                unsigned dextra = (d >> 8) & 0xFF;
-                size_t dist = (d >> 16) + (bits_ & ((uint64_t(1) << dextra) - 1));
-                Drop(dextra);
-                if (dist > base + pos) Raise("inflate: distance before the start of the output");
-                CopyMatch(out + pos, dist, length);
-                pos += length;
-            }
+            if (DecodeFast(t)) return BlockEnd::Done;
 
             if (streaming_ && (WindowRoom() < kSymbolRoom || NeedsInput(kSymbolInput)))
                 return BlockEnd::Suspended;
 
-            // Careful path near the ends of the input and the output.
+            // Careful path near the ends of the input and the output: the code, then its extra bits read
+            // apart.
             Refill();
             uint32_t e = lt[bits_ & lmask];
             if (e & kSubtable) {
                 Drop(e & 0x1F);
-                e = lt[(e >> 16) + (bits_ & ((1u << ((e >> 8) & 0xFF)) - 1))];
+                e = lt[(e >> 16) + (bits_ & ((1u << CodeBits(e)) - 1))];
             }
-            Drop(e & 0x1F);
+            Drop(CodeBits(e));
             CheckPadding();
             if (e & kLiteral) {
                 if (Logical() >= capacity_) Raise("inflate: output full");
@@ -428,22 +574,21 @@ public:
                 continue;
             }
             if (e & kEndOrBad) {
-                if (e == (kEndOrBad | (e & 0x1F))) return BlockEnd::Done;
+                if ((e >> 16) == 0) return BlockEnd::Done;
                 Raise("inflate: invalid literal/length symbol");
             }
-            unsigned extra = (e >> 8) & 0xFF;
-            size_t length = (e >> 16) + ReadBits(int(extra));
+            size_t length = (e >> 16) + ReadBits(int(ExtraBits(e)));
             if (extended_ && length == 258) length = size_t(ReadBits(16)) + 3;
             Refill();
             uint32_t d = dt[bits_ & dmask];
             if (d & kSubtable) {
                 Drop(d & 0x1F);
-                d = dt[(d >> 16) + (bits_ & ((1u << ((d >> 8) & 0xFF)) - 1))];
+                d = dt[(d >> 16) + (bits_ & ((1u << CodeBits(d)) - 1))];
             }
-            Drop(d & 0x1F);
+            Drop(CodeBits(d));
             CheckPadding();
             if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
-            size_t dist = (d >> 16) + ReadBits(int((d >> 8) & 0xFF));
+            size_t dist = (d >> 16) + ReadBits(int(ExtraBits(d)));
             if (dist > base + pos) Raise("inflate: distance before the start of the output");
             for (size_t i = 0; i < length; ++i) {
                 if (Logical() >= capacity_) {
@@ -465,16 +610,16 @@ public:
         unsigned hclen = ReadBits(4) + 4;
         uint8_t clLengths[19] = {};
         for (unsigned i = 0; i < hclen; ++i) clLengths[kCodeLengthOrder[i]] = uint8_t(ReadBits(3));
-        std::vector<uint32_t> clTable;
         int clBits = 0;
-        if (!BuildTable(clLengths, 19, 7, CodeLengthEntry, clTable, clBits)) return false;
+        if (!BuildTable(clLengths, 19, 7, CodeLengthEntry, t.codeLengths, clBits)) return false;
+        const uint32_t* clTable = t.codeLengths.data();
         uint8_t lengths[288 + 32] = {};
         unsigned n = 0;
         const unsigned total = hlit + hdist;
         while (n < total) {
             Refill();
             uint32_t e = clTable[bits_ & ((1u << clBits) - 1)];
-            Drop(e & 0x1F);
+            Drop(CodeBits(e));
             CheckPadding();
             unsigned sym = e >> 16;
             if (sym < 16) {
@@ -497,6 +642,7 @@ public:
             n += repeat;
         }
         if (!BuildTable(lengths, hlit, kLitRootBits, LitLenEntry, t.litlen, t.litBits)) return false;
+        PairLiterals(t.litlen, t.litBits);
         if (!BuildTable(lengths + hlit, hdist, kDistRootBits, DistEntry, t.dist, t.distBits)) return false;
         return true;
     }
@@ -527,8 +673,9 @@ bool BuildFixed(Inflater::Tables& t) {
     std::fill(lengths + 280, lengths + 288, 8);
     uint8_t dl[32];
     std::fill(dl, dl + 32, 5);
-    return BuildTable(lengths, 288, kLitRootBits, LitLenEntry, t.litlen, t.litBits) &&
-           BuildTable(dl, 32, kDistRootBits, DistEntry, t.dist, t.distBits);
+    if (!BuildTable(lengths, 288, kLitRootBits, LitLenEntry, t.litlen, t.litBits)) return false;
+    PairLiterals(t.litlen, t.litBits);
+    return BuildTable(dl, 32, kDistRootBits, DistEntry, t.dist, t.distBits);
 }
 
 }  // namespace
@@ -538,18 +685,25 @@ Inflater::~Inflater() = default;
 
 bool Inflater::FixedTablesBuilt() const { return fixed_ != nullptr; }
 
-// The block loop shared by Run and Stream. flush (streaming only) is called when the window is full and at
-// the end; it hands the bytes on and slides the window.
-template <typename Flush>
-InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
+// The block loop shared by Run and Stream. prepare(room, input) (streaming only) makes room bytes of room
+// in the window, handing the bytes made on and sliding the window, and brings input bytes of the input
+// into the buffer, as far as each is short.
+template <typename Prepare>
+InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Prepare&& prepare) {
     InflateOutcome outcome;
     for (;;) {
-        // A stored block is copied whole: leave room for the longest one, and have its input at hand.
-        if (streaming && (d.WindowRoom() < 65535 + kSymbolRoom || d.NeedsInput(kBlockInput))) flush(false);
+        if (streaming && (d.WindowRoom() < kSymbolRoom || d.NeedsInput(kHeaderInput)))
+            prepare(kSymbolRoom, kHeaderInput);
         unsigned final = d.ReadBits(1);
         unsigned type = d.ReadBits(2);
         if (type == 0) {
-            int32_t r = d.Stored(outcome.result);
+            unsigned len = 0, nlen = 0;
+            if (!d.StoredHeader(len, nlen)) {
+                outcome.result = kInflateBadBlock;
+                break;
+            }
+            if (streaming && (d.WindowRoom() < len || d.NeedsInput(len))) prepare(len, len);
+            int32_t r = d.StoredCopy(len, nlen, outcome.result);
             outcome.result = r;
             if (r == kInflateBadBlock) break;
         } else if (type == 3) {
@@ -570,7 +724,7 @@ InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
                 t = dynamic_.get();
             }
             BlockEnd end;
-            while ((end = d.Block(*t)) == BlockEnd::Suspended) flush(false);
+            while ((end = d.Block(*t)) == BlockEnd::Suspended) prepare(kSymbolRoom, kSymbolInput);
             if (end == BlockEnd::Stopped) break;
         }
         if (final) {
@@ -596,7 +750,7 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
     out.Allocate(capacity, 16);  // slack for the wide copies of the fast path
     static const uint8_t kEmpty[8] = {};
     Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, capacity, extendedLengths, false);
-    InflateOutcome outcome = Drive(d, false, [](bool) {});
+    InflateOutcome outcome = Drive(d, false, [](size_t, size_t) {});
     outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     if (outcome.tableFailed)
         out.Release();
@@ -631,22 +785,37 @@ InflateOutcome Inflater::StreamWith(Decoder& d, int64_t expected,
     // Bytes up to `handed` went to the sink. The byte at the capacity's last index is held back until the
     // end: a match stopped by the capacity gives it up again.
     size_t handed = 0;
-    InflateOutcome outcome = Drive(d, true, [&](bool) {
-        const size_t upTo = std::min(d.Logical(), capacity - 1);
+    auto handOver = [&](size_t upTo) {
         if (upTo > handed) {
             sink(window_.data() + (handed - d.base), upTo - handed);
             handed = upTo;
         }
-        d.Slide();
-        if (source && d.NeedsInput(kBlockInput)) d.Replenish(input_.data(), kInputSize, source);
+    };
+    InflateOutcome outcome = Drive(d, true, [&](size_t room, size_t input) {
+        if (d.WindowRoom() < room) {
+            handOver(std::min(d.Logical(), capacity - 1));
+            d.Slide();
+        }
+        if (source && d.NeedsInput(input)) Refill(d, input, source);
     });
-    if (!outcome.tableFailed && outcome.produced > handed)
-        sink(window_.data() + (handed - d.base), outcome.produced - handed);
+    if (!outcome.tableFailed) handOver(outcome.produced);
     // The bytes after the stream (a zlib stream's check value).
     if (source && d.BufferedAt(outcome.consumed, outcome.after, 4) < 4 && d.MoreInput())
-        d.Replenish(input_.data(), kInputSize, source);
+        d.Replenish(input_.data(), input_.size(), source);
     outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     return outcome;
+}
+
+void Inflater::Refill(Decoder& d, size_t wanted, const std::function<size_t(uint8_t*, size_t)>& source) {
+    // The buffer holds the bytes kept behind the read position and `wanted` more.
+    if (input_.size() < wanted + kLookBehind) {
+        ByteBuffer larger;
+        larger.Allocate(wanted + kLookBehind, 16);
+        d.Replenish(larger.data(), larger.size(), source);
+        input_ = std::move(larger);
+        return;
+    }
+    d.Replenish(input_.data(), input_.size(), source);
 }
 
 int32_t Inflater::Inflate(std::vector<uint8_t>& data, int64_t& expected, bool extendedLengths) {

@@ -17,7 +17,8 @@ public:
     // Keeps the present storage when it is large enough.
     void Allocate(size_t n, size_t slack = 0) {
         if (!data_ || capacity_ < n + slack) {
-            data_.reset(new uint8_t[n + slack]);
+            data_.reset();
+            data_.reset(AllocateBytes(n + slack));
             capacity_ = n + slack;
         }
         size_ = n;
@@ -38,7 +39,13 @@ public:
     const uint8_t& operator[](size_t i) const { return data_[i]; }
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    // A large area (a picture's rows) lies in huge pages where the system offers them: it is first touched
+    // a page fault per 2 MiB instead of one per 4 KiB. Raises std::bad_alloc when there is no memory.
+    static uint8_t* AllocateBytes(size_t n);
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t[], Free> data_;
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
@@ -84,7 +91,8 @@ public:
 
     // The same, handing the output to sink in pieces, in order, instead of keeping it: only a window of
     // the output is held, whatever its size. The pieces add up to outcome.produced bytes (none after a
-    // table failure). No deflate64 lengths. DecodeError as for Run; the sink may have had pieces by then.
+    // table failure); eight bytes after each piece are readable. No deflate64 lengths. DecodeError as for
+    // Run; the sink may have had pieces by then.
     InflateOutcome Stream(const uint8_t* in, size_t inLength, int64_t expected,
                           const std::function<void(const uint8_t*, size_t)>& sink);
     // The same with the input in pieces too: source(to, max) copies up to max bytes of the input that
@@ -102,12 +110,13 @@ public:
 
 private:
     class Decoder;
-    template <typename Flush>
-    InflateOutcome Drive(Decoder& d, bool streaming, Flush&& flush);
+    template <typename Prepare>
+    InflateOutcome Drive(Decoder& d, bool streaming, Prepare&& prepare);
     InflateOutcome TableFailure(InflateOutcome outcome);
     InflateOutcome StreamWith(Decoder& d, int64_t expected,
                               const std::function<size_t(uint8_t*, size_t)>& source,
                               const std::function<void(const uint8_t*, size_t)>& sink);
+    void Refill(Decoder& d, size_t wanted, const std::function<size_t(uint8_t*, size_t)>& source);
 
     std::unique_ptr<Tables> fixed_;
     std::unique_ptr<Tables> dynamic_;

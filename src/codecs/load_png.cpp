@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "cbitmap.h"
+#include "crc32.h"
 #include "decode_error.h"
 #include "scanlines.h"
 
@@ -26,37 +27,6 @@ constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
 
 uint32_t BE32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-struct CrcTables {
-    uint32_t t[8][256];
-    CrcTables() {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][n] = c;
-        }
-        for (uint32_t n = 0; n < 256; ++n)
-            for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
-    }
-};
-
-// The CRC register carried over pieces: start with 0xFFFFFFFF, finish by inverting.
-uint32_t Crc32Update(uint32_t c, const uint8_t* p, size_t n) {
-    static const CrcTables tables;
-    const auto& t = tables.t;
-    while (n >= 8) {
-        uint32_t lo, hi;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + 4, 4);
-        lo ^= c;
-        c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-            t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
-        p += 8;
-        n -= 8;
-    }
-    while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-    return c;
 }
 
 int SamplesPerPixel(int colorType) {
@@ -348,8 +318,10 @@ bool LoadPNG::ReadChunks(Input& input) {
                 errorNumber_ = 3;
                 return false;
             }
+            if (!inData) imageData_.first = pos;
             inData = true;
-            if (length) idatSpans_.push_back({d, length});
+            imageData_.size += length;
+            if (length && imageData_.chunks++ == 0) imageData_.firstData = d;
         } else if (is("IEND")) {
             break;
         } else if (is("bKGD")) {
@@ -376,7 +348,7 @@ bool LoadPNG::ReadChunks(Input& input) {
         }
         pos = d + length + 4;
     }
-    if (idatSpans_.empty()) {
+    if (imageData_.chunks == 0) {
         errorNumber_ = 4;
         return false;
     }
@@ -397,7 +369,7 @@ bool LoadPNG::Decode(Input& input, DecodedDib& dib) {
     hasBackgroundChunk_ = false;
     hasTransparency_ = false;
     workingDepth_ = 0;
-    idatSpans_.clear();
+    imageData_ = ImageData();
     struct Release {  // what only the decoding needs
         LoadPNG* self;
         ~Release() {
@@ -492,9 +464,16 @@ public:
         size_t length;  // bytes of a row without its filter byte; 0: the pass is empty
         int64_t rows;
     };
+    // row gets each row unfiltered; or, when filtered is set, filtered gets each row as it came, its filter
+    // byte first, with eight bytes readable after it (pointing into what was fed when the row lies whole in
+    // it: Feed's data has eight readable bytes after it).
     RowAssembler(std::vector<Shape> shapes, unsigned distance,
-                 std::function<void(size_t, int64_t, uint8_t*)> row)
-        : shapes_(std::move(shapes)), distance_(distance), row_(std::move(row)) {
+                 std::function<void(size_t, int64_t, uint8_t*)> row,
+                 std::function<void(int64_t, const uint8_t*)> filtered = {})
+        : shapes_(std::move(shapes)),
+          distance_(distance),
+          row_(std::move(row)),
+          filtered_(std::move(filtered)) {
         size_t longest = 0;
         for (const Shape& s : shapes_) longest = std::max(longest, s.length);
         // Eight bytes past each row stay readable: the wide filters load ahead.
@@ -506,7 +485,15 @@ public:
 
     void Feed(const uint8_t* data, size_t n) {
         while (n && shape_ < shapes_.size()) {
-            const size_t want = shapes_[shape_].length + 1 - fill_;
+            const size_t whole = shapes_[shape_].length + 1;
+            if (filtered_ && fill_ == 0 && n >= whole) {
+                filtered_(index_, data);
+                data += whole;
+                n -= whole;
+                NextRow();
+                continue;
+            }
+            const size_t want = whole - fill_;
             const size_t take = std::min(want, n);
             std::memcpy(current_.data() + fill_, data, take);
             fill_ += take;
@@ -524,12 +511,20 @@ private:
         index_ = 0;
     }
     void Row() {
+        fill_ = 0;
+        if (filtered_) {
+            filtered_(index_, current_.data());
+            NextRow();
+            return;
+        }
         const size_t length = shapes_[shape_].length;
         uint8_t* row = current_.data();
         scanlines::UnfilterRow(row + 1, prior_.data() + 1, length, row[0], distance_);
         row_(shape_, index_, row + 1);
         std::swap(current_, prior_);
-        fill_ = 0;
+        NextRow();
+    }
+    void NextRow() {
         if (++index_ == shapes_[shape_].rows) {
             ++shape_;
             NextShape();
@@ -539,6 +534,7 @@ private:
     std::vector<Shape> shapes_;
     unsigned distance_;
     std::function<void(size_t, int64_t, uint8_t*)> row_;
+    std::function<void(int64_t, const uint8_t*)> filtered_;
     ByteBuffer current_, prior_;
     size_t shape_ = 0, fill_ = 0;
     int64_t index_ = 0;
@@ -612,23 +608,28 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     }
 
     // The image data: the chunks' data one after the other, read as the inflate asks for it.
-    size_t idatSize = 0;
-    for (const Span& sp : idatSpans_) idatSize += sp.length;
-    size_t span = 0, spanAt = 0;
+    const size_t idatSize = imageData_.size;
+    size_t chunkAt = imageData_.first, dataAt = 0, chunkLeft = 0, dataLeft = idatSize;
     std::vector<uint8_t> scratch;
     auto source = [&](uint8_t* to, size_t max) -> size_t {
         size_t n = 0;
-        while (n < max && span < idatSpans_.size()) {
-            const size_t take = std::min(max - n, idatSpans_[span].length - spanAt);
-            const uint8_t* piece = input_->Bytes(idatSpans_[span].offset + spanAt, take, scratch);
+        while (n < max && dataLeft) {
+            if (chunkLeft == 0) {  // the next chunk of the run (ReadChunks checked them)
+                const uint8_t* header = input_->Bytes(chunkAt, 8, scratch);
+                if (!header) break;
+                chunkLeft = BE32(header);
+                dataAt = chunkAt + 8;
+                chunkAt = dataAt + chunkLeft + 4;
+                continue;
+            }
+            const size_t take = std::min({max - n, chunkLeft, dataLeft});
+            const uint8_t* piece = input_->Bytes(dataAt, take, scratch);
             if (!piece) break;
             std::memcpy(to + n, piece, take);
             n += take;
-            spanAt += take;
-            if (spanAt == idatSpans_[span].length) {
-                ++span;
-                spanAt = 0;
-            }
+            dataAt += take;
+            chunkLeft -= take;
+            dataLeft -= take;
         }
         return n;
     };
@@ -654,28 +655,33 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     workingDepth_ = (sixteen || srcDepth != depth || (depth == 2 && ct != 2)) ? 8 : 0;
 
     // What each row becomes, chosen before the rows arrive; side effects wait until the data proved whole.
-    std::function<void(int64_t, const uint8_t*)> convert;
-    std::function<void()> finish;
-    PlanConversion(dib, srcDepth, trans, convert, finish);
+    RowPlan plan;
+    PlanConversion(dib, srcDepth, trans, plan);
+    const auto& convert = plan.convert;
+    const auto& finish = plan.finish;
 
     const int64_t pixelBytes = depth < 8 ? 1 : bpp / 8;
     ByteBuffer& deinterlaced = deinterlaced_;
     if (interlaced) deinterlaced.Allocate(size_t(W * H * pixelBytes));
-    RowAssembler rows(shapes, distance, [&](size_t pass, int64_t r, uint8_t* row) {
-        if (!interlaced) {
-            convert(r, row);
-            return;
-        }
-        const auto& p = scanlines::kAdam7[pass];
-        const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx);
-        uint8_t* line = deinterlaced.data() + size_t((p.y0 + r * p.dy) * W * pixelBytes);
-        if (depth < 8) {
-            for (int64_t k = 0; k < pw; ++k) line[p.x0 + k * p.dx] = SampleAt(row, depth, size_t(k));
-        } else {
-            for (int64_t k = 0; k < pw; ++k)
-                std::memcpy(line + (p.x0 + k * p.dx) * pixelBytes, row + k * pixelBytes, size_t(pixelBytes));
-        }
-    });
+    RowAssembler rows(
+        shapes, distance,
+        [&](size_t pass, int64_t r, uint8_t* row) {
+            if (!interlaced) {
+                convert(r, row);
+                return;
+            }
+            const auto& p = scanlines::kAdam7[pass];
+            const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx);
+            uint8_t* line = deinterlaced.data() + size_t((p.y0 + r * p.dy) * W * pixelBytes);
+            if (depth < 8) {
+                for (int64_t k = 0; k < pw; ++k) line[p.x0 + k * p.dx] = SampleAt(row, depth, size_t(k));
+            } else {
+                for (int64_t k = 0; k < pw; ++k)
+                    std::memcpy(line + (p.x0 + k * p.dx) * pixelBytes, row + k * pixelBytes,
+                                size_t(pixelBytes));
+            }
+        },
+        interlaced ? nullptr : plan.filtered);
 
     uint32_t adler = 1;
     auto sink = [&](const uint8_t* data, size_t n) {
@@ -685,8 +691,8 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     // Image data in one piece in memory is inflated where it lies.
     const uint8_t* whole = input_->Whole();
     const InflateOutcome o =
-        whole && idatSpans_.size() == 1
-            ? inflater_.Stream(whole + idatSpans_[0].offset + 2, compressed, expected, sink)
+        whole && imageData_.chunks == 1
+            ? inflater_.Stream(whole + imageData_.firstData + 2, compressed, expected, sink)
             : inflater_.Stream(source, compressed, expected, sink);
     if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
     if (o.finished) {
@@ -700,9 +706,9 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     finish();
 }
 
-void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
-                             std::function<void(int64_t, const uint8_t*)>& convert,
-                             std::function<void()>& finish) {
+void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan& plan) {
+    auto& convert = plan.convert;
+    auto& finish = plan.finish;
     const int64_t W = width_, H = height_;
     const int depth = bitDepth_, ct = colorType_;
     const bool interlaced = interlace_ == 1;
@@ -745,6 +751,30 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
         dib.bitsPerPixel = 24;
         dib.topDown = true;
         dib.table = DecodedDib::Table::None;
+        if (!sixteen && !interlaced) {
+            // The filter is undone straight into the picture's rows, the row above as it was written.
+            if (direct_) {
+                StartPixels(dib);
+                std::vector<uint32_t>* px = &dib.pixels.pixels;
+                plan.filtered = [=](int64_t i, const uint8_t* s) {
+                    const size_t at = px->size();
+                    px->resize(at + size_t(W));
+                    uint32_t* d = px->data() + at;
+                    scanlines::UnfilterRgbRow(s + 1, i ? reinterpret_cast<const uint8_t*>(d - W) : nullptr,
+                                              reinterpret_cast<uint8_t*>(d), size_t(W), s[0], 4);
+                };
+                return;
+            }
+            const int64_t stride = CBitmap::DIBRowBytes(W, 24);
+            dib.rows.Allocate(size_t(stride * H), 16);  // the last pixel's four-byte store
+            uint8_t* out = dib.rows.data();
+            plan.filtered = [=](int64_t i, const uint8_t* s) {
+                uint8_t* d = out + size_t(i * stride);
+                scanlines::UnfilterRgbRow(s + 1, i ? d - stride : nullptr, d, size_t(W), s[0], 3);
+                std::memset(d + 3 * W, 0, size_t(stride - 3 * W));
+            };
+            return;
+        }
         if (direct_) {
             StartPixels(dib);
             const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;

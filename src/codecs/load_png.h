@@ -97,22 +97,29 @@ private:
     void ReadZTXt(const uint8_t* d, size_t n);
     void ReadBKGD();
     void DecodeImage(DecodedDib& dib);
-    // Chooses what each reconstructed row (of srcDepth bits a sample) becomes in dib; finish runs once the
-    // image data proved whole.
-    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
-                        std::function<void(int64_t, const uint8_t*)>& convert, std::function<void()>& finish);
+    // What each row becomes in dib: convert takes it unfiltered (srcDepth bits a sample), or filtered takes
+    // it as it came, its filter byte first, and undoes the filter itself; finish runs once the image data
+    // proved whole.
+    struct RowPlan {
+        std::function<void(int64_t, const uint8_t*)> convert;
+        std::function<void(int64_t, const uint8_t*)> filtered;
+        std::function<void()> finish;
+    };
+    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan& plan);
     void Draw(DecodedDib& dib);
     void StartPixels(DecodedDib& dib);
 
     int32_t width_ = 0, height_ = 0;
     int32_t bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0, interlace_ = 0;
     int32_t errorNumber_ = 0;
-    struct Span {
-        size_t offset, length;
-    };
-    std::vector<Span> idatSpans_;  // where the image data lies in the file
-    Input* input_ = nullptr;       // the file being decoded
-    std::vector<uint8_t> chunk_;   // a chunk's data read from a file
+    struct ImageData {         // where the image data lies in the file: a run of IDAT chunks
+        size_t first = 0;      // the first chunk's start
+        size_t size = 0;       // their data's bytes
+        size_t chunks = 0;     // those with data
+        size_t firstData = 0;  // where the first of those has its data
+    } imageData_;
+    Input* input_ = nullptr;      // the file being decoded
+    std::vector<uint8_t> chunk_;  // a chunk's data read from a file
     std::vector<uint8_t> palette_;
     std::vector<uint8_t> transparency_;
     bool hasTransparency_ = false;

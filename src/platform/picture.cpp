@@ -2,10 +2,17 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <cstdlib>
+#include <sys/mman.h>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
 
 #include "platform/platform_p.h"
 #include "shared/vbfile.h"
@@ -17,6 +24,74 @@ const QImage& EmptyImage() {
     static const QImage empty;
     return empty;
 }
+// A 32-bit image of a picture's size. A large one lies in huge pages where the system offers them: its
+// memory is first touched a page fault per 2 MiB instead of one per 4 KiB, most of a fresh picture's cost.
+QImage NewImage(int width, int height) {
+    constexpr size_t kHuge = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    if (width <= 0 || height <= 0 || bytes < kHuge || bytes / 4 / size_t(width) != size_t(height))
+        return QImage(width, height, QImage::Format_RGB32);
+    void* p = nullptr;
+    if (posix_memalign(&p, kHuge, bytes) != 0) return QImage(width, height, QImage::Format_RGB32);
+    madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);  // whole huge pages only: no tail held for a few bytes
+    return QImage(static_cast<uchar*>(p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+                  std::free, p);
+}
+
+// libjpeg reports a fatal error by jumping back to the decode.
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+};
+[[noreturn]] void JpegFail(j_common_ptr info) {
+    std::longjmp(static_cast<JpegErrors*>(info->client_data)->back, 1);
+}
+void JpegQuiet(j_common_ptr) {}
+
+// The pixels libjpeg-turbo decodes, written as blue, green, red and a spare byte straight into the 32-bit
+// image a box keeps (Qt's reader makes 24-bit rows and widens them). False, image null, for what it does
+// not decode this way (CMYK, a picture beyond limitMb) and for a file it cannot decode: Qt's reader then
+// decides, as before. The image is the caller's: no object of this frame changes between setjmp and longjmp.
+bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = JpegFail;
+    errors.mgr.output_message =
+        JpegQuiet;  // a warning (a short file) leaves the rest grey, as Qt's reader does
+    info.client_data = &errors;
+    if (setjmp(errors.back)) {
+        jpeg_destroy_decompress(&info);
+        image = QImage();
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    const double megabytes = double(info.image_width) * info.image_height * 4 / (1024 * 1024);
+    const bool direct = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
+                        info.jpeg_color_space == JCS_GRAYSCALE;
+    if (!direct || (limitMb > 0 && megabytes > limitMb)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    image = NewImage(int(info.output_width), int(info.output_height));
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 }  // namespace
 
 Picture::Picture() = default;
@@ -77,7 +152,11 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     const QByteArray fmt = r.format();
     if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
         return std::nullopt;
-    QImage img = r.read();
+    QImage img;
+    if (fmt == "jpeg" || fmt == "jpg") {
+        if (const auto bytes = ReadWholeFile(path)) DecodeJpeg(*bytes, r.allocationLimit(), img);
+    }
+    if (img.isNull()) img = r.read();
     if (img.isNull()) return std::nullopt;
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);

@@ -333,5 +333,176 @@ TEST(Inflate, StreamedOutputEqualsTheWholeOutput) {
     }
 }
 
+// zlib's raw inflate as the reference: whether it reaches the end of the final block, and what it made.
+struct Reference {
+    bool ok;
+    Bytes out;
+};
+Reference ZlibInflate(const Bytes& in) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    Bytes out;
+    Bytes chunk(1 << 16);
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    int r;
+    do {
+        z.next_out = chunk.data();
+        z.avail_out = uInt(chunk.size());
+        r = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+    } while (r == Z_OK && z.avail_out == 0);
+    inflateEnd(&z);
+    return {r == Z_STREAM_END, out};
+}
+
+// Ours, whole and streamed with the input in pieces: it succeeds when the final block is reached with no
+// error, no table failure and nothing raised.
+Reference OursWhole(const Bytes& in, int64_t expected) {
+    Inflater inflater;
+    ByteBuffer out;
+    try {
+        const InflateOutcome o = inflater.Run(in.data(), in.size(), expected, false, out);
+        return {o.finished && !o.tableFailed && o.result == kInflateDone,
+                Bytes(out.data(), out.data() + out.size())};
+    } catch (const DecodeError&) {
+        return {false, {}};
+    }
+}
+Reference OursStreamed(const Bytes& in, int64_t expected) {
+    Inflater inflater;
+    Bytes out;
+    size_t at = 0, piece = 0;
+    try {
+        const InflateOutcome o = inflater.Stream(
+            [&](uint8_t* to, size_t max) {
+                const size_t n = std::min({max, in.size() - at, size_t(1 + (piece++ * 7919) % 5000)});
+                std::memcpy(to, in.data() + at, n);
+                at += n;
+                return n;
+            },
+            in.size(), expected, [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); });
+        return {o.finished && !o.tableFailed && o.result == kInflateDone, out};
+    } catch (const DecodeError&) {
+        return {false, {}};
+    }
+}
+
+// Against zlib on a named table of streams, valid and broken: ours fails wherever zlib fails, and where zlib
+// succeeds ours does too with the same bytes. Three deliberate differences are left out: distance symbols
+// 30 and 31 are decoded (zlib refuses them); a code with a single code of one bit is refused as incomplete
+// (zlib takes it; its own encoder never writes one); a stored block needs five bytes after its header
+// position, even with LEN 0 (in a zlib stream the check value follows).
+TEST(Inflate, AgreesWithZlibOnValidAndBrokenStreams) {
+    std::mt19937 rng(23);
+    auto photo = [&](size_t n) {
+        Bytes raw(n);
+        for (size_t i = 0; i < n; ++i)
+            raw[i] = (i / 3000) % 3 == 0 ? uint8_t(rng())
+                     : (i / 700) % 2     ? uint8_t(i % 5)
+                                         : uint8_t(i * 7 / 3);
+        return raw;
+    };
+    Bytes noise(32768);
+    for (uint8_t& b : noise) b = uint8_t(rng());
+    // The farthest distance zlib allows: 32768 stored bytes, then 258 copied from 32768 back.
+    BitWriter edge;
+    edge.Bits(0, 1);
+    edge.Bits(0, 2);
+    edge.Align();
+    for (uint8_t b : {0x00, 0x80, 0xFF, 0x7F}) edge.Byte(b);
+    for (uint8_t b : noise) edge.Byte(b);
+    edge.Bits(1, 1);
+    edge.Bits(1, 2);
+    edge.FixedLiteral(285);
+    edge.Code(29, 5);
+    edge.Bits(8191, 13);
+    edge.FixedLiteral(256);
+    // One byte further back than the output reaches.
+    BitWriter tooFar;
+    tooFar.Bits(1, 1);
+    tooFar.Bits(1, 2);
+    tooFar.FixedLiteral('x');
+    tooFar.FixedLiteral(257);
+    tooFar.Code(1, 5);
+    tooFar.FixedLiteral(256);
+    // Length symbol 286, which has no meaning.
+    BitWriter badLength;
+    badLength.Bits(1, 1);
+    badLength.Bits(1, 2);
+    badLength.FixedLiteral('x');
+    badLength.FixedLiteral(286);
+    badLength.Code(0, 5);
+    badLength.FixedLiteral(256);
+    // A dynamic header whose code-length code gives all 19 symbols one bit: over-subscribed.
+    BitWriter over;
+    over.Bits(1, 1);
+    over.Bits(2, 2);
+    over.Bits(0, 5);
+    over.Bits(0, 5);
+    over.Bits(15, 4);
+    for (int i = 0; i < 19; ++i) over.Bits(1, 3);
+    over.Bits(0, 16);
+    // A fixed block that is not the final one, and nothing after it.
+    BitWriter notFinal;
+    notFinal.Bits(0, 1);
+    notFinal.Bits(1, 2);
+    notFinal.FixedLiteral('n');
+    notFinal.FixedLiteral(256);
+
+    const Bytes dynamic = Deflate(photo(300000), 9, Z_DEFAULT_STRATEGY, 1 << 30);
+    Bytes emptyStored = Deflate({}, 0, Z_DEFAULT_STRATEGY, 1 << 30);
+    emptyStored.insert(emptyStored.end(), {0, 0, 0, 1});
+    Bytes repeatedNoise = noise;
+    repeatedNoise.insert(repeatedNoise.end(), noise.begin(), noise.end());
+    struct Case {
+        std::string name;
+        Bytes data;
+    };
+    std::vector<Case> cases = {
+        {"stored", Deflate(photo(200000), 0, Z_DEFAULT_STRATEGY, 1 << 30)},
+        {"stored, empty, then the check value", emptyStored},
+        {"fixed", Deflate(photo(50000), 9, Z_FIXED, 1 << 30)},
+        {"dynamic", dynamic},
+        {"dynamic, 1.5 MB across many windows", Deflate(photo(1500000), 6, Z_DEFAULT_STRATEGY, 1 << 30)},
+        {"dynamic, many blocks", Deflate(photo(100000), 6, Z_DEFAULT_STRATEGY, 1111)},
+        {"run-length", Deflate(Bytes(400000, 9), 9, Z_RLE, 1 << 30)},
+        {"huffman only", Deflate(photo(100000), 6, Z_HUFFMAN_ONLY, 1 << 30)},
+        {"long distances", Deflate(repeatedNoise, 9, Z_DEFAULT_STRATEGY, 1 << 30)},
+        {"window edge, 32768 back", edge.bytes},
+        {"empty input", {}},
+        {"block type 3", {0x07, 0, 0, 0, 0}},
+        {"stored, LEN and NLEN disagree", {0x01, 3, 0, 0x12, 0x34, 'a', 'b', 'c'}},
+        {"stored, past the input", {0x01, 9, 0, 0xF6, 0xFF, 'a', 'b'}},
+        {"distance before the output", tooFar.bytes},
+        {"length symbol 286", badLength.bytes},
+        {"over-subscribed code-length code", over.bytes},
+        {"no final block", notFinal.bytes},
+    };
+    for (size_t cut : {size_t(1), size_t(2), dynamic.size() / 3, dynamic.size() - 1})
+        cases.push_back({"dynamic, cut to " + std::to_string(cut) + " bytes",
+                         Bytes(dynamic.begin(), dynamic.begin() + long(cut))});
+    const Bytes small = Deflate(photo(3000), 9, Z_DEFAULT_STRATEGY, 1 << 30);
+    for (int i = 0; i < 300; ++i) {
+        Bytes flipped = small;
+        const size_t bit = rng() % (flipped.size() * 8);
+        flipped[bit / 8] ^= uint8_t(1 << (bit % 8));
+        cases.push_back({"one bit flipped at " + std::to_string(bit), flipped});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reference z = ZlibInflate(c.data);
+        const int64_t expected = z.ok ? int64_t(z.out.size()) : int64_t(1) << 21;
+        const Reference whole = OursWhole(c.data, expected);
+        const Reference streamed = OursStreamed(c.data, expected);
+        EXPECT_EQ(whole.ok, z.ok);
+        EXPECT_EQ(streamed.ok, z.ok);
+        if (z.ok) {
+            EXPECT_EQ(whole.out, z.out);
+            EXPECT_EQ(streamed.out, z.out);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::codecs::testing

@@ -40,7 +40,7 @@ constexpr StreamKind kStreams[] = {
 struct Size {
     int w, h;
 };
-constexpr Size kSizes[] = {{1, 1}, {3, 5}, {13, 9}, {33, 17}, {70, 3}};
+constexpr Size kSizes[] = {{1, 1}, {3, 5}, {8, 4}, {13, 9}, {33, 17}, {70, 3}};
 
 constexpr uint32_t kBoxBack = 0x123456;
 
@@ -95,9 +95,10 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
                     recipe.zlibStrategy = stream.strategy;
                     recipe.idatSize = stream.idatSize;
                     recipe.filters = stream.filters;
+                    // Every other size, for both interlace methods.
                     const bool withTrns =
                         (layout.colorType == 0 || layout.colorType == 2 || layout.colorType == 3) &&
-                        index % 2;
+                        (index / 2) % 2;
                     if (withTrns) AddTransparency(recipe, index);
                     const Bytes file = WritePng(recipe);
                     Rgba oracle;
@@ -150,6 +151,24 @@ TEST(PngMatrix, EveryLayoutMatchesLibpng) {
                                 }
                             }
                         ASSERT_EQ(wrong, 0);
+                    }
+
+                    // Truecolour without tRNS also as the DIB rows handed to the bitmap routines: blue,
+                    // green, red from the top, each row padded to four bytes.
+                    if (layout.colorType == 2 && !withTrns) {
+                        DecodedDib dib;
+                        ASSERT_TRUE(decoder.Decode(file.data(), file.size(), dib));
+                        ASSERT_EQ(dib.bitsPerPixel, 24);
+                        ASSERT_TRUE(dib.topDown);
+                        const size_t stride = (size_t(size.w) * 3 + 3) / 4 * 4;
+                        ASSERT_EQ(dib.rows.size(), stride * size_t(size.h));
+                        for (int y = 0; y < size.h; ++y)
+                            for (size_t i = 0; i < stride; ++i) {
+                                const size_t x = i / 3;
+                                const uint8_t want = x < size_t(size.w) ? oracle.At(int(x), y)[2 - i % 3] : 0;
+                                ASSERT_EQ(dib.rows[size_t(y) * stride + i], want)
+                                    << "row " << y << ", byte " << i;
+                            }
                     }
                 }
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 
 #include <fstream>
 
@@ -108,6 +110,50 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
     auto empty = LoadPicture("");
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
+}
+
+// JPEG pictures decoded straight into 32-bit pixels come out as Qt's reader makes them: colour with
+// subsampled chroma, grey, progressive, a size that is not a whole number of blocks, and a file cut short.
+TEST(PlatformPictureFiles, JpegPixelsAreThoseOfQtsReader) {
+    kelvo::test::TempDir dir;
+    QImage photo(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 7 % 256, (x * y) % 256, 255 - y * 11 % 256));
+    struct Case {
+        const char* name;
+        QImage image;
+        bool progressive;
+        double keep;  // the share of the file kept
+    };
+    const Case cases[] = {
+        {"colour.jpg", photo, false, 1.0},
+        {"grey.jpg", photo.convertToFormat(QImage::Format_Grayscale8), false, 1.0},
+        {"progressive.jpg", photo, true, 1.0},
+        {"cut.jpg", photo, false, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QString::fromStdString(Path(dir, c.name));
+        QImageWriter writer(file, "JPEG");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(c.progressive);
+        ASSERT_TRUE(writer.write(c.image));
+        if (c.keep < 1) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(qint64(double(f.size()) * c.keep)));
+        }
+        const QImage reference = QImageReader(file).read().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(reference.isNull());
+        const auto loaded = LoadPicture(file.toStdString());
+        ASSERT_TRUE(loaded.has_value());
+        const QImage& got = loaded->image();
+        ASSERT_EQ(got.size(), reference.size());
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                ASSERT_EQ(got.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST(PlatformPictureFiles, SavePictureWritesABmpThatReadsBack) {
