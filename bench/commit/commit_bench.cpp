@@ -97,8 +97,7 @@ int main() {
     kelvo::editing::Renderer() = [&f](const std::string& url, int viewW, int viewH, int w,
                                       int h) -> std::optional<kelvo::platform::Picture> {
         const auto t0 = Clock::now();
-        f.WebBrowser1.Navigate(url);
-        kelvo::platform::Picture p = f.WebBrowser1.Render(viewW, viewH, 0, 0, w, h);
+        kelvo::platform::Picture p = f.WebBrowser1.RenderPage(url, viewW, viewH, w, h);
         engineSeconds += Seconds(t0);
         if (p.empty()) return std::nullopt;
         return p;

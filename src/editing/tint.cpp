@@ -105,7 +105,9 @@ bool Make_Greyscale_Tint() {
     if (!rendering) return false;
     f.MergePicture1.setPicture(*rendering);
     const Tint* green = Tint_Picture();
-    if (green) f.MergePicture2.setPicture(green->picture);
+    // The tint fills a canvas-sized box: set once, it stays as it is.
+    if (green && &f.MergePicture2.picture().image() != &green->picture.image())
+        f.MergePicture2.setPicture(green->picture);
 
     PixelBuffer a = ToPixels(*rendering);
     const PixelBuffer mask = Make_Greyscale_Mask(a);

@@ -6,6 +6,7 @@
 #include "load_png.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
+#include "platform/webbrowser.h"
 
 int main(int argc, char** argv) {
     kelvo::platform::InitApplication(argc, argv);
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     kelvo::codecs::PngLoader().SetMessageBox(
         [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
     kelvo::program::InstallHandlers();
+    // The engine starts once the window is up, before the first text needs it.
+    kelvo::platform::StartBrowserEngineAfterFirstPaint();
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();
