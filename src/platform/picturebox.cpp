@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
 
 #include "platform/platform_p.h"
 
@@ -16,13 +18,13 @@ namespace {
 class PictureWidget : public QWidget {
 public:
     PictureBox* box = nullptr;
-    const QImage* image = nullptr;
+    std::function<const QImage&()> image;
     int border = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (image) p.drawImage(border, border, *image);
+        if (image) p.drawImage(border, border, image());
         if (border > 0) {
             // A sunken 2-pixel frame as the original's fixed single border.
             p.setPen(QColor(160, 160, 160));
@@ -42,8 +44,16 @@ protected:
 };
 }  // namespace
 
+// The persistent image is made when it is first drawn into, read or shown: until then it is
+// what a Cls leaves (the BackColor, then the picture), kept as that recipe. Canvas-sized boxes
+// that are never drawn into, or only later, cost nothing at start-up.
 struct PictureBox::Impl {
     QImage image;
+    bool made = false;
+    QSize size;
+    // Where the picture shows in the recipe: all of it after a Cls, then only the part that
+    // every resize since has kept.
+    QRect pictureClip;
     PictureWidget* w = nullptr;
 };
 
@@ -51,7 +61,7 @@ PictureBox::PictureBox(Control* container)
     : Control(container, MakeWidget<PictureWidget>()), d_(std::make_unique<Impl>()) {
     d_->w = static_cast<PictureWidget*>(widget());
     d_->w->box = this;
-    d_->w->image = &d_->image;
+    d_->w->image = [this]() -> const QImage& { return image(); };
     d_->w->border = 2;
     // A picture box takes the focus when clicked, so its KeyDown can run.
     d_->w->setFocusPolicy(Qt::ClickFocus);
@@ -60,6 +70,23 @@ PictureBox::PictureBox(Control* container)
 
 PictureBox::~PictureBox() {
     if (QWidget* w = widget()) static_cast<PictureWidget*>(w)->image = nullptr;
+}
+
+QImage& PictureBox::image() const {
+    Impl& d = *d_;
+    if (!d.made && !d.size.isEmpty()) {
+        d.image = QImage(d.size, QImage::Format_RGB32);
+        if (!d.image.isNull()) {
+            d.image.fill(ToQColor(BackColor()));
+            if (!picture_.empty() && !d.pictureClip.isEmpty()) {
+                QPainter p(&d.image);
+                p.setClipRect(d.pictureClip);
+                p.drawImage(0, 0, picture_.image());
+            }
+        }
+        d.made = true;
+    }
+    return d.image;
 }
 
 QWidget* PictureBox::clientWidget() const { return widget(); }
@@ -87,10 +114,19 @@ void PictureBox::geometryChanged() {
 void PictureBox::resizeImage() {
     if (isStandIn()) {
         d_->image = QImage();
+        d_->size = QSize();
+        d_->made = true;
         return;
     }
     const int w = ClientWidthPx(), h = ClientHeightPx();
-    if (d_->image.width() == w && d_->image.height() == h) return;
+    if (d_->size == QSize(w, h)) return;
+    const QSize old = d_->size;
+    d_->size = QSize(w, h);
+    if (!d_->made) {
+        d_->pictureClip &= QRect(QPoint(0, 0), old);
+        if (d_->w) d_->w->update();
+        return;
+    }
     QImage n(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
     if (!n.isNull()) {
         // A grown image is extended with the BackColor; a shrunk one keeps its top-left part.
@@ -128,7 +164,7 @@ void PictureBox::setPicture(const Picture& p) {
     Cls();
 }
 
-Picture PictureBox::Image() const { return Picture::FromImage(d_->image); }
+Picture PictureBox::Image() const { return Picture::FromImage(image()); }
 
 void PictureBox::setBackColor(Color c) {
     Control::setBackColor(c);
@@ -140,6 +176,11 @@ void PictureBox::applyColors() {
 }
 
 void PictureBox::Cls() {
+    if (!d_->made) {
+        d_->pictureClip = QRect(0, 0, INT_MAX, INT_MAX);
+        if (d_->w) d_->w->update();
+        return;
+    }
     if (d_->image.isNull()) return;
     d_->image.fill(ToQColor(BackColor()));
     if (!picture_.empty()) {
@@ -151,21 +192,21 @@ void PictureBox::Cls() {
 
 std::int64_t PictureBox::Point(float x, float y) const {
     const int px = toPx(x), py = toPx(y);
-    if (px < 0 || py < 0 || px >= d_->image.width() || py >= d_->image.height()) return -1;
-    QRgb c = d_->image.pixel(px, py);
+    if (px < 0 || py < 0 || px >= d_->size.width() || py >= d_->size.height()) return -1;
+    QRgb c = image().pixel(px, py);
     return std::int64_t(RGB(qRed(c), qGreen(c), qBlue(c)));
 }
 
 void PictureBox::PSet(float x, float y, Color c) {
     const int px = toPx(x), py = toPx(y);
-    if (px < 0 || py < 0 || px >= d_->image.width() || py >= d_->image.height()) return;
-    d_->image.setPixel(px, py, ToQColor(c).rgb());
+    if (px < 0 || py < 0 || px >= d_->size.width() || py >= d_->size.height()) return;
+    image().setPixel(px, py, ToQColor(c).rgb());
     if (d_->w) d_->w->update();
 }
 
 void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, float h, float sx, float sy,
                               float sw, float sh) {
-    if (pic.empty() || d_->image.isNull()) return;
+    if (pic.empty() || image().isNull()) return;
     const QImage& src = pic.image();
     QRect s(toPx(sx), toPx(sy), sw < 0 ? src.width() - toPx(sx) : toPx(sw),
             sh < 0 ? src.height() - toPx(sy) : toPx(sh));
@@ -186,7 +227,7 @@ void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, flo
 }
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind kind) {
-    if (d_->image.isNull()) return;
+    if (image().isNull()) return;
     const int ax = toPx(x1), ay = toPx(y1), bx = toPx(x2), by = toPx(y2);
     QPainter p(&d_->image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -220,7 +261,7 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
     std::vector<std::uint32_t> out;
     if (w <= 0 || h <= 0) return out;
     out.assign(size_t(w) * size_t(h), 0xFF000000u);
-    const QImage& img = d_->image;
+    const QImage& img = image();
     for (int row = 0; row < h; ++row) {
         const int sy = y + row;
         if (sy < 0 || sy >= img.height()) continue;
@@ -235,7 +276,7 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
 }
 
 void PictureBox::DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH) {
-    if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || d_->image.isNull()) return;
+    if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || image().isNull()) return;
     QImage src(reinterpret_cast<const uchar*>(argb), w, h, w * 4, QImage::Format_ARGB32);
     QPainter p(&d_->image);
     if (destW == w && destH == h)

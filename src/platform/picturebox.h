@@ -8,6 +8,8 @@
 
 #include "platform/control.h"
 
+class QImage;
+
 namespace kelvo::platform {
 
 class PictureBox : public Control {
@@ -68,6 +70,8 @@ private:
     int clientOffsetPx() const override;
     void applyColors() override;
     void resizeImage();
+    // The persistent image, made from its recipe on first use.
+    QImage& image() const;
     int toPx(float v) const;
     Picture picture_;
     bool autoRedraw_ = true;
