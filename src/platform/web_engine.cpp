@@ -177,8 +177,10 @@ struct Cell {
 };
 
 // A pass draws the pages it holds in one frame; pages that would make the frame larger than
-// this go to the next pass.
+// this, or the pass longer, go to the next pass: many loads in one page slow each other down
+// (80 pages load in about half the time as eight passes of ten than as one pass).
 constexpr int PassWidth = 2048, PassHeight = 4096;
+constexpr std::size_t PassPages = 10;
 
 struct Pass {
     std::vector<std::size_t> shots;
@@ -196,7 +198,7 @@ std::vector<Pass> Layout(const std::vector<Shot>& shots) {
             y += rowHeight;
             rowHeight = 0;
         }
-        if (y > 0 && y + s.height() > PassHeight) {
+        if ((y > 0 && y + s.height() > PassHeight) || passes.back().shots.size() == PassPages) {
             passes.emplace_back();
             x = y = rowHeight = 0;
         }
