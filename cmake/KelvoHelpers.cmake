@@ -7,16 +7,17 @@ function(kelvo_add_test name)
   # Test helpers (tests/support/temp_dir.h) are included as "support/<header>.h".
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The folders travel as compile definitions: a list-valued ENVIRONMENT property would be split by
-  # gtest_discover_tests and lose all but its first entry.
+  # gtest_discover_tests and lose all but its first entry. The environment every test shares comes
+  # from cmake/test_environment.cmake.
   target_compile_definitions(${name} PRIVATE
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    NO_PRETTY_VALUES)
 endfunction()
 
 # kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.
+# Every fuzz target joins the `fuzzers` target (the fuzz build preset builds that one).
 function(kelvo_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KELVO_FUZZ)
@@ -27,6 +28,7 @@ function(kelvo_add_fuzzer name)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KELVO_FUZZERS ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})

@@ -1,49 +1,76 @@
-// A page of 500 elements on the headless editor. Times the editor's own work per pointer move
-// while an element is carried (press, 20 moves, release on the frozen overlay), beside Qt's own
-// rubber band following the same 20 moves; then a block shift of 250 elements. Each pointer move
-// includes one dispatch of the window system's events, on both sides. The snapshot that every
-// drop takes is timed apart.
+// A page of 500 elements in the editor as the program prepares it, its window shown. Times the
+// editor's own work per pointer move while an element is carried (press, 20 moves, release on
+// the frozen overlay) and counts the paints each move causes, beside Qt's own rubber band
+// following the same 20 moves in a shown window; then a block shift of 250 elements. Each move
+// includes one dispatch of the window system's events (where the paints happen), on both sides.
+// The drop (which takes a snapshot) and the snapshot alone are timed apart. An element that is
+// not picked up or not moved, or any message box, fails the benchmark.
+// Usage: canvas_bench [--quick]
 
 #include <QApplication>
+#include <QEvent>
+#include <QObject>
 #include <QRubberBand>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <string>
 #include <vector>
 
-#include "canvas/canvas_b.h"
-#include "forms/forms.h"
-#include "forms/resources.h"
+#include "bench.h"
+#include "bench_editor.h"
 #include "platform/events.h"
-#include "platform/interaction.h"
-#include "program/installations.h"
-#include "shared/app_path.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 
-using Clock = std::chrono::steady_clock;
 using kelvo::Form1;
+using namespace kelvo::bench;
 
 namespace {
 
 constexpr int kMoves = 20;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
+// Counts the paint events every widget of the application receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Runs events until a paint came after `before` paints: a shown window is drawn once the window
+// system has exposed it, which takes a round trip on a display server. Fails after 5 seconds.
+void WaitUntilPainted(PaintCounter& counter, long before, const std::string& what) {
+    const auto start = Clock::now();
+    while (counter.paints == before) {
+        if (SecondsSince(start) > 5) Fail(what + " was never drawn");
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// Per pointer move: the median time (ms) and the mean number of paints.
+struct PerMove {
+    double ms = 0, paints = 0;
+};
+
+template <typename Move>
+PerMove Moves(PaintCounter& counter, Move&& move) {
+    std::vector<double> times;
+    const long before = counter.paints;
+    for (int k = 1; k <= kMoves; ++k) times.push_back(1000 * Seconds([&] { move(k); }));
+    return {Median(times), double(counter.paints - before) / kMoves};
 }
 
-// 300 pictures, 150 text faces, 50 hotspots over the canvas; the lower half starts at 18000 twips.
-void PlacePage(Form1& f) {
+// Pictures, text faces and hotspots in the proportion 6:3:1 over the canvas, 20 to a row.
+void PlacePage(Form1& f, int elements) {
     kelvo::State& s = kelvo::S();
+    const int pictures = elements * 6 / 10, texts = elements * 3 / 10, hotspots = elements - pictures - texts;
     int n = 0;
     auto place = [&](kelvo::platform::Control& c) {
         const int row = n / 20, col = n % 20;
@@ -51,116 +78,113 @@ void PlacePage(Form1& f) {
         c.setVisible(true);
         ++n;
     };
-    for (int i = 1; i <= 300; ++i) f.Pic.Load(i), place(f.Pic(i));
-    for (int i = 1; i <= 150; ++i) f.RTB.Load(i), place(f.RTB(i));
-    for (int i = 1; i <= 50; ++i) f.Hotspot.Load(i), place(f.Hotspot(i));
-    s.PicCount = 300;
-    s.TextCount = 150;
-    s.HotspotCount = 50;
+    for (int i = 1; i <= pictures; ++i) f.Pic.Load(i), place(f.Pic(i));
+    for (int i = 1; i <= texts; ++i) f.RTB.Load(i), place(f.RTB(i));
+    for (int i = 1; i <= hotspots; ++i) f.Hotspot.Load(i), place(f.Hotspot(i));
+    s.PicCount = int16_t(pictures);
+    s.TextCount = int16_t(texts);
+    s.HotspotCount = int16_t(hotspots);
 }
 
 struct Carry {
-    double pickUp = 0, perMove = 0, drop = 0;
+    double pickUp = 0, drop = 0, whole = 0;
+    PerMove move;
 };
 
 // Right press on picture i, a press inside the outline, 20 moves, release, then the drop.
-Carry CarryPicture(Form1& f, int i, int shift) {
+Carry CarryPicture(BenchEditor& editor, PaintCounter& counter, int i, int shift) {
+    Form1& f = editor.form();
     Carry c;
+    const auto start = Clock::now();
     const float x = f.Pic(i).Left() + 300, y = f.Pic(i).Top() + 300;
-    auto t0 = Clock::now();
-    f.Pic_MouseDown(i, 2, shift, 300, 300);
-    c.pickUp = Ms(t0, Clock::now());
-    if (kelvo::S().GestureActive != 1) std::fprintf(stderr, "picture %d was not picked up\n", i);
+    c.pickUp = 1000 * Seconds([&] { f.Pic_MouseDown(i, 2, shift, 300, 300); });
+    if (kelvo::S().GestureActive != 1) Fail("picture " + std::to_string(i) + " was not picked up");
     const float sy = y + float(f.VScroll1.Value() + 1) * 15;  // overlay coordinates of the outline
     f.PictureFake_MouseMove(0, 0, x, sy);
     f.PictureFake_MouseDown(1, 0, x, sy);
-    std::vector<double> moves;
-    for (int k = 1; k <= kMoves; ++k) {
-        t0 = Clock::now();
+    c.move = Moves(counter, [&](int k) {
         f.PictureFake_MouseMove(1, 0, x + float(k * 24), sy + float(k * 24));
         kelvo::platform::DoEventsNoWait();
-        moves.push_back(Ms(t0, Clock::now()));
-    }
+    });
     f.PictureFake_MouseUp(1, 0, x + kMoves * 24, sy + kMoves * 24);
-    c.perMove = Median(moves);
     f.PictureFake_MouseMove(0, 0, 14000, 9000);
-    t0 = Clock::now();
-    f.PictureFake_MouseDown(1, 0, 14000, 9000);
-    f.PictureFake_MouseUp(1, 0, 14000, 9000);
-    c.drop = Ms(t0, Clock::now());
-    if (f.Pic(i).Left() != x - 300 + kMoves * 24) std::fprintf(stderr, "picture %d was not moved\n", i);
+    c.drop = 1000 * Seconds([&] {
+                 f.PictureFake_MouseDown(1, 0, 14000, 9000);
+                 f.PictureFake_MouseUp(1, 0, 14000, 9000);
+             });
+    c.whole = 1000 * SecondsSince(start);
+    editor.CheckNoMessageBoxes("while carrying picture " + std::to_string(i));
+    if (f.Pic(i).Left() != x - 300 + kMoves * 24) Fail("picture " + std::to_string(i) + " was not moved");
     return c;
 }
 
-// Qt's own rubber band following the same 20 moves over a window of the canvas's size.
-double RubberBandPerMove() {
+// Qt's own rubber band following the same 20 moves in a shown window of the canvas's size.
+PerMove RubberBand(PaintCounter& counter) {
     QWidget window;
     window.resize(1024, 700);
-    window.show();
     QRubberBand band(QRubberBand::Rectangle, &window);
     band.setGeometry(20, 20, 40, 40);
+    const long before = counter.paints;
+    window.show();
     band.show();
+    WaitUntilPainted(counter, before, "the rubber band's window");
     QApplication::processEvents();
-    std::vector<double> moves;
-    for (int k = 1; k <= kMoves; ++k) {
-        const auto t0 = Clock::now();
-        band.setGeometry(20 + k * 2, 20 + k * 2, 40, 40);
+    return Moves(counter, [&](int k) {
+        band.setGeometry(20 + k * 24 / 15, 20 + k * 24 / 15, 40, 40);
         QApplication::processEvents();
-        moves.push_back(Ms(t0, Clock::now()));
-    }
-    return Median(moves);
+    });
 }
 
 }  // namespace
 
-int main() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char pattern[] = "/tmp/kelvo-canvas-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    kelvo::platform::EnsureApplication();
-    kelvo::platform::ScopedScriptedInteraction ui;
-    kelvo::SetAppPath(pattern);
-    kelvo::S().reset();
-    kelvo::PrepareWorkingArea(kelvo::ShippedResourceDir());
-    kelvo::program::InstallHandlers();
-    Form1& f = kelvo::Forms().Form1();
-    f.Form_Activate();
-    PlacePage(f);
+int main(int argc, char** argv) {
+    const bool quick = TakeQuickFlag(argc, argv);
+    const int elements = quick ? 60 : 500, rounds = quick ? 1 : 5;
+    BenchEditor editor;
+    Form1& f = editor.form();
+    PaintCounter counter;
+    f.Show();  // as the program's start-up shows it; its activation runs
+    WaitUntilPainted(counter, 0, "the editor's window");
+    PlacePage(f, elements);
     for (kelvo::platform::Menu* m : {&f.SnapToGridMove, &f.SnapToGridResize}) m->setChecked(false);
+    kelvo::platform::DoEventsNoWait();
+    editor.CheckNoMessageBoxes("while the page was laid out");
 
-    std::vector<double> pickUps, perMoves, drops;
-    for (int round = 0; round < 5; ++round) {
-        const Carry c = CarryPicture(f, 1 + round, 0);
+    std::vector<double> pickUps, perMoves, paints, drops;
+    for (int round = 0; round < rounds; ++round) {
+        const Carry c = CarryPicture(editor, counter, 1 + round, 0);
         pickUps.push_back(c.pickUp);
-        perMoves.push_back(c.perMove);
+        perMoves.push_back(c.move.ms);
+        paints.push_back(c.move.paints);
         drops.push_back(c.drop);
     }
-    const double band = RubberBandPerMove();
+    const PerMove band = RubberBand(counter);
+    if (Median(paints) <= 0) Fail("carrying caused no paints: the editor's window was not drawn");
+    if (band.paints <= 0) Fail("the rubber band caused no paints");
 
     std::vector<double> snapshots;
-    for (int round = 0; round < 3; ++round) {
-        const auto t0 = Clock::now();
-        kelvo::snapshots::Take_Snapshot();
-        snapshots.push_back(Ms(t0, Clock::now()));
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        snapshots.push_back(1000 * Seconds([] { kelvo::snapshots::Take_Snapshot(); }));
+        editor.CheckNoMessageBoxes("during a snapshot");
     }
 
-    // Block shift: Shift + right press on a picture in the middle; 250 elements lie at or below it.
-    const int held = 251;
-    const auto t0 = Clock::now();
-    const Carry shift = CarryPicture(f, held, 1);
-    const double shiftTotal = Ms(t0, Clock::now());
+    // Block shift: Shift + right press on a picture in the middle; half the page lies at or below it.
+    const Carry shift = CarryPicture(editor, counter, elements / 2 + 1, 1);
 
-    std::printf("page: 500 elements (300 pictures, 150 texts, 50 hotspots); medians of 5 carries\n");
+    std::printf("page: %d elements (6 pictures : 3 texts : 1 hotspot), window shown; medians of %d carries\n",
+                elements, rounds);
     std::printf("%-44s %9.3f ms\n", "pick-up (capture of the window)", Median(pickUps));
-    std::printf("%-44s %9.3f ms\n", "editor, per pointer move while carrying", Median(perMoves));
-    std::printf("%-44s %9.3f ms\n", "Qt rubber band, per pointer move", band);
-    std::printf("%-44s %9.2f\n", "ratio editor / rubber band", Median(perMoves) / band);
+    std::printf("%-44s %9.3f ms %6.1f paints\n", "editor, per pointer move while carrying", Median(perMoves),
+                Median(paints));
+    std::printf("%-44s %9.3f ms %6.1f paints\n", "Qt rubber band, per pointer move", band.ms, band.paints);
     std::printf("%-44s %9.3f ms\n", "drop, snapshot included", Median(drops));
     std::printf("%-44s %9.3f ms\n", "snapshot alone", Median(snapshots));
-    std::printf("%-44s %9.3f ms\n", "block shift of 250: per pointer move", shift.perMove);
-    std::printf("%-44s %9.3f ms\n", "block shift of 250: whole gesture", shiftTotal);
-    kelvo::ReleaseAllForms();
-    std::error_code ec;
-    std::filesystem::remove_all(pattern, ec);
+    std::printf("%-44s %9.3f ms %6.1f paints\n",
+                ("block shift of " + std::to_string(elements / 2) + ": per pointer move").c_str(),
+                shift.move.ms, shift.move.paints);
+    std::printf("%-44s %9.3f ms\n",
+                ("block shift of " + std::to_string(elements / 2) + ": whole gesture").c_str(), shift.whole);
+    PrintRatio("pointer move while carrying vs Qt rubber band", Median(perMoves), band.ms);
+    PrintRatio("paints per pointer move vs Qt rubber band", Median(paints), band.paints);
     return 0;
 }

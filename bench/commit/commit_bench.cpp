@@ -1,38 +1,30 @@
-// Commits a text element of 1, 10 and 100 paragraphs, the browser engine warm, and reports the
-// median time per commit and the engine's share of it (loading and drawing the page). The quiet
-// MHT export after each step is left out (it is the page formats' cost). Beside it: headless
-// Chromium screenshotting the same page, started once per page as a user would run it.
+// Commits a text element of 1, 10 and 100 paragraphs in the editor as the program prepares it:
+// the first commit of the session (the browser engine starts on first use), then commits with
+// the engine warm (the median). A commit is timed whole, with its undo step and the recovery
+// export, as the user waits for them. Beside it, headless Chromium on the same page, driven over
+// its DevTools pipe: from its start to the first screenshot (cold), then loading and
+// screenshotting the page again (warm).
+// A commit that stores no step or renders no text, or any message box, fails the benchmark.
+// Usage: commit_bench [--quick]
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "editing/editing.h"
-#include "forms/forms.h"
-#include "forms/resources.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "bench.h"
+#include "bench_editor.h"
+#include "chromium_pipe.h"
 #include "platform/picture.h"
-#include "shared/app_path.h"
 #include "shared/state.h"
-#include "snapshots/snapshots.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kelvo::bench;
 
 namespace {
 
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+constexpr float kWidth = 6000;  // twips: 400 pixels
 
 std::string Rtf(int paragraphs) {
     std::string rtf =
@@ -42,82 +34,103 @@ std::string Rtf(int paragraphs) {
     return rtf + "}\r\n";
 }
 
-double engineSeconds = 0;
+std::string Paragraphs(int n) { return std::to_string(n) + (n == 1 ? " paragraph" : " paragraphs"); }
 
-struct Result {
-    double commit, engine;
-};
+float HeightTwips(int paragraphs) { return 300.f * float(paragraphs) + 300; }
 
-Result Measure(kelvo::Form1& f, int paragraphs, int rounds) {
-    f.RTB.Load(1);
-    f.RTB(1).Move(600, 600, 6000, 300.f * paragraphs + 300);
+// True when the picture has a dark pixel: the text was drawn, not the white of a failed render.
+bool HasText(const std::optional<kelvo::platform::Picture>& p) {
+    if (!p) return false;
+    for (int y = 0; y < p->heightPx(); ++y)
+        for (int x = 0; x < p->widthPx(); ++x) {
+            const std::int64_t bgr = p->pixelBGR(x, y);
+            if (bgr >= 0 && (bgr & 0xFF) < 0x80 && ((bgr >> 8) & 0xFF) < 0x80 && ((bgr >> 16) & 0xFF) < 0x80)
+                return true;
+        }
+    return false;
+}
+
+// Opens text element 1 for editing, gives it the paragraphs and commits it; returns the
+// commit's time. Fails unless the commit stored a step, rendered the text and said nothing.
+double Commit(BenchEditor& editor, int paragraphs) {
+    kelvo::Form1& f = editor.form();
+    f.RTB_DblClick(1);
+    f.RTBReal(1).setTextRTF(Rtf(paragraphs));
+    const int before = kelvo::S().UndoMax;
+    const double t = Seconds([&f] { f.RTBReal_DblClick(1); });
+    editor.CheckNoMessageBoxes("during a commit");
+    if (kelvo::S().UndoMax != before + 1) Fail("the commit stored no undo step");
+    if (!HasText(kelvo::platform::LoadPicture((fs::path(editor.workDir()) / "RTFs" / "1.bmp").string())))
+        Fail("the commit of " + Paragraphs(paragraphs) + " rendered no text");
+    return t;
+}
+
+void PlaceText(kelvo::Form1& f, int paragraphs) {
+    if (!f.RTB.exists(1)) f.RTB.Load(1);
+    f.RTB(1).Move(600, 600, kWidth, HeightTwips(paragraphs));
     f.RTB(1).setVisible(true);
     kelvo::S().TextCount = 1;
-    std::vector<double> commits, engines;
-    for (int round = 0; round < rounds + 1; ++round) {
-        f.RTB_DblClick(1);
-        f.RTBReal(1).setTextRTF(Rtf(paragraphs));
-        engineSeconds = 0;
-        const auto t0 = Clock::now();
-        f.RTBReal_DblClick(1);
-        const double t = Seconds(t0);
-        if (round == 0) continue;  // warms the engine for this size
-        commits.push_back(t);
-        engines.push_back(engineSeconds);
-    }
-    return {Median(commits), Median(engines)};
 }
 
-double Chromium(const fs::path& page, const fs::path& out) {
-    const std::string cmd =
-        "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
-        "--window-size=400,300 --screenshot='" +
-        out.string() + "' 'file://" + page.string() + "' >/dev/null 2>&1";
-    const auto t0 = Clock::now();
-    if (std::system(cmd.c_str()) != 0) return -1;
-    return Seconds(t0);
-}
+struct Row {
+    int paragraphs;
+    double commit, chromium;
+};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
-    char pattern[] = "/tmp/kelvo-commit-bench-XXXXXX";
-    const fs::path app = mkdtemp(pattern);
-    kelvo::platform::EnsureApplication();
-    kelvo::SetAppPath(app.string());
-    kelvo::S().reset();
-    kelvo::PrepareWorkingArea(kelvo::ShippedResourceDir());
-    auto* ui = new kelvo::platform::ScriptedInteraction;  // no modal box stops the run
-    kelvo::platform::setInteraction(std::unique_ptr<kelvo::platform::Interaction>(ui));
-    kelvo::Form1& f = kelvo::Forms().Form1();
-    kelvo::snapshots::SetQuietExport([](kelvo::Form1&) { return true; });
-    kelvo::editing::Renderer() = [&f](const std::string& url, int viewW, int viewH, int w,
-                                      int h) -> std::optional<kelvo::platform::Picture> {
-        const auto t0 = Clock::now();
-        kelvo::platform::Picture p = f.WebBrowser1.RenderPage(url, viewW, viewH, w, h);
-        engineSeconds += Seconds(t0);
-        if (p.empty()) return std::nullopt;
-        return p;
-    };
+    const bool quick = TakeQuickFlag(argc, argv);
+    const std::vector<int> sizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10, 100};
+    BenchEditor editor;
+    kelvo::Form1& f = editor.form();
+    const fs::path app = editor.workDir();
 
-    std::printf("%-12s %12s %12s %8s %16s %8s\n", "paragraphs", "commit", "engine", "share", "chromium shot",
-                "ratio");
-    for (int paragraphs : {1, 10, 100}) {
-        const Result r = Measure(f, paragraphs, paragraphs == 100 ? 5 : 9);
-        fs::copy_file(app / "temp.htm", app / "bench.htm", fs::copy_options::overwrite_existing);
-        const double chromium = Chromium(app / "bench.htm", app / "shot.png");
-        std::printf("%-12d %10.1fms %10.1fms %7.0f%% %14.1fms %7.2fx\n", paragraphs, 1000 * r.commit,
-                    1000 * r.engine, 100 * r.engine / r.commit, 1000 * chromium,
-                    chromium > 0 ? chromium / r.commit : 0.0);
+    // Cold: the session's first commit, and Chromium started for a screenshot of that page.
+    PlaceText(f, sizes.front());
+    const double firstCommit = Commit(editor, sizes.front());
+    const int w = int(kWidth) / 15;
+    const fs::path page = app / "bench.htm";
+    const std::string url = "file://" + page.string();
+    fs::copy_file(app / "temp.htm", page, fs::copy_options::overwrite_existing);
+    std::unique_ptr<ChromiumPipe> chromium;
+    const double chromiumCold = Seconds([&] {
+        chromium = std::make_unique<ChromiumPipe>(w, int(HeightTwips(sizes.back())) / 15);
+        chromium->SetViewport(w, int(HeightTwips(sizes.front())) / 15);
+        chromium->LoadAndShoot(url);
+    });
+
+    // Warm: the engines have started; each size is committed and loaded once before the timed rounds.
+    std::vector<Row> rows;
+    for (int paragraphs : sizes) {
+        const int rounds = quick ? 2 : paragraphs == 100 ? 5 : 9;
+        PlaceText(f, paragraphs);
+        Commit(editor, paragraphs);
+        std::vector<double> commits;
+        for (int round = 0; round < rounds; ++round) commits.push_back(Commit(editor, paragraphs));
+        fs::copy_file(app / "temp.htm", page, fs::copy_options::overwrite_existing);
+        chromium->SetViewport(w, int(HeightTwips(paragraphs)) / 15);
+        chromium->LoadAndShoot(url);
+        std::vector<double> shots;
+        for (int round = 0; round < rounds; ++round)
+            shots.push_back(Seconds([&] { chromium->LoadAndShoot(url); }));
+        rows.push_back({paragraphs, Median(commits), Median(shots)});
     }
-    for (const auto& m : ui->msgBoxes) std::printf("message: %s\n", m.prompt.c_str());
-    kelvo::editing::Renderer() = {};
-    kelvo::snapshots::SetQuietExport({});
-    kelvo::ReleaseAllForms();
-    std::error_code ec;
-    fs::remove_all(app, ec);
+
+    std::printf("%-40s %10s %12s\n", "", "commit", "chromium");
+    std::printf("%-40s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(sizes.front())).c_str(),
+                1000 * firstCommit, 1000 * chromiumCold);
+    for (const Row& r : rows)
+        std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
+                    1000 * r.commit, 1000 * r.chromium);
+    std::printf(
+        "(chromium, cold: from its start to the first screenshot; warm: the median of loading and\n"
+        " screenshotting the page again)\n");
+    PrintRatio("first commit of the session vs chromium started for a screenshot, cold", firstCommit,
+               chromiumCold);
+    for (const Row& r : rows)
+        PrintRatio("commit of " + Paragraphs(r.paragraphs) + " vs chromium load and screenshot, warm",
+                   r.commit, r.chromium);
     return 0;
 }

@@ -1,55 +1,50 @@
 // A saved page of 200 elements and 100 MB of pictures and its archive, each loaded into a fresh
-// editor. Times reading (the check, the page copy, the picture folder copies), decoding the
-// archive's pictures and rebuilding the canvas, next to `cp -r` of the picture folder and
-// coreutils `base64 -d` of the archive's parts, and prints the archive's share of the page's.
+// editor prepared as the program prepares it. Times reading (the check, the page copy, the
+// picture folder copies), decoding the archive's pictures and rebuilding the canvas (the
+// elements, their texts rendered, and the step), next to `cp -r` of the picture folder and
+// coreutils `base64 -d` of the same pictures' base64 text. A load that does not rebuild every
+// element, or any message box, fails the benchmark.
+// Usage: load_bench [--quick]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
-#include "forms/forms.h"
+#include "bench.h"
+#include "bench_editor.h"
 #include "forms/resources.h"
 #include "output/base64.h"
 #include "output/mht_export.h"
 #include "output/saved_page.h"
 #include "platform/events.h"
-#include "platform/interaction.h"
-#include "program/installations.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kelvo::bench;
 
 namespace {
 
-constexpr int kPictures = 100, kTexts = 80, kHotspots = 20;
-constexpr int kSide = 591;  // 591 x 591 x 3 bytes: 1 MB a picture
+struct Page {
+    int pictures, texts, hotspots;
+    int side;  // of the pictures: 591 x 591 x 3 bytes is 1 MB
+};
+constexpr Page kFull{100, 80, 20, 591}, kQuick{4, 3, 2, 100};
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
-template <typename F>
-double Seconds(F&& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 // A 24-bit BMP of noise, which no codec makes smaller.
-std::string NoiseBmp(std::mt19937& random) {
-    const int row = (kSide * 3 + 3) / 4 * 4;
-    const uint32_t pixels = uint32_t(row) * kSide, size = 54 + pixels;
+std::string NoiseBmp(std::mt19937& random, int side) {
+    const int row = (side * 3 + 3) / 4 * 4;
+    const uint32_t pixels = uint32_t(row) * side, size = 54 + pixels;
     std::string b(size, '\0');
     auto put = [&b](int at, uint32_t v, int n) {
         for (int i = 0; i < n; ++i) b[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
@@ -59,8 +54,8 @@ std::string NoiseBmp(std::mt19937& random) {
     put(2, size, 4);
     put(10, 54, 4);
     put(14, 40, 4);
-    put(18, kSide, 4);
-    put(22, kSide, 4);
+    put(18, side, 4);
+    put(22, side, 4);
     put(26, 1, 2);
     put(28, 24, 2);
     put(34, pixels, 4);
@@ -68,27 +63,27 @@ std::string NoiseBmp(std::mt19937& random) {
     return b;
 }
 
+// The working area emptied and prepared again, and Form1 loaded afresh, as at a new start.
 void FreshEditor(const fs::path& app) {
     kelvo::ReleaseAllForms();
     kelvo::platform::DoEventsNoWait();
-    fs::remove_all(app);
-    fs::create_directories(app);
+    for (const auto& e : fs::directory_iterator(app)) fs::remove_all(e.path());
     kelvo::S().reset();
     kelvo::PrepareWorkingArea(kelvo::ShippedResourceDir());
     kelvo::Forms().Form1();
 }
 
-void PlacePage(kelvo::Form1& f, const fs::path& app) {
+void PlacePage(kelvo::Form1& f, const fs::path& app, const Page& page) {
     std::mt19937 random(7);
     kelvo::State& s = kelvo::S();
-    for (int i = 1; i <= kPictures; ++i) {
+    for (int i = 1; i <= page.pictures; ++i) {
         Write(app / "pictures" / (std::to_string(i) + "_a_photo" + std::to_string(i) + ".bmp"),
-              NoiseBmp(random));
+              NoiseBmp(random, page.side));
         f.Pic.Load(i);
         f.Pic(i).Move(float(150 * i), 300, 1500, 1500);
         f.Pic(i).setVisible(true);
     }
-    for (int i = 1; i <= kTexts; ++i) {
+    for (int i = 1; i <= page.texts; ++i) {
         Write(app / "RTFs" / (std::to_string(i) + ".rtf"),
               "{\\rtf1\\ansi text " + std::to_string(i) + "\\par\r\n}\r\n");
         Write(app / "RTFs" / (std::to_string(i) + ".htm"),
@@ -97,16 +92,25 @@ void PlacePage(kelvo::Form1& f, const fs::path& app) {
         f.RTB(i).Move(float(150 * i), 3000, 2400, 900);
         f.RTB(i).setVisible(true);
     }
-    for (int i = 1; i <= kHotspots; ++i) {
+    for (int i = 1; i <= page.hotspots; ++i) {
         Write(app / "hotspots" / (std::to_string(i) + ".txt"), "\"same browser\",\"www.example.org\"\r\n");
         f.Hotspot.Load(i);
         f.Hotspot(i).Move(float(300 * i), 6000, 600, 600);
         f.Hotspot(i).setVisible(true);
     }
-    s.PicCount = kPictures;
-    s.TextCount = kTexts;
-    s.HotspotCount = kHotspots;
+    s.PicCount = int16_t(page.pictures);
+    s.TextCount = int16_t(page.texts);
+    s.HotspotCount = int16_t(page.hotspots);
     kelvo::snapshots::Take_Snapshot();
+}
+
+// How many members of an element array are loaded and visible.
+template <class Array>
+int Shown(Array& members, int count) {
+    int n = 0;
+    for (int i = 1; i <= count; ++i)
+        if (const auto* m = members.at(i); m && m->Visible()) ++n;
+    return n;
 }
 
 struct Phases {
@@ -114,9 +118,9 @@ struct Phases {
     double total() const { return reading + decoding + rebuilding; }
 };
 
-Phases LoadPage(const fs::path& app, const fs::path& file) {
+Phases LoadPage(BenchEditor& editor, const fs::path& file, const Page& page) {
     using namespace kelvo::reader;
-    FreshEditor(app);
+    FreshEditor(editor.workDir());
     kelvo::State& s = kelvo::S();
     s.LoadPagePath = file.string();
     s.LoadPageFolder = file.parent_path().string();
@@ -135,92 +139,81 @@ Phases LoadPage(const fs::path& app, const fs::path& file) {
     });
     if (archive) p.decoding = Seconds([] { Extract_MHT_Pictures(); });
     p.rebuilding = Seconds([] { Redirect_Picture_Paths_To_Download(); });
+    const std::string what = "loading " + file.filename().string();
+    editor.CheckNoMessageBoxes("while " + what);
+    kelvo::Form1& f = editor.form();
+    if (Shown(f.Pic, s.PicCount) != page.pictures || Shown(f.RTB, s.TextCount) != page.texts ||
+        Shown(f.Hotspot, s.HotspotCount) != page.hotspots)
+        Fail(what + " rebuilt " + std::to_string(Shown(f.Pic, s.PicCount)) + " pictures, " +
+             std::to_string(Shown(f.RTB, s.TextCount)) + " texts and " +
+             std::to_string(Shown(f.Hotspot, s.HotspotCount)) + " hotspots");
+    if (s.UndoMax < 1) Fail(what + " took no step");
     return p;
 }
 
 }  // namespace
 
-int main() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+int main(int argc, char** argv) {
+    const bool quick = TakeQuickFlag(argc, argv);
+    const Page& page = quick ? kQuick : kFull;
+    const int rounds = quick ? 1 : 2;
+    BenchEditor editor;
     char pattern[] = "/tmp/kelvo-load-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
-    const fs::path app = root / "work", out = root / "site";
-    kelvo::platform::EnsureApplication();
-    kelvo::platform::ScopedScriptedInteraction quiet;
-    kelvo::platform::setEventWaitLimit(20);
-    kelvo::platform::setDisplayPauseScale(0);
-    kelvo::SetAppPath(app.string());
-    kelvo::program::InstallHandlers();
+    if (!mkdtemp(pattern)) Fail("no temporary folder");
+    const fs::path root = pattern, out = root / "site";
+    RemoveOnFailure(root);
+    const fs::path app = editor.workDir();
     FreshEditor(app);
-    PlacePage(kelvo::Forms().Form1(), app);
+    PlacePage(editor.form(), app, page);
+    editor.CheckNoMessageBoxes("while the page was made");
     kelvo::State& s = kelvo::S();
     fs::create_directories(out);
     s.PageFolder = out.string();
     s.SavePageName = "page.htm";
     s.SavePagePath = (out / "page.htm").string();
     s.PicturesFolderName = "pictures";
-    if (!kelvo::output::Write_Upload_Page() ||
-        !kelvo::output::Write_MHT_Archive((out / "page.mht").string())) {
-        std::fprintf(stderr, "could not write the page and its archive\n");
-        return 1;
-    }
+    if (!kelvo::output::Write_Upload_Page() || !kelvo::output::Write_MHT_Archive((out / "page.mht").string()))
+        Fail("could not write the page and its archive");
+    if (!fs::is_directory(out / "pictures")) Fail("the saved page has no picture folder");
 
-    if (!fs::is_directory(out / "pictures")) {
-        std::fprintf(stderr, "the saved page has no picture folder (step %d)\n", int(s.UndoMax));
-        return 1;
-    }
-    Phases page{1e9, 1e9, 1e9}, archive{1e9, 1e9, 1e9};
-    for (int round = 0; round < 2; ++round) {
-        const Phases a = LoadPage(app, out / "page.htm");
-        if (a.total() < page.total()) page = a;
-        const Phases b = LoadPage(app, out / "page.mht");
+    Phases saved{1e9, 1e9, 1e9}, archive{1e9, 1e9, 1e9};
+    for (int round = 0; round < rounds; ++round) {
+        const Phases a = LoadPage(editor, out / "page.htm", page);
+        if (a.total() < saved.total()) saved = a;
+        const Phases b = LoadPage(editor, out / "page.mht", page);
         if (b.total() < archive.total()) archive = b;
     }
 
-    // The tools doing the same work: copying the picture folder, decoding the parts' base64.
-    double cp = 1e9, b64 = 1e9;
-    const fs::path copy = root / "cp-r", parts = root / "parts";
-    fs::create_directories(parts);
+    // The tools doing the same work: copying the picture folder, decoding the pictures' base64
+    // text (the same bytes in the archive's CR LF lines, which -i lets through, in one file for
+    // one process).
+    std::string all;
     for (const auto& e : fs::directory_iterator(out / "pictures")) {
-        std::string bytes;
-        {
-            std::ifstream in(e.path(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-        }
-        Write(parts / (e.path().filename().string() + ".b64"), kelvo::output::Base64Lines(bytes));
+        std::ifstream in(e.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), {});
     }
-    for (int round = 0; round < 2; ++round) {
-        cp = std::min(cp, Seconds([&] {
-                          fs::remove_all(copy);
-                          const std::string cmd =
-                              "cp -r '" + (out / "pictures").string() + "' '" + copy.string() + "'";
-                          if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "cp -r failed\n");
-                      }));
-        b64 = std::min(b64, Seconds([&] {
-                           const std::string cmd = "for f in '" + parts.string() +
-                                                   "'/*.b64; do base64 -d -i \"$f\" > \"$f.bin\"; done";
-                           if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 -d failed\n");
-                       }));
+    Write(root / "parts.b64", kelvo::output::Base64Lines(all));
+    double cp = 1e9, b64 = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        fs::remove_all(root / "cp-r");
+        cp = std::min(cp, RunToolOrFail({"cp", "-r", out / "pictures", root / "cp-r"}));
+        b64 = std::min(b64, RunToolOrFail({"base64", "-d", "-i", root / "parts.b64"}, root / "parts.bin"));
     }
+    if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d decoded a different size");
 
-    std::printf("page: %d pictures (%d MB), %d texts, %d hotspots; archive %.0f MB\n", kPictures,
-                kPictures * kSide * kSide * 3 >> 20, kTexts, kHotspots,
-                double(fs::file_size(out / "page.mht")) / (1 << 20));
-    std::printf("%-30s %9s %9s %9s %9s\n", "", "reading", "decoding", "rebuild", "total");
-    std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs\n", "saved page + picture folder", page.reading,
-                page.decoding, page.rebuilding, page.total());
-    std::printf("%-30s %8.3fs %8.3fs %8.3fs %8.3fs\n", "archive", archive.reading, archive.decoding,
+    std::printf("page: %d pictures (%.1f MB), %d texts, %d hotspots; archive %.1f MB; best of %d\n",
+                page.pictures, double(all.size()) / (1 << 20), page.texts, page.hotspots,
+                double(fs::file_size(out / "page.mht")) / (1 << 20), rounds);
+    std::printf("%-40s %9s %9s %9s %9s\n", "", "reading", "decoding", "rebuild", "total");
+    std::printf("%-40s %8.3fs %8.3fs %8.3fs %8.3fs\n", "saved page + picture folder", saved.reading,
+                saved.decoding, saved.rebuilding, saved.total());
+    std::printf("%-40s %8.3fs %8.3fs %8.3fs %8.3fs\n", "archive", archive.reading, archive.decoding,
                 archive.rebuilding, archive.total());
-    std::printf("%-30s %8.3fs   (page reading / cp -r: %.2f)\n", "cp -r of the picture folder", cp,
-                page.reading / cp);
-    std::printf("%-30s %8.3fs   (archive decoding / base64 -d: %.2f)\n", "coreutils base64 -d of the parts",
-                b64, archive.decoding / b64);
-    std::printf("archive / page: %.2f (goal: under 2)\n", archive.total() / page.total());
-
-    kelvo::ReleaseAllForms();
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    std::printf("%-40s %8.3fs\n", "cp -r of the picture folder", cp);
+    std::printf("%-40s %8.3fs\n", "coreutils base64 -d -i of the pictures", b64);
+    std::printf("archive load / saved page load: %.2f\n", archive.total() / saved.total());
+    PrintRatio("archive decoding vs base64 -d", archive.decoding, b64);
+    PrintRatio("saved page reading vs cp -r of the picture folder", saved.reading, cp);
+    fs::remove_all(root);
     return 0;
 }

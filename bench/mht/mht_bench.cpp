@@ -1,7 +1,8 @@
 // Exports a page with 50 MB of pictures as an MHT archive and compares the time with
-// coreutils base64 encoding the same bytes into a file. Prints both times and the ratio.
+// coreutils base64 encoding the same bytes into a file. Prints both times and the ratios, warm
+// (the best of five) and cold (each side's first run).
+// Usage: mht_bench [--quick]
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +11,13 @@
 #include <random>
 #include <string>
 
+#include "bench.h"
 #include "output/mht_export.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kelvo::bench;
 
 namespace {
 
@@ -24,22 +26,29 @@ void Write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+struct Times {
+    double first = 0, best = 1e30;
+};
+
 template <typename F>
-double BestOf(int runs, F&& f) {
-    double best = 1e9;
+Times FirstAndBest(int runs, F&& f) {
+    Times t;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+        const double s = Seconds(f);
+        if (i == 0) t.first = s;
+        t.best = std::min(t.best, s);
     }
-    return best;
+    return t;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool quick = TakeQuickFlag(argc, argv);
     char pattern[] = "/tmp/kelvo-mht-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+    if (!mkdtemp(pattern)) Fail("no temporary folder");
+    const fs::path root = pattern;
+    RemoveOnFailure(root);
     const fs::path app = root / "app";
     kelvo::SetAppPath(app.string());
     kelvo::S().reset();
@@ -47,9 +56,9 @@ int main() {
     for (const char* f : {"title.txt", "description.txt", "keywords.txt", "scrollbar.txt"})
         Write(app / "header" / f, "");
 
-    // 20 pictures of 2.5 MB of incompressible bytes, and the same bytes in one file.
-    constexpr int Pictures = 20;
-    constexpr std::size_t Size = 50u * 1024 * 1024 / Pictures;
+    // 20 pictures of 2.5 MB of incompressible bytes (quick: 4 of 256 KB), and the same bytes in one file.
+    const int Pictures = quick ? 4 : 20;
+    const std::size_t Size = quick ? 256u * 1024 : 50u * 1024 * 1024 / 20;
     std::mt19937_64 rng(42);
     std::string list, all;
     for (int i = 1; i <= Pictures; ++i) {
@@ -68,23 +77,26 @@ int main() {
     all.clear();
 
     const std::string target = (root / "page.mht").string();
-    const double ours = BestOf(5, [&] { kelvo::output::Write_MHT_Archive(target); });
-    const std::string cmd =
-        "base64 '" + (root / "all.bin").string() + "' > '" + (root / "all.b64").string() + "'";
-    const double reference = BestOf(5, [&] {
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "base64 failed\n");
+    const int runs = quick ? 1 : 5;
+    const Times ours = FirstAndBest(runs, [&] {
+        if (!kelvo::output::Write_MHT_Archive(target)) Fail("the MHT export failed");
+    });
+    const Times reference = FirstAndBest(runs, [&] {
+        RunToolOrFail({"base64", (root / "all.bin").string()}, (root / "all.b64").string());
     });
 
     const auto archiveSize = fs::file_size(target);
     const auto encodedSize = fs::file_size(root / "all.b64");
     if (archiveSize < encodedSize) {
-        std::fprintf(stderr, "archive of %ju bytes is shorter than the encoded pictures (%ju)\n",
-                     static_cast<uintmax_t>(archiveSize), static_cast<uintmax_t>(encodedSize));
-        return 1;
+        Fail("the archive of " + std::to_string(archiveSize) +
+             " bytes is shorter than the encoded pictures (" + std::to_string(encodedSize) + ")");
     }
-    std::printf("MHT export of 50 MB of pictures: %.3f s\n", ours);
-    std::printf("coreutils base64 on the same bytes: %.3f s\n", reference);
-    std::printf("ratio (export / base64): %.2f\n", ours / reference);
+    std::printf("MHT export of %zu MB of pictures: %.3f s (first run %.3f s)\n", Pictures * Size >> 20,
+                ours.best, ours.first);
+    std::printf("coreutils base64 on the same bytes: %.3f s (first run %.3f s)\n", reference.best,
+                reference.first);
+    PrintRatio("MHT export vs base64, warm", ours.best, reference.best);
+    PrintRatio("MHT export vs base64, cold", ours.first, reference.first);
     fs::remove_all(root);
     return 0;
 }

@@ -1,7 +1,10 @@
 // Decodes a corpus of generated PNG files with LoadPNG and with libpng, and inflates their image data with
-// our inflate and with zlib, timing both sides in the same run. Prints the best time of each and the ratio
-// (ours / theirs): below 1.0 means we are faster.
+// our inflate and with zlib, timing both sides in the same run (warm: the best of several rounds, each side
+// decoding into the buffer it kept). Then the large photo once in a fresh process per side (cold), with
+// each process's peak memory. Prints the times and the ratios (ours / theirs): below 1.0 means we are faster.
+// Usage: bench_png [--quick] [runs=5]
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,12 +12,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "decode_error.h"
 #include "inflate.h"
 #include "load_png.h"
@@ -148,32 +153,56 @@ double Best(const std::function<void()>& f, int runs) {
     return best;
 }
 
-}  // namespace
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+// The child of a cold run: the file decoded once by one side in this fresh process.
+int ColdDecode(const std::string& side, const std::string& path) {
+    const Bytes file = ReadAll(path);
+    if (file.empty()) kelvo::bench::Fail("cannot read " + path);
+    const auto t0 = kelvo::bench::Clock::now();
+    if (side == "ours") {
+        kelvo::codecs::LoadPNG decoder;
+        decoder.SetAlpha(true);
+        decoder.SetTrans(true);
+        kelvo::codecs::DecodedDib dib;
+        if (!decoder.Decode(file.data(), file.size(), dib) || dib.width <= 0)
+            kelvo::bench::Fail("LoadPNG did not decode " + path);
+    } else {
+        Bytes pixels;
+        DecodeLibpng(file, pixels);
+    }
+    kelvo::bench::ReportColdSeconds(kelvo::bench::SecondsSince(t0));
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    const bool quick = kelvo::bench::TakeQuickFlag(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--cold") == 0) return ColdDecode(argv[2], argv[3]);
+    const int runs = quick ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     struct Kind {
         const char* name;
         int w, h, colorType, depth;
         bool interlace;
     };
     const Kind kinds[] = {
-        {"photo 24-bit 1 MP", 1024, 1024, 2, 8, false},
-        {"photo 24-bit 16 MP", 4096, 4096, 2, 8, false},
-        {"alpha 32-bit 4 MP", 2048, 2048, 6, 8, false},
-        {"paletted 8-bit 4 MP", 2048, 2048, 3, 8, false},
-        {"16-bit truecolour 2 MP", 1600, 1250, 2, 16, false},
-        {"interlaced 24-bit 4 MP", 2048, 2048, 2, 8, true},
-        {"grey 8-bit 4 MP", 2048, 2048, 0, 8, false},
+        {"photo 24-bit", 1024, 1024, 2, 8, false},       {"photo 24-bit", 4096, 4096, 2, 8, false},
+        {"alpha 32-bit", 2048, 2048, 6, 8, false},       {"paletted 8-bit", 2048, 2048, 3, 8, false},
+        {"16-bit truecolour", 1600, 1250, 2, 16, false}, {"interlaced 24-bit", 2048, 2048, 2, 8, true},
+        {"grey 8-bit", 2048, 2048, 0, 8, false},
     };
+    // Quick: the same kinds at a sixteenth of the side.
+    const int scale = quick ? 16 : 1;
     std::vector<Item> items;
     for (const Kind& s : kinds) {
         Item it;
-        it.name = s.name;
-        it.file = Encode(s.w, s.h, s.colorType, s.depth, s.interlace, 1);
+        it.name = std::string(s.name) + " " + std::to_string(s.w / scale) + "x" + std::to_string(s.h / scale);
+        it.file = Encode(s.w / scale, s.h / scale, s.colorType, s.depth, s.interlace, 1);
         it.idat = Idat(it.file);
         uLongf n = 0;
-        Bytes tmp(size_t(s.w) * s.h * 8 + s.h * 2 + 64);
+        Bytes tmp(size_t(s.w) * s.h * 8 + s.h * 2 + 64);  // room for every kind at full size
         n = uLongf(tmp.size());
         uncompress(tmp.data(), &n, it.idat.data(), uLong(it.idat.size()));
         it.inflated = n;
@@ -183,9 +212,11 @@ int main(int argc, char** argv) {
     kelvo::codecs::LoadPNG decoder;
     decoder.SetAlpha(true);
     decoder.SetTrans(true);
-    std::printf("%-26s %10s %10s %7s   %10s %10s %7s\n", "corpus (best of runs)", "decode ms", "libpng ms",
+    std::printf("%-30s %10s %10s %7s   %10s %10s %7s\n", "corpus (best of runs)", "decode ms", "libpng ms",
                 "ratio", "inflate ms", "zlib ms", "ratio");
     double sumDecode = 0, sumLibpng = 0, sumInflate = 0, sumZlib = 0;
+    double photoOurs = 0, photoLibpng = 0;
+    const Item& photo = items[1];  // the large photo
     for (const Item& it : items) {
         Bytes theirs;
         kelvo::codecs::DecodedDib dib;
@@ -195,7 +226,12 @@ int main(int argc, char** argv) {
         double ours = 0, lib = 0, inf = 0, zl = 0;
         // Alternate the two sides so that both see the same machine state.
         for (int round = 0; round < 2; ++round) {
-            const double a = Best([&] { decoder.Decode(it.file.data(), it.file.size(), dib); }, runs);
+            const double a = Best(
+                [&] {
+                    if (!decoder.Decode(it.file.data(), it.file.size(), dib))
+                        kelvo::bench::Fail("LoadPNG did not decode " + it.name);
+                },
+                runs);
             const double b = Best([&] { DecodeLibpng(it.file, theirs); }, runs);
             const double c = Best(
                 [&] {
@@ -213,15 +249,55 @@ int main(int argc, char** argv) {
             if (round == 0 || c < inf) inf = c;
             if (round == 0 || d < zl) zl = d;
         }
-        if (out.size() != it.inflated) std::printf("inflate size mismatch for %s\n", it.name.c_str());
-        std::printf("%-26s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", it.name.c_str(), ours, lib,
+        if (out.size() != it.inflated) kelvo::bench::Fail("inflate size mismatch for " + it.name);
+        if (&it == &photo) photoOurs = ours, photoLibpng = lib;
+        std::printf("%-30s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", it.name.c_str(), ours, lib,
                     ours / lib, inf, zl, inf / zl);
         sumDecode += ours;
         sumLibpng += lib;
         sumInflate += inf;
         sumZlib += zl;
     }
-    std::printf("%-26s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", "total", sumDecode, sumLibpng,
+    std::printf("%-30s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", "total", sumDecode, sumLibpng,
                 sumDecode / sumLibpng, sumInflate, sumZlib, sumInflate / sumZlib);
+
+    // Cold: the large photo decoded once in a fresh process by each side (the file's bytes are in
+    // both processes' memory).
+    char pattern[] = "/tmp/kelvo-png-bench-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) kelvo::bench::Fail("no temporary file");
+    close(fd);
+    kelvo::bench::RemoveOnFailure(pattern);
+    std::ofstream(pattern, std::ios::binary)
+        .write(reinterpret_cast<const char*>(photo.file.data()), std::streamsize(photo.file.size()));
+    kelvo::bench::ColdRun coldOurs{1e30, 0}, coldLibpng{1e30, 0};
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        const auto a = kelvo::bench::RunColdChild({"--cold", "ours", pattern});
+        const auto b = kelvo::bench::RunColdChild({"--cold", "libpng", pattern});
+        if (a.seconds < coldOurs.seconds) coldOurs = a;
+        if (b.seconds < coldLibpng.seconds) coldLibpng = b;
+    }
+    std::remove(pattern);
+    std::printf(
+        "%s, cold (one decode in a fresh process): %.2f ms, libpng %.2f ms; peak memory %.0f MB, "
+        "libpng %.0f MB\n",
+        photo.name.c_str(), 1000 * coldOurs.seconds, 1000 * coldLibpng.seconds, coldOurs.peakKb / 1024.0,
+        coldLibpng.peakKb / 1024.0);
+    kelvo::bench::PrintRatio("PNG decode, corpus, warm", sumDecode, sumLibpng);
+    kelvo::bench::PrintRatio("inflate, corpus, warm", sumInflate, sumZlib);
+    kelvo::bench::PrintRatio("PNG decode, " + photo.name + ", warm", photoOurs, photoLibpng);
+    kelvo::bench::PrintRatio("PNG decode, " + photo.name + ", cold", coldOurs.seconds, coldLibpng.seconds);
+    kelvo::bench::PrintRatio("peak memory, " + photo.name + ", cold", double(coldOurs.peakKb),
+                             double(coldLibpng.peakKb));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        kelvo::bench::Fail(e.what());
+    }
 }

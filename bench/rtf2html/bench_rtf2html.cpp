@@ -1,26 +1,20 @@
 // Speed of the RTF-to-HTML converter on a large document as the rich text box writes it, side by side with
 // `unrtf --html` on the same file, and the converter's growth from a half-sized to a full-sized document.
-// Usage: bench_rtf2html [megabytes=5]
-#include <sys/wait.h>
+// Warm: the best of several runs; cold: each side's first run.
+// Usage: bench_rtf2html [--quick] [megabytes=5]
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 
+#include "bench.h"
 #include "rtf_to_html.h"
 
-extern char** environ;
-
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Paragraphs with the formatting the editor writes: faces, sizes, colours, toggles, alignment, lists,
 // escapes.
@@ -51,64 +45,44 @@ std::string GenerateDocument(std::size_t bytes) {
     return rtf;
 }
 
-template <typename F>
-double BestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-// Runs unrtf --html on the file with its output thrown away; false when it cannot be started or fails.
-bool RunUnrtf(const std::string& path) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"unrtf", "--html", path.c_str(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "unrtf", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double megabytes = argc > 1 ? std::atof(argv[1]) : 5.0;
+    using namespace kelvo::bench;
+    const bool quick = TakeQuickFlag(argc, argv);
+    const double megabytes = quick ? 0.25 : argc > 1 ? std::atof(argv[1]) : 5.0;
     const auto full = GenerateDocument(static_cast<std::size_t>(megabytes * 1024 * 1024));
     const auto half = GenerateDocument(full.size() / 2);
 
     // The two sizes alternate, so that both meet the same machine load; the best of each counts.
     std::size_t htmlSize = 0;
-    double tFull = 1e30, tHalf = 1e30;
-    for (int round = 0; round < 7; ++round) {
-        tHalf = std::min(tHalf, BestSeconds(1, [&] { kelvo::content::RTF_To_HTML(half, "+H+G+CR+I"); }));
-        tFull = std::min(
-            tFull, BestSeconds(1, [&] { htmlSize = kelvo::content::RTF_To_HTML(full, "+H+G+CR+I").size(); }));
+    double tFull = 1e30, tHalf = 1e30, tFirst = 0;
+    for (int round = 0; round < (quick ? 2 : 7); ++round) {
+        tHalf = std::min(tHalf, Seconds([&] { kelvo::content::RTF_To_HTML(half, "+H+G+CR+I"); }));
+        const double t = Seconds([&] { htmlSize = kelvo::content::RTF_To_HTML(full, "+H+G+CR+I").size(); });
+        if (round == 0) tFirst = t;
+        tFull = std::min(tFull, t);
     }
+    if (htmlSize < full.size() / 10) Fail("the converter wrote only " + std::to_string(htmlSize) + " bytes");
     std::printf("document            %10zu bytes -> %zu bytes of HTML\n", full.size(), htmlSize);
-    std::printf("RTF_To_HTML         %10.4f s (%.1f MB/s)\n", tFull, full.size() / tFull / 1e6);
+    std::printf("RTF_To_HTML         %10.4f s (%.1f MB/s), first run %.4f s\n", tFull,
+                full.size() / tFull / 1e6, tFirst);
     std::printf("half-sized document %10.4f s; growth x%.2f for twice the input (limit 2.2)\n", tHalf,
                 tFull / tHalf);
 
     const auto path =
         (std::filesystem::temp_directory_path() / ("bench_rtf2html_" + std::to_string(getpid()) + ".rtf"));
+    RemoveOnFailure(path.string());
     std::ofstream(path, std::ios::binary) << full;
-    bool ok = true;
-    const double tUnrtf = BestSeconds(3, [&] { ok = RunUnrtf(path.string()) && ok; });
-    std::filesystem::remove(path);
-    if (!ok) {
-        std::printf("unrtf --html        could not be run\n");
-        return 1;
+    double tUnrtf = 1e30, tUnrtfFirst = 0;
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        const double t = RunToolOrFail({"unrtf", "--html", path.string()});
+        if (round == 0) tUnrtfFirst = t;
+        tUnrtf = std::min(tUnrtf, t);
     }
-    std::printf("unrtf --html        %10.4f s\n", tUnrtf);
-    std::printf("ratio unrtf / RTF_To_HTML: %.1fx (goal: at least 10x)\n", tUnrtf / tFull);
+    std::filesystem::remove(path);
+    std::printf("unrtf --html        %10.4f s, first run %.4f s\n", tUnrtf, tUnrtfFirst);
+    PrintRatio("RTF to HTML vs unrtf --html, warm", tFull, tUnrtf);
+    PrintRatio("RTF to HTML vs unrtf --html, cold", tFirst, tUnrtfFirst);
     return 0;
 }

@@ -1,8 +1,11 @@
 // Starts the editor offscreen in a fresh working area and prints
-//   - the time from the start of the process to its window shown (the first activation has
-//     run once marquee.txt appears in the working area),
-//   - the processor time it uses while idle over 10 seconds, as a share of one core.
-// Usage: bench_startup [runs]   (default 3 start-ups; the idle measure uses the last one)
+//   - the time from the start of the process to its window shown (its first activation is
+//     under way once marquee.txt appears in the working area), beside a bare Qt widgets
+//     program showing one maximised window (bare_window.cpp: "shown" appears),
+//   - the processor time the editor uses while idle over 10 seconds, as a share of one core.
+// A program whose window does not show (a message box would block it offscreen) fails it.
+// Usage: bench_startup [--quick] [runs]   (default 3 start-ups of each, alternating; the idle
+// measure uses the editor's last one; quick: one of each and 1 second of idling)
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "bench.h"
+
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kelvo::bench;
 
 namespace {
 
@@ -40,13 +45,13 @@ long long CpuTicks(pid_t pid) {
     return utime + stime;
 }
 
-pid_t Start(const fs::path& home) {
+pid_t Start(const char* program, const fs::path& home) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("KELVO_HOME", home.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        freopen("/dev/null", "w", stderr);
-        execl(KELVO_PROGRAM_FILE, KELVO_PROGRAM_FILE, static_cast<char*>(nullptr));
+        if (!freopen("/dev/null", "w", stderr)) _exit(126);
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -55,63 +60,79 @@ pid_t Start(const fs::path& home) {
 void Stop(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 50; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+}
+
+struct Program {
+    const char* name;
+    const char* file;
+    const char* marker;  // the file that appears in its home once its window is shown
+};
+
+// Starts the program in a fresh home and waits for its window; returns the time it took and
+// leaves it running.
+double StartToShown(const Program& p, const fs::path& home, pid_t& pid) {
+    fs::remove_all(home);
+    fs::create_directories(home);
+    RemoveOnFailure(home);
+    const auto t0 = Clock::now();
+    pid = Start(p.file, home);
+    while (!fs::exists(home / p.marker)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            Fail(std::string(p.name) + " ended before its window showed");
+        if (Clock::now() - t0 > std::chrono::seconds(30)) {
+            Stop(pid);
+            Fail(std::string(p.name) + ": the window was not shown within 30 s");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 1000 * SecondsSince(t0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::vector<double> shownMs;
+    const bool quick = TakeQuickFlag(argc, argv);
+    const int runs = quick ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const Program editor{"the editor", KELVO_PROGRAM_FILE, "marquee.txt"};
+    const Program bare{"the bare Qt program", KELVO_BARE_WINDOW_FILE, "shown"};
+    const fs::path home = fs::temp_directory_path() / ("kelvo_bench_" + std::to_string(getpid()));
+    std::vector<double> ours, theirs;
     pid_t last = 0;
-    fs::path lastHome;
     for (int r = 0; r < runs; ++r) {
-        const fs::path home =
-            fs::temp_directory_path() / ("kelvo_bench_" + std::to_string(getpid()) + "_" + std::to_string(r));
-        fs::remove_all(home);
-        const auto t0 = Clock::now();
-        const pid_t pid = Start(home);
-        bool shown = false;
-        while (Clock::now() - t0 < std::chrono::seconds(30)) {
-            if (fs::exists(home / "marquee.txt")) {
-                shown = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (!shown) {
-            std::printf("run %d: the window was not shown within 30 s\n", r + 1);
+        pid_t pid = 0;
+        theirs.push_back(StartToShown(bare, home, pid));
+        Stop(pid);
+        ours.push_back(StartToShown(editor, home, pid));
+        std::printf("run %d: start to window shown %.0f ms, bare Qt program %.0f ms\n", r + 1, ours.back(),
+                    theirs.back());
+        if (r + 1 < runs)
             Stop(pid);
-            return 1;
-        }
-        shownMs.push_back(ms);
-        std::printf("run %d: start to window shown %.0f ms\n", r + 1, ms);
-        if (r + 1 < runs) {
-            Stop(pid);
-            fs::remove_all(home);
-        } else {
+        else
             last = pid;
-            lastHome = home;
-        }
     }
-    std::sort(shownMs.begin(), shownMs.end());
-    std::printf("start to window shown: median %.0f ms over %d runs\n", shownMs[shownMs.size() / 2], runs);
+    std::printf("start to window shown: median %.0f ms over %d runs, bare Qt program %.0f ms\n", Median(ours),
+                runs, Median(theirs));
 
-    // Let the start-up settle, then measure 10 s of idling.
+    // Let the start-up settle, then measure the editor idling.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const long long before = CpuTicks(last);
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(quick ? 1 : 10));
     const long long after = CpuTicks(last);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double cpuSeconds = double(after - before) / double(sysconf(_SC_CLK_TCK));
-    const double share = 100.0 * cpuSeconds / seconds;
-    std::printf("idle processor use over %.1f s: %.2f%% of one core (goal: under 1%%)\n", seconds, share);
+    const double seconds = SecondsSince(t0);
     Stop(last);
-    fs::remove_all(lastHome);
+    fs::remove_all(home);
+    if (before < 0 || after < 0) Fail("the editor ended while idling");
+    const double cpuSeconds = double(after - before) / double(sysconf(_SC_CLK_TCK));
+    std::printf("idle processor use over %.1f s: %.2f%% of one core (goal: under 1%%)\n", seconds,
+                100.0 * cpuSeconds / seconds);
+    PrintRatio("start to window shown vs a bare Qt widgets program", Median(ours), Median(theirs));
     return 0;
 }

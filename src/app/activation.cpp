@@ -6,7 +6,7 @@
 
 #include "forms/forms.h"
 #include "app/shell.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "page/header_info.h"
 #include "page/wallpaper.h"
 #include "platform/events.h"
@@ -102,16 +102,47 @@ void ApplyMarqueeFile(Form1& f) {
     }
 }
 
-// Reads the page at LoadPagePath through the page reader and takes its save settings.
-void RunPageLoad() {
+// Reads the page at LoadPagePath through the page reader and takes its save settings; true
+// when the page was rebuilt.
+bool RunPageLoad() {
     State& s = S();
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
-    reader::Load_Webpage();
+    const bool loaded = reader::Load_Webpage();
     s.ExportQuietly = 0;
     s.PageModified = 1;
     reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;
+    return loaded;
+}
+
+// The restart marker of Load Webpage: the open dialog and the chosen page; true when a page
+// was loaded.
+bool AnswerLoadMarker(Form1& f) {
+    State& s = S();
+    s.PageLoadPending = 1;
+    Kill(AppPath("do_load.txt"));
+    std::string folder;
+    auto r = LineReader::Open(AppPath("DirInUse_load.txt"));
+    if (r && r->Next(folder)) f.CommonDialog1.InitDir = folder;
+    f.CommonDialog1.Filter = kOpenFilter;
+    f.CommonDialog1.CancelError = true;
+    if (!f.CommonDialog1.ShowOpen()) {
+        s.PageLoadPending = 0;
+        return false;
+    }
+    platform::EventWait(1000);
+    // Back in the working area, wherever the dialog left the current folder.
+    [[maybe_unused]] const bool back = chdir(AppPath().c_str()) == 0;
+    s.LoadPagePath = f.CommonDialog1.FileName;
+    return RunPageLoad();
+}
+
+void LoadRecoveryArchive() {
+    State& s = S();
+    s.LoadPagePath = AppPath("_output.mht");
+    s.PageLoadPending = 1;
+    RunPageLoad();
 }
 
 }  // namespace
@@ -149,31 +180,11 @@ void Form1::Form_Activate() {
     PictureGrid.setVisible(true);
     ZOrder(0);
 
-    bool loadedRecovery = false;
-    if (s.StartupDone == 0 && FileExists(AppPath("_output.mht"))) {
-        s.LoadPagePath = AppPath("_output.mht");
-        s.PageLoadPending = 1;
-        RunPageLoad();
-        loadedRecovery = true;
-    }
-    if (!loadedRecovery && FileExists(AppPath("do_load.txt"))) {
-        s.PageLoadPending = 1;
-        Kill(AppPath("do_load.txt"));
-        std::string folder;
-        auto r = LineReader::Open(AppPath("DirInUse_load.txt"));
-        if (r && r->Next(folder)) CommonDialog1.InitDir = folder;
-        CommonDialog1.Filter = kOpenFilter;
-        CommonDialog1.CancelError = true;
-        if (CommonDialog1.ShowOpen()) {
-            platform::EventWait(1000);
-            // Back in the working area, wherever the dialog left the current folder.
-            [[maybe_unused]] const bool back = chdir(AppPath().c_str()) == 0;
-            s.LoadPagePath = CommonDialog1.FileName;
-            RunPageLoad();
-        } else {
-            s.PageLoadPending = 0;
-        }
-    }
+    // Load Webpage leaves the recovery archive of the page it left: a load that is cancelled,
+    // refused or given up brings that page back, and only a page loaded replaces the archive.
+    const bool firstActivation = s.StartupDone == 0;
+    const bool loaded = FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this);
+    if (firstActivation && !loaded && FileExists(AppPath("_output.mht"))) LoadRecoveryArchive();
 
     s.PageLoadPending = 0;
     s.StartupDone = 1;

@@ -1,7 +1,7 @@
 // Help, About and the control panel's two buttons.
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "forms/wiring.h"
 #include "app/shell.h"
 #include "platform/interaction.h"

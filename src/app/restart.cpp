@@ -17,6 +17,7 @@
 #include "shared/paths.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo {
 
@@ -83,10 +84,11 @@ void UnloadTextFaces() {
 }
 
 // The clean-up; a restart unloads the text faces only once the new process has started, so
-// that an editor that has to stay keeps its page.
-void CleanUp(bool unloadTextFaces) {
+// that an editor that has to stay keeps its page. A restart for Load Webpage keeps the recovery
+// archive: the new process brings the page back from it when no other page gets loaded.
+void CleanUp(bool unloadTextFaces, bool keepRecoveryArchive = false) {
     platform::Screen::setMousePointer(platform::vbHourglass);
-    Kill(AppPath("_output.mht"));
+    if (!keepRecoveryArchive) Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
     if (unloadTextFaces) UnloadTextFaces();
     Restore_Clipboard_From_Files();
@@ -117,7 +119,11 @@ void Restart_Program() {
         StayWithThePage();
         return;
     }
-    CleanUp(false);
+    // Load leaves the recovery page of the page as it is now, header texts included, for the new
+    // process to bring back when no other page gets loaded.
+    const bool load = S().PageLoadPending == 1;
+    if (load) snapshots::Write_Recovery_Archive(Forms().Form1());
+    CleanUp(false, load);
     // The new process works in the same working area, however this one found it.
     setenv("KELVO_HOME", AppPath().c_str(), 1);
     if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {

@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "app/shell.h"
+#include "canvas/procedures.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
@@ -90,24 +91,22 @@ void InstallHelpFile() {
     if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
 }
 
-void EmptyFolder(const std::string& folder) {
-    MkDir(folder);
-    Kill(JoinPath(folder, "*.*"));
-}
-
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and
-// the folder itself; a folder that still holds something else stays.
+// the folder itself; a folder that still holds something else stays. Links are never followed:
+// a link in the place of a snapshot folder or of one of its subfolders just goes.
 void ResetSnapshots(Form1& f) {
     const std::string snapshots = AppPath("snapshots");
-    MkDir(snapshots);
+    MakeOwnFolder(snapshots);
     if (!f.Dir1.setPath(snapshots)) return;
     f.Dir1.Refresh();
     std::vector<std::string> folders;
     for (int i = 0; i < f.Dir1.ListCount(); ++i) folders.push_back(f.Dir1.List(i));
     for (const std::string& p : folders) {
-        Kill(JoinPath(p, "*.*"));
-        for (const char* sub : kSnapshotSubfolders) Kill(JoinPath(p, sub, "*.*"));
-        for (const char* sub : kSnapshotSubfolders) RmDir(JoinPath(p, sub));
+        EmptyFolder(p);
+        for (const char* sub : kSnapshotSubfolders) {
+            EmptyFolder(JoinPath(p, sub));
+            RmDir(JoinPath(p, sub));
+        }
         RmDir(p);
     }
 }
@@ -166,7 +165,12 @@ void Form1::Form_Load() {
 }
 
 void Form1::Form_Resize() {
-    if (WindowState() != platform::vbMinimized) setWindowState(platform::vbMaximized);
+    if (WindowState() == platform::vbMinimized) return;
+    setWindowState(platform::vbMaximized);
+    // The window system places and sizes the window after it is shown (maximised, restored,
+    // moved to another screen): once the activation has laid the canvas out, every new size
+    // is laid out again.
+    if (S().SavedFormWidth > 0) canvas::Layout_Scroll_Bars();
 }
 
 void Form1::Form_GotFocus() {

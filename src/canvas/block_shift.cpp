@@ -8,7 +8,7 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "platform/events.h"
 #include "platform/interaction.h"

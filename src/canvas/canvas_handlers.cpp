@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "canvas/overlay.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"

@@ -1,11 +1,12 @@
-// Freezing the window into the overlay: a screenshot of the active window (its outer size,
-// title and menu bars included) goes through the clipboard into PictureWindowCapture, and the
-// band below the chrome is painted into PictureFake at the window's top-left.
+// Freezing the window into the overlay: an image of the active window (its outer size, title
+// and menu bars included) is taken into PictureWindowCapture, and the band below the chrome is
+// painted into PictureFake at the window's top-left. The image is taken directly, so the system
+// clipboard keeps what the user or the element clipboard put there.
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
-#include "platform/clipboard.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
+#include "platform/form.h"
 #include "shared/state.h"
 
 namespace kelvo::canvas {
@@ -23,13 +24,13 @@ CaptureBand Client_Band(const State& s) {
     return {570, s.SavedFormHeight - 390};
 }
 
-// The single dispatches only let the window catch up; they never idle-wait, so a block shift
-// that captures once per moved element does not slow down by the idle wait each time.
-void Take_Window_Screenshot() {
-    platform::Clipboard::Clear();
+// The dispatch only lets the window catch up; it never idle-waits, so a block shift that
+// captures once per moved element does not slow down by the idle wait each time. Empty when no
+// window of the program is active.
+platform::Picture Take_Window_Screenshot() {
     platform::DoEventsNoWait();
-    platform::PrintScreenActiveWindow();
-    platform::DoEventsNoWait();
+    const platform::Form* active = platform::Form::ActiveForm();
+    return active ? active->CaptureWindow() : platform::Picture();
 }
 
 }  // namespace
@@ -37,12 +38,11 @@ void Take_Window_Screenshot() {
 void Capture_Canvas_To_PictureFake() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    Take_Window_Screenshot();
+    const platform::Picture shot = Take_Window_Screenshot();
 
     platform::PictureBox& capture = f.PictureWindowCapture;
     capture.Move(capture.Left(), capture.Top(), s.SavedFormWidth, s.SavedFormHeight);
-    // Without a picture on the clipboard the capture keeps what it held before.
-    const platform::Picture shot = platform::Clipboard::GetData();
+    // Without an active window the capture keeps what it held before.
     if (!shot.empty()) capture.PaintPicture(shot, 0, 0);
 
     const CaptureBand band = Client_Band(s);

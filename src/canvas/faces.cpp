@@ -5,7 +5,7 @@
 #include "canvas/faces.h"
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Element faces: the tint states of text faces, the hover state of hotspots, picture
-// backgrounds. The procedures are declared in canvas_b.h.
+// backgrounds. The procedures are declared in procedures.h.
 //
 // The rich-text editors of text elements (RTBReal) belong to content editing, which fills in
 // TextEditors() when it is installed; the canvas reaches them only through it (tests put their

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/state.h"
 

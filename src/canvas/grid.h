@@ -1,5 +1,5 @@
 #pragma once
-// The grid on the canvas and the four snaps to it. The procedures are declared in canvas_b.h;
+// The grid on the canvas and the four snaps to it. The procedures are declared in procedures.h;
 // this header holds the grid's constants for the code and tests that draw or check it.
 
 #include "platform/vb.h"

@@ -1,12 +1,14 @@
 // The canvas keyboard, seen by the main window before the focused control: Delete removes the
 // current element with its files, Esc or Insert drop a held element, F2 shows or hides the
-// control panel.
+// control panel. Delete and Insert typed into a text box or a list stay that box's own; with a
+// tool armed, Delete, Esc and Insert give the tool up.
 
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
+#include "canvas/palette.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
@@ -34,6 +36,14 @@ std::vector<std::string> Picture_Files_Of_Index(const std::string& picturesFolde
 }
 
 namespace {
+
+// A key typed into a box that edits with keys (a text box of a dialog, tray or panel, a label,
+// a list, a text being edited) belongs to that box: Delete and Insert edit it, not the canvas.
+bool Editing_Key_Of_A_Box(const Form1& f, int KeyCode) {
+    if (KeyCode != kKeyDelete && KeyCode != kKeyInsert) return false;
+    const pf::Control* source = f.KeySource();
+    return source && source->TakesEditingKeys();
+}
 
 // While a text element is being edited, Delete belongs to its text.
 bool Text_Being_Edited(Form1& f) {
@@ -124,6 +134,13 @@ void Form1::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
     namespace cv = kelvo::canvas;
     // The key being handled has not reached its control yet: the keys typed after it stay queued.
     pf::DoEventsExceptInput();
+    if (cv::Editing_Key_Of_A_Box(*this, KeyCode)) return;
+    // With a tool armed nothing is selected to delete or held to drop: the key gives it up.
+    if (S().DrawArmed == 1 && S().GestureActive != 1 &&
+        (KeyCode == cv::kKeyDelete || KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert)) {
+        cv::Disarm_Tool(*this);
+        return;
+    }
     if (KeyCode == cv::kKeyDelete)
         cv::Delete_Current_Element(*this);
     else if (KeyCode == cv::kKeyEsc || KeyCode == cv::kKeyInsert)

@@ -3,7 +3,7 @@
 // before a gesture, a palette tool or a clipboard key.
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "platform/interaction.h"
 #include "shared/state.h"

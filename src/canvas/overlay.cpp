@@ -9,8 +9,8 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -421,6 +421,19 @@ void Create_Drawn_Element(Form1& f) {
     }
 }
 
+void Release_Draw_Mode(Form1& f) {
+    State& s = S();
+    Show_Fake_At_Outline(f, s.ElementKind);
+    Show_All_Elements();
+    Create_Drawn_Element(f);
+    if (f.SnapToGridDraw.Checked()) Snap_Drawn_Element_To_Grid();
+    Tear_Down_Draw(f);
+    if (s.BlockShiftRunning != 1) f.ControlPanel.setVisible(true);
+    snapshots::Take_Snapshot();
+}
+
+}  // namespace
+
 void Tear_Down_Draw(Form1& f) {
     State& s = S();
     f.setMousePointer(pf::vbArrow);
@@ -438,18 +451,6 @@ void Tear_Down_Draw(Form1& f) {
     f.PictureFake.setVisible(false);
 }
 
-void Release_Draw_Mode(Form1& f) {
-    State& s = S();
-    Show_Fake_At_Outline(f, s.ElementKind);
-    Show_All_Elements();
-    Create_Drawn_Element(f);
-    if (f.SnapToGridDraw.Checked()) Snap_Drawn_Element_To_Grid();
-    Tear_Down_Draw(f);
-    if (s.BlockShiftRunning != 1) f.ControlPanel.setVisible(true);
-    snapshots::Take_Snapshot();
-}
-
-}  // namespace
 }  // namespace kelvo::canvas
 
 namespace kelvo {
@@ -493,7 +494,9 @@ void Form1::PictureFake_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, floa
         s.DragMoving = 0;
         return;
     }
-    if (s.DrawArmed != 1) return;
+    // A release without a press on the overlay draws nothing: the second click of a double-click
+    // on a tool arrives here as a release alone (its press made the double-click).
+    if (s.DrawArmed != 1 || s.DragDrawing != 1) return;
     cv::Release_Draw_Mode(*this);
 }
 

@@ -43,4 +43,9 @@ platform::Control* Current_Element(Form1& f, const std::string& kind);
 // The overlay's fake control of `kind`; nullptr for another kind.
 platform::Control* Fake_Control(Form1& f, const std::string& kind);
 
+// Ends draw mode: the drag flags, ElementKind and DrawArmed cleared, the arrow pointers, the
+// outline and the overlay taken down, the scroll bars and the File, Preview and Options menus
+// given back.
+void Tear_Down_Draw(Form1& f);
+
 }  // namespace kelvo::canvas

@@ -6,8 +6,9 @@
 
 #include "forms/forms.h"
 #include "snapshots/undo_menus.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
+#include "canvas/overlay.h"
 #include "platform/interaction.h"
 #include "shared/state.h"
 
@@ -137,6 +138,16 @@ void Arm_Tool(Form1& f, Tool tool) {
     if (tool == Tool::Label) f.Shape1.setVisible(true);
     s.DrawArmed = 1;
     Capture_Canvas_To_PictureFake();
+}
+
+void Disarm_Tool(Form1& f) {
+    const State& s = S();
+    if (s.DrawArmed != 1 || s.GestureActive == 1) return;
+    Hide_Panel_And_Outlines(f);
+    Tear_Down_Draw(f);
+    snapshots::Show_Undo_Menus();
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
 }
 
 }  // namespace kelvo::canvas

@@ -17,4 +17,9 @@ enum class Tool { Text, Picture, Hotspot, Label };
 // members of the kind are in use.
 void Arm_Tool(Form1& f, Tool tool);
 
+// Gives up an armed tool before anything is drawn (a band being drawn is dropped): the overlay
+// and outlines come down, the palette, scroll bars and menus come back, nothing is stored. Does
+// nothing unless a tool is armed and no element is held.
+void Disarm_Tool(Form1& f);
+
 }  // namespace kelvo::canvas

@@ -4,8 +4,8 @@
 
 #include "forms/forms.h"
 #include "snapshots/undo_menus.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
 

@@ -53,6 +53,12 @@ bool Save_Temp_PNG();
 // Form1.chkProgressive; hides Form1.PictureJPGOptions. Messages on failure, as the user saw them.
 bool Do_JPG_Save();
 
+// The PNG at path decoded into f.PicturePreview over the key colour, at the picture's own size
+// (the box's frame added), and copied into f.PicturePreviewCutout at that size: how the preview,
+// the page reader and the snapshot rebuild show a PNG. False, with nothing said, when the file is
+// no PNG, is larger than the canvas (checked before anything is decoded) or fails to decode.
+bool Draw_Preview(Form3& f, const std::string& path);
+
 // Connects the chooser's handlers of f (not those of the save tray).
 void Install(Form3& f);
 

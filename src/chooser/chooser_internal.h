@@ -2,9 +2,11 @@
 // Helpers shared by the chooser's files (not for other subsystems).
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "codecs/cgdiplus.h"
+#include "platform/picture.h"
 
 namespace kelvo {
 class Form1;
@@ -23,6 +25,10 @@ codecs::cGdiPlus& Gdip();
 void ReleaseGdip();
 // File, Preview, Options and the undo menus enabled again.
 void Enable_Main_Menus(Form1& f);
+// The picture at path as the platform loads it; the copy the preview loaded when the file is
+// unchanged since. keep: kept for the next call (the preview), otherwise let go (Select Pic).
+std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep);
+void Forget_Chosen_Picture();
 // The PNG preview into PicturePreview / PicturePreviewCutout / Image1; false after the refusal.
 bool Preview_Png(Form3& f);
 

@@ -117,7 +117,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     const std::string staged = AppPath("wallpaper_import.tmp");
     s.ChosenFilePath = s.WallpaperFileName;
     const bool copied = FileCopy(s.WallpaperFileName, staged);
-    for (const std::string& old : ListFiles(folder)) KillFile(JoinPath(folder, old));
+    EmptyFolder(folder);
     if (copied) {
         std::error_code ec;
         fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);
@@ -139,10 +139,13 @@ struct SavedSize {
     float width = 0, height = 0;
 };
 
-void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSize saved) {
-    if (main.PictureAutosize.Checked()) return;
+void Restore_Size(platform::PictureBox& el, SavedSize saved) {
     el.setWidth(saved.width);
     el.setHeight(saved.height);
+}
+
+void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSize saved) {
+    if (!main.PictureAutosize.Checked()) Restore_Size(el, saved);
 }
 
 std::string Element_File(const std::string& name, const std::string& ext) {
@@ -157,24 +160,23 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     State& s = S();
     platform::PictureBox& preview = f.PicturePreview;
     if (reader) {
+        // Decoded as the preview does, at the picture's own size: a box sized like the element
+        // would cut the frame's width off the picture at every load.
         s.PngSourcePath = s.ChosenFilePath;
-        codecs::PictureBoxSurface surface(preview);
-        codecs::LoadPNG& png = codecs::PngLoader();
-        png.PicBox(&surface);
-        png.SetToBkgrnd(1, 0, 0);
-        png.BackgroundPicture(&surface);
-        png.SetAlpha(true);
-        png.SetTrans(true);
-        try {
-            png.OpenPNG(s.ChosenFilePath);
-        } catch (const codecs::DecodeError&) {
-            // The element keeps the picture it had; the page reader goes on with the next.
+        if (!Draw_Preview(f, s.ChosenFilePath)) {
+            // The file stays in pictures/; the element shows nothing rather than another picture,
+            // and the page reader goes on with the next.
+            s.ConvertedPngPending = 0;
+            Unload_Chooser();
+            platform::Screen::setMousePointer(platform::vbDefault);
+            return;
         }
     }
     preview.setPicture(preview.Image());
     el.setAutoSize(false);
     preview.Refresh();
-    el.setPicture(preview.Image());
+    // The element takes its size before the picture: a picture set into a smaller box and the box
+    // grown afterwards would show the box's colour where the rest of the picture belongs.
     if (convertedPng && !reader) {
         // The box holds the converted BMP at its own size.
         el.setWidth(preview.picture().WidthTwips());
@@ -183,6 +185,7 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
         el.setWidth(f.PicturePreviewCutout.Width());
         el.setHeight(f.PicturePreviewCutout.Height());
     }
+    el.setPicture(preview.Image());
     if (!convertedPng) {
         const std::string target =
             Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");
@@ -193,6 +196,8 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     s.ConvertedPngPending = 0;
     Unload_Chooser();
     if (convertedPng && main.PictureAutosize.Checked()) el.setAutoSize(true);
+    // A loaded page keeps the size it stored for the picture, whatever the picture's own size.
+    if (reader) Restore_Size(el, saved);
     Final_Steps(main);
 }
 
@@ -227,7 +232,7 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
 
     std::optional<platform::Picture> pic;
     if (s.ConvertExtension != ".png") {
-        pic = platform::LoadPicture(s.ChosenFilePath);
+        pic = Load_Chosen_Picture(s.ChosenFilePath, false);
         if (!pic) {
             el.setAutoSize(autoSizeBefore);
             return Refuse_Picture();
@@ -244,7 +249,10 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         return Show_Png_Picture(f, main, el, again, reader, true);
     }
     el.setPicture(*pic);
-    Restore_Size_Unless_Autosize(main, el, saved);
+    if (reader)
+        Restore_Size(el, saved);
+    else
+        Restore_Size_Unless_Autosize(main, el, saved);
     Unload_Chooser();
     Final_Steps(main);
 }

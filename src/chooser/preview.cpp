@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -75,12 +76,47 @@ bool Draw_Png(platform::PictureBox& box, const std::string& path, PixelSize size
     return png.ErrorNumber() == 0 && png.Width() == size.width && png.Height() == size.height;
 }
 
+// The picture the preview loaded, kept for Select Pic of the same file unchanged.
+struct ChosenPicture {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type stamp{};
+    platform::Picture picture;
+};
+std::optional<ChosenPicture>& Chosen() {
+    static std::optional<ChosenPicture> chosen;
+    return chosen;
+}
+
+bool Stamp_Of(const std::string& path, std::uintmax_t& size, std::filesystem::file_time_type& stamp) {
+    std::error_code ec, ec2;
+    size = std::filesystem::file_size(path, ec);
+    stamp = std::filesystem::last_write_time(path, ec2);
+    return !ec && !ec2;
+}
+
 }  // namespace
+
+std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep) {
+    auto& chosen = Chosen();
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type stamp{};
+    const bool stamped = Stamp_Of(path, size, stamp);
+    std::optional<platform::Picture> pic;
+    if (chosen && stamped && chosen->path == path && chosen->size == size && chosen->stamp == stamp)
+        pic = chosen->picture;
+    else
+        pic = platform::LoadPicture(path);
+    chosen.reset();
+    if (keep && pic && stamped) chosen = ChosenPicture{path, size, stamp, *pic};
+    return pic;
+}
+
+void Forget_Chosen_Picture() { Chosen().reset(); }
 
 // The picture's size comes from its header and the decoder, so nothing is clipped or cut short;
 // a picture larger than the canvas is refused before it is decoded.
-bool Preview_Png(Form3& f) {
-    State& s = S();
+bool Draw_Preview(Form3& f, const std::string& path) {
     const Form1& main = Forms().Form1();
     platform::PictureBox& box = f.PicturePreview;
     box.setPicture(platform::Picture());
@@ -88,26 +124,29 @@ bool Preview_Png(Form3& f) {
     box.setBackColor(platform::Color(PreviewKeyColour));
     box.setPicture(platform::Picture());
 
-    const auto size = Png_Header_Size(s.ChosenFilePath);
+    const auto size = Png_Header_Size(path);
     if (!size || float(size->width) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
-        float(size->height) * platform::TwipsPerPixel > main.PictureGrid.Height()) {
-        Refuse_Png(f);
+        float(size->height) * platform::TwipsPerPixel > main.PictureGrid.Height())
         return false;
-    }
     const float widthTwips = float(size->width * platform::TwipsPerPixel);
     const float heightTwips = float(size->height * platform::TwipsPerPixel);
     const float frame = float(2 * Frame_Px(box) * platform::TwipsPerPixel);
     box.setWidth(widthTwips + frame);
     box.setHeight(heightTwips + frame);
-    if (!Draw_Png(box, s.ChosenFilePath, *size)) {
-        Refuse_Png(f);
-        return false;
-    }
+    if (!Draw_Png(box, path, *size)) return false;
     box.setPicture(box.Image());
     box.setBackColor(platform::vbWindowBackground);
     f.PicturePreviewCutout.setWidth(widthTwips);
     f.PicturePreviewCutout.setHeight(heightTwips);
     f.PicturePreviewCutout.setPicture(box.picture());
+    return true;
+}
+
+bool Preview_Png(Form3& f) {
+    if (!Draw_Preview(f, S().ChosenFilePath)) {
+        Refuse_Png(f);
+        return false;
+    }
     f.Image1.setPicture(f.PicturePreviewCutout.picture());
     platform::Screen::setMousePointer(platform::vbDefault);
     return true;
@@ -130,7 +169,7 @@ void Form3::File1_MouseDown(int /*Button*/, int /*Shift*/, float /*X*/, float /*
     s.PngSourcePath = s.ChosenFilePath;
     if (ch::LastFourLower(s.ChosenFilePath) != ".png") {
         // A file that is no picture leaves the preview as it was; Select Pic decides.
-        if (auto pic = platform::LoadPicture(s.ChosenFilePath)) Image1.setPicture(*pic);
+        if (auto pic = ch::Load_Chosen_Picture(s.ChosenFilePath, true)) Image1.setPicture(*pic);
         platform::Screen::setMousePointer(platform::vbDefault);
         return;
     }

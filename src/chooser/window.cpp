@@ -1,7 +1,6 @@
 // The chooser window: its lifecycle, the folder lists and remembered folders, the file filters,
 // Cancel and Esc, the double-click and the new-subfolder tray.
 
-#include "app/shell.h"
 #include "chooser/chooser.h"
 #include "chooser/chooser_internal.h"
 #include "forms/forms.h"
@@ -95,7 +94,10 @@ void Load_Chooser_Folder() {
     f.File2.setPath(folder);
 }
 
-void Restore_Chooser_Folder() { Load_Chooser_Folder(); }
+void Restore_Chooser_Folder() {
+    Forget_Chosen_Picture();
+    Load_Chooser_Folder();
+}
 
 }  // namespace kelvo::chooser
 
@@ -109,11 +111,14 @@ void Form3::Form_Activate() { Image1.setPicture(platform::Picture()); }
 
 void Form3::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
     if (KeyCode != 27) return;
-    const bool saveTray = Caption() == ch::SaveCaption;
+    // Esc leaves the save tray as its Cancel does: the menus come back and the save's follow-ups
+    // (a restart, the quit, a page load) are dropped with it.
+    if (Caption() == ch::SaveCaption) {
+        CommandSaveWebCancel_Click();
+        return;
+    }
     ch::Restore_Chooser_Folder();
     Hide();
-    // Closing the save tray opened after Load withdraws the page load as well.
-    if (saveTray) app::Leave_Page_Load_Mode();
 }
 
 void Form3::Drive1_Change() {

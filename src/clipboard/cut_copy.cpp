@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_internal.h"
 #include "forms/forms.h"

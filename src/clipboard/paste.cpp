@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_internal.h"
@@ -224,6 +224,11 @@ void Paste_Text_On_Canvas(Form1& f) {
 std::optional<pf::Picture> Clipboard_Picture() {
     pf::Picture pic = pf::Clipboard::GetData();
     if (pic.empty()) return std::nullopt;
+    // A picture larger than the canvas is refused as the chooser refuses one: stored and converted,
+    // it could not be shown again.
+    const Form1& f = Forms().Form1();
+    if (pic.WidthTwips() > f.PictureGrid.Width() || pic.HeightTwips() > f.PictureGrid.Height())
+        return std::nullopt;
     return pic;
 }
 

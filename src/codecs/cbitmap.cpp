@@ -66,7 +66,9 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
     auto img = std::make_unique<PixelImage>();
     img->width = width;
     img->height = height;
-    img->pixels.resize(size_t(width) * size_t(height));
+    // Built row by row through one row buffer, so the picture's pixels are written once.
+    img->pixels.reserve(size_t(width) * size_t(height));
+    std::vector<uint32_t> row(static_cast<size_t>(width));
     uint32_t table[256] = {};
     const size_t used = info.header.biClrUsed ? std::min<size_t>(info.header.biClrUsed, info.colours.size())
                                               : info.colours.size();
@@ -75,7 +77,7 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
                    info.colours[k].blue;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* src = rows + (topDown ? y : height - 1 - y) * stride;
-        uint32_t* dst = img->pixels.data() + size_t(y) * size_t(width);
+        uint32_t* dst = row.data();
         switch (bpp) {
             case 1:
                 for (int32_t x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
@@ -98,6 +100,7 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
             default:
                 return;
         }
+        img->pixels.insert(img->pixels.end(), row.begin(), row.end());
     }
     m.pending = std::move(img);
 }
@@ -121,6 +124,11 @@ BitmapInfo& Info(int bitsPerPixel) {
 }
 
 const PixelImage* Pending() { return M().pending.get(); }
+
+void CreateFromPixels(PixelImage&& picture, int16_t topDown) {
+    Describe(M().info24, picture.width, picture.height, topDown, 0);
+    M().pending = std::make_unique<PixelImage>(std::move(picture));
+}
 
 void GreyPalette1Bit(int16_t mode) {
     auto& t = M().info1.colours;
@@ -238,8 +246,8 @@ void DrawToPicture(int32_t width, int32_t height, PictureSurface* target, int16_
         }
     }
     if (m.pending) {
-        if (keepSize)
-            target->DrawPixels(*m.pending, x, y, m.pending->width, m.pending->height);
+        if (keepSize || (destW == m.pending->width && destH == m.pending->height))
+            target->DrawPixels(std::move(*m.pending), x, y);
         else
             target->DrawPixels(*m.pending, x, y, destW, destH);
         m.pending.reset();

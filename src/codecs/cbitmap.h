@@ -41,6 +41,9 @@ BitmapInfo& Info(int bitsPerPixel);
 
 // The pending bitmap (DibHandle); null when there is none.
 const PixelImage* Pending();
+// A picture made elsewhere becomes the pending bitmap, as CreateDIB24 (mode 1) would have made it
+// from its rows.
+void CreateFromPixels(PixelImage&& picture, int16_t topDown);
 
 void GreyPalette1Bit(int16_t mode);
 void Palette1Bit(const std::vector<uint8_t>& palette);

@@ -6,6 +6,10 @@
 
 #include "decode_error.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvo::codecs {
 
 namespace {
@@ -155,13 +159,106 @@ bool BuildTable(const uint8_t* lengths, unsigned count, int rootBits, uint32_t (
     return true;
 }
 
-class Decoder {
-public:
-    Decoder(const uint8_t* in, size_t inLength, uint8_t* out, size_t capacity, bool extended)
-        : begin_(in), p_(in), end_(in + inLength), out_(out), capacity_(capacity), extended_(extended) {}
+// What a compressed block's decoding ended with.
+enum class BlockEnd { Done, Stopped, Suspended };
 
-    size_t pos = 0;
+// Room a symbol may need in the output: the longest match and the eight-byte copies' overrun.
+constexpr size_t kSymbolRoom = 258 + 8;
+// Back-references reach at most this far (distance symbols 30 and 31 included).
+constexpr size_t kHistory = 65536;
+// A streamed inflate's window: the history, then the bytes made between two hand-overs.
+constexpr size_t kStreamChunk = size_t(1) << 18;
+constexpr size_t kWindowSize = kHistory + kStreamChunk;
+// A streamed inflate's input buffer, for input that comes in pieces. A block starts with at least
+// kBlockInput bytes at hand (its header, its code lengths, a whole stored block); a symbol with kSymbolInput.
+constexpr size_t kInputSize = size_t(1) << 19;
+constexpr size_t kBlockInput = 65536 + 64;
+constexpr size_t kSymbolInput = 16;
+constexpr size_t kLookBehind = 8;  // bytes kept before the read position: a stored block goes back to them
+
+}  // namespace
+
+class Inflater::Decoder {
+public:
+    // out holds output indices [0, limit); logical positions (what capacity and distances count) are
+    // base + index. streaming: the output is a window that Slide moves on, so decoding may stop at a
+    // symbol to let the caller take the bytes made.
+    Decoder(const uint8_t* in, size_t inLength, uint8_t* out, size_t limit, size_t capacity, bool extended,
+            bool streaming)
+        : begin_(in),
+          p_(in),
+          end_(in + inLength),
+          total_(inLength),
+          out_(out),
+          limit_(limit),
+          capacity_(capacity),
+          extended_(extended),
+          streaming_(streaming) {}
+
+    size_t pos = 0;        // next output index
+    size_t base = 0;       // logical position of out[0]
     bool stopped = false;  // the copy limit ended decoding of the whole stream
+
+    size_t Logical() const { return base + pos; }
+    void SetOutput(uint8_t* out, size_t limit, size_t capacity) {
+        out_ = out;
+        limit_ = limit;
+        capacity_ = capacity;
+    }
+    size_t InputLeft() const { return size_t(end_ - p_); }
+    // More input than the buffer holds is still to come.
+    bool MoreInput() const { return inBase_ + size_t(end_ - begin_) < total_; }
+    bool NeedsInput(size_t n) const { return MoreInput() && InputLeft() < n; }
+
+    // Input in pieces: buf (capacity cap) holds the input from logical position inBase_ on; total is the
+    // whole input's length.
+    void TakeInput(uint8_t* buf, size_t length, size_t total) {
+        begin_ = p_ = buf;
+        end_ = buf + length;
+        total_ = total;
+    }
+    // Moves the unread input (and a few bytes before it) to the buffer's start and fills the rest from
+    // source.
+    void Replenish(uint8_t* buf, size_t cap, const std::function<size_t(uint8_t*, size_t)>& source) {
+        const size_t behind = std::min(kLookBehind, size_t(p_ - begin_));
+        const uint8_t* from = p_ - behind;
+        const size_t keep = size_t(end_ - from);
+        const size_t read = size_t(p_ - begin_) - behind;
+        std::memmove(buf, from, keep);
+        inBase_ += read;
+        begin_ = buf;
+        p_ = buf + behind;
+        size_t have = keep;
+        while (have < cap && inBase_ + have < total_) {
+            const size_t n = source(buf + have, std::min(cap - have, total_ - inBase_ - have));
+            if (n == 0) {
+                total_ = inBase_ + have;  // the source ended early: that is the input's end
+                break;
+            }
+            have += n;
+        }
+        end_ = buf + have;
+    }
+    // Up to n input bytes from logical position at, as far as the buffer holds them.
+    size_t BufferedAt(size_t at, uint8_t* to, size_t n) const {
+        if (at < inBase_) return 0;
+        const size_t off = at - inBase_, held = size_t(end_ - begin_);
+        if (off >= held) return 0;
+        n = std::min(n, held - off);
+        std::memcpy(to, begin_ + off, n);
+        return n;
+    }
+    size_t WindowRoom() const { return limit_ - pos; }
+
+    // Keeps the last kHistory bytes at the window's start; returns how far the bytes moved.
+    size_t Slide() {
+        const size_t keep = std::min(pos, kHistory);
+        const size_t shift = pos - keep;
+        if (shift) std::memmove(out_, out_ + shift, keep);
+        base += shift;
+        pos = keep;
+        return shift;
+    }
 
     void Refill() {
         if (end_ - p_ >= 8) {
@@ -200,15 +297,15 @@ public:
 
     size_t LogicalPosition() const {
         unsigned real = count_ > pad_ ? count_ - pad_ : 0;
-        return size_t(p_ - begin_) - real / 8;
+        return inBase_ + size_t(p_ - begin_) - real / 8;
     }
 
     // Stored block: whole buffered bytes go back to the input; the rest of the current byte is dropped.
+    // A streaming caller leaves room for the longest stored block first.
     int32_t Stored(int32_t result) {
         size_t pos0 = LogicalPosition();
-        size_t inLength = size_t(end_ - begin_);
-        if (pos0 + 4 >= inLength) return kInflateBadBlock;
-        p_ = begin_ + pos0;
+        if (pos0 + 4 >= total_) return kInflateBadBlock;
+        p_ = begin_ + (pos0 - inBase_);
         bits_ = 0;
         count_ = 0;
         pad_ = 0;
@@ -216,24 +313,59 @@ public:
         unsigned nlen = p_[2] | (p_[3] << 8);
         p_ += 4;
         if (len != (~nlen & 0xFFFF)) result = kInflateBadStoredLen;
-        if (len > size_t(end_ - p_) || pos + len > capacity_) return kInflateBadBlock;
+        if (len > size_t(end_ - p_) || Logical() + len > capacity_ || len > WindowRoom())
+            return kInflateBadBlock;
         std::memcpy(out_ + pos, p_, len);
         pos += len;
         p_ += len;
         return result;
     }
 
-    // Decodes one compressed block; returns false when decoding of the stream ended early.
-    bool Block(const Inflater::Tables& t) {
+    // Copies a match of length bytes from dist back; the output has room for length + 8 bytes.
+    static void CopyMatch(uint8_t* dst, size_t dist, size_t length) {
+        const uint8_t* src = dst - dist;
+        uint8_t* stop = dst + length;
+        if (dist >= 16) {
+            do {
+                std::memcpy(dst, src, 16);
+                dst += 16;
+                src += 16;
+            } while (dst < stop);
+        } else if (dist >= 8) {
+            do {
+                std::memcpy(dst, src, 8);
+                dst += 8;
+                src += 8;
+            } while (dst < stop);
+        } else if (dist == 1) {
+            std::memset(dst, *src, length);
+        } else {
+            // A short period: its first repeats byte by byte, then whole multiples of it eight at a time.
+            const size_t period = dist * ((8 + dist - 1) / dist);
+            const size_t head = std::min(length, period);
+            for (size_t i = 0; i < head; ++i) dst[i] = src[i];
+            dst += head;
+            while (dst < stop) {
+                std::memcpy(dst, dst - period, 8);
+                dst += 8;
+            }
+        }
+    }
+
+    // Decodes a compressed block: Done at its end, Stopped when decoding of the stream ended early,
+    // Suspended (streaming only) when the window is full at a symbol's start.
+    BlockEnd Block(const Inflater::Tables& t) {
         const uint32_t* lt = t.litlen.data();
         const uint32_t* dt = t.dist.data();
         const uint64_t lmask = (uint64_t(1) << t.litBits) - 1;
         const uint64_t dmask = (uint64_t(1) << t.distBits) - 1;
         uint8_t* out = out_;
-        const size_t cap = capacity_;
+        // The fast path runs while a whole symbol fits both in the window and under the capacity.
+        const size_t capIndex = capacity_ - base;
+        const size_t fastEnd = std::min(limit_, capIndex);
         for (;;) {
             // Fast path: plenty of input, room for the longest match, no deflate64 lengths.
-            while (!extended_ && end_ - p_ >= 8 && cap - pos >= 258 + 8) {
+            while (!extended_ && end_ - p_ >= 8 && pos + kSymbolRoom <= fastEnd) {
                 Refill();  // at least 56 bits: a length code, its extra bits, a distance code and its extra
                            // bits
                 uint32_t e = lt[bits_ & lmask];
@@ -257,7 +389,7 @@ public:
                     continue;
                 }
                 if (e & kEndOrBad) {
-                    if (e == (kEndOrBad | (e & 0x1F))) return true;
+                    if (e == (kEndOrBad | (e & 0x1F))) return BlockEnd::Done;
                     Raise("inflate: invalid literal/length symbol");
                 }
                 unsigned extra = (e >> 8) & 0xFF;
@@ -273,23 +405,13 @@ public:
                 unsigned dextra = (d >> 8) & 0xFF;
                 size_t dist = (d >> 16) + (bits_ & ((uint64_t(1) << dextra) - 1));
                 Drop(dextra);
-                if (dist > pos) Raise("inflate: distance before the start of the output");
-                uint8_t* dst = out + pos;
-                const uint8_t* src = dst - dist;
-                uint8_t* stop = dst + length;
-                if (dist >= 8) {
-                    do {
-                        std::memcpy(dst, src, 8);
-                        dst += 8;
-                        src += 8;
-                    } while (dst < stop);
-                } else if (dist == 1) {
-                    std::memset(dst, *src, length);
-                } else {
-                    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
-                }
+                if (dist > base + pos) Raise("inflate: distance before the start of the output");
+                CopyMatch(out + pos, dist, length);
                 pos += length;
             }
+
+            if (streaming_ && (WindowRoom() < kSymbolRoom || NeedsInput(kSymbolInput)))
+                return BlockEnd::Suspended;
 
             // Careful path near the ends of the input and the output.
             Refill();
@@ -301,12 +423,12 @@ public:
             Drop(e & 0x1F);
             CheckPadding();
             if (e & kLiteral) {
-                if (pos >= cap) Raise("inflate: output full");
+                if (Logical() >= capacity_) Raise("inflate: output full");
                 out[pos++] = uint8_t(e >> 16);
                 continue;
             }
             if (e & kEndOrBad) {
-                if (e == (kEndOrBad | (e & 0x1F))) return true;
+                if (e == (kEndOrBad | (e & 0x1F))) return BlockEnd::Done;
                 Raise("inflate: invalid literal/length symbol");
             }
             unsigned extra = (e >> 8) & 0xFF;
@@ -322,13 +444,13 @@ public:
             CheckPadding();
             if (d & kEndOrBad) Raise("inflate: invalid distance symbol");
             size_t dist = (d >> 16) + ReadBits(int((d >> 8) & 0xFF));
-            if (dist > pos) Raise("inflate: distance before the start of the output");
+            if (dist > base + pos) Raise("inflate: distance before the start of the output");
             for (size_t i = 0; i < length; ++i) {
-                if (pos >= cap) {
+                if (Logical() >= capacity_) {
                     // Past the output's last index: the last byte is given up and the stream ends here.
-                    pos = cap - 1;
+                    pos = capIndex - 1;
                     stopped = true;
-                    return false;
+                    return BlockEnd::Stopped;
                 }
                 out[pos] = out[pos - dist];
                 ++pos;
@@ -383,13 +505,19 @@ private:
     const uint8_t* begin_;
     const uint8_t* p_;
     const uint8_t* end_;
+    size_t inBase_ = 0;  // logical position of begin_ in the input
+    size_t total_;       // the whole input's length
     uint64_t bits_ = 0;
     unsigned count_ = 0;
     unsigned pad_ = 0;  // zero bits appended past the input's end, at the top of the buffer
     uint8_t* out_;
+    size_t limit_;
     size_t capacity_;
     bool extended_;
+    bool streaming_;
 };
+
+namespace {
 
 bool BuildFixed(Inflater::Tables& t) {
     uint8_t lengths[288];
@@ -410,30 +538,20 @@ Inflater::~Inflater() = default;
 
 bool Inflater::FixedTablesBuilt() const { return fixed_ != nullptr; }
 
-InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
-                             ByteBuffer& out) {
+// The block loop shared by Run and Stream. flush (streaming only) is called when the window is full and at
+// the end; it hands the bytes on and slides the window.
+template <typename Flush>
+InflateOutcome Inflater::Drive(Decoder& d, bool streaming, Flush&& flush) {
     InflateOutcome outcome;
-    if (expected < 0) expected = 0;
-    const size_t capacity = size_t(expected) + 101;
-    out.Allocate(capacity, 16);  // slack for the eight-byte copies of the fast path
-    static const uint8_t kEmpty[8] = {};
-    Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, extendedLengths);
-    auto fail = [&]() {
-        if (MessageBox) MessageBox(kTreeCreationMessage);
-        outcome.tableFailed = true;
-        out.Release();
-        return outcome;
-    };
     for (;;) {
+        // A stored block is copied whole: leave room for the longest one, and have its input at hand.
+        if (streaming && (d.WindowRoom() < 65535 + kSymbolRoom || d.NeedsInput(kBlockInput))) flush(false);
         unsigned final = d.ReadBits(1);
         unsigned type = d.ReadBits(2);
         if (type == 0) {
             int32_t r = d.Stored(outcome.result);
-            if (r == kInflateBadBlock) {
-                outcome.result = r;
-                break;
-            }
             outcome.result = r;
+            if (r == kInflateBadBlock) break;
         } else if (type == 3) {
             outcome.result = kInflateBadBlock;
             break;
@@ -442,16 +560,18 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
             if (type == 1) {
                 if (!fixed_) {
                     auto f = std::make_unique<Tables>();
-                    if (!BuildFixed(*f)) return fail();
+                    if (!BuildFixed(*f)) return TableFailure(outcome);
                     fixed_ = std::move(f);
                 }
                 t = fixed_.get();
             } else {
                 if (!dynamic_) dynamic_ = std::make_unique<Tables>();
-                if (!d.Dynamic(*dynamic_)) return fail();
+                if (!d.Dynamic(*dynamic_)) return TableFailure(outcome);
                 t = dynamic_.get();
             }
-            if (!d.Block(*t)) break;
+            BlockEnd end;
+            while ((end = d.Block(*t)) == BlockEnd::Suspended) flush(false);
+            if (end == BlockEnd::Stopped) break;
         }
         if (final) {
             outcome.finished = true;
@@ -459,7 +579,73 @@ InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expecte
         }
     }
     outcome.consumed = d.LogicalPosition();
-    out.Shrink(d.pos);
+    outcome.produced = d.Logical();
+    return outcome;
+}
+
+InflateOutcome Inflater::TableFailure(InflateOutcome outcome) {
+    if (MessageBox) MessageBox(kTreeCreationMessage);
+    outcome.tableFailed = true;
+    return outcome;
+}
+
+InflateOutcome Inflater::Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
+                             ByteBuffer& out) {
+    if (expected < 0) expected = 0;
+    const size_t capacity = size_t(expected) + 101;
+    out.Allocate(capacity, 16);  // slack for the wide copies of the fast path
+    static const uint8_t kEmpty[8] = {};
+    Decoder d(inLength ? in : kEmpty, inLength, out.data(), capacity, capacity, extendedLengths, false);
+    InflateOutcome outcome = Drive(d, false, [](bool) {});
+    outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
+    if (outcome.tableFailed)
+        out.Release();
+    else
+        out.Shrink(d.pos);
+    return outcome;
+}
+
+InflateOutcome Inflater::Stream(const uint8_t* in, size_t inLength, int64_t expected,
+                                const std::function<void(const uint8_t*, size_t)>& sink) {
+    static const uint8_t kEmpty[8] = {};
+    Decoder d(inLength ? in : kEmpty, inLength, nullptr, 0, 0, false, true);
+    return StreamWith(d, expected, {}, sink);
+}
+
+InflateOutcome Inflater::Stream(const std::function<size_t(uint8_t*, size_t)>& source, size_t inLength,
+                                int64_t expected, const std::function<void(const uint8_t*, size_t)>& sink) {
+    input_.Allocate(kInputSize, 16);
+    Decoder d(input_.data(), 0, nullptr, 0, 0, false, true);
+    d.TakeInput(input_.data(), 0, inLength);
+    d.Replenish(input_.data(), kInputSize, source);
+    return StreamWith(d, expected, source, sink);
+}
+
+InflateOutcome Inflater::StreamWith(Decoder& d, int64_t expected,
+                                    const std::function<size_t(uint8_t*, size_t)>& source,
+                                    const std::function<void(const uint8_t*, size_t)>& sink) {
+    if (expected < 0) expected = 0;
+    const size_t capacity = size_t(expected) + 101;
+    window_.Allocate(kWindowSize, 16);
+    d.SetOutput(window_.data(), kWindowSize, capacity);
+    // Bytes up to `handed` went to the sink. The byte at the capacity's last index is held back until the
+    // end: a match stopped by the capacity gives it up again.
+    size_t handed = 0;
+    InflateOutcome outcome = Drive(d, true, [&](bool) {
+        const size_t upTo = std::min(d.Logical(), capacity - 1);
+        if (upTo > handed) {
+            sink(window_.data() + (handed - d.base), upTo - handed);
+            handed = upTo;
+        }
+        d.Slide();
+        if (source && d.NeedsInput(kBlockInput)) d.Replenish(input_.data(), kInputSize, source);
+    });
+    if (!outcome.tableFailed && outcome.produced > handed)
+        sink(window_.data() + (handed - d.base), outcome.produced - handed);
+    // The bytes after the stream (a zlib stream's check value).
+    if (source && d.BufferedAt(outcome.consumed, outcome.after, 4) < 4 && d.MoreInput())
+        d.Replenish(input_.data(), kInputSize, source);
+    outcome.afterLength = d.BufferedAt(outcome.consumed, outcome.after, 4);
     return outcome;
 }
 
@@ -472,11 +658,42 @@ int32_t Inflater::Inflate(std::vector<uint8_t>& data, int64_t& expected, bool ex
 }
 
 uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t length) {
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kMax = 5552;  // the most bytes before b can overflow 32 bits (a multiple of 16)
     uint32_t a = adler & 0xFFFF;
     uint32_t b = adler >> 16;
     while (length) {
-        size_t n = std::min<size_t>(length, 5552);
+        size_t n = std::min(length, kMax);
         length -= n;
+#if defined(__SSE2__)
+        // 16 bytes a step: a gains their sum, b gains 16 a plus the bytes weighted 16 down to 1.
+        if (n >= 16) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightsHi = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+            const __m128i weightsLo = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+            __m128i va = zero, vbSteps = zero, vbWeighted = zero;
+            const size_t steps = n / 16;
+            for (size_t i = 0; i < steps; ++i) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+                vbSteps = _mm_add_epi32(vbSteps, va);
+                va = _mm_add_epi32(va, _mm_sad_epu8(bytes, zero));
+                vbWeighted =
+                    _mm_add_epi32(vbWeighted, _mm_madd_epi16(_mm_unpacklo_epi8(bytes, zero), weightsHi));
+                vbWeighted =
+                    _mm_add_epi32(vbWeighted, _mm_madd_epi16(_mm_unpackhi_epi8(bytes, zero), weightsLo));
+                data += 16;
+            }
+            auto sum = [](__m128i v) {
+                v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+                v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+                return uint32_t(_mm_cvtsi128_si32(v));
+            };
+            const uint32_t sumBytes = sum(va);
+            b += uint32_t(steps * 16) * a + 16 * sum(vbSteps) + sum(vbWeighted);
+            a += sumBytes;
+            n -= steps * 16;
+        }
+#endif
         while (n >= 16) {
             for (int i = 0; i < 16; ++i) {
                 a += data[i];
@@ -489,8 +706,8 @@ uint32_t Adler32(uint32_t adler, const uint8_t* data, size_t length) {
             a += *data++;
             b += a;
         }
-        a %= 65521;
-        b %= 65521;
+        a %= kBase;
+        b %= kBase;
     }
     return (b << 16) | a;
 }

@@ -57,6 +57,9 @@ struct InflateOutcome {
     bool tableFailed = false;  // the tree-creation message was shown; no output was handed back
     bool finished = false;     // a block with BFINAL set was decoded to its end
     size_t consumed = 0;       // input bytes used up to the end of the last block decoded
+    size_t produced = 0;       // output bytes
+    uint8_t after[4] = {};     // the input bytes after `consumed` (a zlib stream's check value), as many
+    size_t afterLength = 0;    // as there are, up to four
 };
 
 // The deflate decoder of the PNG reader. Holds the fixed Huffman tables, which are built at the first fixed
@@ -79,6 +82,17 @@ public:
     InflateOutcome Run(const uint8_t* in, size_t inLength, int64_t expected, bool extendedLengths,
                        ByteBuffer& out);
 
+    // The same, handing the output to sink in pieces, in order, instead of keeping it: only a window of
+    // the output is held, whatever its size. The pieces add up to outcome.produced bytes (none after a
+    // table failure). No deflate64 lengths. DecodeError as for Run; the sink may have had pieces by then.
+    InflateOutcome Stream(const uint8_t* in, size_t inLength, int64_t expected,
+                          const std::function<void(const uint8_t*, size_t)>& sink);
+    // The same with the input in pieces too: source(to, max) copies up to max bytes of the input that
+    // follow what it gave before and returns their count (0: the input ended early). inLength is the whole
+    // input's length. Only a buffer of the input is held.
+    InflateOutcome Stream(const std::function<size_t(uint8_t*, size_t)>& source, size_t inLength,
+                          int64_t expected, const std::function<void(const uint8_t*, size_t)>& sink);
+
     bool FixedTablesBuilt() const;
 
     // Shows the tree-creation message (a message box with an OK button in the program).
@@ -87,8 +101,18 @@ public:
     struct Tables;
 
 private:
+    class Decoder;
+    template <typename Flush>
+    InflateOutcome Drive(Decoder& d, bool streaming, Flush&& flush);
+    InflateOutcome TableFailure(InflateOutcome outcome);
+    InflateOutcome StreamWith(Decoder& d, int64_t expected,
+                              const std::function<size_t(uint8_t*, size_t)>& source,
+                              const std::function<void(const uint8_t*, size_t)>& sink);
+
     std::unique_ptr<Tables> fixed_;
     std::unique_ptr<Tables> dynamic_;
+    ByteBuffer window_;  // Stream's output window, kept from one call to the next
+    ByteBuffer input_;   // Stream's input buffer for input in pieces
 };
 
 // Adler-32 of a byte range, continuing from adler (1 for a fresh sum).

@@ -41,10 +41,10 @@ struct CrcTables {
     }
 };
 
-uint32_t Crc32(const uint8_t* p, size_t n) {
+// The CRC register carried over pieces: start with 0xFFFFFFFF, finish by inverting.
+uint32_t Crc32Update(uint32_t c, const uint8_t* p, size_t n) {
     static const CrcTables tables;
     const auto& t = tables.t;
-    uint32_t c = 0xFFFFFFFFu;
     while (n >= 8) {
         uint32_t lo, hi;
         std::memcpy(&lo, p, 4);
@@ -56,7 +56,7 @@ uint32_t Crc32(const uint8_t* p, size_t n) {
         n -= 8;
     }
     while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    return c;
 }
 
 int SamplesPerPixel(int colorType) {
@@ -122,6 +122,58 @@ struct Rows {
     size_t stride;
     int depth;
     const uint8_t* Row(int64_t i) const { return base + size_t(i) * stride; }
+};
+
+}  // namespace
+
+// Where a file's bytes come from: a buffer in memory, or the file itself read as needed, so that the
+// image data is never held whole.
+class LoadPNG::Input {
+public:
+    virtual ~Input() = default;
+    size_t Size() const { return size_; }
+    // n bytes from offset, pointed to in memory or copied into scratch; null when they are not all there.
+    virtual const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>& scratch) = 0;
+    // In memory: the whole input.
+    virtual const uint8_t* Whole() const { return nullptr; }
+
+protected:
+    size_t size_ = 0;
+};
+
+namespace {
+
+class MemoryInput : public LoadPNG::Input {
+public:
+    MemoryInput(const uint8_t* data, size_t size) : data_(data) { size_ = size; }
+    const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>&) override {
+        return offset <= size_ && n <= size_ - offset ? data_ + offset : nullptr;
+    }
+    const uint8_t* Whole() const override { return data_; }
+
+private:
+    const uint8_t* data_;
+};
+
+class FileInput : public LoadPNG::Input {
+public:
+    explicit FileInput(const std::string& path) : f_(std::fopen(path.c_str(), "rb"), &std::fclose) {
+        if (f_ && std::fseek(f_.get(), 0, SEEK_END) == 0) {
+            const long end = std::ftell(f_.get());
+            size_ = end > 0 ? size_t(end) : 0;
+        }
+    }
+    const uint8_t* Bytes(size_t offset, size_t n, std::vector<uint8_t>& scratch) override {
+        if (!f_ || offset > size_ || n > size_ - offset) return nullptr;
+        scratch.resize(std::max<size_t>(n, 1));
+        if (std::fseek(f_.get(), long(offset), SEEK_SET) != 0 ||
+            std::fread(scratch.data(), 1, n, f_.get()) != n)
+            return nullptr;
+        return scratch.data();
+    }
+
+private:
+    std::unique_ptr<FILE, int (*)(FILE*)> f_;
 };
 
 }  // namespace
@@ -210,8 +262,11 @@ void LoadPNG::ReadBKGD() {
     backgroundColour_ = colour;
 }
 
-bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
-    if (size < 8 || std::memcmp(file, kSignature, 8) != 0) {
+bool LoadPNG::ReadChunks(Input& input) {
+    const size_t size = input.Size();
+    std::vector<uint8_t> scratch;
+    const uint8_t* signature = input.Bytes(0, 8, scratch);
+    if (!signature || std::memcmp(signature, kSignature, 8) != 0) {
         errorNumber_ = 1;
         return false;
     }
@@ -222,20 +277,48 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
             errorNumber_ = 3;
             return false;
         }
-        const uint32_t length = BE32(file + pos);
-        const char* type = reinterpret_cast<const char*>(file + pos + 4);
+        const uint8_t* header = input.Bytes(pos, 8, scratch);
+        if (!header) {
+            errorNumber_ = 3;
+            return false;
+        }
+        const uint32_t length = BE32(header);
+        char type[4];
+        std::memcpy(type, header + 4, 4);
         const size_t d = pos + 8;
         // The data and the whole CRC must lie inside the file.
         if (length > 0x7FFFFFFFu || size - d < size_t(length) + 4) {
             errorNumber_ = 3;
             return false;
         }
-        const uint8_t* data = file + d;
-        if (Crc32(file + pos + 4, size_t(length) + 4) != BE32(data + length) && !kFuzzing) {
+        auto is = [&type](const char* t) { return std::memcmp(type, t, 4) == 0; };
+        // The image data is only checked here; the decoder reads it again as it inflates.
+        const uint8_t* data = nullptr;
+        uint32_t crc = Crc32Update(0xFFFFFFFFu, reinterpret_cast<const uint8_t*>(type), 4);
+        if (is("IDAT")) {
+            for (size_t at = 0; at < length;) {
+                const size_t n = std::min<size_t>(length - at, size_t(1) << 16);
+                const uint8_t* piece = input.Bytes(d + at, n, scratch);
+                if (!piece) {
+                    errorNumber_ = 3;
+                    return false;
+                }
+                crc = Crc32Update(crc, piece, n);
+                at += n;
+            }
+        } else {
+            data = input.Bytes(d, length, chunk_);
+            if (!data) {
+                errorNumber_ = 3;
+                return false;
+            }
+            crc = Crc32Update(crc, data, length);
+        }
+        const uint8_t* stored = input.Bytes(d + length, 4, scratch);
+        if (!stored || ((crc ^ 0xFFFFFFFFu) != BE32(stored) && !kFuzzing)) {
             errorNumber_ = 3;
             return false;
         }
-        auto is = [type](const char* t) { return std::memcmp(type, t, 4) == 0; };
         const bool isData = is("IDAT");
         if (inData && !isData) {
             inData = false;
@@ -266,7 +349,7 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
                 return false;
             }
             inData = true;
-            imageData_.insert(imageData_.end(), data, data + length);
+            if (length) idatSpans_.push_back({d, length});
         } else if (is("IEND")) {
             break;
         } else if (is("bKGD")) {
@@ -293,7 +376,7 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
         }
         pos = d + length + 4;
     }
-    if (imageData_.empty()) {
+    if (idatSpans_.empty()) {
         errorNumber_ = 4;
         return false;
     }
@@ -301,41 +384,64 @@ bool LoadPNG::ReadChunks(const uint8_t* file, size_t size) {
 }
 
 bool LoadPNG::Decode(const uint8_t* file, size_t size, DecodedDib& dib) {
+    MemoryInput input(file, size);
+    return Decode(input, dib);
+}
+
+bool LoadPNG::DecodeFile(const std::string& path, DecodedDib& dib) {
+    FileInput input(path);
+    return Decode(input, dib);
+}
+
+bool LoadPNG::Decode(Input& input, DecodedDib& dib) {
     hasBackgroundChunk_ = false;
     hasTransparency_ = false;
     workingDepth_ = 0;
-    imageData_.clear();
-    if (!ReadChunks(file, size)) return false;
+    idatSpans_.clear();
+    struct Release {  // what only the decoding needs
+        LoadPNG* self;
+        ~Release() {
+            self->input_ = nullptr;
+            std::vector<uint8_t>().swap(self->chunk_);
+        }
+    } release{this};
+    input_ = &input;
+    if (!ReadChunks(input)) return false;
     DecodeImage(dib);
     return true;
 }
 
 int32_t LoadPNG::OpenPNG(const std::string& PicturePathAndName) {
-    std::vector<uint8_t> file;
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(PicturePathAndName.c_str(), "rb"), &std::fclose);
-        if (f) {
-            uint8_t buf[1 << 16];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) file.insert(file.end(), buf, buf + n);
-        }
-    }
     DecodedDib dib;
+    // Truecolour and blended pictures go straight to the pixels the drawing takes.
+    direct_ = true;
     struct ReleaseWork {  // the program keeps one decoder for its whole run: give the big buffers back
         LoadPNG* self;
         ~ReleaseWork() {
-            self->inflated_.Release();
             self->deinterlaced_.Release();
+            self->direct_ = false;
             std::vector<uint32_t>().swap(self->line_);
         }
     } release{this};
-    if (!Decode(file.data(), file.size(), dib)) return 0;
-    std::vector<uint8_t>().swap(file);
+    if (!DecodeFile(PicturePathAndName, dib)) return 0;
     Draw(dib);
     return 0;
 }
 
+void LoadPNG::StartPixels(DecodedDib& dib) {
+    dib.direct = true;
+    dib.pixels.width = width_;
+    dib.pixels.height = height_;
+    dib.pixels.pixels.clear();
+    dib.pixels.pixels.reserve(size_t(width_) * size_t(height_));
+}
+
 void LoadPNG::Draw(DecodedDib& dib) {
+    if (dib.direct) {
+        CBitmap::CreateFromPixels(std::move(dib.pixels), dib.topDown ? -1 : 0);
+        CBitmap::DrawToPicture(dib.width, dib.height, targetBox_, -1, drawX_, drawY_, keepBoxSize_ ? -1 : 0);
+        return;
+    }
     switch (dib.table) {
         case DecodedDib::Table::GreyOneBit:
             CBitmap::GreyPalette1Bit(1);
@@ -376,6 +482,103 @@ void LoadPNG::Draw(DecodedDib& dib) {
     CBitmap::DrawToPicture(dib.width, dib.height, targetBox_, -1, drawX_, drawY_, keepBoxSize_ ? -1 : 0);
 }
 
+namespace {
+
+// Gathers the inflated bytes into whole rows of the filtered image (the passes' rows one after the other
+// when interlaced) and hands each unfiltered row on; bytes past the last row are ignored.
+class RowAssembler {
+public:
+    struct Shape {
+        size_t length;  // bytes of a row without its filter byte; 0: the pass is empty
+        int64_t rows;
+    };
+    RowAssembler(std::vector<Shape> shapes, unsigned distance,
+                 std::function<void(size_t, int64_t, uint8_t*)> row)
+        : shapes_(std::move(shapes)), distance_(distance), row_(std::move(row)) {
+        size_t longest = 0;
+        for (const Shape& s : shapes_) longest = std::max(longest, s.length);
+        // Eight bytes past each row stay readable: the wide filters load ahead.
+        current_.Allocate(longest + 1 + 16);
+        prior_.Allocate(longest + 1 + 16);
+        std::memset(current_.data(), 0, longest + 17);
+        NextShape();
+    }
+
+    void Feed(const uint8_t* data, size_t n) {
+        while (n && shape_ < shapes_.size()) {
+            const size_t want = shapes_[shape_].length + 1 - fill_;
+            const size_t take = std::min(want, n);
+            std::memcpy(current_.data() + fill_, data, take);
+            fill_ += take;
+            data += take;
+            n -= take;
+            if (fill_ == shapes_[shape_].length + 1) Row();
+        }
+    }
+
+private:
+    void NextShape() {
+        while (shape_ < shapes_.size() && (shapes_[shape_].length == 0 || shapes_[shape_].rows == 0))
+            ++shape_;
+        if (shape_ < shapes_.size()) std::memset(prior_.data(), 0, shapes_[shape_].length + 17);
+        index_ = 0;
+    }
+    void Row() {
+        const size_t length = shapes_[shape_].length;
+        uint8_t* row = current_.data();
+        scanlines::UnfilterRow(row + 1, prior_.data() + 1, length, row[0], distance_);
+        row_(shape_, index_, row + 1);
+        std::swap(current_, prior_);
+        fill_ = 0;
+        if (++index_ == shapes_[shape_].rows) {
+            ++shape_;
+            NextShape();
+        }
+    }
+
+    std::vector<Shape> shapes_;
+    unsigned distance_;
+    std::function<void(size_t, int64_t, uint8_t*)> row_;
+    ByteBuffer current_, prior_;
+    size_t shape_ = 0, fill_ = 0;
+    int64_t index_ = 0;
+};
+
+// Samples of a packed row (depth 1, 2 or 4) widened to one byte each, a byte of the row at a time.
+void WidenRow(const uint8_t* s, int depth, int64_t count, uint8_t* d) {
+    if (depth == 8) {
+        std::memcpy(d, s, size_t(count));
+        return;
+    }
+    if (depth == 16) {
+        for (int64_t k = 0; k < count; ++k) d[k] = s[2 * k];
+        return;
+    }
+    static const auto tables = [] {
+        std::array<std::array<uint64_t, 256>, 3> t{};  // depth 1, 2, 4: eight, four or two samples a byte
+        for (unsigned b = 0; b < 256; ++b) {
+            uint64_t one = 0, two = 0, four = 0;
+            for (unsigned k = 0; k < 8; ++k) one |= uint64_t((b >> (7 - k)) & 1) << (8 * k);
+            for (unsigned k = 0; k < 4; ++k) two |= uint64_t((b >> (6 - 2 * k)) & 3) << (8 * k);
+            for (unsigned k = 0; k < 2; ++k) four |= uint64_t((b >> (4 - 4 * k)) & 15) << (8 * k);
+            t[0][b] = one;
+            t[1][b] = two;
+            t[2][b] = four;
+        }
+        return t;
+    }();
+    const int per = 8 / depth;
+    const auto& t = tables[depth == 1 ? 0 : depth == 2 ? 1 : 2];
+    const int64_t whole = count / per;
+    for (int64_t i = 0; i < whole; ++i) {
+        const uint64_t v = t[s[i]];
+        std::memcpy(d + i * per, &v, size_t(per));
+    }
+    for (int64_t k = whole * per; k < count; ++k) d[k] = SampleAt(s, depth, size_t(k));
+}
+
+}  // namespace
+
 void LoadPNG::DecodeImage(DecodedDib& dib) {
     hasAlpha_ = false;
     const int64_t W = width_, H = height_;
@@ -393,103 +596,136 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     // Bytes the filtered image needs, and the expected size the inflate is given.
     int64_t needed = H * rowBytes;
     int64_t expected = needed;
+    std::vector<RowAssembler::Shape> shapes;
     if (interlaced) {
         needed = 0;
         for (const auto& p : scanlines::kAdam7) {
             const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx),
                           ph = scanlines::PassExtent(H, p.y0, p.dy);
             if (pw && ph) needed += ph * ((pw * bpp + 7) / 8 + 1);
+            shapes.push_back({pw && ph ? size_t((pw * bpp + 7) / 8) : 0, pw ? ph : 0});
         }
         // Below 8 bits the passes' partly filled bytes can need more than height x RowBytes + height.
         expected = depth < 8 ? needed : H * rowBytes + H;
-    }
-
-    // The zlib wrapper: method 8, a window of at most 32K, a consistent check value, no preset dictionary.
-    if (imageData_.size() < 2) Raise(kErrSubscript, "PNG: image data too short");
-    const uint8_t cmf = imageData_[0], flg = imageData_[1];
-    if ((cmf & 15) != 8 || (cmf >> 4) > 7 || ((unsigned(cmf) << 8) | flg) % 31 != 0 || (flg & 0x20))
-        Raise(kErrInvalidCall, "PNG: bad zlib header");
-    const size_t compressed = imageData_.size() - 2;
-    // Deflate makes at most 1032 bytes of one byte: less input cannot hold the image.
-    if (needed / 1032 > int64_t(compressed) + 8) Raise(kErrSubscript, "PNG: image data too short");
-
-    ByteBuffer& buf = inflated_;
-    const InflateOutcome o = inflater_.Run(imageData_.data() + 2, compressed, expected, false, buf);
-    if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
-    if (o.finished) {
-        const size_t trailer = 2 + o.consumed;
-        if (trailer + 4 > imageData_.size()) Raise(kErrInvalidCall, "PNG: zlib check value missing");
-        if (BE32(imageData_.data() + trailer) != Adler32(1, buf.data(), buf.size()) && !kFuzzing)
-            Raise(kErrInvalidCall, "PNG: zlib check value wrong");
-    }
-    if (int64_t(buf.size()) < needed) Raise(kErrSubscript, "PNG: image data too short");
-
-    // Reconstruction.
-    Rows src{};
-    ByteBuffer& deinterlaced = deinterlaced_;
-    if (!interlaced) {
-        std::vector<uint8_t> zero(size_t(rowBytes) + 8, 0);
-        const uint8_t* prior = zero.data();
-        for (int64_t i = 0; i < H; ++i) {
-            uint8_t* row = buf.data() + size_t(i * rowBytes);
-            scanlines::UnfilterRow(row + 1, prior, size_t(rowBytes - 1), row[0], distance);
-            prior = row + 1;
-        }
-        src = Rows{buf.data() + 1, size_t(rowBytes), depth};
     } else {
-        const int64_t pixelBytes = depth < 8 ? 1 : bpp / 8;
-        deinterlaced.Allocate(size_t(W * H * pixelBytes));
-        uint8_t* out = deinterlaced.data();
-        std::vector<uint8_t> zero(size_t(rowBytes) + 8, 0);
-        size_t pos = 0;
-        for (const auto& p : scanlines::kAdam7) {
-            const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx),
-                          ph = scanlines::PassExtent(H, p.y0, p.dy);
-            if (!pw || !ph) continue;
-            const size_t len = size_t((pw * bpp + 7) / 8);
-            const uint8_t* prior = zero.data();
-            for (int64_t r = 0; r < ph; ++r) {
-                uint8_t* row = buf.data() + pos;
-                scanlines::UnfilterRow(row + 1, prior, len, row[0], distance);
-                prior = row + 1;
-                pos += len + 1;
-                uint8_t* line = out + size_t((p.y0 + r * p.dy) * W * pixelBytes);
-                if (depth < 8) {
-                    for (int64_t k = 0; k < pw; ++k)
-                        line[p.x0 + k * p.dx] = SampleAt(row + 1, depth, size_t(k));
-                } else {
-                    for (int64_t k = 0; k < pw; ++k)
-                        std::memcpy(line + (p.x0 + k * p.dx) * pixelBytes, row + 1 + k * pixelBytes,
-                                    size_t(pixelBytes));
-                }
+        shapes.push_back({size_t(rowBytes - 1), H});
+    }
+
+    // The image data: the chunks' data one after the other, read as the inflate asks for it.
+    size_t idatSize = 0;
+    for (const Span& sp : idatSpans_) idatSize += sp.length;
+    size_t span = 0, spanAt = 0;
+    std::vector<uint8_t> scratch;
+    auto source = [&](uint8_t* to, size_t max) -> size_t {
+        size_t n = 0;
+        while (n < max && span < idatSpans_.size()) {
+            const size_t take = std::min(max - n, idatSpans_[span].length - spanAt);
+            const uint8_t* piece = input_->Bytes(idatSpans_[span].offset + spanAt, take, scratch);
+            if (!piece) break;
+            std::memcpy(to + n, piece, take);
+            n += take;
+            spanAt += take;
+            if (spanAt == idatSpans_[span].length) {
+                ++span;
+                spanAt = 0;
             }
         }
-        src = Rows{out, size_t(W * pixelBytes), depth < 8 ? 8 : depth};
-    }
+        return n;
+    };
+
+    // The zlib wrapper: method 8, a window of at most 32K, a consistent check value, no preset dictionary.
+    if (idatSize < 2) Raise(kErrSubscript, "PNG: image data too short");
+    uint8_t zlibHeader[2];
+    if (source(zlibHeader, 2) != 2) Raise(kErrSubscript, "PNG: image data too short");
+    const uint8_t cmf = zlibHeader[0], flg = zlibHeader[1];
+    if ((cmf & 15) != 8 || (cmf >> 4) > 7 || ((unsigned(cmf) << 8) | flg) % 31 != 0 || (flg & 0x20))
+        Raise(kErrInvalidCall, "PNG: bad zlib header");
+    const size_t compressed = idatSize - 2;
+    // Deflate makes at most 1032 bytes of one byte: less input cannot hold the image.
+    if (needed / 1032 > int64_t(compressed) + 8) Raise(kErrSubscript, "PNG: image data too short");
 
     dib.width = width_;
     dib.height = height_;
     const bool trans = hasTransparency_ && useTransparency_;
     const bool sixteen = depth == 16;
-    workingDepth_ = (sixteen || src.depth != depth || (depth == 2 && ct != 2)) ? 8 : 0;
+    // Rows as the conversion reads them: interlaced images are put together first, with one byte per
+    // sample below 8 bits.
+    const int srcDepth = interlaced && depth < 8 ? 8 : depth;
+    workingDepth_ = (sixteen || srcDepth != depth || (depth == 2 && ct != 2)) ? 8 : 0;
+
+    // What each row becomes, chosen before the rows arrive; side effects wait until the data proved whole.
+    std::function<void(int64_t, const uint8_t*)> convert;
+    std::function<void()> finish;
+    PlanConversion(dib, srcDepth, trans, convert, finish);
+
+    const int64_t pixelBytes = depth < 8 ? 1 : bpp / 8;
+    ByteBuffer& deinterlaced = deinterlaced_;
+    if (interlaced) deinterlaced.Allocate(size_t(W * H * pixelBytes));
+    RowAssembler rows(shapes, distance, [&](size_t pass, int64_t r, uint8_t* row) {
+        if (!interlaced) {
+            convert(r, row);
+            return;
+        }
+        const auto& p = scanlines::kAdam7[pass];
+        const int64_t pw = scanlines::PassExtent(W, p.x0, p.dx);
+        uint8_t* line = deinterlaced.data() + size_t((p.y0 + r * p.dy) * W * pixelBytes);
+        if (depth < 8) {
+            for (int64_t k = 0; k < pw; ++k) line[p.x0 + k * p.dx] = SampleAt(row, depth, size_t(k));
+        } else {
+            for (int64_t k = 0; k < pw; ++k)
+                std::memcpy(line + (p.x0 + k * p.dx) * pixelBytes, row + k * pixelBytes, size_t(pixelBytes));
+        }
+    });
+
+    uint32_t adler = 1;
+    auto sink = [&](const uint8_t* data, size_t n) {
+        adler = Adler32(adler, data, n);
+        rows.Feed(data, n);
+    };
+    // Image data in one piece in memory is inflated where it lies.
+    const uint8_t* whole = input_->Whole();
+    const InflateOutcome o =
+        whole && idatSpans_.size() == 1
+            ? inflater_.Stream(whole + idatSpans_[0].offset + 2, compressed, expected, sink)
+            : inflater_.Stream(source, compressed, expected, sink);
+    if (o.tableFailed) Raise(kErrInvalidCall, "PNG: bad compressed data");
+    if (o.finished) {
+        if (o.afterLength < 4) Raise(kErrInvalidCall, "PNG: zlib check value missing");
+        if (BE32(o.after) != adler && !kFuzzing) Raise(kErrInvalidCall, "PNG: zlib check value wrong");
+    }
+    if (int64_t(o.produced) < needed) Raise(kErrSubscript, "PNG: image data too short");
+
+    if (interlaced)
+        for (int64_t i = 0; i < H; ++i) convert(i, deinterlaced.data() + size_t(i * W * pixelBytes));
+    finish();
+}
+
+void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
+                             std::function<void(int64_t, const uint8_t*)>& convert,
+                             std::function<void()>& finish) {
+    const int64_t W = width_, H = height_;
+    const int depth = bitDepth_, ct = colorType_;
+    const bool interlaced = interlace_ == 1;
+    const bool sixteen = depth == 16;
+    finish = [] {};
 
     // Grey levels and palette indices without transparency: DIB rows of 1, 4 or 8 bits, top-down.
     if ((ct == 0 || ct == 3) && !trans) {
         const int outBits = (!interlaced && (depth == 1 || depth == 4)) ? depth : 8;
         const int64_t stride = CBitmap::DIBRowBytes(W, outBits);
         dib.rows.Allocate(size_t(stride * H));
-        for (int64_t i = 0; i < H; ++i) {
-            const uint8_t* s = src.Row(i);
-            uint8_t* d = dib.rows.data() + size_t(i * stride);
-            if (outBits == src.depth) {
+        uint8_t* out = dib.rows.data();
+        convert = [=](int64_t i, const uint8_t* s) {
+            uint8_t* d = out + size_t(i * stride);
+            if (outBits == srcDepth) {
                 const size_t n = size_t((W * outBits + 7) / 8);
                 std::memcpy(d, s, n);
                 std::memset(d + n, 0, size_t(stride) - n);
             } else {  // to 8 bits: 2-bit rows widened, 16-bit samples cut to their high byte
-                for (int64_t k = 0; k < W; ++k) d[k] = SampleAt(s, src.depth, size_t(k));
+                WidenRow(s, srcDepth, W, d);
                 std::memset(d + W, 0, size_t(stride - W));
             }
-        }
+        };
         dib.bitsPerPixel = outBits;
         dib.topDown = true;
         if (ct == 3) {
@@ -506,19 +742,46 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
 
     // Truecolour without transparency: blue, green, red rows of 24 bits, top-down.
     if (ct == 2 && !trans) {
+        dib.bitsPerPixel = 24;
+        dib.topDown = true;
+        dib.table = DecodedDib::Table::None;
+        if (direct_) {
+            StartPixels(dib);
+            const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
+            std::vector<uint32_t>* px = &dib.pixels.pixels;
+            convert = [=](int64_t, const uint8_t* s) {
+                const size_t at = px->size();
+                px->resize(at + size_t(W));
+                uint32_t* d = px->data() + at;
+                for (int64_t k = 0; k < W; ++k, s += step)
+                    d[k] = (uint32_t(s[0]) << 16) | (uint32_t(s[hi]) << 8) | s[2 * hi];
+            };
+            return;
+        }
         const int64_t stride = CBitmap::DIBRowBytes(W, 24);
         dib.rows.Allocate(size_t(stride * H));
+        uint8_t* out = dib.rows.data();
         const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
-        for (int64_t i = 0; i < H; ++i) {
-            const uint8_t* s = src.Row(i);
-            uint8_t* d = dib.rows.data() + size_t(i * stride);
-            for (int64_t k = 0; k < W; ++k, s += step, d += 3) {
+        convert = [=](int64_t i, const uint8_t* s) {
+            uint8_t* d = out + size_t(i * stride);
+            int64_t k = 0;
+            if (!sixteen) {
+                // Four bytes at a time, red-green-blue turned round; each store's fourth byte is
+                // overwritten by the next pixel, and the last pixel is done alone.
+                for (; k + 1 < W; ++k, s += 3, d += 3) {
+                    uint32_t v;
+                    std::memcpy(&v, s, 4);
+                    v = __builtin_bswap32(v) >> 8;
+                    std::memcpy(d, &v, 4);
+                }
+            }
+            for (; k < W; ++k, s += step, d += 3) {
                 d[0] = s[2 * hi];
                 d[1] = s[hi];
                 d[2] = s[0];
             }
             std::memset(d, 0, size_t(stride - W * 3));
-        }
+        };
         dib.bitsPerPixel = 24;
         dib.topDown = true;
         dib.table = DecodedDib::Table::None;
@@ -527,32 +790,38 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
 
     // Everything else becomes blue, green, red, alpha pixels, row by row.
     std::function<void(const uint8_t*, uint32_t*)> pixels;
-    uint32_t lut[256];
-    const std::vector<uint8_t> trnsData = transparency_;
     if (ct == 0 || ct == 3) {
         std::vector<uint8_t> colours = palette_;
         std::vector<uint8_t> alpha = transparency_;
         if (ct == 0) {
             // Grey images get the grey ramp as palette and one alpha per level, 0 for the tRNS level.
-            palette_ = CBitmap::GreyPalette(int16_t(depth), 0);
-            const size_t levels = palette_.size() / 3;
-            std::vector<uint8_t> a(levels, 255);
-            if (trnsData.size() >= 2 && trnsData[1] < levels) a[trnsData[1]] = 0;
-            transparency_ = a;
-            colours = palette_;
-            alpha = transparency_;
+            const std::vector<uint8_t> trnsData = transparency_;
+            const int levels = sixteen ? 256 : 1 << depth;
+            const int step = int(std::lround(255.0 / (levels - 1)));
+            colours.assign(size_t(levels) * 3, 0);
+            for (int k = 0; k < levels; ++k)
+                colours[3 * size_t(k)] = colours[3 * size_t(k) + 1] = colours[3 * size_t(k) + 2] =
+                    uint8_t(k * step);
+            alpha.assign(size_t(levels), 255);
+            if (trnsData.size() >= 2 && trnsData[1] < levels) alpha[trnsData[1]] = 0;
+            // The decoder keeps the ramp and its alphas as its palette once the image is decoded.
+            finish = [this, alpha, depth] {
+                palette_ = CBitmap::GreyPalette(int16_t(depth), 0);
+                transparency_ = alpha;
+            };
         }
+        auto lut = std::make_shared<std::array<uint32_t, 256>>();
         for (unsigned k = 0; k < 256; ++k) {
             uint32_t c = 0;  // an index beyond the palette shows black
             if (size_t(k) * 3 + 2 < colours.size())
                 c = uint32_t(colours[3 * k + 2]) | (uint32_t(colours[3 * k + 1]) << 8) |
                     (uint32_t(colours[3 * k]) << 16);
-            lut[k] = c | (uint32_t(k < alpha.size() ? alpha[k] : 255) << 24);
+            (*lut)[k] = c | (uint32_t(k < alpha.size() ? alpha[k] : 255) << 24);
         }
         if (ct == 0 && sixteen) {
             // 16-bit grey: the transparent level is matched on the whole 16-bit sample.
-            const bool valid = trnsData.size() >= 2;
-            const unsigned level = valid ? (unsigned(trnsData[0]) << 8) | trnsData[1] : 0x10000;
+            const std::vector<uint8_t>& t = transparency_;
+            const unsigned level = t.size() >= 2 ? (unsigned(t[0]) << 8) | t[1] : 0x10000;
             pixels = [W, level](const uint8_t* s, uint32_t* d) {
                 for (int64_t k = 0; k < W; ++k, s += 2) {
                     const uint32_t g = s[0];
@@ -561,15 +830,20 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
                 }
             };
         } else {
-            const int sd = src.depth;
-            pixels = [W, sd, &lut](const uint8_t* s, uint32_t* d) {
-                for (int64_t k = 0; k < W; ++k) d[k] = lut[SampleAt(s, sd, size_t(k))];
+            const int sd = srcDepth;
+            pixels = [W, sd, lut](const uint8_t* s, uint32_t* d) {
+                if (sd == 8) {
+                    for (int64_t k = 0; k < W; ++k) d[k] = (*lut)[s[k]];
+                } else {
+                    for (int64_t k = 0; k < W; ++k) d[k] = (*lut)[SampleAt(s, sd, size_t(k))];
+                }
             };
         }
     } else if (ct == 2) {
         // The tRNS colour: low bytes of its samples at 8 bits, the whole samples at 16.
-        const bool valid = trnsData.size() >= 6;
-        const uint8_t* t = trnsData.data();
+        const bool valid = transparency_.size() >= 6;
+        std::array<uint8_t, 6> t{};
+        if (valid) std::memcpy(t.data(), transparency_.data(), 6);
         pixels = [W, valid, t, sixteen](const uint8_t* s, uint32_t* d) {
             for (int64_t k = 0; k < W; ++k) {
                 bool match;
@@ -577,7 +851,7 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
                 if (sixteen) {
                     const uint8_t* p = s + 6 * k;
                     c = p[4] | (uint32_t(p[2]) << 8) | (uint32_t(p[0]) << 16);
-                    match = valid && std::memcmp(p, t, 6) == 0;
+                    match = valid && std::memcmp(p, t.data(), 6) == 0;
                 } else {
                     const uint8_t* p = s + 3 * k;
                     c = p[2] | (uint32_t(p[1]) << 8) | (uint32_t(p[0]) << 16);
@@ -587,7 +861,7 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
             }
         };
     } else {
-        hasAlpha_ = true;
+        finish = [this] { hasAlpha_ = true; };
         if (ct == 4) {
             const size_t step = sixteen ? 4 : 2, a = sixteen ? 2 : 1;
             pixels = [W, step, a](const uint8_t* s, uint32_t* d) {
@@ -611,8 +885,10 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
             // 32-bit DIB, rows bottom-up; its alpha byte plays no part in drawing.
             const size_t stride = size_t(W) * 4;
             dib.rows.Allocate(stride * size_t(H));
-            for (int64_t i = 0; i < H; ++i)
-                pixels(src.Row(i), reinterpret_cast<uint32_t*>(dib.rows.data() + size_t(H - 1 - i) * stride));
+            uint8_t* out = dib.rows.data();
+            convert = [=](int64_t i, const uint8_t* s) {
+                pixels(s, reinterpret_cast<uint32_t*>(out + size_t(H - 1 - i) * stride));
+            };
             dib.bitsPerPixel = 32;
             dib.topDown = false;
             dib.table = DecodedDib::Table::None;
@@ -623,97 +899,115 @@ void LoadPNG::DecodeImage(DecodedDib& dib) {
     // Blend over the background, into 24-bit rows bottom-up: the pixels of the background box where the
     // picture lands, or one colour.
     const int64_t stride = CBitmap::DIBRowBytes(W, 24);
-    dib.rows.Allocate(size_t(stride * H));
+    if (!(backgroundBox_ && direct_)) dib.rows.Allocate(size_t(stride * H));
     uint8_t* o24 = dib.rows.data();
     dib.bitsPerPixel = 24;
     dib.topDown = false;
     dib.table = DecodedDib::Table::None;
-    if (!backgroundBox_ && ct == 6 && depth == 8) {
-        // The common case in one pass: 8-bit red, green, blue, alpha over one colour.
+    line_.resize(size_t(W));
+    uint32_t* line = line_.data();
+    if (!backgroundBox_) {
         const int32_t colour = ownBackgroundColour_ != 0 ? ownBackgroundColour_ : backgroundColour_;
         const unsigned bg[3] = {unsigned(colour >> 16) & 0xFF, unsigned(colour >> 8) & 0xFF,
                                 unsigned(colour) & 0xFF};
         const uint8_t pad = bg[0] == bg[1] && bg[1] == bg[2] ? uint8_t(bg[0]) : 0;
-        for (int64_t i = 0; i < H; ++i) {
-            const uint8_t* s = src.Row(i);
+        const bool rgba8 = ct == 6 && depth == 8 && srcDepth == 8;
+        convert = [=](int64_t i, const uint8_t* s) {
             uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+            if (!rgba8) {
+                pixels(s, line);
+                s = reinterpret_cast<const uint8_t*>(line);  // blue, green, red, alpha
+            }
+            // 8-bit red, green, blue, alpha straight from the row, or the converted pixels.
+            const int r = rgba8 ? 0 : 2, b = rgba8 ? 2 : 0;
             for (int64_t k = 0; k < W; ++k, s += 4, d += 3) {
                 const unsigned a = s[3];
                 if (a == 255) {
-                    d[0] = s[2];
+                    d[0] = s[b];
                     d[1] = s[1];
-                    d[2] = s[0];
+                    d[2] = s[r];
                 } else if (a == 0) {
                     d[0] = uint8_t(bg[0]);
                     d[1] = uint8_t(bg[1]);
                     d[2] = uint8_t(bg[2]);
                 } else {
                     const unsigned na = 255 - a;
-                    d[0] = uint8_t((s[2] * a + bg[0] * na + 255) >> 8);
+                    d[0] = uint8_t((s[b] * a + bg[0] * na + 255) >> 8);
                     d[1] = uint8_t((s[1] * a + bg[1] * na + 255) >> 8);
-                    d[2] = uint8_t((s[0] * a + bg[2] * na + 255) >> 8);
+                    d[2] = uint8_t((s[r] * a + bg[2] * na + 255) >> 8);
                 }
             }
             std::memset(d, pad, size_t(stride - 3 * W));
-        }
+        };
         return;
     }
-    if (!backgroundBox_) {
-        const int32_t colour = ownBackgroundColour_ != 0 ? ownBackgroundColour_ : backgroundColour_;
-        const uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-        if (r == g && g == b) {
-            std::memset(o24, r, dib.rows.size());
+
+    // Over the box: the colours go in now with their alphas aside; the box is read, and the blend done,
+    // once the data proved whole. A picture without a pixel to blend never reads the box.
+    alpha_.Release();
+    if (direct_) StartPixels(dib);
+    std::vector<uint32_t>* px = direct_ ? &dib.pixels.pixels : nullptr;
+    convert = [=, this](int64_t i, const uint8_t* s) {
+        pixels(s, line);
+        bool opaque = true;
+        if (px) {  // the picture's pixels, rows from the top
+            const size_t at = px->size();
+            px->resize(at + size_t(W));
+            uint32_t* d = px->data() + at;
+            for (int64_t k = 0; k < W; ++k) {
+                d[k] = line[k] & 0x00FFFFFFu;
+                opaque &= (line[k] >> 24) == 255;
+            }
         } else {
-            for (int64_t i = 0; i < H; ++i) {
-                uint8_t* d = o24 + size_t(i * stride);
-                for (int64_t k = 0; k < W; ++k, d += 3) {
-                    d[0] = b;
-                    d[1] = g;
-                    d[2] = r;
-                }
-                std::memset(d, 0, size_t(stride - 3 * W));
-            }
-        }
-    } else {
-        std::memset(o24, 0, dib.rows.size());  // a failed capture leaves black
-        PictureSurface* box = backgroundBox_;
-        if (box->Width() < double(W) * kTwipsPerPixel) box->SetWidth(double(W) * kTwipsPerPixel + 100);
-        if (box->Height() < double(H) * kTwipsPerPixel) box->SetHeight(double(H) * kTwipsPerPixel + 100);
-        PixelImage under;
-        if (box->CopyPixels(drawX_, drawY_, int(W), int(H), under) && under.width == W && under.height == H) {
-            for (int64_t i = 0; i < H; ++i) {
-                const uint32_t* s = under.pixels.data() + size_t(H - 1 - i) * size_t(W);
-                uint8_t* d = o24 + size_t(i * stride);
-                for (int64_t k = 0; k < W; ++k, d += 3) {
-                    d[0] = uint8_t(s[k]);
-                    d[1] = uint8_t(s[k] >> 8);
-                    d[2] = uint8_t(s[k] >> 16);
-                }
-            }
-        }
-    }
-    line_.resize(size_t(W));
-    for (int64_t i = 0; i < H; ++i) {
-        pixels(src.Row(i), line_.data());
-        uint8_t* d = o24 + size_t((H - 1 - i) * stride);
-        for (int64_t k = 0; k < W; ++k, d += 3) {
-            const uint32_t p = line_[size_t(k)];
-            const unsigned a = p >> 24;
-            if (a == 255) {
+            uint8_t* d = o24 + size_t((H - 1 - i) * stride);
+            for (int64_t k = 0; k < W; ++k, d += 3) {
+                const uint32_t p = line[k];
                 d[0] = uint8_t(p);
                 d[1] = uint8_t(p >> 8);
                 d[2] = uint8_t(p >> 16);
-            } else if (a != 0) {
+                opaque &= (p >> 24) == 255;
+            }
+            std::memset(d, 0, size_t(stride - 3 * W));
+        }
+        if (opaque) return;
+        if (alpha_.empty()) {
+            alpha_.Allocate(size_t(W * H));
+            std::memset(alpha_.data(), 255, size_t(W * H));
+        }
+        uint8_t* a = alpha_.data() + size_t(i * W);
+        for (int64_t k = 0; k < W; ++k) a[k] = uint8_t(line[k] >> 24);
+    };
+    finish = [=, this, finishFirst = finish] {
+        finishFirst();
+        PictureSurface* box = backgroundBox_;
+        if (box->Width() < double(W) * kTwipsPerPixel) box->SetWidth(double(W) * kTwipsPerPixel + 100);
+        if (box->Height() < double(H) * kTwipsPerPixel) box->SetHeight(double(H) * kTwipsPerPixel + 100);
+        if (alpha_.empty()) return;
+        PixelImage under;
+        const bool read =
+            box->CopyPixels(drawX_, drawY_, int(W), int(H), under) && under.width == W && under.height == H;
+        for (int64_t i = 0; i < H; ++i) {
+            const uint8_t* a = alpha_.data() + size_t(i * W);
+            uint8_t* d = px ? nullptr : o24 + size_t((H - 1 - i) * stride);
+            uint32_t* dp = px ? px->data() + size_t(i) * size_t(W) : nullptr;
+            const uint32_t* u = read ? under.pixels.data() + size_t(i) * size_t(W) : nullptr;
+            for (int64_t k = 0; k < W; ++k) {
+                const unsigned al = a[k];
+                if (al == 255) continue;
+                const uint32_t bgPixel = u ? u[k] : 0;  // a failed read leaves black
+                uint32_t blended = 0;
                 for (int c = 0; c < 3; ++c) {
-                    const unsigned s = (p >> (8 * c)) & 0xFF;
-                    d[c] = uint8_t((s * a + d[c] * (255 - a) + 255) >> 8);
+                    const unsigned bgc = (bgPixel >> (8 * c)) & 0xFF;
+                    const unsigned fg = dp ? (dp[k] >> (8 * c)) & 0xFF : d[3 * k + c];
+                    const unsigned v = al == 0 ? bgc : (fg * al + bgc * (255 - al) + 255) >> 8;
+                    blended |= uint32_t(v & 0xFF) << (8 * c);
+                    if (!dp) d[3 * k + c] = uint8_t(v);
                 }
+                if (dp) dp[k] = blended;
             }
         }
-    }
-    dib.bitsPerPixel = 24;
-    dib.topDown = false;
-    dib.table = DecodedDib::Table::None;
+        alpha_.Release();
+    };
 }
 
 }  // namespace kelvo::codecs

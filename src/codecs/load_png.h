@@ -22,6 +22,9 @@ struct DecodedDib {
     Table table = Table::None;
     int16_t greyBits = 0;  // Table::Grey: the ramp's bits and whether it goes into the 8-bit table
     int16_t greyInto8 = 0;
+    // Drawing only: the 24-bit picture made straight as the bitmap routines would make it from rows.
+    bool direct = false;
+    PixelImage pixels;
 };
 
 // Largest picture the decoder takes on, in pixels; larger ones are refused before anything is allocated.
@@ -73,6 +76,10 @@ public:
     // The open without the drawing: reads a whole PNG file held in memory and builds the DIB that OpenPNG
     // would draw. Returns false when the open failed with an error number; raises DecodeError like OpenPNG.
     bool Decode(const uint8_t* file, size_t size, DecodedDib& dib);
+    // The same reading the file as needed (OpenPNG's way): the image data is never held whole.
+    bool DecodeFile(const std::string& path, DecodedDib& dib);
+
+    class Input;
 
     // Shows the inflate's tree-creation message (a message box with an OK button in the program).
     void SetMessageBox(std::function<void(const std::string&)> show) {
@@ -84,17 +91,28 @@ public:
     const std::vector<uint8_t>& TransparencyBytes() const { return transparency_; }
 
 private:
-    bool ReadChunks(const uint8_t* file, size_t size);
+    bool Decode(Input& input, DecodedDib& dib);
+    bool ReadChunks(Input& input);
     void ReadIHDR(const uint8_t* d);
     void ReadZTXt(const uint8_t* d, size_t n);
     void ReadBKGD();
     void DecodeImage(DecodedDib& dib);
+    // Chooses what each reconstructed row (of srcDepth bits a sample) becomes in dib; finish runs once the
+    // image data proved whole.
+    void PlanConversion(DecodedDib& dib, int srcDepth, bool trans,
+                        std::function<void(int64_t, const uint8_t*)>& convert, std::function<void()>& finish);
     void Draw(DecodedDib& dib);
+    void StartPixels(DecodedDib& dib);
 
     int32_t width_ = 0, height_ = 0;
     int32_t bitDepth_ = 0, colorType_ = 0, compression_ = 0, filter_ = 0, interlace_ = 0;
     int32_t errorNumber_ = 0;
-    std::vector<uint8_t> imageData_;
+    struct Span {
+        size_t offset, length;
+    };
+    std::vector<Span> idatSpans_;  // where the image data lies in the file
+    Input* input_ = nullptr;       // the file being decoded
+    std::vector<uint8_t> chunk_;   // a chunk's data read from a file
     std::vector<uint8_t> palette_;
     std::vector<uint8_t> transparency_;
     bool hasTransparency_ = false;
@@ -111,13 +129,14 @@ private:
     PictureSurface* backgroundBox_ = nullptr;
     int32_t drawX_ = 0, drawY_ = 0;
     bool keepBoxSize_ = false;
+    bool direct_ = false;  // decoding for OpenPNG's drawing
     bool ownBackgroundOn_ = false;
     int32_t ownBackgroundColour_ = 0;
     int32_t workingDepth_ = 0;
     Inflater inflater_;
     // Working buffers, kept from one file to the next.
-    ByteBuffer inflated_;
     ByteBuffer deinterlaced_;
+    ByteBuffer alpha_;  // alphas of the rows still to blend over the background box
     std::vector<uint32_t> line_;
 };
 

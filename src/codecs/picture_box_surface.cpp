@@ -32,9 +32,19 @@ bool PictureBoxSurface::CopyPixels(int x, int y, int w, int h, PixelImage& out) 
 
 void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) {
     if (picture.width <= 0 || picture.height <= 0) return;
+    if (destWidth == picture.width && destHeight == picture.height) {
+        box_.DrawOpaquePixels(x, y, picture.width, picture.height, picture.pixels.data());
+        return;
+    }
     std::vector<uint32_t> opaque(picture.pixels);
     for (auto& p : opaque) p |= 0xFF000000u;
     box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
+}
+
+void PictureBoxSurface::DrawPixels(PixelImage&& picture, int x, int y) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    if (box_.AdoptPixels(x, y, picture.width, picture.height, picture.pixels)) return;
+    DrawPixels(picture, x, y, picture.width, picture.height);
 }
 
 void PictureBoxSurface::PictureFromImage() { box_.setPicture(box_.Image()); }

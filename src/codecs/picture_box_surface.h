@@ -22,6 +22,7 @@ public:
     void Cls() override;
     bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const override;
     void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) override;
+    void DrawPixels(PixelImage&& picture, int x, int y) override;
     void PictureFromImage() override;
     bool GetPicture(PixelImage& out) const override;
 

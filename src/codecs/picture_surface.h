@@ -39,6 +39,11 @@ public:
     virtual bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const = 0;
     // Draws picture into the persistent image at (x, y), scaled to destWidth x destHeight pixels.
     virtual void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) = 0;
+    // The same unscaled, for a picture that is not needed afterwards: a box may take its pixels as its
+    // image instead of copying them. Leaves picture empty or as it was.
+    virtual void DrawPixels(PixelImage&& picture, int x, int y) {
+        DrawPixels(picture, x, y, picture.width, picture.height);
+    }
     // Picture = Image: what was drawn becomes the box's picture.
     virtual void PictureFromImage() = 0;
     // The box's picture; false when it has none.

@@ -3,10 +3,14 @@
 // (result codes, GUID, the class object) and the project's registry, a text file that maps each
 // control class name to the library serving it, one "ClassName=/absolute/path/to/library" line per
 // class. $KELVO_REGISTRY names the file when set; else $XDG_CONFIG_HOME/kelvo/registry, else
-// ~/.config/kelvo/registry. The format is the one the surface library writes: libraries registering
-// into the same file keep each other's entries. Header only, so a library needs no extra link step.
+// ~/.config/kelvo/registry. Libraries registering into the same file keep each other's entries. Also
+// the parts of the four exports that do not depend on the class: the class object and the library's
+// own file. Header only, so a library needs no extra link step.
 
+#include <dlfcn.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +58,46 @@ public:
 protected:
     ~IClassFactory() = default;
 };
+
+// The one static class object of a library serving one class: answers for IClassFactory and
+// IUnknown and counts the server locks; the library makes its instances.
+class SingleClassFactory : public IClassFactory {
+public:
+    HRESULT QueryInterface(const GUID& riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+            *ppv = static_cast<IClassFactory*>(this);
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    // A static object: the counts only keep the protocol.
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    HRESULT LockServer(bool lock) override {
+        locks_ += lock ? 1 : -1;
+        return S_OK;
+    }
+    // Whether a host holds the server (LockServer(true) not yet undone).
+    bool Locked() const { return locks_.load() != 0; }
+
+protected:
+    ~SingleClassFactory() = default;
+
+private:
+    std::atomic<int> locks_{0};
+};
+
+// The file of the library that holds `anchor` (any address inside it), resolved; empty when the
+// loader cannot tell.
+inline std::string LibraryFileOf(const void* anchor) {
+    Dl_info info{};
+    if (!dladdr(anchor, &info) || !info.dli_fname) return {};
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::canonical(info.dli_fname, ec);
+    return ec ? std::string(info.dli_fname) : p.string();
+}
 
 namespace registry {
 

@@ -50,6 +50,25 @@ void Apply_Carried_Format(RichTextBox& box, const CarriedFormat& c) {
 
 }  // namespace
 
+platform::RichTextBox* Open_Text_Editor(int Index) {
+    Form1& f = Forms().Form1();
+    if (!f.RTB.at(Index)) return nullptr;
+    f.RTBReal.Load(Index);  // an existing box is reused as it is
+    RichTextBox& box = f.RTBReal(Index);
+    box.setVisible(true);
+    box.ZOrder(0);
+    const SurfaceFace& face = f.RTB(Index);
+    box.Move(face.Left(), face.Top(), face.Width(), face.Height());
+    box.setRightMargin(0);
+    f.RTB(Index).setVisible(false);
+    box.SetFocus();
+    S().CurrentTextIndex = std::int16_t(Index);
+    f.Edit.setEnabled(true);
+    f.RTBox.setEnabled(true);
+    f.ControlPanel.setVisible(false);
+    return &box;
+}
+
 }  // namespace kelvo::editing
 
 namespace kelvo {
@@ -57,21 +76,8 @@ namespace kelvo {
 using namespace kelvo::editing;
 
 void Form1::RTB_DblClick(int Index) {
-    if (!RTB.at(Index)) return;
-    RTBReal.Load(Index);  // an existing box is reused as it is
-    RichTextBox& box = RTBReal(Index);
-    box.setVisible(true);
-    box.ZOrder(0);
-    const SurfaceFace& face = RTB(Index);
-    box.Move(face.Left(), face.Top(), face.Width(), face.Height());
-    box.setRightMargin(0);
-    RTB(Index).setVisible(false);
-    box.SetFocus();
-    S().CurrentTextIndex = std::int16_t(Index);
-    Edit.setEnabled(true);
-    RTBox.setEnabled(true);
-    ControlPanel.setVisible(false);
-    if (const auto carried = Read_Carried_Format()) Apply_Carried_Format(box, *carried);
+    if (RichTextBox* box = Open_Text_Editor(Index))
+        if (const auto carried = Read_Carried_Format()) Apply_Carried_Format(*box, *carried);
 }
 
 void Form1::RTBReal_Change(int Index) {

@@ -19,14 +19,21 @@ class Form1;
 }
 namespace kelvo::platform {
 class Picture;
-}
+class RichTextBox;
+}  // namespace kelvo::platform
 
 namespace kelvo::editing {
 
 // Connects the handlers this subsystem owns and fills in the canvas's text-editor hook.
 void Install(Form1& f);
 
-// ---- commit and rendering -------------------------------------------------------------------
+// ---- opening, commit and rendering ----------------------------------------------------------
+
+// Opens text element Index for editing as a double-click on its face does, but leaves its
+// content exactly as it stands: the format carried over from the last commit is meant for the
+// user's next opening, not for a text shown again from its stored rich text (a rebuild).
+// The editor, or nullptr when the element has no face.
+platform::RichTextBox* Open_Text_Editor(int Index);
 
 // Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).
 void Commit(int Index);

@@ -139,6 +139,9 @@ void Form1::applyDesign() {
         c->Move(0, 0, 15, 15);
         hidden(*c);
     }
+    FakeHotspot.setBorderStyle(0);
+    FakeHotspot.setBackColor(0xFF);
+    FakeUniformText.setBackColor(0xC0FFFF);
     for (pf::PictureBox* p :
          {&PictureWindowCapture, &PictureTemp, &PictureCrosshatch, &PictureCrosshatchCutout}) {
         hidden(*p);
@@ -147,6 +150,7 @@ void Form1::applyDesign() {
     PictureWindowCapture.setBackColor(pf::vbWhite);
     PictureTemp.setBorderStyle(1);
     PictureCrosshatch.setAutoSize(true);
+    PictureCrosshatchCutout.setAutoRedraw(true);
 
     // ---- control panel ---------------------------------------------------------------------
     place(ControlPanel, 7000, 3120, 4650, 2100);
@@ -405,7 +409,14 @@ void Form1::applyDesign() {
     Hotspot(0).LoadFromBag(HotspotFaceTemplateBag());
     Pic(0).setVisible(false);
     Pic(0).setBorderStyle(0);
+    Pic(0).setAutoRedraw(true);
+    Pic(0).setAutoSize(true);
+    Pic(0).setMousePointer(pf::vbCustom);
     UniformText(0).setVisible(false);
+    UniformText(0).setMultiLine(true);
+    UniformText(0).setBackColor(0xC0FFFF);
+    UniformText(0).setToolTipText(" Use ALT with right mouse click");
+    UniformText(0).setText("");
     RTBReal(0).setVisible(false);
     RTBReal(0).Move(0, 0, 855, 735);
     // Above the canvas's top edge, out of sight until a rendering or the preview moves it.

@@ -23,6 +23,7 @@ Form2::Form2() {
     setName("Form2");
     setCaption(" Downloading pictures");
     setVisible(false);
+    setStartUpPosition(2);
     setBackColor(platform::vbWhite);
     Move(0, 0, 9480, 6690);
     RemoveCloseButton();
@@ -62,7 +63,9 @@ Form3::Form3() {
     setKeyPreview(true);
     setStartUpPosition(2);
     setBackColor(platform::vbWhite);
-    Move(0, 0, 5130, 6795);
+    // Taller than the original's 6795, at which the save tray's last line fell below the client
+    // area under our title bar: the trays now end 120 twips above the client area's bottom.
+    Move(0, 0, 5130, 7200);
     RemoveCloseButton();
 
     Label1.Move(120, 120, 4815, 255);

@@ -10,6 +10,7 @@ namespace kelvo::output {
 
 // HTML text and quoted attribute values (shared with the converter's font names).
 using ::kelvo::HtmlEscape;
+using ::kelvo::HtmlEscapeAscii;
 
 // A text inside a single-quoted script string that sits in an unquoted attribute (the popup's
 // link): '\\', quotes, blanks, control characters and the characters that mean something to

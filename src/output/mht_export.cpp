@@ -93,12 +93,11 @@ void ArchiveBuilder::ChoosePictureNames() {
 }
 
 // The writer's own lines, by their role: the head, the body line, each picture's div line, each
-// text block (its HTML up to a line starting with "</div>", its RTF comment) and each hotspot
-// with a known link; blank lines are dropped. A line of the user's text is never taken for a
-// picture or a hotspot.
+// text block (its HTML, its "</div>", its RTF comment) and each hotspot with a known link; blank
+// lines are dropped. A line of the user's text is never taken for a picture, a hotspot or the
+// end of its block.
 void ArchiveBuilder::BuildHtmlPart() {
     ChoosePictureNames();
-    bool textClosed = false;
     for (const auto& line : lines_) {
         switch (line.role) {
             case LineRole::Head:
@@ -111,15 +110,8 @@ void ArchiveBuilder::BuildHtmlPart() {
                 PictureLine(line);
                 break;
             case LineRole::TextDiv:
-                Line(line.text);
-                textClosed = false;
-                break;
             case LineRole::TextHtml:
             case LineRole::TextClose:
-                if (textClosed) break;
-                Line(line.text);
-                textClosed = LCase(Left(line.text, 6)) == "</div>";
-                break;
             case LineRole::CommentOpen:
             case LineRole::RtfLine:
             case LineRole::CommentClose:
@@ -299,8 +291,7 @@ bool WriteArchive(const std::string& target, const std::string& html, const std:
 
 bool Write_MHT_Archive(const std::string& target) {
     WorkingPage page = Write_Working_Page();
-    const std::string temp = AppPath("temp");
-    for (const auto& name : ListFiles(temp, "*.*")) KillFile(JoinPath(temp, name));
+    EmptyFolder(AppPath("temp"));
 
     ArchiveBuilder builder(std::move(page.lines));
     builder.BuildHtmlPart();

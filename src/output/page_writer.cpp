@@ -100,8 +100,7 @@ std::string ScrollText() {
 // of the working wallpaper, "" for none.
 std::string RefreshWallpaper(const std::string& snapshot) {
     const std::string working = AppPath("wallpaper");
-    MkDirAll(working);
-    for (const auto& name : ListFiles(working, "*.*")) KillFile(JoinPath(working, name));
+    EmptyFolder(working);
     const std::string from = JoinPath(snapshot, "wallpaper");
     auto names = ListFiles(from, PicturePattern);
     if (!names.empty()) FileCopy(JoinPath(from, names.front()), JoinPath(working, names.front()));
@@ -117,14 +116,16 @@ void WriteHead(Page& page) {
     head.Line("<html>");
     head.Line(MarkerComment);
     head.Line("<head>");
+    // The header texts are UTF-8 and go out in ASCII, which every reader of the page or the
+    // archive takes the same whatever character set it assumes.
     const auto title = FileLines(AppPath("header", "title.txt"));
-    head.Line("<title>" + HtmlEscape(title.empty() ? "" : title.front()) + "</title>");
+    head.Line("<title>" + HtmlEscapeAscii(title.empty() ? "" : title.front()) + "</title>");
     head.Line("<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>");
     head.Line("<meta name='description' content='");
-    for (const auto& line : FileLines(AppPath("header", "description.txt"))) head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "description.txt"))) head.Line(HtmlEscapeAscii(line));
     head.Line("'>");
     head.Line("<meta name='keywords' content='");
-    for (const auto& line : FileLines(AppPath("header", "keywords.txt"))) head.Line(HtmlEscape(line));
+    for (const auto& line : FileLines(AppPath("header", "keywords.txt"))) head.Line(HtmlEscapeAscii(line));
     head.Line("'>");
     head.Line("<meta name='distribution' content='global'>");
     head.Line("<script language='JavaScript'>");
@@ -183,6 +184,17 @@ void WritePictures(Page& page, const std::string& snapshot) {
     }
 }
 
+// A text's page (RTFs/<n>.htm): seven head lines, the text's HTML, "</BODY>", "</HTML>".
+constexpr std::size_t TextPageHeadLines = 7;
+
+// Where the text's HTML ends: at the page's own "</BODY>", its last line beginning so (a line
+// of the text itself may begin with "</body>"); the end of the file when there is none.
+std::size_t TextHtmlEnd(const std::vector<std::string>& html) {
+    for (std::size_t i = html.size(); i > TextPageHeadLines; --i)
+        if (LCase(Left(html[i - 1], 7)) == "</body>") return i - 1;
+    return html.size();
+}
+
 void WriteTexts(Page& page, const std::string& snapshot) {
     for (const auto& r : ReadElementList(JoinPath(snapshot, "texts.txt"))) {
         const std::string n = std::to_string(r.index);
@@ -190,11 +202,9 @@ void WriteTexts(Page& page, const std::string& snapshot) {
                       GeometryStyle(r) + "'>",
                   LineRole::TextDiv);
         const auto html = FileLines(JoinPath(snapshot, "RTFs", n + ".htm"));
-        std::size_t copied = 0;
-        for (std::size_t i = 7; i < html.size() && copied < MaxCopiedLines; ++i, ++copied) {
-            if (LCase(Left(html[i], 7)) == "</body>") break;
+        const std::size_t end = TextHtmlEnd(html);
+        for (std::size_t i = TextPageHeadLines; i < end && i - TextPageHeadLines < MaxCopiedLines; ++i)
             page.Line(html[i], LineRole::TextHtml);
-        }
         page.Line("</div>", LineRole::TextClose);
         page.Line("");
         page.Line("<!--", LineRole::CommentOpen);
@@ -333,7 +343,7 @@ WorkingPage Write_Working_Page() {
     page.Line("</html>", LineRole::End);
 
     WorkingPage& result = page.page();
-    result.written = ReplaceFileBeside(AppPath("_output.htm"), result.bytes());
+    result.written = ReplaceFileBeside(AppPath("_output.htm"), result.bytes(), LinkAtTarget::Replace);
     return std::move(result);
 }
 

@@ -8,8 +8,10 @@
 
 #include "forms/forms.h"
 #include "shared/app_path.h"
+#include "shared/cp1252.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo {
 
@@ -25,7 +27,7 @@ std::optional<std::string> Read_Header_Text(const char* name) {
 }
 
 void Load_Header_Text(pf::TextBox& box, const char* name) {
-    if (auto text = Read_Header_Text(name)) box.setText(*text);
+    if (auto text = Read_Header_Text(name)) box.setTextUtf8(ToWellFormedUtf8(*text));
 }
 
 }  // namespace
@@ -33,9 +35,9 @@ void Load_Header_Text(pf::TextBox& box, const char* name) {
 void Save_Header_Info() {
     Form1& f = Forms().Form1();
     // Each file is replaced whole; one that cannot be written keeps its old content.
-    WriteWholeFile(AppPath("header", "title.txt"), PrintLine(f.TextPageTitle.Text()));
-    WriteWholeFile(AppPath("header", "description.txt"), PrintLine(f.TextPageDescription.Text()));
-    WriteWholeFile(AppPath("header", "keywords.txt"), PrintLine(f.TextKeywords.Text()));
+    WriteWholeFile(AppPath("header", "title.txt"), PrintLine(f.TextPageTitle.TextUtf8()));
+    WriteWholeFile(AppPath("header", "description.txt"), PrintLine(f.TextPageDescription.TextUtf8()));
+    WriteWholeFile(AppPath("header", "keywords.txt"), PrintLine(f.TextKeywords.TextUtf8()));
     WriteWholeFile(AppPath("header", "scrollbar.txt"), WriteRecord({f.CheckPageScrollbar.Value()}));
 }
 
@@ -62,6 +64,9 @@ void Form1::Header_Click() {
 
 void Form1::CommandHeaderInfoOK_Click() {
     page::Save_Header_Info();
+    // No step is taken for the header: the recovery page gets it now, so that a crash does not
+    // lose it.
+    snapshots::Write_Recovery_Archive(*this);
     PictureHeaderInfo.setVisible(false);
 }
 

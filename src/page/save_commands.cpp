@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "chooser/chooser.h"
 #include "forms/forms.h"
 #include "output/page_writer.h"
 #include "output/saved_page.h"
@@ -58,16 +59,6 @@ void Point_Lists_At(Form3& f3, const std::string& folder) {
     f3.File1.setPath(f3.File2.Path());
 }
 
-// Whether the page needs a picture folder: a wallpaper, a picture or a hotspot on the page of
-// the step on show, written now (an older _output.htm may be left from an earlier run).
-bool Page_Needs_Picture_Folder() {
-    for (const output::PageLine& line : output::Write_Working_Page().lines) {
-        if (line.role == output::LineRole::Picture || line.role == output::LineRole::HotspotDiv) return true;
-        if (line.role == output::LineRole::Body && !line.file.empty()) return true;
-    }
-    return false;
-}
-
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
     if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
@@ -109,6 +100,21 @@ void Restore_Menu_States() {
     for (const MenuSlot& m : TopMenus) (f.*m.menu).setEnabled(s.*m.saved);
 }
 
+// The page of the step on show is written now: an older _output.htm may be left from an
+// earlier run.
+bool Page_Needs_Picture_Folder() {
+    for (const output::PageLine& line : output::Write_Working_Page().lines) {
+        if (line.role == output::LineRole::Picture || line.role == output::LineRole::HotspotDiv) return true;
+        if (line.role == output::LineRole::Body && !line.file.empty()) return true;
+    }
+    return false;
+}
+
+bool Save_Tray_Open() {
+    const Form3* f3 = Forms().Form3.ifLoaded();
+    return f3 && f3->Visible() && f3->Caption() == chooser::SaveCaption;
+}
+
 bool Save_Target_Set() {
     const State& s = S();
     return !s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty();
@@ -127,9 +133,12 @@ void Form1::Save_Click() {
 
 void Form1::SaveAs_Click() {
     State& s = S();
-    page::Save_Menu_States();
+    // Opened again while it shows (Exit or the panel's Save meanwhile), the tray keeps the menus
+    // and settings of its first opening: the menus are greyed by now.
+    const bool reopened = page::Save_Tray_Open();
+    if (!reopened) page::Save_Menu_States();
     Form3& f3 = Forms().Form3();
-    f3.setCaption("SAVE Webpage AS");
+    f3.setCaption(chooser::SaveCaption);
     f3.Label1.setCaption("Choose HD Path. Type Filename, and Path for pictures folder");
     f3.PictureSaveWebpageTray.setVisible(true);
 
@@ -142,7 +151,7 @@ void Form1::SaveAs_Click() {
     f3.File1.Refresh();
 
     page::Fill_Save_Tray_Texts(f3, s);
-    page::Backup_Page_File_Settings();
+    if (!reopened) page::Backup_Page_File_Settings();
     f3.Show();
 }
 

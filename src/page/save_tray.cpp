@@ -29,6 +29,10 @@ namespace {
 
 constexpr std::size_t LongestName = 255;  // bytes in one file or folder name
 
+const char* const PictureFolderNeededText =
+    "This webpage has pictures, which need a folder beside it. Please type the name of a picture "
+    "folder to be created, such as 'pictures' or 'images' (or cancel)";
+
 const char* const RelativePathWarning =
     "If this is a relative path to the picture folder, please note that sub-folders such as "
     "'dir/pictures' or '../images' etc. are not allowed. You need to type a simple relative path "
@@ -198,6 +202,11 @@ void Form3::CommandWebpageSave_Click() {
     if (kelvo::Right(s.PageFolder, 1) == "/") s.PageFolder.pop_back();
 
     const page::PictureFolderForm form = page::Classify_Picture_Folder(P);
+    // Without a folder the pictures would be named from the file-system root and copied loose.
+    if (form == page::PictureFolderForm::NotRequired && page::Page_Needs_Picture_Folder()) {
+        platform::MsgBox(page::PictureFolderNeededText);
+        return;
+    }
     if (!page::Accept_Picture_Folder(form)) return;
     const bool webAddress =
         form == page::PictureFolderForm::Slashed || form == page::PictureFolderForm::WebAddress;
@@ -254,10 +263,7 @@ void Form3::CommandSaveWebCancel_Click() {
     page::Restore_Page_File_Settings();
     chooser::Restore_Chooser_Folder();
     page::Close_Save_Tray(*this);
-    if (s.PageLoadPending == 1) {
-        s.PageLoadPending = 0;
-        Kill(AppPath("do_load.txt"));
-    }
+    app::Leave_Page_Load_Mode();
     s.NewPageAfterSave = 0;
     s.QuitAfterSave = 0;
 }

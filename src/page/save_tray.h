@@ -12,6 +12,11 @@ inline constexpr const char* UploadFolderName = "for upload";
 
 // SavePageName, SavePagePath and PicturesFolderName all known: Save writes without the tray.
 bool Save_Target_Set();
+// The chooser window shows as the save tray.
+bool Save_Tray_Open();
+// Whether the page on show has a wallpaper, a picture or a hotspot, whose files go into a
+// picture folder beside the saved page.
+bool Page_Needs_Picture_Folder();
 
 // What the typed picture folder P is, by the first rule that matches.
 enum class PictureFolderForm {

@@ -2,7 +2,7 @@
 
 #include "page/wallpaper.h"
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 
 #include <cmath>
 #include <string>

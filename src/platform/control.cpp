@@ -8,6 +8,7 @@
 #include <QRubberBand>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -378,15 +379,35 @@ void Control::setFontUnderline(bool b) {
     fontUnderline_ = b;
     applyFont();
 }
+namespace {
+// Controls are placed in pixels (15 twips each) whatever the screen's resolution, so their fonts
+// are sized in pixels too, at the original's 96 pixels to the inch: a caption fills its control
+// alike on every desktop.
+constexpr double kPixelsPerPoint = 96.0 / 72.0;
+// The original's dialog face is narrow: its captions fill their controls to a few pixels. It is
+// drawn in DejaVu Sans Condensed, a tenth smaller, where the average character is as wide as the
+// original's (5 pixels at 8 points), so that every caption reads whole.
+constexpr const char* kOriginalUiFace = "MS Sans Serif";
+constexpr const char* kUiFace = "DejaVu Sans Condensed";
+constexpr double kUiFaceScale = 10.0 / 11.0;
+}  // namespace
+
+QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline) {
+    const bool uiFace = QString::compare(ToQ(face), kOriginalUiFace, Qt::CaseInsensitive) == 0;
+    QFont f(uiFace ? QString(kUiFace) : ToQ(face));
+    f.setStyleHint(QFont::SansSerif);
+    if (points > 0)
+        f.setPixelSize(
+            std::max(1, int(std::lround(points * kPixelsPerPoint * (uiFace ? kUiFaceScale : 1.0)))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
 void Control::applyFont() {
-    QWidget* w = widget();
-    if (!w) return;
-    QFont f(ToQ(fontName_));
-    if (fontSize_ > 0) f.setPointSizeF(fontSize_);
-    f.setBold(fontBold_);
-    f.setItalic(fontItalic_);
-    f.setUnderline(fontUnderline_);
-    w->setFont(f);
+    if (QWidget* w = widget())
+        w->setFont(ControlFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
 }
 
 void Control::ZOrder(int position) {
@@ -412,17 +433,36 @@ void Control::Refresh() {
     if (QWidget* w = widget()) w->update();
 }
 
+// The control a form's preview handler sees the key of, for the length of that handler.
+class KeySourceScope {
+public:
+    KeySourceScope(Form& f, const Control* source) : form_(f), outer_(f.keySource_) { f.keySource_ = source; }
+    ~KeySourceScope() { form_.keySource_ = outer_; }
+    KeySourceScope(const KeySourceScope&) = delete;
+    KeySourceScope& operator=(const KeySourceScope&) = delete;
+
+private:
+    Form& form_;
+    const Control* outer_;
+};
+
 bool Control::PreviewKey(bool down, int& KeyCode, int& Shift) {
     Form* f = ParentForm();
     if (!f || !f->KeyPreview()) return KeyCode != 0;
     auto& h = down ? f->KeyDown : f->KeyUp;
-    if (h && KeyCode != 0) h(KeyCode, Shift);
+    if (h && KeyCode != 0) {
+        KeySourceScope scope(*f, this);
+        h(KeyCode, Shift);
+    }
     return KeyCode != 0;
 }
 
 bool Control::PreviewKeyPress(int& KeyAscii) {
     Form* f = ParentForm();
-    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) f->KeyPress(KeyAscii);
+    if (f && f->KeyPreview() && f->KeyPress && KeyAscii != 0) {
+        KeySourceScope scope(*f, this);
+        f->KeyPress(KeyAscii);
+    }
     return KeyAscii != 0;
 }
 
@@ -678,10 +718,21 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
 
 namespace {
 // The last key event raised and the control that raised it: an event a child widget ignored
-// travels on to its parents, and must not raise the events a second time there.
+// travels on to its parents, and must not raise the events a second time there. Only within one
+// delivery: a later event may reuse the address of an earlier one.
 const QEvent* g_lastKeyEvent = nullptr;
 QPointer<QWidget> g_lastKeyWidget;
 }  // namespace
+
+KeyDeliveryScope::KeyDeliveryScope() : outerEvent_(g_lastKeyEvent), outerWidget_(g_lastKeyWidget) {
+    g_lastKeyEvent = nullptr;
+    g_lastKeyWidget = nullptr;
+}
+
+KeyDeliveryScope::~KeyDeliveryScope() {
+    g_lastKeyEvent = outerEvent_;
+    g_lastKeyWidget = outerWidget_;
+}
 
 bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
@@ -700,7 +751,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     if (code != 0) {
         if (preview) {
             auto& h = down ? form->KeyDown : form->KeyUp;
-            if (h) h(code, shift);
+            if (h) {
+                KeySourceScope scope(*form, c);
+                h(code, shift);
+            }
             if (code == 0) return true;
             if (Released(c)) return true;  // the form's handler unloaded the control
         }
@@ -724,7 +778,10 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
         }
         if (ascii != 0) {
             if (preview && form->KeyPress) {
-                form->KeyPress(ascii);
+                {
+                    KeySourceScope scope(*form, c);
+                    form->KeyPress(ascii);
+                }
                 if (ascii == 0 || Released(c)) return true;
             }
             if (c->KeyPress) {

@@ -115,6 +115,10 @@ public:
     // Copies the design-time settings of another control of the same type (control arrays).
     virtual void copyDesign(const Control& from);
 
+    // Whether keys typed into the control edit it (text boxes, lists, rich text): a form's key
+    // preview leaves the editing keys to such a control.
+    virtual bool TakesEditingKeys() const { return false; }
+
     // Hides the control and destroys it after the events that are running (a member unloaded
     // inside its own event keeps running until that event returns).
     static void releaseLater(std::unique_ptr<Control> c);

@@ -182,14 +182,46 @@ std::string TextBox::Text() const {
     return "";
 }
 
-void TextBox::setText(const std::string& text) {
-    if (text == Text()) return;
+void TextBox::setText(const std::string& text) { setQText(multiLine_ ? ToQLines(text) : ToQ(text)); }
+
+namespace {
+// Line ends as the program keeps them (CR LF) and as the widget does ('\n').
+std::string CrLfLines(const QString& s) {
+    std::string t;
+    for (char ch : s.toStdString()) {
+        if (ch == '\n') t += '\r';
+        t += ch;
+    }
+    return t;
+}
+QString NewlineLines(const std::string& utf8) {
+    return QString::fromStdString(utf8)
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace('\r', '\n');
+}
+}  // namespace
+
+std::string TextBox::TextUtf8() const {
     QWidget* w = widget();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return CrLfLines(e->toPlainText());
+    if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text().toStdString();
+    return "";
+}
+
+void TextBox::setTextUtf8(const std::string& utf8) {
+    setQText(multiLine_ ? NewlineLines(utf8) : QString::fromStdString(utf8));
+}
+
+void TextBox::setQText(const QString& text) {
+    QWidget* w = widget();
+    auto* e = qobject_cast<QPlainTextEdit*>(w);
+    auto* l = qobject_cast<QLineEdit*>(w);
+    if (e ? e->toPlainText() == text : (l && l->text() == text)) return;
     settingText_ = true;
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->setPlainText(ToQLines(text));
-    else if (auto* l = qobject_cast<QLineEdit*>(w))
-        l->setText(ToQ(text));
+    if (e)
+        e->setPlainText(text);
+    else if (l)
+        l->setText(text);
     settingText_ = false;
     if (Change) Change();
 }

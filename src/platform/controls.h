@@ -9,6 +9,8 @@
 #include "platform/control.h"
 #include "platform/picture.h"
 
+class QString;
+
 namespace kelvo::platform {
 
 class Label : public Control {
@@ -53,6 +55,10 @@ public:
     // when the text differs.
     std::string Text() const;
     void setText(const std::string& text);
+    // The same text as UTF-8, keeping the characters Windows-1252 has no byte for (Text()
+    // gives "?" for them); setting it fires Change as setText does.
+    std::string TextUtf8() const;
+    void setTextUtf8(const std::string& utf8);
     bool MultiLine() const { return multiLine_; }
     void setMultiLine(bool on);  // a design setting: rebuilds the widget
     bool Locked() const { return locked_; }
@@ -69,10 +75,13 @@ public:
 
     std::function<void()> Change;
     void copyDesign(const Control& from) override;
+    bool TakesEditingKeys() const override { return true; }
 
 private:
     void applyColors() override;
     void build();
+    // Sets the widget's text ('\n' between lines); fires Change when it differs.
+    void setQText(const QString& text);
     bool multiLine_ = false, locked_ = false;
     int maxLength_ = 0;
     bool settingText_ = false;
@@ -154,6 +163,7 @@ public:
     void setSorted(bool s) { sorted_ = s; }
     std::string Text() const { return List(listIndex_); }
     void copyDesign(const Control& from) override;
+    bool TakesEditingKeys() const override { return true; }
 
 private:
     void applyFont() override;
@@ -167,6 +177,7 @@ private:
 class DriveListBox : public Control {
 public:
     explicit DriveListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Drive() const { return drive_; }
     // A value whose first character is "/" selects the root; anything else fails (false).
     bool setDrive(const std::string& d);
@@ -180,6 +191,7 @@ private:
 class DirListBox : public Control {
 public:
     explicit DirListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Path() const { return path_; }
     // A folder that does not exist fails and keeps the old path. Fires Change on a change.
     bool setPath(const std::string& p);
@@ -202,6 +214,7 @@ private:
 class FileListBox : public Control {
 public:
     explicit FileListBox(Control* container);
+    bool TakesEditingKeys() const override { return true; }
     const std::string& Path() const { return path_; }
     // A folder that does not exist fails and keeps the old path.
     bool setPath(const std::string& p);

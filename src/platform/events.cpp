@@ -7,8 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,6 +53,8 @@ public:
         // The outer net of the error boundary: handlers are guarded where they are connected,
         // and anything else that throws during delivery is reported here, never passed to Qt.
         bool handled = false;
+        std::optional<KeyDeliveryScope> keyDelivery;
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) keyDelivery.emplace();
         RunHandler([&] { handled = QApplication::notify(o, e); });
         return handled;
     }
@@ -59,6 +64,14 @@ void RunTopLevelDeferredDeletes() {
     // Only our own application object knows the depth.
     if (g_notifyDepth == 0 && dynamic_cast<KelvoApplication*>(QCoreApplication::instance()))
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The browser engine's sandbox cannot start for the root user (containers, CI machines): there the
+// engine runs without it, through the engine's own documented switch, read when the engine starts.
+// A choice already in the environment is kept.
+void DisableEngineSandboxForRoot() {
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 void InstallCounter() {
@@ -78,12 +91,16 @@ void EnsureApplicationForWidgets() {
     static int argc = 1;
     static char name[] = "_zentrow_corvantis";
     static char* argv[] = {name, nullptr};
+    DisableEngineSandboxForRoot();
     new KelvoApplication(argc, argv);
     InstallCounter();
 }
 
 void InitApplication(int& argc, char** argv) {
-    if (!QCoreApplication::instance()) new KelvoApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        DisableEngineSandboxForRoot();
+        new KelvoApplication(argc, argv);
+    }
     InstallCounter();
 }
 
@@ -132,11 +149,11 @@ int EventWait(int dispatches) {
 }
 void setEventWaitLimit(int maxDispatches) { g_eventWaitLimit = maxDispatches; }
 
-void DisplayPause(double seconds) {
+void DisplayPause(double seconds, const std::function<bool()>& until) {
     double s = seconds * g_pauseScale;
     if (s <= 0) return;
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && !(until && until())) {
         DoEventsNoWait();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -1,12 +1,15 @@
 #pragma once
 // Event dispatch (DoEvents), bounded event waits, synthetic keys.
 
+#include <functional>
 #include <string>
 
 namespace kelvo::platform {
 
 // Makes sure the Qt application object exists (created with the offscreen-capable defaults
 // when the program did not create one). Called by every control; safe to call often.
+// Run as root, the application turns the browser engine's sandbox off first
+// (QTWEBENGINE_DISABLE_SANDBOX=1 unless the environment already says otherwise).
 // Programs and test fixtures should let this layer create the application (InitApplication or
 // EnsureApplication) rather than make their own: only then can DoEvents destroy controls
 // unloaded outside any event.
@@ -30,8 +33,9 @@ int IdleWaitMs();
 int EventWait(int dispatches);
 void setEventWaitLimit(int maxDispatches);  // < 0: no limit (the default)
 
-// A pause the user should see (seconds), scaled by the factor (0 in tests skips it).
-void DisplayPause(double seconds);
+// A pause the user should see (seconds), scaled by the factor (0 in tests skips it); it ends
+// early once `until` (when given) holds.
+void DisplayPause(double seconds, const std::function<bool()>& until = {});
 void setDisplayPauseScale(double factor);
 
 // Sends keys to the focused control of the active form, synchronously and through the form's

@@ -163,7 +163,19 @@ void Form::setWindowState(int s) {
 
 float Form::ChromeTop() const { return float((kTitlePx + (HasMenuBar() ? kMenuPx : 0)) * TwipsPerPixel); }
 float Form::ScaleWidth() const { return Width(); }
-float Form::ScaleHeight() const { return std::max(0.0f, Height() - ChromeTop()); }
+float Form::ScaleHeight() const {
+    return std::max(0.0f, Height() - float((kTitlePx + MenuBarHeightPx()) * TwipsPerPixel));
+}
+
+int Form::MenuBarHeightPx() const {
+    QMainWindow* w = window();
+    if (!w || !HasMenuBar()) return 0;
+    // As the window's layout sizes its menu bar: the height for the window's width (a narrow
+    // window wraps the menus onto more rows).
+    const QMenuBar* bar = w->menuBar();
+    const int h = bar->heightForWidth(std::max(PxFromTwips(Width()), bar->minimumWidth()));
+    return h >= 0 ? h : bar->sizeHint().height();
+}
 
 bool Form::HasMenuBar() const {
     for (Menu* m : menus_)

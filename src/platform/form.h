@@ -32,10 +32,12 @@ public:
     void setKeyPreview(bool k) { keyPreview_ = k; }
     // ZOrder brings the window in front of the program's other windows.
 
-    // Client size in twips (Width less nothing, Height less the title and menu bars).
+    // The client area in twips as the window lays it out: Width less nothing, Height less the
+    // title bar and the menu bar at its real height for the current width and font.
     float ScaleWidth() const;
     float ScaleHeight() const;
-    // Twips from the window's top edge to the client area (title bar, plus the menu bar).
+    // Twips from the window's top edge to the client area in a window capture (title bar, plus
+    // the original's menu bar height).
     float ChromeTop() const;
     // 1 twips (the default), 3 pixels: the units a child picture box's parent reports.
     int ScaleMode() const { return scaleMode_; }
@@ -60,6 +62,9 @@ public:
 
     // The control that has (or last took) the focus in this form.
     Control* ActiveControl() const { return activeControl_; }
+    // While the form's key preview runs (KeyDown, KeyUp, KeyPress): the control the key was
+    // typed into; nullptr for a key of the form itself, a key sent from code, or outside.
+    const Control* KeySource() const { return keySource_; }
 
     // Form events.
     std::function<void()> Load, Activate, Deactivate, Resize;
@@ -89,7 +94,9 @@ private:
     friend class Menu;
     friend class Control;
     friend class ControlEvents;
+    friend class KeySourceScope;
     void geometryChanged() override;
+    int MenuBarHeightPx() const;
     std::string caption_;
     int windowState_ = 0;
     bool keyPreview_ = false;
@@ -102,6 +109,7 @@ private:
     int startUpPosition_ = 0;
     bool shownOnce_ = false;
     Control* activeControl_ = nullptr;
+    const Control* keySource_ = nullptr;
     std::vector<Menu*> menus_;
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -6,9 +6,9 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/platform_p.h"
 
@@ -18,13 +18,14 @@ namespace {
 class PictureWidget : public QWidget {
 public:
     PictureBox* box = nullptr;
-    std::function<const QImage&()> image;
+    std::function<const QImage*()> image;  // the box's image, made when it was left plain
     int border = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (image) p.drawImage(border, border, image());
+        if (image)
+            if (const QImage* shown = image()) p.drawImage(border, border, *shown);
         if (border > 0) {
             // A sunken 2-pixel frame as the original's fixed single border.
             p.setPen(QColor(160, 160, 160));
@@ -44,24 +45,55 @@ protected:
 };
 }  // namespace
 
-// The persistent image is made when it is first drawn into, read or shown: until then it is
-// what a Cls leaves (the BackColor, then the picture), kept as that recipe. Canvas-sized boxes
-// that are never drawn into, or only later, cost nothing at start-up.
 struct PictureBox::Impl {
     QImage image;
-    bool made = false;
-    QSize size;
-    // Where the picture shows in the recipe: all of it after a Cls, then only the part that
-    // every resize since has kept.
-    QRect pictureClip;
+    // The whole image is this one colour (what Cls left without a picture, nothing drawn since).
+    std::optional<QRgb> plain;
+    // Not empty: the image is that plain colour at this size and is made only when it is read or drawn
+    // on, so filling a box that gets a picture right after costs nothing.
+    QSize lazy;
+    QImage source;  // with lazy: the image is the top-left part of this picture instead
     PictureWidget* w = nullptr;
+
+    QSize Size() const { return lazy.isEmpty() ? image.size() : lazy; }
+    bool Empty() const { return lazy.isEmpty() && image.isNull(); }
+    QImage& Made() {
+        if (!lazy.isEmpty()) {
+            if (!source.isNull()) {
+                image = source.copy(0, 0, lazy.width(), lazy.height());
+                source = QImage();
+            } else {
+                image = QImage(lazy, QImage::Format_RGB32);
+                if (!image.isNull()) image.fill(*plain);
+            }
+            lazy = QSize();
+        }
+        return image;
+    }
+    void MakePlain(QSize size, QRgb colour) {
+        plain = colour;
+        source = QImage();
+        if (size.isEmpty()) {
+            image = QImage();
+            lazy = QSize();
+        } else {
+            image = QImage();
+            lazy = size;
+        }
+    }
+    // About to be drawn on: made, and no longer plain.
+    QImage& Drawn() {
+        Made();
+        plain.reset();
+        return image;
+    }
 };
 
 PictureBox::PictureBox(Control* container)
     : Control(container, MakeWidget<PictureWidget>()), d_(std::make_unique<Impl>()) {
     d_->w = static_cast<PictureWidget*>(widget());
     d_->w->box = this;
-    d_->w->image = [this]() -> const QImage& { return image(); };
+    d_->w->image = [d = d_.get()]() -> const QImage* { return &d->Made(); };
     d_->w->border = 2;
     // A picture box takes the focus when clicked, so its KeyDown can run.
     d_->w->setFocusPolicy(Qt::ClickFocus);
@@ -70,23 +102,6 @@ PictureBox::PictureBox(Control* container)
 
 PictureBox::~PictureBox() {
     if (QWidget* w = widget()) static_cast<PictureWidget*>(w)->image = nullptr;
-}
-
-QImage& PictureBox::image() const {
-    Impl& d = *d_;
-    if (!d.made && !d.size.isEmpty()) {
-        d.image = QImage(d.size, QImage::Format_RGB32);
-        if (!d.image.isNull()) {
-            d.image.fill(ToQColor(BackColor()));
-            if (!picture_.empty() && !d.pictureClip.isEmpty()) {
-                QPainter p(&d.image);
-                p.setClipRect(d.pictureClip);
-                p.drawImage(0, 0, picture_.image());
-            }
-        }
-        d.made = true;
-    }
-    return d.image;
 }
 
 QWidget* PictureBox::clientWidget() const { return widget(); }
@@ -114,29 +129,28 @@ void PictureBox::geometryChanged() {
 void PictureBox::resizeImage() {
     if (isStandIn()) {
         d_->image = QImage();
-        d_->size = QSize();
-        d_->made = true;
+        d_->lazy = QSize();
+        d_->source = QImage();
+        d_->plain.reset();
         return;
     }
-    const int w = ClientWidthPx(), h = ClientHeightPx();
-    if (d_->size == QSize(w, h)) return;
-    const QSize old = d_->size;
-    d_->size = QSize(w, h);
-    if (!d_->made) {
-        d_->pictureClip &= QRect(QPoint(0, 0), old);
-        if (d_->w) d_->w->update();
-        return;
-    }
-    QImage n(std::max(w, 0), std::max(h, 0), QImage::Format_RGB32);
-    if (!n.isNull()) {
+    const QSize size(std::max(ClientWidthPx(), 0), std::max(ClientHeightPx(), 0));
+    if (d_->Size() == size) return;
+    const QRgb back = ToQColor(BackColor()).rgb();
+    if (d_->Empty() || d_->plain == back) {
+        d_->MakePlain(size, back);
+    } else {
         // A grown image is extended with the BackColor; a shrunk one keeps its top-left part.
-        n.fill(ToQColor(BackColor()));
-        if (!d_->image.isNull()) {
+        QImage n(size, QImage::Format_RGB32);
+        if (!n.isNull()) {
+            n.fill(back);
             QPainter p(&n);
-            p.drawImage(0, 0, d_->image);
+            p.drawImage(0, 0, d_->Made());
         }
+        d_->image = n;
+        d_->lazy = QSize();
+        d_->plain.reset();
     }
-    d_->image = n;
     if (d_->w) d_->w->update();
 }
 
@@ -164,7 +178,7 @@ void PictureBox::setPicture(const Picture& p) {
     Cls();
 }
 
-Picture PictureBox::Image() const { return Picture::FromImage(image()); }
+Picture PictureBox::Image() const { return Picture::FromImage(d_->Made()); }
 
 void PictureBox::setBackColor(Color c) {
     Control::setBackColor(c);
@@ -176,43 +190,57 @@ void PictureBox::applyColors() {
 }
 
 void PictureBox::Cls() {
-    if (!d_->made) {
-        d_->pictureClip = QRect(0, 0, INT_MAX, INT_MAX);
-        if (d_->w) d_->w->update();
-        return;
-    }
-    if (d_->image.isNull()) return;
-    d_->image.fill(ToQColor(BackColor()));
-    if (!picture_.empty()) {
-        QPainter p(&d_->image);
-        p.drawImage(0, 0, picture_.image());
+    if (d_->Empty()) return;
+    const QSize size = d_->Size();
+    const QImage& pic = picture_.image();
+    if (!picture_.empty() && pic.format() == QImage::Format_RGB32 && pic.width() >= size.width() &&
+        pic.height() >= size.height()) {
+        // An opaque picture that covers the whole image is the image: shared until drawn upon.
+        d_->plain.reset();
+        if (pic.size() == size) {
+            d_->image = pic;
+            d_->lazy = QSize();
+            d_->source = QImage();
+        } else {  // cut from the picture when it is first needed
+            d_->image = QImage();
+            d_->lazy = size;
+            d_->source = pic;
+        }
+    } else {
+        d_->MakePlain(size, ToQColor(BackColor()).rgb());
+        if (!picture_.empty()) {
+            QPainter p(&d_->Drawn());
+            p.drawImage(0, 0, pic);
+        }
     }
     if (d_->w) d_->w->update();
 }
 
 std::int64_t PictureBox::Point(float x, float y) const {
     const int px = toPx(x), py = toPx(y);
-    if (px < 0 || py < 0 || px >= d_->size.width() || py >= d_->size.height()) return -1;
-    QRgb c = image().pixel(px, py);
+    const QSize size = d_->Size();
+    if (px < 0 || py < 0 || px >= size.width() || py >= size.height()) return -1;
+    QRgb c = d_->Made().pixel(px, py);
     return std::int64_t(RGB(qRed(c), qGreen(c), qBlue(c)));
 }
 
 void PictureBox::PSet(float x, float y, Color c) {
     const int px = toPx(x), py = toPx(y);
-    if (px < 0 || py < 0 || px >= d_->size.width() || py >= d_->size.height()) return;
-    image().setPixel(px, py, ToQColor(c).rgb());
+    const QSize size = d_->Size();
+    if (px < 0 || py < 0 || px >= size.width() || py >= size.height()) return;
+    d_->Drawn().setPixel(px, py, ToQColor(c).rgb());
     if (d_->w) d_->w->update();
 }
 
 void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, float h, float sx, float sy,
                               float sw, float sh) {
-    if (pic.empty() || image().isNull()) return;
+    if (pic.empty() || d_->Empty()) return;
     const QImage& src = pic.image();
     QRect s(toPx(sx), toPx(sy), sw < 0 ? src.width() - toPx(sx) : toPx(sw),
             sh < 0 ? src.height() - toPx(sy) : toPx(sh));
     QRect dst(toPx(x), toPx(y), w < 0 ? s.width() : toPx(w), h < 0 ? s.height() : toPx(h));
     if (s.width() <= 0 || s.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
-    QPainter p(&d_->image);
+    QPainter p(&d_->Drawn());
     if (dst.size() == s.size()) {
         // Unscaled: the part of the source rectangle that lies inside the picture, 1:1.
         QRect inside = s.intersected(src.rect());
@@ -227,9 +255,9 @@ void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, flo
 }
 
 void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind kind) {
-    if (image().isNull()) return;
+    if (d_->Empty()) return;
     const int ax = toPx(x1), ay = toPx(y1), bx = toPx(x2), by = toPx(y2);
-    QPainter p(&d_->image);
+    QPainter p(&d_->Drawn());
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor col = ToQColor(c);
     if (kind == PlainLine) {
@@ -261,24 +289,50 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
     std::vector<std::uint32_t> out;
     if (w <= 0 || h <= 0) return out;
     out.assign(size_t(w) * size_t(h), 0xFF000000u);
-    const QImage& img = image();
-    for (int row = 0; row < h; ++row) {
+    const QImage& img = d_->Made();
+    // The columns of the block that lie inside the image.
+    const int from = std::max(x, 0), to = std::min(x + w, img.width());
+    for (int row = 0; row < h && from < to; ++row) {
         const int sy = y + row;
         if (sy < 0 || sy >= img.height()) continue;
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(sy));
-        for (int col = 0; col < w; ++col) {
-            const int sx = x + col;
-            if (sx >= 0 && sx < img.width())
-                out[size_t(row) * size_t(w) + size_t(col)] = line[sx] | 0xFF000000u;
-        }
+        std::uint32_t* o = out.data() + size_t(row) * size_t(w) + size_t(from - x);
+        for (int sx = from; sx < to; ++sx) *o++ = line[sx] | 0xFF000000u;
     }
     return out;
 }
 
+bool PictureBox::AdoptPixels(int x, int y, int w, int h, std::vector<std::uint32_t>& rgb) {
+    if (x != 0 || y != 0 || QSize(w, h) != d_->Size() || rgb.size() != size_t(w) * size_t(h)) return false;
+    auto* held = new std::vector<std::uint32_t>(std::move(rgb));
+    for (auto& px : *held) px |= 0xFF000000u;
+    d_->image = QImage(
+        reinterpret_cast<uchar*>(held->data()), w, h, w * 4, QImage::Format_RGB32,
+        [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, held);
+    d_->lazy = QSize();
+    d_->source = QImage();
+    d_->plain.reset();
+    if (d_->w) d_->w->update();
+    return true;
+}
+
+void PictureBox::DrawOpaquePixels(int x, int y, int w, int h, const std::uint32_t* rgb) {
+    if (!rgb || w <= 0 || h <= 0 || d_->Empty()) return;
+    QImage& img = d_->Drawn();
+    const int from = std::max(x, 0), to = std::min(x + w, img.width());
+    const int top = std::max(y, 0), bottom = std::min(y + h, img.height());
+    for (int row = top; row < bottom && from < to; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        const std::uint32_t* s = rgb + size_t(row - y) * size_t(w) + size_t(from - x);
+        for (int col = from; col < to; ++col) line[col] = *s++ | 0xFF000000u;
+    }
+    if (d_->w) d_->w->update();
+}
+
 void PictureBox::DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH) {
-    if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || image().isNull()) return;
+    if (!argb || w <= 0 || h <= 0 || destW <= 0 || destH <= 0 || d_->Empty()) return;
     QImage src(reinterpret_cast<const uchar*>(argb), w, h, w * 4, QImage::Format_ARGB32);
-    QPainter p(&d_->image);
+    QPainter p(&d_->Drawn());
     if (destW == w && destH == h)
         p.drawImage(x, y, src);
     else

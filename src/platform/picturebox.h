@@ -8,8 +8,6 @@
 
 #include "platform/control.h"
 
-class QImage;
-
 namespace kelvo::platform {
 
 class PictureBox : public Control {
@@ -61,6 +59,11 @@ public:
     std::vector<std::uint32_t> CopyPixels(int x, int y, int w, int h) const;
     // Draws a w x h pixel block at (x, y), scaled to destW x destH pixels (1:1 when equal).
     void DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH);
+    // The same for a w x h block of 0x??RRGGBB pixels drawn opaque and unscaled: no copy of the block.
+    void DrawOpaquePixels(int x, int y, int w, int h, const std::uint32_t* rgb);
+    // The same when the block covers the whole image at (0, 0): the box takes the pixels as its image
+    // (rgb is left empty) and returns true; otherwise false and nothing happens.
+    bool AdoptPixels(int x, int y, int w, int h, std::vector<std::uint32_t>& rgb);
 
     QWidget* clientWidget() const override;
     void copyDesign(const Control& from) override;
@@ -70,8 +73,6 @@ private:
     int clientOffsetPx() const override;
     void applyColors() override;
     void resizeImage();
-    // The persistent image, made from its recipe on first use.
-    QImage& image() const;
     int toPx(float v) const;
     Picture picture_;
     bool autoRedraw_ = true;

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QCursor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,9 @@ int VbButtons(Qt::MouseButtons b);
 
 int PxFromTwips(float twips);
 
+// The font a control shows its caption or text in, from its design face and size (points).
+QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline);
+
 struct Control::WidgetRef {
     QPointer<QWidget> ptr;
 };
@@ -56,6 +60,20 @@ private:
     QPointer<QWidget> root_;
     bool pressed_ = false;
     bool afterDouble_ = false;
+};
+
+// One delivery of a key event by the application, with its travel from a widget that ignored it
+// to the parents: a new event is never taken for the travel of an earlier one at its address.
+class KeyDeliveryScope {
+public:
+    KeyDeliveryScope();
+    ~KeyDeliveryScope();
+    KeyDeliveryScope(const KeyDeliveryScope&) = delete;
+    KeyDeliveryScope& operator=(const KeyDeliveryScope&) = delete;
+
+private:
+    const QEvent* outerEvent_;
+    QPointer<QWidget> outerWidget_;
 };
 
 void EnsureApplicationForWidgets();

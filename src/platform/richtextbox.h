@@ -29,6 +29,7 @@ class RichTextBox : public Control {
 public:
     explicit RichTextBox(Control* container);
     ~RichTextBox() override;
+    bool TakesEditingKeys() const override { return true; }
 
     std::string Text() const;
     void setText(const std::string& text);

@@ -1,7 +1,7 @@
 #include "program/installations.h"
 
 #include "app/shell.h"
-#include "canvas/canvas_a.h"
+#include "canvas/handlers.h"
 #include "editing/editing.h"
 #include "chooser/chooser.h"
 #include "clipboard/clipboard.h"

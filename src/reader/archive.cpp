@@ -39,8 +39,9 @@ std::optional<std::string> BodyReference(const std::string& line) {
     return Mid(line, p + 12, q - p - 12);
 }
 
-ArchiveIndex IndexArchive(PageFile& f) {
+ArchiveIndex IndexArchive(const std::string& path) {
     ArchiveIndex index;
+    PageLines f(path);
     std::string line;
     while (f.Next(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
@@ -115,8 +116,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 void Extract_MHT_Pictures() {
     MkDirAll(AppPath("download"));
     EmptyDownloadFolder();
+    const ArchiveIndex index = IndexArchive(S().LoadPagePath);
     PageFile f(S().LoadPagePath);
-    const ArchiveIndex index = IndexArchive(f);
     std::set<std::string> done;
     for (const auto& name : index.references) {
         if (!done.insert(name).second) continue;
@@ -139,17 +140,18 @@ void Extract_MHT_Pictures() {
 }
 
 void Extract_HTML_From_MHT() {
-    PageFile f(S().LoadPagePath);
+    PageLines f(S().LoadPagePath);
     std::string line, html;
-    bool inside = false;
-    while (f.Next(line)) {
+    bool inside = false, content = false;
+    while (f.NextAny(line, content)) {
         if (!inside) {
             if (!BeginsWith(LTrim(line), "<html>")) continue;
             inside = true;
         }
         html += line;
         html += "\r\n";
-        if (BeginsWith(line, "</html>")) break;
+        // The end is the first "</html>" outside the texts' content.
+        if (!content && BeginsWith(line, "</html>")) break;
     }
     WriteFileWhole(AppPath("_output.htm"), html);
 }

@@ -16,7 +16,7 @@ constexpr int MaxBlankRun = 1000;
 
 // The first line that is not blank among the next 1000; false at the end of the file or
 // after 1000 blank lines.
-bool NextNonBlank(PageFile& f, std::string& line) {
+bool NextNonBlank(PageLines& f, std::string& line) {
     for (int i = 0; i < MaxBlankRun; ++i) {
         if (!f.Next(line)) return false;
         if (!Blank(line)) return true;
@@ -24,21 +24,13 @@ bool NextNonBlank(PageFile& f, std::string& line) {
     return false;
 }
 
-bool ReadUntilBeginning(PageFile& f, std::string& line, std::string_view prefix) {
+bool ReadUntilBeginning(PageLines& f, std::string& line, std::string_view prefix) {
     while (f.Next(line))
         if (BeginsWith(line, prefix)) return true;
     return false;
 }
 
-bool TextBlockOk(PageFile& f) {
-    std::string line;
-    if (!f.Next(line)) return false;
-    if (Blank(line) || Trim(line) == "</div>") return true;
-    if (!NextNonBlank(f, line)) return false;
-    return BeginsWith(line, "</div>") || ReadUntilBeginning(f, line, "</div>");
-}
-
-bool HotspotBlockOk(PageFile& f) {
+bool HotspotBlockOk(PageLines& f) {
     std::string line;
     if (!NextNonBlank(f, line)) return false;
     if (!BeginsWith(line, "<a href=") || !Contains(line, "<img name='transparent'")) return false;
@@ -46,11 +38,12 @@ bool HotspotBlockOk(PageFile& f) {
     return NextNonBlank(f, line) && BeginsWith(line, "</a>");
 }
 
-bool BlockOk(PageFile& f, const std::string& div) {
+// A text block's content (its HTML up to its "</div>", its RTF comment) is passed over by the
+// reading itself; a page that ends inside it ends the check.
+bool BlockOk(PageLines& f, const std::string& div) {
     for (const char* keyword : {"left:", "top:", "width:", "height:"})
         if (!Contains(div, keyword)) return false;
-    if (BeginsWith(div, "<div id='picture")) return true;
-    if (BeginsWith(div, "<div id='text")) return TextBlockOk(f);
+    if (BeginsWith(div, "<div id='picture") || BeginsWith(div, "<div id='text")) return true;
     if (BeginsWith(div, "<div id='hotspot")) return HotspotBlockOk(f);
     return false;
 }
@@ -64,7 +57,7 @@ FileKind KindOf(const std::string& loadPath) {
 }
 
 bool Page_Check(const std::string& path) {
-    PageFile f(path);
+    PageLines f(path);
     std::string line;
     if (!ReadUntilBeginning(f, line, "<body bgcolor='") || !Contains(line, "background='")) return false;
     bool block = ReadUntilBeginning(f, line, "<div");

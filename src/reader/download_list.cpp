@@ -28,7 +28,7 @@ std::optional<std::string> QuotedAfter(const std::string& line, std::string_view
 
 std::vector<std::string> Picture_Download_List() {
     std::vector<std::string> names;
-    PageFile f(S().LoadPagePath);
+    PageLines f(S().LoadPagePath);
     std::string line;
     bool body = false;
     while (f.Next(line)) {

@@ -16,14 +16,15 @@ namespace {
 
 constexpr int MaxHeaderBlockLines = 1000;
 
-// The lines after a meta line up to the "'>" line (not included), joined by CR LF: the text
-// box then holds the lines as the header file had them, so a load and a save add no line.
+// The lines after a meta line up to the "'>" line (not included), decoded into UTF-8 and
+// joined by CR LF: the text box then holds the lines as the header file had them, so a load
+// and a save add no line.
 std::string CollectBlock(PageFile& f, std::string& line) {
     std::string text;
     for (int i = 0; i < MaxHeaderBlockLines && f.Next(line); ++i) {
         if (Left(line, 2) == "'>") return text;
         if (i > 0) text += "\r\n";
-        text += HtmlUnescape(line);
+        text += HtmlUnescapeToUtf8(line);
     }
     return text;
 }
@@ -47,11 +48,8 @@ void ImportWallpaper(const std::string& body) {
     if (close == 0) return;
     const std::string value = Mid(body, p + 12, close - p - 12);
     const std::string leaf = ReferenceLeaf(value, true);
-    const auto file = DownloadedFile(leaf);
-    if (!file) {
-        NoteSkippedName(leaf);
-        return;
-    }
+    const auto file = ReadablePicture(leaf);
+    if (!file) return;
     s.WallpaperFileName = *file;
     s.ChosenFilePath = *file;
     s.PngSourcePath = *file;
@@ -86,12 +84,13 @@ void Read_Page_Header() {
         bool more = page.Next(line);
         while (more) {
             if (BeginsWith(line, "<title>") && line.size() >= 15)
-                f.TextPageTitle.setText(HtmlUnescape(Mid(line, 8, static_cast<long long>(line.size()) - 15)));
+                f.TextPageTitle.setTextUtf8(
+                    HtmlUnescapeToUtf8(Mid(line, 8, static_cast<long long>(line.size()) - 15)));
             if (BeginsWith(line, "<meta name='description' content='")) {
-                f.TextPageDescription.setText(CollectBlock(page, line));
+                f.TextPageDescription.setTextUtf8(CollectBlock(page, line));
             }
             if (BeginsWith(line, "<meta name='keywords' content='")) {
-                f.TextKeywords.setText(CollectBlock(page, line));
+                f.TextKeywords.setTextUtf8(CollectBlock(page, line));
             }
             if (BeginsWith(line, "<body bgcolor='")) {
                 body = line;

@@ -23,7 +23,7 @@ std::string Geometry(const std::string& line, std::string_view keyword) {
 const std::string_view Keywords[] = {"left:", "top:", "width:", "height:"};
 
 // Opens the working page past its body line; false when it has none.
-bool PastBody(PageFile& f) {
+bool PastBody(PageLines& f) {
     std::string line;
     while (f.Next(line))
         if (BeginsWith(line, "<body bgcolor='")) return true;
@@ -39,7 +39,7 @@ std::string Number(long long n) { return WriteRecord({RecordItem(n)}); }
 
 void List_Pictures_From_HTM() {
     VbWriter out;
-    PageFile f(AppPath("_output.htm"));
+    PageLines f(AppPath("_output.htm"));
     std::string line;
     if (PastBody(f))
         while (f.Next(line)) {
@@ -55,7 +55,7 @@ void List_Pictures_From_HTM() {
 
 void List_Texts_From_HTM() {
     VbWriter out;
-    PageFile f(AppPath("_output.htm"));
+    PageLines f(AppPath("_output.htm"));
     std::string line;
     long long counter = 0;
     if (PastBody(f))
@@ -64,10 +64,11 @@ void List_Texts_From_HTM() {
             out.Print(std::to_string(++counter));
             for (auto k : Keywords) out.Print(Geometry(line, k));
             out.Print("");
-            bool inComment = false;
-            while (!inComment && f.Next(line)) inComment = Left(line, 4) == "<!--";
-            // A block cut short by the end of the page ends there.
-            while (inComment && f.Next(line) && Left(line, 6) != "// -->") out.Print(line);
+            // The RTF lines: those of the comment after the block's HTML. A block cut short by
+            // the end of the page ends there.
+            bool content = false, inComment = false;
+            while (!inComment && f.NextAny(line, content)) inComment = line == "<!--";
+            while (inComment && f.NextAny(line, content) && !line.starts_with("// -->")) out.Print(line);
             out.Print("");
         }
     Save("display_text_list.txt", out);
@@ -131,7 +132,7 @@ std::optional<Anchor> ReadAnchor(const std::string& line) {
 
 void List_Hotspots_From_HTM() {
     std::string out;
-    PageFile f(AppPath("_output.htm"));
+    PageLines f(AppPath("_output.htm"));
     std::string line, anchorLine;
     long long counter = 0;
     if (PastBody(f))

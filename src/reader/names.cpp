@@ -2,13 +2,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
-#include "shared/folder_list.h"
+#include "shared/cp1252.h"
+#include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -64,6 +66,55 @@ bool Contains(std::string_view line, std::string_view lowerText) {
 }
 
 bool Blank(std::string_view line) { return Trim(line).empty(); }
+
+bool TextContent::Holds(std::string_view line) {
+    switch (where_) {
+        case Where::Page:
+            if (line == "<!--") {
+                where_ = Where::Rtf;
+                return true;
+            }
+            if (BeginsWith(line, "<div id='text")) where_ = Where::DivLine;
+            return false;
+        case Where::DivLine:
+        case Where::Html: {
+            const bool first = where_ == Where::DivLine;
+            where_ = Where::Html;
+            if (line == "<!--") {
+                where_ = Where::Rtf;
+                return true;
+            }
+            if (line == "</body>") {
+                where_ = Where::Page;
+                return false;
+            }
+            if (LCase(Trim(line)) == "</div>" || (first && Blank(line))) where_ = Where::Page;
+            return true;
+        }
+        case Where::Rtf:
+            if (line.starts_with("// -->")) where_ = Where::Page;
+            return true;
+    }
+    return false;
+}
+
+bool PageLines::NextAny(std::string& line, bool& content) {
+    if (!file_.Next(line)) return false;
+    content = content_.Holds(line);
+    return true;
+}
+
+bool PageLines::Next(std::string& line) {
+    bool content = false;
+    while (NextAny(line, content))
+        if (!content) return true;
+    return false;
+}
+
+void PageLines::Rewind() {
+    file_.Rewind();
+    content_ = TextContent();
+}
 
 // ---- names ----------------------------------------------------------------------------------
 
@@ -128,10 +179,58 @@ std::string RedirectLine(const std::string& line) {
 }
 
 namespace {
-std::vector<std::string>& Skipped() {
-    static std::vector<std::string> names;
+
+// Names noted during one load, each once, in the order they came.
+class NameList {
+public:
+    void Note(std::string_view name) {
+        const std::string kept(name.substr(0, 200));
+        if (seen_.size() >= MaxRemembered) {
+            ++more_;
+            return;
+        }
+        if (!seen_.insert(kept).second) return;
+        if (shown_.size() < MaxShown)
+            shown_.push_back(kept);
+        else
+            ++more_;
+    }
+    bool empty() const { return shown_.empty(); }
+    // The heading, then one name a line, and how many more there were.
+    std::string Text(std::string_view heading) const {
+        std::string text(heading);
+        for (const auto& n : shown_) text += "\r\n" + n;
+        if (more_ > 0) text += "\r\n... and " + std::to_string(more_) + " more.";
+        return text;
+    }
+    void clear() {
+        seen_.clear();
+        shown_.clear();
+        more_ = 0;
+    }
+
+private:
+    static constexpr std::size_t MaxShown = 20, MaxRemembered = 10000;
+    std::set<std::string> seen_;
+    std::vector<std::string> shown_;
+    std::size_t more_ = 0;
+};
+
+NameList& Skipped() {
+    static NameList names;
     return names;
 }
+
+NameList& Unreadable() {
+    static NameList names;
+    return names;
+}
+
+bool HasBytes(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec;
+}
+
 }  // namespace
 
 std::optional<std::string> DownloadedFile(std::string_view encodedLeaf) {
@@ -146,36 +245,44 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf) {
     return folder + *decoded;
 }
 
-void NoteSkippedName(std::string_view name) {
-    auto& names = Skipped();
-    if (names.size() < 20) names.emplace_back(name.substr(0, 200));
-}
-
-void SaySkippedNames() {
-    auto& names = Skipped();
-    if (names.empty()) return;
-    std::string list;
-    for (const auto& n : names) list += "\r\n" + n;
-    names.clear();
-    platform::MsgBox("These picture names of the webpage are not plain file names and were skipped:" + list,
-                     platform::vbOKOnly | platform::vbExclamation);
-}
-
-void EmptyDownloadFolder() {
-    const std::string folder = AppPath("download");
-    for (const auto& name : ListFiles(folder, "*.*")) {
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(folder) / name, ec);
+std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
+    const auto file = DownloadedFile(encodedLeaf);
+    if (!file) {
+        NoteSkippedName(encodedLeaf);
+        return std::nullopt;
     }
+    if (!HasBytes(*file)) {
+        Unreadable().Note(LeafOf(*file));
+        return std::nullopt;
+    }
+    return file;
 }
+
+void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
+
+void ForgetLoadProblems() {
+    Skipped().clear();
+    Unreadable().clear();
+}
+
+void SayLoadProblems() {
+    std::string text;
+    if (!Skipped().empty())
+        text =
+            Skipped().Text("These picture names of the webpage are not plain file names and were skipped:");
+    if (!Unreadable().empty()) {
+        if (!text.empty()) text += "\r\n\r\n";
+        text += Unreadable().Text("These pictures of the webpage could not be read and were left out:");
+    }
+    ForgetLoadProblems();
+    if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
+}
+
+void EmptyDownloadFolder() { EmptyFolder(AppPath("download")); }
 
 bool WriteFileWhole(const std::string& target, std::string_view bytes) {
     const std::string scratch = target + ".part";
-    if (!WriteWholeFile(scratch, bytes)) {
-        std::error_code ec;
-        std::filesystem::remove(scratch, ec);
-        return false;
-    }
+    if (!WriteNewFile(scratch, bytes)) return false;
     std::error_code ec;
     std::filesystem::rename(scratch, target, ec);
     if (ec) std::filesystem::remove(scratch, ec);
@@ -193,50 +300,76 @@ int HexValue(char c) {
     return -1;
 }
 
-// The byte of a numeric reference (Windows-1252 pages: codes above 255 stay as written).
-std::optional<char> NumericReference(std::string_view body) {
+// The character of a numeric reference's body (after "&#"); nullopt when it names none.
+std::optional<char32_t> NumericReference(std::string_view body) {
     if (body.empty()) return std::nullopt;
-    long value = 0;
+    char32_t value = 0;
     const bool hex = body[0] == 'x' || body[0] == 'X';
     std::string_view digits = hex ? body.substr(1) : body;
-    if (digits.empty() || digits.size() > 6) return std::nullopt;
+    if (digits.empty() || digits.size() > 7) return std::nullopt;
     for (char c : digits) {
         const int d = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (d < 0) return std::nullopt;
-        value = value * (hex ? 16 : 10) + d;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(d);
     }
-    if (value < 1 || value > 255) return std::nullopt;
-    return static_cast<char>(value);
+    if (value < 1 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
+    return value;
+}
+
+struct Reference {
+    char32_t character;
+    std::size_t end;  // the position of its ';'
+};
+
+// The character reference that begins at text[at] ('&'), named or numeric; nullopt when none.
+std::optional<Reference> ReferenceAt(std::string_view text, std::size_t at) {
+    static const struct {
+        std::string_view name;
+        char32_t c;
+    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    const std::size_t semi = text.find(';', at + 1);
+    if (semi == std::string_view::npos || semi - at > 10) return std::nullopt;
+    const std::string_view body = text.substr(at + 1, semi - at - 1);
+    if (!body.empty() && body[0] == '#') {
+        if (auto c = NumericReference(body.substr(1))) return Reference{*c, semi};
+        return std::nullopt;
+    }
+    for (const auto& n : named)
+        if (body == n.name) return Reference{n.c, semi};
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::string HtmlUnescape(std::string_view text) {
-    static const struct {
-        std::string_view name;
-        char c;
-    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            const std::size_t semi = text.find(';', i + 1);
-            if (semi != std::string_view::npos && semi - i <= 8) {
-                const std::string_view body = text.substr(i + 1, semi - i - 1);
-                std::optional<char> c;
-                if (!body.empty() && body[0] == '#')
-                    c = NumericReference(body.substr(1));
-                else
-                    for (const auto& n : named)
-                        if (body == n.name) c = n.c;
-                if (c) {
-                    out += *c;
-                    i = semi;
-                    continue;
-                }
+        if (text[i] == '&')
+            if (auto r = ReferenceAt(text, i); r && r->character <= 0xFF) {
+                out += static_cast<char>(r->character);
+                i = r->end;
+                continue;
             }
-        }
         out += text[i];
+    }
+    return out;
+}
+
+std::string HtmlUnescapeToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = Cp1252ToCodePoint(static_cast<unsigned char>(text[i]));
+        if (text[i] == '&')
+            if (auto r = ReferenceAt(text, i)) {
+                // As browsers do, the references of 128 to 159 stand for Windows-1252's characters.
+                c = r->character >= 0x80 && r->character < 0xA0
+                        ? Cp1252ToCodePoint(static_cast<unsigned char>(r->character))
+                        : r->character;
+                i = r->end;
+            }
+        AppendUtf8(out, c);
     }
     return out;
 }

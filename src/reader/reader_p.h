@@ -44,6 +44,38 @@ bool BeginsWith(std::string_view line, std::string_view lowerPrefix);
 bool Contains(std::string_view line, std::string_view lowerText);
 bool Blank(std::string_view line);
 
+// A text block holds the user's own lines, which may look like any line of the page: its HTML
+// (markup as the user typed it), from the line after the block's div line to the writer's
+// "</div>", and its RTF in a comment, from a line "<!--" to the next line beginning "// -->"
+// (the writer escapes every "-->" of the RTF). The HTML ends early at a blank line right after
+// the div line, and at a line that is "<!--" or "</body>" (lines the converter never writes
+// alone). Whatever looks for blocks, references or the page's end passes over these lines.
+class TextContent {
+public:
+    // Told every line of a page in order: true for the lines of a text's content.
+    bool Holds(std::string_view line);
+
+private:
+    enum class Where { Page, DivLine, Html, Rtf };
+    Where where_ = Where::Page;
+};
+
+// A page's lines with the texts' content told apart.
+class PageLines {
+public:
+    explicit PageLines(const std::string& path) : file_(path) {}
+    // The next line outside the texts' content; false at the end of the file.
+    bool Next(std::string& line);
+    // The next line, whatever it is; `content` tells whether it belongs to a text's content.
+    bool NextAny(std::string& line, bool& content);
+    void Rewind();
+    long long Tell() const { return file_.Tell(); }
+
+private:
+    PageFile file_;
+    TextContent content_;
+};
+
 // ---- names from outside -----------------------------------------------------------------
 
 // The one leaf-name rule for names taken from a page or an archive: the name %hh-decoded must
@@ -57,17 +89,31 @@ std::string ReferenceLeaf(std::string_view reference, bool backslashToo);
 // name when that file exists, else the name as written when that file exists, else the
 // decoded name. nullopt when the name fails the leaf rule.
 std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
-// Names that failed the leaf rule during this load, said once at the end of the fetching.
+// The file of a picture the rebuild imports: DownloadedFile's, when it holds any byte. A name
+// that fails the leaf rule is noted as skipped, a file missing or empty (an archive part
+// missing or damaged, a picture the page's folder lacks, a download that failed) as a picture
+// that could not be read; nullopt for both.
+std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
+// Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
-void SaySkippedNames();
-// Files in App.Path/download deleted by their exact names (no wildcard).
+// The skipped names and the pictures that could not be read, each once, in one message (the
+// first twenty of each list and how many more); then both lists are empty again.
+void SayLoadProblems();
+// Empties both lists without a word.
+void ForgetLoadProblems();
+// App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
+// followed).
 void EmptyDownloadFolder();
 // Writes `bytes` to `target` through a file beside it, renamed into place: never a partial file.
+// Neither the scratch file nor the target is written through a link standing at its name.
 bool WriteFileWhole(const std::string& target, std::string_view bytes);
 
 // The texts the page formats escape, read back: HTML character references (&amp; &lt; &gt;
 // &quot; &#39; &#N; &#xH;), and in a popup link also the script escapes \xhh.
 std::string HtmlUnescape(std::string_view text);
+// The same read into UTF-8: the page's own bytes are Windows-1252, a reference may stand for
+// any character (the page header writes every character beyond ASCII as one).
+std::string HtmlUnescapeToUtf8(std::string_view text);
 std::string ScriptUnescape(std::string_view text);
 
 // ---- the load (load.cpp, compat.cpp) ------------------------------------------------------
@@ -109,6 +155,9 @@ inline constexpr int TriesBeforeAsking = 5;
 void SetDownloadLimits(int timeoutMs, std::size_t maxBytes);
 // Told each value the progress bar takes during a pass (tests watch the bar with it).
 std::function<void(int)>& ProgressShown();
+// Told each time a try that waits for the server looks for Cancel Download (tests press it
+// with it).
+std::function<void()>& WaitingForServer();
 
 // ---- the rebuild (rebuild.cpp, header.cpp, lists.cpp, recreate.cpp) --------------------------
 

@@ -1,7 +1,7 @@
 // The picture references of the working page pointed into download, and the rebuild of the
 // canvas from it: header, lists, elements, layer order, the one snapshot, caption and Save.
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
@@ -16,10 +16,11 @@ void Redirect_Picture_Paths_To_Download() {
     const std::string working = AppPath("_output.htm");
     const std::string before = AppPath("_output5.htm");
     FileCopy(working, before);
-    PageFile f(before);
+    PageLines f(before);
     std::string line, page;
-    while (f.Next(line)) {
-        page += RedirectLine(line);
+    bool content = false;
+    while (f.NextAny(line, content)) {
+        page += content ? line : RedirectLine(line);
         page += "\r\n";
     }
     WriteFileWhole(working, page);
@@ -35,7 +36,6 @@ void Rebuild_Page_From_Output_HTM() {
     Rebuild_Pictures_From_List();
     Rebuild_Texts_From_List();
     Rebuild_Hotspots_From_List();
-    SaySkippedNames();
     canvas::Normalise_Layer_Order();
     s.PageLoadPending = 0;
     snapshots::Take_Snapshot();

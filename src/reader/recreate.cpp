@@ -62,11 +62,8 @@ void Rebuild_Pictures_From_List() {
     if (lines.empty()) return;
     Form1& f = Forms().Form1();
     for (std::size_t i = 0; i + 5 <= lines.size(); i += 5) {
-        const auto file = DownloadedFile(lines[i]);
-        if (!file) {
-            NoteSkippedName(lines[i]);
-            continue;
-        }
+        const auto file = ReadablePicture(lines[i]);
+        if (!file) continue;
         if (s.CurrentPicIndex >= 9999) break;
         const int n = ++s.CurrentPicIndex;
         if (!f.Pic.at(n)) f.Pic.Load(n);
@@ -192,7 +189,7 @@ void Set_Save_Defaults_From_Loaded_Page() {
         pageName = Left(name, static_cast<long long>(name.size()) - 3) + "htm";
         folder = "pictures";
     } else {
-        PageFile f(s.LoadPagePath);
+        PageLines f(s.LoadPagePath);
         std::string line;
         bool found = false;
         while (!found && f.Next(line)) found = BeginsWith(line, "<div id='picture");

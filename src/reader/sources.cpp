@@ -84,7 +84,7 @@ void CopyRelative(const std::string& reference) {
     const auto slash = InStr(reference, "/");
     const auto folder = FolderBesidePage(slash ? Left(reference, slash - 1) : "");
     if (!folder) return;
-    PageFile f(S().LoadPagePath);
+    PageLines f(S().LoadPagePath);
     std::string line;
     while (f.Next(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
@@ -111,7 +111,7 @@ SourceOutcome CopyFromUploadFolder() {
     std::string background;
     bool havePicture = false, haveAnchor = false;
     {
-        PageFile f(S().LoadPagePath);
+        PageLines f(S().LoadPagePath);
         bool body = false;
         while (f.Next(line)) {
             if (!body && BeginsWith(line, "<body bgcolor='")) {
@@ -161,7 +161,7 @@ SourceOutcome Fetch_Pictures_From_Source() {
     State& s = S();
     std::string line, reference;
     Decider decider = Decider::None;
-    PageFile f(s.LoadPagePath);
+    PageLines f(s.LoadPagePath);
     while (decider == Decider::None && f.Next(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
             if (Contains(line, "background=''")) continue;

@@ -16,4 +16,12 @@ std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 char32_t Cp1252ToCodePoint(unsigned char byte);
 int CodePointToCp1252(char32_t cp);
 
+// The character at `i` of a text kept as UTF-8 where a byte that begins no well-formed UTF-8
+// sequence (overlong forms and surrogates included) stands for its Windows-1252 character, as
+// in a file written before it held UTF-8. `i` moves past the character.
+char32_t NextCharacter(std::string_view text, std::size_t& i);
+// Such a text as well-formed UTF-8.
+std::string ToWellFormedUtf8(std::string_view text);
+void AppendUtf8(std::string& out, char32_t cp);
+
 }  // namespace kelvo

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
-#include "codecs/decode_error.h"
-#include "codecs/load_png.h"
-#include "codecs/picture_box_surface.h"
+#include "canvas/procedures.h"
+#include "chooser/chooser.h"
+#include "editing/editing.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
@@ -111,12 +110,9 @@ void RestoreTexts(Form1& f) {
             face.setPicture(*rendered);
             face.setMaskPicture(*rendered);
         }
-        // Every commit clears UndoStepped; the rebuild's own commits must not, or the next
-        // step would keep the redo tail and the working folders of another step.
-        const int stepped = s.UndoStepped;
-        f.RTB_DblClick(r.index);
+        // Opened as the step holds it, then rendered anew by the commit.
+        editing::Open_Text_Editor(r.index);
         f.RTBReal_DblClick(r.index);
-        s.UndoStepped = stepped;
         face.ZOrder(0);
     }
 }
@@ -240,22 +236,23 @@ bool Restore_Snapshot_PNG_Picture() {
     s.ChosenFilePath = StepPath("pictures/" + s.RestorePngName);
     s.PngSourcePath = s.ChosenFilePath;
     platform::PictureBox& pic = f.Pic(s.CurrentPicIndex);
-    // As the chooser imports a PNG: AutoSize off, the decoded size when Picture Autosize is
-    // checked, the listed size otherwise.
+    // As the chooser imports a PNG: decoded as its preview decodes it (the same pixels, a picture
+    // larger than the canvas refused before decoding); AutoSize off, the decoded size when Picture
+    // Autosize is checked, the listed size otherwise.
     pic.setAutoSize(false);
     pic.setPicture(platform::Picture());
-    codecs::PictureBoxSurface surface(pic);
-    codecs::LoadPNG& png = codecs::PngLoader();
-    png.PicBox(&surface);
-    png.SetToBkgrnd(f.PictureAutosize.Checked() ? 0 : -1, 0, 0);
-    png.BackgroundPicture(&surface);
-    png.SetAlpha(true);
-    png.SetTrans(true);
-    bool decoded = false;
-    try {
-        png.OpenPNG(s.ChosenFilePath);
-        decoded = !pic.picture().empty();
-    } catch (const codecs::DecodeError&) {}
+    Form3& chooserForm = Forms().Form3();
+    const bool decoded = chooser::Draw_Preview(chooserForm, s.ChosenFilePath);
+    if (decoded) {
+        const platform::Picture shown = chooserForm.PicturePreviewCutout.picture();
+        if (f.PictureAutosize.Checked()) {
+            const float frame = float(pic.BorderStyle() == 1 ? 4 * platform::TwipsPerPixel : 0);
+            pic.setWidth(shown.WidthTwips() + frame);
+            pic.setHeight(shown.HeightTwips() + frame);
+        }
+        pic.setPicture(shown);
+        pic.setPicture(pic.Image());
+    }
     platform::Screen::setMousePointer(0);
     if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");
     return decoded;

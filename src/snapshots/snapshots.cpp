@@ -16,6 +16,7 @@
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/step_store.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::snapshots {
 
@@ -71,27 +72,17 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
-// The menus after a step was taken (or refused): back to where the step on show stands; the
-// counter stays enabled after a step, as the other two do.
-void ShowUndoMenusAfterStep(Form1& f) {
-    const State& s = S();
-    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
-    f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
-    f.Undo.setEnabled(any);
-    f.UndoToZero.setEnabled(any);
-    f.UndoCounter.setEnabled(any);
-    f.Redo.setEnabled(ahead);
-    f.RedoToMax.setEnabled(ahead);
-}
-
 bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
+
+}  // namespace
 
 // The archive is written beside its target and renamed over it only when whole, so a crash
 // or a full disk mid-write keeps the last good recovery archive.
-bool WriteRecoveryArchive(Form1& f) {
+bool Write_Recovery_Archive(Form1& f) {
     State& s = S();
     const std::string target = AppPath("_output.mht");
     const std::string beside = target + ".new";
+    std::remove(beside.c_str());  // made new: never written through a link left at its name
     s.ExportQuietly = 1;
     s.ExportTargetPath = beside;
     const QuietExport& exporter = Run().exporter;
@@ -108,12 +99,16 @@ bool WriteRecoveryArchive(Form1& f) {
     return false;
 }
 
+namespace {
+
 void TakeOne(Form1& f) {
     State& s = S();
     if (Guarded(s)) return;
     s.CanvasBusy = 0;
 
-    const bool dropTail = s.UndoIndex < s.UndoMax && s.UndoStepped == 1;
+    // Any change made while an older step is on show replaces the steps after it, whoever
+    // asks (a text commit clears UndoStepped before it gets here).
+    const bool dropTail = s.UndoIndex < s.UndoMax;
     const int32_t step = (dropTail ? s.UndoIndex : s.UndoMax) + 1;
     const std::string root = AppPath("snapshots");
     const std::string build = JoinPath(root, StepBuildName);
@@ -130,7 +125,7 @@ void TakeOne(Form1& f) {
     ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
     if (!ok) {
         RemoveFolderTree(build);
-        ShowUndoMenusAfterStep(f);
+        Show_Undo_Menus();
         platform::MsgBox(
             "The last change could not be stored as an undo step (is the disk full?). "
             "Undo and the recovery copy of the page stay as they were.",
@@ -141,9 +136,9 @@ void TakeOne(Form1& f) {
     s.UndoStepped = 0;
     s.UndoMax = step;
     s.UndoIndex = step;
-    ShowUndoMenusAfterStep(f);
+    Show_Undo_Menus();
 
-    if (!WriteRecoveryArchive(f))
+    if (!Write_Recovery_Archive(f))
         platform::MsgBox(
             "The recovery copy of the page could not be written (is the disk full?). "
             "The previous recovery copy is kept.",

@@ -17,13 +17,18 @@ namespace kelvo::snapshots {
 // Stores the working area as the next step and makes it the step on show, then rewrites the
 // recovery page (_output.htm, and _output.mht beside its target, renamed into place).
 // Returns at once, changing nothing, while a page load, a block shift or a rebuild is under
-// way. After undo steps it first drops the newer steps; the work folders are not touched (the
-// undo commands refilled them when they landed). A call made while another is running (from
-// inside the quiet export) is deferred and runs once the running one has returned.
+// way. When the step on show is not the newest (after undo steps), it first drops the newer
+// steps, whatever the change; the work folders are not touched (the undo commands refilled
+// them when they landed). A call made while another is running (from inside the quiet export)
+// is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
 // archive stay as they were, and the user is told once.
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
+
+// Rewrites the recovery page _output.mht from the step on show and the header files, beside
+// its target and renamed into place; false when it could not (the older one stays).
+bool Write_Recovery_Archive(Form1& f);
 
 // Removes the folder and everything in it (read-only entries too; links are not followed).
 // False on failure; what was removed before it stays removed.

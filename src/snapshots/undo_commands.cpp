@@ -1,10 +1,10 @@
-// "<<", "< Undo", "Re-Do >" and ">>": move the step on show within 0..UndoMax, refill the work
-// folders from the step landed on, and show it.
+// "<<", "< Undo", "Re-Do >" and ">>": finish the open text edits (each becomes a step), move the
+// step on show within 0..UndoMax, refill the work folders from the step landed on, and show it.
 
 #include <string>
 
 #include "forms/forms.h"
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -65,39 +65,52 @@ void LandOn(Form1& f, int32_t target) {
         snapshots::Restore_Snapshot();
         s.CanvasBusy = 0;
     }
-    // Commits run by the rebuild clear UndoStepped; the next change must still drop the newer
-    // steps, as the work folders now hold this step.
+    // The rebuild's commits clear UndoStepped; the main loop's editing rules wait until the
+    // next change.
     s.UndoStepped = 1;
+}
+
+bool TextBeingEdited(Form1& f) {
+    for (int i = 1; i <= S().TextCount; ++i)
+        if (f.Text_Element_State(i) == Form1::TextElementState::Editing) return true;
+    return false;
+}
+
+// The rebuild would throw away what is typed in an open edit, so the open edits are committed
+// first, each as a step. False when none was stored as a step (the user has been told why):
+// the command then leaves the canvas as it is.
+bool FinishOpenEdits(Form1& f) {
+    if (!TextBeingEdited(f)) return true;
+    const int32_t shown = S().UndoIndex;
+    canvas::Finish_Text_Editing();
+    f.ControlPanel.setVisible(true);  // the edit is over; the finishing kept the panel hidden
+    return S().UndoIndex != shown;
+}
+
+bool StepsBehind() { return S().UndoIndex > 0; }
+bool StepsAhead() { return S().UndoIndex < S().UndoMax; }
+int32_t EmptyPage() { return 0; }
+int32_t PreviousStep() { return S().UndoIndex - 1; }
+int32_t NextStep() { return S().UndoIndex + 1; }
+int32_t NewestStep() { return S().UndoMax; }
+
+// One command: refused while a rebuild runs or when there is no step to go to; asked again
+// once the open edits are steps, since a step after an undo drops the steps ahead.
+void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
+    if (S().UndoRebuildBusy == 1 || !canGo()) return;
+    if (!FinishOpenEdits(f) || !canGo()) return;
+    S().CanvasBusy = 0;
+    LandOn(f, target());
 }
 
 }  // namespace
 
-void Form1::UndoToZero_Click() {
-    State& s = S();
-    if (s.UndoRebuildBusy == 1 || s.UndoIndex <= 0) return;
-    s.CanvasBusy = 0;
-    LandOn(*this, 0);
-}
+void Form1::UndoToZero_Click() { GoTo(*this, StepsBehind, EmptyPage); }
 
-void Form1::Undo_Click() {
-    State& s = S();
-    if (s.UndoRebuildBusy == 1 || s.UndoIndex <= 0) return;
-    s.CanvasBusy = 0;
-    LandOn(*this, s.UndoIndex - 1);
-}
+void Form1::Undo_Click() { GoTo(*this, StepsBehind, PreviousStep); }
 
-void Form1::Redo_Click() {
-    State& s = S();
-    if (s.UndoRebuildBusy == 1 || s.UndoIndex >= s.UndoMax) return;
-    s.CanvasBusy = 0;
-    LandOn(*this, s.UndoIndex + 1);
-}
+void Form1::Redo_Click() { GoTo(*this, StepsAhead, NextStep); }
 
-void Form1::RedoToMax_Click() {
-    State& s = S();
-    if (s.UndoRebuildBusy == 1 || s.UndoIndex >= s.UndoMax) return;
-    s.CanvasBusy = 0;
-    LandOn(*this, s.UndoMax);
-}
+void Form1::RedoToMax_Click() { GoTo(*this, StepsAhead, NewestStep); }
 
 }  // namespace kelvo

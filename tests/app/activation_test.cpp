@@ -201,18 +201,20 @@ TEST_F(Activation, ChosenPageIsLoadedAndItsFolderRemembered) {
     EXPECT_FALSE(exists("do_load.txt"));
 }
 
-TEST_F(Activation, RecoveryArchiveAtTheFirstActivationLeavesTheMarkerForTheNext) {
+// After Load Webpage the recovery archive holds the page left: the marker is answered first,
+// and a dialog cancelled brings the archive's page back.
+TEST_F(Activation, MarkerFirstThenTheRecoveryArchiveWhenNothingWasLoaded) {
     writeFile("_output.mht", "archive");
     writeFile("do_load.txt", "");
     activate();
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(ui().dialogs.size(), 1u);
     EXPECT_EQ(S().LoadPagePath, path("_output.mht"));
     EXPECT_EQ(readFile("DirInUse_load.txt"), workDir() + "\r\n");
-    EXPECT_TRUE(exists("do_load.txt"));
-    EXPECT_TRUE(ui().dialogs.empty());
-    // The next activation answers the marker; the archive is not loaded again.
+    EXPECT_TRUE(exists("_output.mht"));
+    // Later activations load nothing again.
     S().LoadPagePath.clear();
     activate();
-    EXPECT_FALSE(exists("do_load.txt"));
     EXPECT_EQ(ui().dialogs.size(), 1u);
     EXPECT_EQ(S().LoadPagePath, "");
 }

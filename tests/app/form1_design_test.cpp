@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/editor_fixture.h"
@@ -170,6 +172,42 @@ TEST_F(Form1Design, PaletteToolsShowAPictureOfTheirKindUnderTheirCaption) {
     EXPECT_EQ(f.LabelRTB.Caption(), "Text");
 }
 
+// A new element starts as its kind's template, and the overlay's fakes stand for their kinds.
+TEST_F(Form1Design, ElementTemplatesAndOverlayFakesCarryTheirDesign) {
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    ASSERT_TRUE(f.Pic.Load(1));
+    ASSERT_TRUE(f.Hotspot.Load(1));
+    ASSERT_TRUE(f.UniformText.Load(1));
+    struct Row {
+        const char* what;
+        std::int64_t actual, expected;
+    };
+    const Row rows[] = {
+        {"text: border style", f.RTB(1).BorderStyle(), 1},
+        {"text: back colour", f.RTB(1).ocx().BackColor(), 0xC0FFC0},
+        {"text: mask colour", f.RTB(1).MaskColor(), 0xFFFFFF},
+        {"text: pointer", f.RTB(1).ocx().MousePointer(), 99},
+        {"picture: AutoRedraw", f.Pic(1).AutoRedraw(), 1},
+        {"hotspot: back style", f.Hotspot(1).BackStyle(), 0},
+        {"hotspot: back colour", f.Hotspot(1).ocx().BackColor(), 0xFFFFFF},
+        {"hotspot: mask colour", f.Hotspot(1).MaskColor(), 0xFFFFFF},
+        {"hotspot: AutoRedraw", f.Hotspot(1).ocx().AutoRedraw(), 1},
+        {"hotspot: pointer", f.Hotspot(1).ocx().MousePointer(), 99},
+        {"label: multi-line", f.UniformText(1).MultiLine(), 1},
+        {"label: back colour", f.UniformText(1).BackColor(), 0xC0FFFF},
+        {"fake hotspot: back colour", f.FakeHotspot.BackColor(), 0xFF},
+        {"fake hotspot: border style", f.FakeHotspot.BorderStyle(), 0},
+        {"fake label: back colour", f.FakeUniformText.BackColor(), 0xC0FFFF},
+        {"canvas outline: border style", f.Shape1.BorderStyle(), 3},
+        {"canvas outline: back style", f.Shape1.BackStyle(), 0},
+        {"hatch cut-out: AutoRedraw", f.PictureCrosshatchCutout.AutoRedraw(), 1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.actual, r.expected) << r.what;
+    EXPECT_EQ(f.UniformText(1).ToolTipText(), " Use ALT with right mouse click");
+    EXPECT_EQ(f.UniformText(1).Text(), "");
+}
+
 }  // namespace
 }  // namespace kelvo
 
@@ -233,6 +271,22 @@ TEST_F(OtherForms, CreatedOnFirstUseWithTheirDesignAndReleasedOnUnload) {
     EXPECT_TRUE(Forms().Form3.UnloadForm());
     EXPECT_FALSE(Forms().Form3.Loaded());
     EXPECT_EQ(Forms().Form3().Caption(), " Choose Wallpaper Motif") << "a fresh instance";
+}
+
+// The download window opens centred on the screen, as the chooser does.
+TEST_F(OtherForms, TheDownloadWindowOpensCentredOnTheScreen) {
+    Form2& f2 = Forms().Form2();
+    Form3& f3 = Forms().Form3();
+    f2.Show();
+    f3.Show();
+    const auto centre = [](const platform::Form& w) {
+        return std::pair{int(w.Left() + w.Width() / 2) / 15, int(w.Top() + w.Height() / 2) / 15};
+    };
+    EXPECT_GT(f2.Left(), 0);
+    EXPECT_NEAR(centre(f2).first, centre(f3).first, 1);
+    EXPECT_NEAR(centre(f2).second, centre(f3).second, 1);
+    f2.Hide();
+    f3.Hide();
 }
 
 }  // namespace

@@ -28,6 +28,32 @@ TEST_F(HelpFile, StartUpInstallsTheGuideAndContentsOpensIt) {
     EXPECT_EQ(ui().opened[0], path("help/kelvo_help.chm"));
 }
 
+// What newcomers looked for in the guide and did not find: each text in its section.
+TEST_F(HelpFile, TheGuideTellsHowToMoveAPickedUpElementAndHowToMakeAFolder) {
+    const std::string guide = readFile("help/kelvo_help.chm");
+    struct Case {
+        const char* section;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"moving", "with the <em>right</em> mouse button to pick it up"},
+        {"moving", "drag inside the outline with the left button to move the element"},
+        {"moving", "drag an edge of the outline with the left button to resize it"},
+        {"pictures", "To make a new folder, click the folder list with the <em>right</em> mouse button"},
+        {"saving", "a right click on the folder list makes a new one"},
+    };
+    for (const Case& c : cases) {
+        const size_t start = guide.find("<h2 id=\"" + std::string(c.section) + "\">");
+        ASSERT_NE(start, std::string::npos) << c.section;
+        const std::string section = guide.substr(start, guide.find("<h2", start + 1) - start);
+        // The guide's lines wrap anywhere: compare with single blanks.
+        std::string flat;
+        for (char ch : section)
+            if (ch != '\n' || (!flat.empty() && flat.back() != ' ')) flat += ch == '\n' ? ' ' : ch;
+        EXPECT_NE(flat.find(c.text), std::string::npos) << c.section << ": " << c.text;
+    }
+}
+
 class HelpFileOfTheUser : public test::EditorFixture {
 protected:
     bool beforeForm1Loads() override {

@@ -73,11 +73,15 @@ TEST_F(Restart, CleanUpUnloadsTheTextFacesOnly) {
     EXPECT_TRUE(f.Hotspot.exists(1));
 }
 
-TEST_F(Restart, LoadLeavesTheEmptyMarkerForTheNewProcess) {
+TEST_F(Restart, LoadLeavesTheEmptyMarkerAndTheRecoveryArchiveForTheNewProcess) {
+    form().TextPageTitle.setText("Left");
+    activate();  // writes the header files from the panel
     form().LoadWebpage_Click();
     expectRelaunched();
     EXPECT_TRUE(exists("do_load.txt"));
     EXPECT_EQ(readFile("do_load.txt"), "");
+    // The page as it is, its header too.
+    EXPECT_NE(readFile("_output.mht").find("\r\n<title>Left</title>\r\n"), std::string::npos);
 }
 
 TEST_F(Restart, LoadThenCancelWithdrawsTheLoad) {

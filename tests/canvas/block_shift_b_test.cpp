@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvas_a.h"
+#include "canvas/handlers.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
@@ -338,7 +338,7 @@ TEST_F(TextElements, InstallConnectsTheTextLabelAndScrollHandlers) {
     f.UniformText.MouseUp = nullptr;
     f.VScroll1.Change = nullptr;
     f.VScroll1.Scroll = nullptr;
-    canvas::Install_B(f);
+    canvas::Install_Text_Label_And_Scroll_Handlers(f);
 
     f.RTB.MouseMove(2, 0, 0, 7.4f, 7.6f);
     EXPECT_EQ(f.LabelMouseLoc.Caption(), "80,32");

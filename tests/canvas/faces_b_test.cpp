@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "platform/clipboard.h"
 #include "shared/state.h"
@@ -76,14 +76,15 @@ TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
     for (const Case& c : cases) {
         layOut(c.platformName);
         f.PictureFake.setVisible(false);
+        pump();
+        const platform::Picture shot = f.CaptureWindow();
         canvas::Capture_Canvas_To_PictureFake();
         EXPECT_TRUE(f.PictureFake.Visible()) << c.platformName;
         EXPECT_FLOAT_EQ(f.PictureFake.Width(), 9000) << c.platformName;
         EXPECT_FLOAT_EQ(f.PictureFake.Height(), 7500) << c.platformName;
         EXPECT_FLOAT_EQ(f.PictureWindowCapture.Width(), 9000) << c.platformName;
         EXPECT_FLOAT_EQ(f.PictureWindowCapture.Height(), 7500) << c.platformName;
-        // The screenshot of the whole window, chrome included, went into the capture buffer...
-        const platform::Picture shot = platform::Clipboard::GetData();
+        // The image of the whole window, chrome included, went into the capture buffer...
         ASSERT_EQ(shot.widthPx(), 600) << c.platformName;
         ASSERT_EQ(shot.heightPx(), 500) << c.platformName;
         const int w = shot.widthPx();
@@ -99,17 +100,31 @@ TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
     // the canvas's, not the menu bar's.
     layOut("");
     f.PictureFake.setVisible(false);
+    pump();
+    const platform::Picture shot = f.CaptureWindow();
     canvas::Capture_Canvas_To_PictureFake();
     EXPECT_EQ(f.ChromeTop(), 570);
-    const platform::Picture shot = platform::Clipboard::GetData();
     EXPECT_NE(shot.pixelBGR(300, 0), shot.pixelBGR(300, 38));  // title bar above, canvas below
     EXPECT_EQ(f.PictureFake.Point(300 * 15, 0), f.PictureGrid.Point(300 * 15 + 1, 0));
 }
 
-TEST_F(Faces, CaptureWithoutAPictureOnTheClipboardKeepsTheOldBufferAndStillShows) {
+// The capture takes the window's image itself: what the user copied stays on the clipboard.
+TEST_F(Faces, CaptureLeavesTheClipboardAsTheUserLeftIt) {
+    Form1& f = form();
+    f.Show();
+    layOut("");
+    platform::Clipboard::Clear();
+    platform::Clipboard::SetText("copied in another program");
+    f.LabelRTB_Click();
+    ASSERT_TRUE(f.PictureFake.Visible());
+    EXPECT_EQ(platform::Clipboard::GetText(), "copied in another program");
+    EXPECT_FALSE(platform::Clipboard::GetFormat(platform::vbCFBitmap));
+}
+
+TEST_F(Faces, CaptureWithoutAnActiveWindowKeepsTheOldBufferAndStillShows) {
     Form1& f = form();
     layOut("");
-    f.Hide();  // no active window: the screenshot key gives nothing
+    f.Hide();  // no active window: no image
     f.PictureWindowCapture.setBackColor(platform::RGB(10, 200, 30));
     f.PictureWindowCapture.Cls();
     canvas::Capture_Canvas_To_PictureFake();

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "canvas/grid.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"

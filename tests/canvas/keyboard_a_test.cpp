@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvas_a.h"
+#include <functional>
+
+#include "canvas/handlers.h"
+#include "platform/events.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 
@@ -116,6 +119,97 @@ TEST_F(Keyboard, DeleteWithoutConfirmAsksNothingAndStillTakesASnapshot) {
     f.PictureHeaderInfo.setVisible(true);  // Delete typed in the header dialog's boxes
     key(46);
     EXPECT_EQ(S().UndoMax, 1);
+}
+
+// Delete typed into a box edits the box, wherever the box lies; only on the canvas does it
+// delete the selected element (here the hotspot whose link dialog is open).
+TEST_F(Keyboard, DeleteTypedIntoABoxEditsTheBoxAndKeepsTheSelectedElement) {
+    struct Case {
+        const char* name;
+        std::function<platform::Control&()> open;  // shows the box's panel, gives the box
+        const char* textAfter;                     // nullptr: not a text box
+        bool deletes;
+    };
+    Form1& f = form();
+    Form3& f3 = Forms().Form3();
+    const auto textBox = [](platform::TextBox& box,
+                            std::initializer_list<platform::Control*> panels) -> platform::Control& {
+        for (platform::Control* p : panels) p->setVisible(true);
+        box.setText("abc");
+        return box;
+    };
+    const Case cases[] = {
+        {"the link dialog's address",
+         [&]() -> platform::Control& {
+             return textBox(f.TextHotspotLink, {&f.PictureHotspotCallSelectorHolder});
+         },
+         "bc", false},
+        {"a popup option of the link dialog",
+         [&]() -> platform::Control& {
+             return textBox(f.TextPopupLeft,
+                            {&f.PictureHotspotCallSelectorHolder, &f.PicturePopupOptionsHolder});
+         },
+         "bc", false},
+        {"the header panel's title",
+         [&]() -> platform::Control& { return textBox(f.TextPageTitle, {&f.PictureHeaderInfo}); }, "bc",
+         false},
+        {"the Max Control Index box",
+         [&]() -> platform::Control& {
+             return textBox(f.TextMaxControlIndex, {&f.PictureMaxControlIndexHolder});
+         },
+         "bc", false},
+        {"a label on the canvas",
+         [&]() -> platform::Control& {
+             f.UniformText.Load(1);
+             return textBox(f.UniformText(1), {&f.UniformText(1)});
+         },
+         "bc", false},
+        {"the font tray's list",
+         [&]() -> platform::Control& {
+             f.PictureFontChooserTray.setVisible(true);
+             f.ListFontsAll.setVisible(true);
+             f.ListFontsAll.AddItem("Arial");
+             f.ListFontsAll.setListIndex(0);
+             return f.ListFontsAll;
+         },
+         nullptr, false},
+        // Right after a key in the list, which lies on the canvas: the canvas's key is its own.
+        {"the canvas", [&]() -> platform::Control& { return f.PictureGrid; }, nullptr, true},
+        {"the hotspot itself", [&]() -> platform::Control& { return f.Hotspot(1); }, nullptr, true},
+        {"the save tray's page name",
+         [&]() -> platform::Control& {
+             f3.PictureSaveWebpageTray.setVisible(true);
+             f3.Show();
+             return textBox(f3.TextSaveWebpageName, {});
+         },
+         "bc", false},  // last: another window takes the keys
+    };
+    f.Show();
+    f.ConfirmDeletes.setChecked(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!f.Hotspot.exists(1)) draw(&Form1::LabelHotspot_Click, 1200, 300, 600, 600);
+        S().ElementKind = "hotspot";
+        S().CurrentHotspotIndex = 1;
+        const int steps = S().UndoMax;
+        platform::Control& box = c.open();
+        ASSERT_TRUE(box.SetFocus());
+        if (auto* text = dynamic_cast<platform::TextBox*>(&box)) text->setSelStart(0);
+        ASSERT_TRUE(platform::SendKeys("{DEL}"));
+        if (c.textAfter) {
+            EXPECT_EQ(static_cast<platform::TextBox&>(box).Text(), c.textAfter);
+        }
+        EXPECT_EQ(f.Hotspot.exists(1), !c.deletes);
+        EXPECT_EQ(exists("hotspots/1.txt"), !c.deletes);
+        EXPECT_EQ(S().UndoMax, steps + (c.deletes ? 1 : 0));
+        for (platform::Control* p : {static_cast<platform::Control*>(&f.PictureHotspotCallSelectorHolder),
+                                     static_cast<platform::Control*>(&f.PicturePopupOptionsHolder),
+                                     static_cast<platform::Control*>(&f.PictureHeaderInfo),
+                                     static_cast<platform::Control*>(&f.PictureMaxControlIndexHolder),
+                                     static_cast<platform::Control*>(&f.PictureFontChooserTray)})
+            p->setVisible(false);
+        f3.Hide();
+    }
 }
 
 TEST_F(Keyboard, DeleteDuringAShiftPickUpEndsThePendingBlockShift) {

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "canvas/canvas_b.h"
+#include "canvas/procedures.h"
 #include "shared/state.h"
+#include "shared/vbstring.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {
@@ -20,74 +21,112 @@ protected:
     }
 };
 
+// What the window shows after a layout: the bars on the client area's right and bottom edges,
+// the readouts and the corner cover on the rest of the bottom row, so that no part of the canvas
+// shows outside the area between the bars; the canvas fills that area; each scroll range brings
+// the canvas's far edge to its bar, and no further than one pixel (the original's slack).
+void ExpectBarsOnTheClientEdges(Form1& f, const std::string& what) {
+    const float cw = f.ScaleWidth(), ch = f.ScaleHeight();
+    const float w = 255, h = 255;
+    ASSERT_GT(cw, 2 * w) << what;
+    EXPECT_FLOAT_EQ(S().SavedFormWidth, f.Width()) << what;
+    EXPECT_FLOAT_EQ(S().SavedFormHeight, f.Height()) << what;
+    // The vertical bar: the right edge, from the top edge down to the horizontal bar.
+    EXPECT_FLOAT_EQ(f.VScroll1.Left(), cw - w) << what;
+    EXPECT_FLOAT_EQ(f.VScroll1.Width(), w) << what;
+    EXPECT_FLOAT_EQ(f.VScroll1.Top(), 0) << what;
+    EXPECT_FLOAT_EQ(f.VScroll1.Height(), ch - h) << what;
+    // The bottom row: readouts, then the horizontal bar, then the corner cover.
+    for (const platform::Control* holder :
+         {static_cast<const platform::Control*>(&f.PictureMouseLocHolder),
+          static_cast<const platform::Control*>(&f.PictureMouseLocFakeHolder)}) {
+        EXPECT_FLOAT_EQ(holder->Left(), 0) << what;
+        EXPECT_FLOAT_EQ(holder->Top(), ch - h) << what;
+        EXPECT_FLOAT_EQ(holder->Width(), 1215) << what;
+        EXPECT_FLOAT_EQ(holder->Height(), h) << what;
+    }
+    EXPECT_FLOAT_EQ(f.HScroll1.Left(), 1215) << what;
+    EXPECT_FLOAT_EQ(f.HScroll1.Top(), ch - h) << what;
+    EXPECT_FLOAT_EQ(f.HScroll1.Left() + f.HScroll1.Width(), cw - w) << what;
+    EXPECT_FLOAT_EQ(f.HScroll1.Height(), h) << what;
+    EXPECT_FLOAT_EQ(f.PictureLittleCover.Left(), cw - w) << what;
+    EXPECT_FLOAT_EQ(f.PictureLittleCover.Top(), ch - h) << what;
+    EXPECT_FLOAT_EQ(f.PictureLittleCover.Width(), w) << what;
+    EXPECT_FLOAT_EQ(f.PictureLittleCover.Height(), h) << what;
+    EXPECT_TRUE(f.PictureLittleCover.Visible()) << what;
+    // The canvas, at the top-left, fills the area between the bars.
+    EXPECT_GE(f.PictureGrid.Width(), cw - w) << what;
+    EXPECT_GE(f.PictureGrid.Height(), ch - h) << what;
+    EXPECT_EQ(S().GridHeightAtLayout, CLng(f.PictureGrid.Height())) << what;
+    // Ranges: HScroll1 Value v puts the canvas v + 1 twips left, VScroll1 Value v 15 (v + 1) up.
+    EXPECT_EQ(f.HScroll1.Min(), 0) << what;
+    const float rightAtMax = f.PictureGrid.Width() - float(f.HScroll1.Max() + 1);
+    EXPECT_LE(rightAtMax, cw - w) << what;
+    EXPECT_GE(rightAtMax, cw - w - 16) << what;
+    EXPECT_EQ(f.VScroll1.Min(), -1) << what;
+    const float bottomAtMax = f.PictureGrid.Height() - 15 * float(f.VScroll1.Max() + 1);
+    EXPECT_LE(bottomAtMax, ch - h) << what;
+}
+
 TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
-    struct Expected {
-        float vLeft, vHeight;
-        int vMax;
-        float hLeft, hTop, hWidth;
-        int hMax;
-    };
     struct Case {
         const char* platformName;
         float fw, fh;
-        Expected e;
     };
-    // w = h = 255, readout 1215 wide, canvas 15360 x 37500.
+    // Both chrome layouts the original knew end on the client area's edges here.
     const Case cases[] = {
-        {"", 15480, 11520, {15120, 10575, 1814, 1215, 10590, 13905, 255}},
-        {"Windows XP", 15480, 11520, {15120, 10455, 1814, 1215, 10455, 13905, 255}},
-        {"", 12000, 9000, {11640, 8055, 1982, 1215, 8070, 10425, 3735}},
-        {"Windows XP", 12000, 9000, {11640, 7935, 1982, 1215, 7935, 10425, 3735}},
+        {"", 15480, 11520},
+        {"Windows XP", 15480, 11520},
+        {"", 12000, 9000},
+        {"Windows XP", 12000, 9000},
     };
-    Form1& f = form();
     for (const Case& c : cases) {
         const std::string what =
             std::string(c.platformName) + " " + std::to_string(c.fw) + "x" + std::to_string(c.fh);
         S().WindowsVersionName = c.platformName;
         sizeWindow(c.fw, c.fh);
         canvas::Layout_Scroll_Bars();
-        EXPECT_FLOAT_EQ(S().SavedFormWidth, c.fw) << what;
-        EXPECT_FLOAT_EQ(S().SavedFormHeight, c.fh) << what;
-        EXPECT_EQ(S().GridHeightAtLayout, 37500) << what;
-        EXPECT_FLOAT_EQ(f.VScroll1.Left(), c.e.vLeft) << what;
-        EXPECT_FLOAT_EQ(f.VScroll1.Top(), 15) << what;
-        EXPECT_FLOAT_EQ(f.VScroll1.Height(), c.e.vHeight) << what;
-        EXPECT_EQ(f.VScroll1.Min(), -1) << what;
-        EXPECT_EQ(f.VScroll1.Max(), c.e.vMax) << what;
-        EXPECT_FLOAT_EQ(f.HScroll1.Left(), c.e.hLeft) << what;
-        EXPECT_FLOAT_EQ(f.HScroll1.Top(), c.e.hTop) << what;
-        EXPECT_FLOAT_EQ(f.HScroll1.Width(), c.e.hWidth) << what;
-        EXPECT_EQ(f.HScroll1.Min(), 0) << what;
-        EXPECT_EQ(f.HScroll1.Max(), c.e.hMax) << what;
-        for (const platform::Control* holder :
-             {static_cast<const platform::Control*>(&f.PictureMouseLocHolder),
-              static_cast<const platform::Control*>(&f.PictureMouseLocFakeHolder)}) {
-            EXPECT_FLOAT_EQ(holder->Left(), 0) << what;
-            EXPECT_FLOAT_EQ(holder->Top(), c.e.hTop) << what;
-            EXPECT_FLOAT_EQ(holder->Height(), 255) << what;
-        }
-        EXPECT_FLOAT_EQ(f.PictureMouseLocFakeHolder.Width(), 1215) << what;
-        EXPECT_FLOAT_EQ(f.PictureLittleCover.Left(), c.e.vLeft) << what;
-        EXPECT_FLOAT_EQ(f.PictureLittleCover.Top(), c.e.hTop) << what;
-        EXPECT_FLOAT_EQ(f.PictureLittleCover.Width(), 255) << what;
-        EXPECT_FLOAT_EQ(f.PictureLittleCover.Height(), 255) << what;
-        EXPECT_TRUE(f.PictureLittleCover.Visible()) << what;
+        ExpectBarsOnTheClientEdges(form(), what);
+        EXPECT_FLOAT_EQ(form().PictureGrid.Width(), 15360) << what;  // the window is not wider
+        EXPECT_FLOAT_EQ(form().PictureGrid.Height(), 37500) << what;
     }
+}
+
+// Mended: the layout ran once, at the first activation, for the window's design size; the window
+// system maximises the window after it is shown, so the bars stood in the middle of the window
+// and the canvas showed below the horizontal bar and right of the vertical one. The layout now
+// follows every size the window gets, and a window wider than the canvas gets a wider canvas.
+TEST_F(Layout, EverySizeTheWindowGetsIsLaidOutAndTheCanvasFillsIt) {
+    Form1& f = form();
+    activate();
+    struct Case {
+        int widthPx, heightPx;
+    };
+    // Screen sizes, a maximised window at each, in the order a user might meet them.
+    const Case cases[] = {{1024, 768}, {800, 600}, {1600, 1000}, {1920, 1080}, {1024, 768}};
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.widthPx) + "x" + std::to_string(c.heightPx);
+        f.Move(0, 0, float(c.widthPx * 15), float(c.heightPx * 15));  // Resize follows
+        ExpectBarsOnTheClientEdges(f, what);
+    }
+    // The canvas kept the largest size it had: nothing drawn on it is cut off.
+    EXPECT_GE(f.PictureGrid.Width(), 1920 * 15 - 255);
 }
 
 // Mended: a window wider than the canvas used to get a horizontal range below its minimum,
 // so the bar ran backwards and pulled the canvas right of the window's edge.
 TEST_F(Layout, AWindowWiderThanTheCanvasGetsNoRangeBelowTheMinimum) {
     Form1& f = form();
-    sizeWindow(15480, 11520);
+    sizeWindow(12000, 9000);
     canvas::Layout_Scroll_Bars();
     ASSERT_TRUE(f.HScroll1.setValue(200));
     sizeWindow(20000, 50000);
     canvas::Layout_Scroll_Bars();
-    EXPECT_EQ(f.HScroll1.Max(), 0);
-    EXPECT_EQ(f.HScroll1.Value(), 0);
+    EXPECT_GE(f.HScroll1.Max(), 0);
+    EXPECT_LE(f.HScroll1.Max(), 15);
+    EXPECT_LE(f.HScroll1.Value(), 15);
     EXPECT_FALSE(f.HScroll1.setValue(-100));
-    EXPECT_EQ(f.VScroll1.Max(), -1);
+    EXPECT_GE(f.VScroll1.Max(), -1);
     EXPECT_FALSE(f.VScroll1.setValue(-2));
 }
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "canvas/canvas_a.h"
+#include "canvas/handlers.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/canvas_a.h"
+#include "canvas/handlers.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 
@@ -92,6 +92,84 @@ TEST_F(Palette, ASecondClickOrAClickWhileHoldingOnlyBeeps) {
     EXPECT_EQ(ui().beeps, beeps + 2);
     EXPECT_EQ(S().ElementKind, "hotspot");
     EXPECT_EQ(S().DrawArmed, 0);
+}
+
+// Delete, Esc or Insert while a tool is armed give it up: nothing is stored, and the palette,
+// the menus and drawing work again.
+TEST_F(Palette, AKeyWhileArmedGivesTheToolUpAndTheNextToolDraws) {
+    struct Case {
+        const char* name;
+        int key;
+        void (Form1::*tool)();
+        bool bandStarted;
+    };
+    const Case cases[] = {
+        {"Esc on the picture tool", 27, &Form1::LabelPic_Click, false},
+        {"Delete on the hotspot tool", 46, &Form1::LabelHotspot_Click, false},
+        {"Insert on the text tool", 45, &Form1::LabelRTB_Click, false},
+        {"Delete mid-band on the label tool", 46, &Form1::LabelLab_Click, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Form1& f = form();
+        f.ConfirmDeletes.setChecked(false);
+        f.LabelPic_Click();
+        f.PictureFake_MouseDown(1, 0, 300, 300);
+        f.PictureFake_MouseUp(1, 0, 900, 900);  // picture 1, step 1
+        ASSERT_TRUE(f.Pic.exists(1));
+        writeFile("pictures/2_a_left.jpg", "a file the next picture index must not cost");
+        const int steps = S().UndoMax;
+
+        (f.*c.tool)();
+        if (c.bandStarted) f.PictureFake_MouseDown(1, 0, 3000, 3000);
+        int key = c.key, shift = 0;
+        f.Form_KeyDown(key, shift);
+
+        EXPECT_EQ(S().DrawArmed, 0);
+        EXPECT_EQ(S().DragDrawing, 0);
+        EXPECT_FALSE(f.PictureFake.Visible());
+        EXPECT_FALSE(f.FakeShape.Visible());
+        EXPECT_FALSE(f.Shape1.Visible());
+        EXPECT_TRUE(f.ControlPanel.Visible());
+        EXPECT_TRUE(f.HScroll1.Visible());
+        EXPECT_EQ(f.MousePointer(), 1);
+        for (platform::Menu* m : {&f.File, &f.Preview, &f.Options, &f.Undo, &f.UndoToZero})
+            EXPECT_TRUE(m->Enabled()) << m->Caption();
+        EXPECT_FALSE(f.Redo.Enabled());
+        EXPECT_EQ(f.UndoCounter.Caption(), std::to_string(steps));
+        EXPECT_EQ(S().UndoMax, steps);
+        EXPECT_TRUE(f.Pic.exists(1));
+        EXPECT_TRUE(exists("pictures/2_a_left.jpg"));
+
+        const int beeps = ui().beeps;
+        f.LabelPic_Click();
+        EXPECT_EQ(ui().beeps, beeps);
+        f.PictureFake_MouseDown(1, 0, 1200, 1200);
+        f.PictureFake_MouseUp(1, 0, 1800, 1800);
+        EXPECT_TRUE(f.Pic.exists(2));
+        EXPECT_EQ(S().UndoMax, steps + 1);
+    }
+}
+
+// A double-click on a tool: the first click arms it and hides the panel, so the second lands
+// on the overlay, where the window system delivers a double-click and a release but no press.
+TEST_F(Palette, ADoubleClickOnAToolArmsItOnceAndDrawsNothing) {
+    Form1& f = form();
+    f.LabelPic_Click();
+    f.PictureFake_MouseUp(1, 0, 600, 600);
+    EXPECT_EQ(S().DrawArmed, 1);
+    EXPECT_TRUE(f.PictureFake.Visible());
+    EXPECT_FALSE(f.Pic.exists(1));
+    EXPECT_EQ(S().UndoMax, 0);
+    int esc = 27, shift = 0;
+    f.Form_KeyDown(esc, shift);
+    f.LabelPic_Click();
+    f.PictureFake_MouseDown(1, 0, 600, 600);
+    f.PictureFake_MouseUp(1, 0, 1200, 1200);
+    EXPECT_TRUE(f.Pic.exists(1));
+    EXPECT_EQ(S().UndoMax, 1);
 }
 
 TEST_F(Palette, LabelToolLeavesBarsAndMenusAndShowsTheCanvasOutline) {

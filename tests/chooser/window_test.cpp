@@ -72,7 +72,7 @@ TEST_F(Window, EscOnTheSaveTrayAfterLoadWithdrawsThePageLoad) {
     int key = 27, shift = 0;
     f.KeyDown(key, shift);
     EXPECT_FALSE(f.Visible());
-    EXPECT_TRUE(f.PictureSaveWebpageTray.Visible());
+    EXPECT_FALSE(f.PictureSaveWebpageTray.Visible());  // it would cover the picture chooser
     EXPECT_EQ(S().PageLoadPending, 0);
     EXPECT_FALSE(exists("do_load.txt"));
 }

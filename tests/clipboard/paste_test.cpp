@@ -238,6 +238,25 @@ TEST_F(ClipboardPaste, WithoutAPictureOnTheClipboardTheCutPictureStays) {
     }
 }
 
+// Picking up another element freezes the window without the clipboard: the copy is pasted.
+TEST_F(ClipboardPaste, APictureCopiedBeforeAnotherIsPickedUpIsStillPasted) {
+    Form1& f = form();
+    f.Show();
+    addPicture(1, 0x0000C0);
+    addPicture(2, 0x00C000, "other");
+    keyOnPic(1, Ctrl);
+    keyOnPic(1, C);
+    f.Pic_MouseDown(2, 2, 0, 0, 0);
+    ASSERT_EQ(S().GestureActive, 1);
+    int esc = 27, shift = 0;
+    f.Form_KeyDown(esc, shift);
+    ASSERT_EQ(S().GestureActive, 0);
+    pasteOnCanvas("picture");
+    ASSERT_TRUE(f.Pic.exists(3));
+    EXPECT_EQ(f.Pic.at(3)->picture().pixelBGR(0, 0), 0x0000C0);
+    EXPECT_EQ(filesOf(3), std::set<std::string>{"3_a_photo.jpg"});
+}
+
 TEST_F(ClipboardPaste, TheCutFileIsDeletedOnlyByThePasteThatCompletesTheCut) {
     addPicture(1, 0x0000C0);
     addPicture(3, 0x00C000, "keep");
@@ -268,6 +287,21 @@ TEST_F(ClipboardPaste, APasteWithEveryIndexTakenBeepsAndMakesNothing) {
     EXPECT_EQ(S().UndoMax, before);
     EXPECT_TRUE(pictureFiles().empty() || !pictureFiles().count("0_a_photo.bmp"));
     EXPECT_EQ(S().PicCount, 9999);
+}
+
+TEST_F(ClipboardPaste, APictureLargerThanTheCanvasIsRefusedOnBothRoads) {
+    const float canvasWidthPx = form().PictureGrid.Width() / 15;
+    platform::Clipboard::SetData(platform::Picture::Filled(int(canvasWidthPx) + 1, 4, 0xC00000));
+    addPicture(1, 0x0000C0);
+    const int before = S().UndoMax;
+    pasteOnCanvas("picture");
+    EXPECT_FALSE(form().Pic.exists(2));
+    keyOnPic(1, Ctrl);
+    keyOnPic(1, V);
+    EXPECT_EQ(form().Pic(1).picture().widthPx(), 40) << "the picture it had";
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(S().UndoMax, before);
+    EXPECT_TRUE(filesOf(2).empty());
 }
 
 }  // namespace

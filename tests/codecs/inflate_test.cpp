@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "decode_error.h"
@@ -235,6 +236,101 @@ TEST(Inflate, FarDistancesExtendedLengthsAndBadInput) {
     whole.resize(whole.size() / 2);
     e = 5000;
     EXPECT_THROW(inflater.Inflate(whole, e, false), DecodeError);
+}
+
+// The streamed inflate hands over, piece by piece, exactly what the whole-buffer inflate keeps, with the
+// same outcome: across many windows, stored blocks of the longest length, short periods and the farthest
+// distances, and when the output's capacity cuts a copy.
+TEST(Inflate, StreamedOutputEqualsTheWholeOutput) {
+    std::mt19937 rng(11);
+    auto photo = [&](size_t n) {
+        Bytes raw(n);
+        for (size_t i = 0; i < n; ++i)
+            raw[i] = (i / 3000) % 3 == 0 ? uint8_t(rng())
+                     : (i / 700) % 2     ? uint8_t(i % 5)
+                                         : uint8_t(i * 7 / 3);
+        return raw;
+    };
+    // A stored block of 65535 bytes, then copies from 65536 and 49153 back (distance symbols 31 and 30).
+    BitWriter far;
+    far.Bits(0, 1);
+    far.Bits(0, 2);
+    far.Align();
+    for (uint8_t b : {0xFF, 0xFF, 0x00, 0x00}) far.Byte(b);
+    for (unsigned i = 0; i < 65535; ++i) far.Byte(uint8_t(i * 13 + i / 253));
+    far.Bits(1, 1);
+    far.Bits(1, 2);
+    far.FixedLiteral('z');
+    far.FixedLiteral(285);
+    far.Code(31, 5);
+    far.Bits(16383, 14);
+    far.FixedLiteral(284);
+    far.Bits(30, 5);
+    far.Code(30, 5);
+    far.Bits(0, 14);
+    far.FixedLiteral(256);
+    // 'a' and copies of 258 at distance 1 beyond the capacity.
+    BitWriter cut;
+    cut.Bits(1, 1);
+    cut.Bits(1, 2);
+    cut.FixedLiteral('a');
+    for (int i = 0; i < 4000; ++i) {
+        cut.FixedLiteral(285);
+        cut.Code(0, 5);
+    }
+    cut.FixedLiteral(256);
+    struct Case {
+        const char* name;
+        Bytes data;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"dynamic, many windows", Deflate(photo(1500000), 6, Z_DEFAULT_STRATEGY, 1 << 30), 1500000},
+        {"stored, many windows", Deflate(photo(900000), 0, Z_DEFAULT_STRATEGY, 1 << 30), 900000},
+        {"run-length", Deflate(photo(700000), 6, Z_RLE, 1 << 30), 700000},
+        {"short periods", Deflate(Bytes(600000, 7), 9, Z_DEFAULT_STRATEGY, 1 << 30), 600000},
+        {"far distances", far.bytes, 65535 + 1 + 258 + 257},
+        {"cut by the capacity", cut.bytes, 1000000 - 101},
+        {"cut at once", cut.bytes, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inflater whole, streamed;
+        ByteBuffer out;
+        const InflateOutcome w = whole.Run(c.data.data(), c.data.size(), c.expected, false, out);
+        Bytes pieces;
+        size_t calls = 0;
+        const InflateOutcome s =
+            streamed.Stream(c.data.data(), c.data.size(), c.expected, [&](const uint8_t* p, size_t n) {
+                pieces.insert(pieces.end(), p, p + n);
+                ++calls;
+            });
+        // The input in pieces of varying sizes too.
+        Inflater fed;
+        Bytes fedPieces;
+        size_t at = 0;
+        const InflateOutcome f = fed.Stream(
+            [&](uint8_t* to, size_t max) {
+                const size_t n = std::min({max, c.data.size() - at, size_t(1 + rng() % 9000)});
+                std::memcpy(to, c.data.data() + at, n);
+                at += n;
+                return n;
+            },
+            c.data.size(), c.expected,
+            [&](const uint8_t* p, size_t n) { fedPieces.insert(fedPieces.end(), p, p + n); });
+        EXPECT_EQ(pieces, Bytes(out.data(), out.data() + out.size()));
+        EXPECT_EQ(fedPieces, pieces);
+        for (const InflateOutcome* o : {&s, &f}) {
+            EXPECT_EQ(o->produced, out.size());
+            EXPECT_EQ(o->finished, w.finished);
+            EXPECT_EQ(o->consumed, w.consumed);
+            EXPECT_EQ(o->result, w.result);
+            EXPECT_EQ(o->afterLength, w.afterLength);
+        }
+        if (out.size() > 1000000) {
+            EXPECT_GT(calls, 3u) << "handed over in pieces";
+        }
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "content/rtf_to_html.h"
 #include "output/mht_export.h"
 #include "output/page_writer.h"
+#include "shared/vbstring.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
 #include "support/chromium.h"
@@ -309,6 +310,30 @@ TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
                   payload +
                   "&lt;/script&gt;\n"
                   "fonts 5");
+}
+
+// Header texts with characters of Windows-1252 and beyond it, as the browser reads them from
+// the page and from the archive.
+TEST_F(WorkingArea, HeaderTextsShowAsTypedInThePageAndTheArchive) {
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
+    const std::string title = "Caf\xc3\xa9 M\xc3\xbcller \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\x89";
+    Put("header/title.txt", title + "\r\n");
+    Put("header/description.txt", "\xe2\x82\xac 5 & more\r\n\xf0\x9f\x8e\x89\r\n");
+    Put("header/keywords.txt", "M\xc3\xbcller, \xe6\xbc\xa2\xe5\xad\x97\r\n");
+    ASSERT_TRUE(Write_Output_Page());
+    ASSERT_TRUE(Write_MHT_Archive(App("page.mht").string()));
+    for (const char* file : {"_output.htm", "page.mht"}) {
+        // Line breaks left out: how the lines of a meta text are joined is the browser's affair
+        // (Chromium keeps them in a page and drops them in an archive).
+        const std::string dom =
+            Replace(RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl(App(file).string()) + "'"),
+                    "\n", "");
+        for (const std::string& text : std::vector<std::string>{
+                 "<title>" + title + "</title>",
+                 "<meta name=\"description\" content=\"\xe2\x82\xac 5 &amp; more\xf0\x9f\x8e\x89\">"
+                 "<meta name=\"keywords\" content=\"M\xc3\xbcller, \xe6\xbc\xa2\xe5\xad\x97\">"})
+            EXPECT_NE(dom.find(text), std::string::npos) << file << ": " << text << "\n" << dom;
+    }
 }
 
 }  // namespace

@@ -159,16 +159,20 @@ TEST_F(MhtExport, AMissingHotspotPictureTravelsWithoutAPartAndTheExportEnds) {
     EXPECT_TRUE(archive.ends_with("// -->\r\n\r\n------=_NextPart_message--\r\n"));
 }
 
-TEST_F(MhtExport, ATextLineStartingWithADivCloseEndsTheTextHtml) {
+// The text's HTML is the user's own: lines beginning like the ends of its block or of the page
+// stay in it, in the page and in the archive, and the block ends at the writer's "</div>".
+TEST_F(MhtExport, TextLinesStartingLikeTheEndsOfItsBlockKeepTheWholeText) {
     S().UndoIndex = 2;
     Put("snapshots/2/texts.txt", "1,0,0,15,15\r\n");
     Put("snapshots/2/RTFs/1.htm",
         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\n<P>kept</P>\r\n"
-        "</DIV> ends it\r\n<P>dropped</P>\r\n</BODY>\r\n");
+        "</DIV> in it\r\n</body> in it<br>\r\n<P>kept too</P>\r\n</BODY>\r\n</HTML>\r\n");
     Put("snapshots/2/RTFs/1.rtf", "{\\rtf1 kept}\r\n");
     ASSERT_TRUE(Write_MHT_Archive(App("out.mht").string()));
-    EXPECT_NE(Get("out.mht").find(
-                  Crlf({"<P>kept</P>", "</DIV> ends it", "<!--", "{\\rtf1 kept}", "// -->", "</body>"})),
+    const std::string html =
+        Crlf({"<P>kept</P>", "</DIV> in it", "</body> in it<br>", "<P>kept too</P>", "</div>"});
+    EXPECT_NE(Get("_output.htm").find(html + Crlf({"", "<!--"})), std::string::npos);
+    EXPECT_NE(Get("out.mht").find(html + Crlf({"<!--", "{\\rtf1 kept}", "// -->", "</body>"})),
               std::string::npos);
 }
 

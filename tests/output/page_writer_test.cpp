@@ -73,6 +73,22 @@ TEST_F(PageWriter, AnRtfLineCannotCloseTheComment) {
     EXPECT_EQ(page.substr(open, close - open + 3), "<!--\r\na--\\'3eb --!\\'3e c\r\n// --\\'3e\r\n// -->");
 }
 
+// The header files hold UTF-8 (a Windows-1252 byte that is no part of it counts as its
+// character); the page gets them in ASCII.
+TEST_F(PageWriter, HeaderTextsBeyondAsciiAreNumericReferences) {
+    Put("header/title.txt", "Caf\xc3\xa9 M\xc3\xbcller \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\x89 & <b>\r\n");
+    Put("header/description.txt", "\xe2\x82\xac 5\r\nold caf\xe9\r\n");
+    Put("header/keywords.txt", "it's\r\n");
+    ASSERT_TRUE(Write_Output_Page());
+    EXPECT_NE(
+        Get("_output.htm")
+            .find(Crlf({"<title>Caf&#233; M&#252;ller &#28450;&#23383; &#127881; &amp; &lt;b&gt;</title>",
+                        "<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-1'>",
+                        "<meta name='description' content='", "&#8364; 5", "old caf&#233;", "'>",
+                        "<meta name='keywords' content='", "it&#39;s", "'>"})),
+        std::string::npos);
+}
+
 TEST_F(PageWriter, PopupValuesCannotEndTheUnquotedAttribute) {
     S().UndoIndex = 2;
     Put("snapshots/2/hotspots.txt", "1,0,0,150,150\r\n");

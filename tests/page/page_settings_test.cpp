@@ -30,6 +30,8 @@ TEST_F(PageSettings, HeaderTextsGoThroughTheirFilesUnchanged) {
     EXPECT_EQ(readFile("header/description.txt"), "first\r\nsecond\r\n");
     EXPECT_EQ(readFile("header/keywords.txt"), "a, b\r\n\r\n");
     EXPECT_EQ(readFile("header/scrollbar.txt"), "0\r\n");
+    // No step is taken, but the recovery page holds the header now.
+    EXPECT_NE(readFile("_output.mht").find("\r\n<title>My page </title>\r\n"), std::string::npos);
 
     // Typed and cancelled: Header... reads the files back.
     f.Header_Click();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell.h"
 #include "forms/forms.h"
 #include "page/page.h"
 #include "platform/vb.h"
@@ -254,6 +255,35 @@ TEST_F(SaveFlow, TheTrayRefusesWhatItCannotSaveAndWritesNothing) {
     EXPECT_FALSE(fs::exists(fs::path(sites_.path()).parent_path() / "index.htm"));
 }
 
+// Without a folder the page would name its pictures from the file-system root: a page with
+// pictures is refused, one without is saved with no folder.
+TEST_F(SaveFlow, NoPictureFolderIsTakenOnlyForAPageWithoutPictures) {
+    const std::string folder = site("web");
+    PutPicturePage();
+    OpenTray(folder);
+    Type("index.htm", "(Not required)");
+    tray().CommandWebpageSave_Click();
+    EXPECT_EQ(Prompts(),
+              std::vector<std::string>{
+                  "This webpage has pictures, which need a folder beside it. Please type the name "
+                  "of a picture folder to be created, such as 'pictures' or 'images' (or cancel)"});
+    EXPECT_TRUE(tray().Visible());
+    EXPECT_EQ(tray().TextSavePicturePath.Text(), "(Not required)");
+    EXPECT_EQ(S().PageModified, 1);
+    EXPECT_TRUE(FilesUnderSites().empty());
+    tray().CommandSaveWebCancel_Click();
+
+    fs::remove_all(path("snapshots/1"));
+    PutTextOnlyPage();
+    ui().msgBoxes.clear();
+    OpenTray(folder);
+    Type("index.htm", "(Not required)");
+    tray().CommandWebpageSave_Click();
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    EXPECT_FALSE(tray().Visible());
+    EXPECT_EQ(FilesUnderSites(), std::vector<std::string>{folder + "/index.htm"});
+}
+
 TEST_F(SaveFlow, NamesBeyondASCIIAndWithQuotesAreSavedUnderTheirOwnSpelling) {
     struct Case {
         const char* typed;  // as the text box gives it (Windows-1252)
@@ -358,6 +388,58 @@ TEST_F(SaveFlow, ExitYesWithoutATargetOpensTheTrayWhoseCancelKeepsTheProgram) {
     tray().CommandWebpageSave_Click();
     EXPECT_TRUE(fs::exists(folder + "/second.htm"));
     EXPECT_TRUE(ui().ended);
+}
+
+// However the tray is left (Esc or Cancel, also after Exit opened it a second time), the menus
+// come back as they were before it opened and the quit that waited for the save is dropped.
+TEST_F(SaveFlow, LeavingTheTrayGivesBackTheMenusAndDropsTheQuit) {
+    struct Case {
+        const char* name;
+        bool esc;
+    };
+    const Case cases[] = {{"Esc", true}, {"Cancel", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        PutPicturePage();
+        const std::string folder = site(c.name);
+        writeFile("DirInUse_webpage.txt", folder + "\r\n");
+        Form1& f = form();
+        f.UndoToZero.setEnabled(true);
+        f.Undo.setEnabled(true);
+        f.Redo.setEnabled(false);
+        ui().msgBoxAnswers = {platform::vbYes, platform::vbYes};
+        f.Quit_Click();
+        app::Main_Loop_Pass();  // the loop greys the menus while the tray shows
+        ASSERT_TRUE(tray().Visible());
+        ASSERT_FALSE(f.File.Enabled());
+        f.Quit_Click();  // Exit is still at hand: the tray opens again
+        ASSERT_EQ(S().QuitAfterSave, 1);
+
+        if (c.esc) {
+            int key = 27, shift = 0;
+            tray().KeyDown(key, shift);
+        } else {
+            tray().CommandSaveWebCancel_Click();
+        }
+        EXPECT_FALSE(tray().Visible());
+        EXPECT_EQ(S().QuitAfterSave, 0);
+        app::Main_Loop_Pass();
+        for (platform::Menu* m : {&f.File, &f.Preview, &f.Options, &f.UndoToZero, &f.Undo})
+            EXPECT_TRUE(m->Enabled()) << m->Caption();
+        EXPECT_FALSE(f.Redo.Enabled());
+
+        // A later save keeps the program and gives the menus back again.
+        f.SaveAs_Click();
+        app::Main_Loop_Pass();
+        Type("index.htm", "pictures");
+        tray().CommandWebpageSave_Click();
+        EXPECT_TRUE(fs::exists(folder + "/index.htm"));
+        EXPECT_FALSE(ui().ended);
+        EXPECT_TRUE(f.File.Enabled());
+        EXPECT_TRUE(f.Undo.Enabled());
+    }
 }
 
 TEST_F(SaveFlow, AFailedWriteIsReportedTheFlagStaysAndExitStays) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -280,6 +281,29 @@ TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
     EXPECT_EQ(f.WindowState(), vbMinimized);
     f.setWindowState(vbNormal);
     EXPECT_EQ(f.WindowState(), vbNormal);
+    f.Hide();
+}
+
+// The client area a form reports is the one its window lays out below the real menu bar, at every
+// size the window system gives the window; a child placed at its edges ends on the window's edges.
+TEST(PlatformForms, TheClientAreaIsTheOneTheWindowLaysOut) {
+    Form f;
+    Menu File(&f, "&File");
+    Menu Exit(&f, "Exit");
+    PictureBox corner(&f);
+    f.Move(0, 0, 9000, 6000);
+    f.Show();
+    const QSize sizes[] = {{800, 600}, {1024, 768}, {1600, 1000}, {1920, 1080}, {640, 200}};
+    for (const QSize& size : sizes) {
+        f.window()->resize(size);  // as the window system would
+        f.window()->layout()->activate();
+        const QWidget* client = f.window()->centralWidget();
+        const std::string what = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        EXPECT_EQ(f.ScaleWidth(), float(client->width() * 15)) << what;
+        EXPECT_EQ(f.ScaleHeight(), float(client->height() * 15)) << what;
+        corner.Move(f.ScaleWidth() - 255, f.ScaleHeight() - 255, 255, 255);
+        EXPECT_EQ(corner.widget()->geometry().bottomRight(), client->rect().bottomRight()) << what;
+    }
     f.Hide();
 }
 

@@ -270,6 +270,28 @@ TEST(PlatformKeyEvents, ZeroedKeyCodeKeepsTheKeyFromTheTextBox) {
     EXPECT_EQ(f.Text1.Text(), "zab");
 }
 
+// Each key is raised once, on the control it was typed into, even when the events of two keys
+// share an address (as events built on the stack do): a key on a panel after one on its text
+// box is the panel's own, not the text box's key travelling on.
+TEST(PlatformKeyEvents, AKeyOnAPanelAfterOneOnItsTextBoxReachesThePanel) {
+    Canvas f;
+    f.setKeyPreview(true);
+    PictureBox panel(&f);
+    TextBox box(&panel);
+    std::vector<std::string> log;
+    f.KeyDown = [&](int& code, int&) { log.push_back("form " + std::to_string(code)); };
+    panel.KeyDown = [&](int& code, int&) { log.push_back("panel " + std::to_string(code)); };
+    box.KeyDown = [&](int& code, int&) { log.push_back("box " + std::to_string(code)); };
+    // Built in one place, the two events lie at one address.
+    const auto press = [](QWidget* w) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    press(box.widget());
+    press(panel.widget());
+    EXPECT_EQ(log, (std::vector<std::string>{"form 46", "box 46", "form 46", "panel 46"}));
+}
+
 TEST(PlatformKeyEvents, SendKeysGoesThroughPreviewToTheActiveControl) {
     Canvas f;
     f.Show();

@@ -1,8 +1,10 @@
 // The redirection of the working page, the element lists written from it, and the header read
 // back into the editor.
 
+#include "output/base64.h"
 #include "output/page_writer.h"
 #include "reader/fixtures.h"
+#include "reader/reader.h"
 #include "reader/reader_env.h"
 #include "reader/reader_p.h"
 #include "support/editor_fixture.h"
@@ -176,6 +178,10 @@ TEST(EscapedTexts, ReadBack) {
     EXPECT_EQ(reader::HtmlUnescape("R&amp;D &lt;b&gt; &quot;q&quot; it&#39;s &#9;&#x41; &bogus; & &#0;"),
               "R&D <b> \"q\" it's \tA &bogus; & &#0;");
     EXPECT_EQ(reader::ScriptUnescape("it\\x27s\\x20a\\x5cb \\xZZ"), "it's a\\b \\xZZ");
+    // Into UTF-8: the page's own bytes are Windows-1252, a reference may name any character.
+    EXPECT_EQ(
+        reader::HtmlUnescapeToUtf8("Caf&#233; \xe9\x80 &#x1F389;&#128169; &#128; &amp;lt; &#55357; &#0;"),
+        "Caf\xc3\xa9 \xc3\xa9\xe2\x82\xac \xf0\x9f\x8e\x89\xf0\x9f\x92\xa9 \xe2\x82\xac &lt; &#55357; &#0;");
 }
 
 class HeaderReader : public EditorFixture {};
@@ -192,7 +198,7 @@ TEST_F(HeaderReader, FieldsColourScrollAndTheDescriptionRoundTrip) {
     EXPECT_EQ(form().CheckPageScrollbar.Value(), 1);
     EXPECT_EQ(S().PageBackgroundColour, 0x0080FF);
     EXPECT_EQ(readFile("header/description.txt"), Lines({"line one", "it's two", "", "four"}));
-    EXPECT_EQ(readFile("header/title.txt"), Lines({"R&D <Caf\xe9>"}));
+    EXPECT_EQ(readFile("header/title.txt"), Lines({"R&D <Caf\xc3\xa9>"}));
     // Written again and read again: the description keeps its four lines.
     output::Write_Output_Page();
     reader::Read_Page_Header();
@@ -208,6 +214,47 @@ TEST_F(HeaderReader, ColoursThatAreNotSixDigitsLeaveTheColour) {
         EXPECT_EQ(S().PageBackgroundColour, 0x123456) << colour;
         EXPECT_EQ(form().CheckPageScrollbar.Value(), 1) << colour;
     }
+}
+
+class LoadMessages : public EditorFixture {
+protected:
+    void Load(const std::string& file, const std::string& bytes) {
+        writeFile(file, bytes);
+        S().LoadPagePath = path(file);
+        S().LoadPageFolder = workDir();
+        S().PageLoadPending = 1;
+        EXPECT_TRUE(reader::Load_Webpage());
+    }
+};
+
+// An archive whose parts are missing or damaged, among them many, and a name that is no plain
+// file name: one message names each once, and the picture that could be read is on the page.
+TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
+    const std::string gif = readFile("transparent.gif");
+    std::vector<std::string> blocks = {PictureLine(1, "file://lost.gif"), PictureLine(2, "file://fine.gif"),
+                                       PictureLine(3, "file://damaged.gif"),
+                                       PictureLine(4, "file://..%2Fout.gif"),
+                                       PictureLine(5, "file://empty.gif")};
+    for (int i = 1; i <= 25; ++i)
+        blocks.push_back(PictureLine(5 + i, "file://gone" + std::to_string(i) + ".gif"));
+    blocks.push_back(PictureLine(31, "file://lost.gif"));
+    Load("a.mht",
+         Archive(Page(BodyLine("file://my%20wall.gif"), blocks), {{"fine.gif", output::Base64Lines(gif)},
+                                                                  {"damaged.gif", "R0lGOD*hAQ\r\n"},
+                                                                  {"..%2Fout.gif", output::Base64Lines(gif)},
+                                                                  {"empty.gif", ""}}));
+    std::string unreadable = "my wall.gif\r\nlost.gif\r\ndamaged.gif\r\nempty.gif";
+    for (int i = 1; i <= 16; ++i) unreadable += "\r\ngone" + std::to_string(i) + ".gif";
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "These picture names of the webpage are not plain file names and were skipped:\r\n"
+              "..%2Fout.gif\r\n\r\n"
+              "These pictures of the webpage could not be read and were left out:\r\n" +
+                  unreadable + "\r\n... and 9 more.");
+    EXPECT_EQ(S().PicCount, 1);
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_FALSE(form().Pic.at(1)->picture().empty());
+    EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
 }
 
 }  // namespace

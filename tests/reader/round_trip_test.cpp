@@ -3,7 +3,10 @@
 // on hold what the page held.
 
 #include <filesystem>
+#include <set>
 
+#include "content/rtf_to_html.h"
+#include "editing/editing.h"
 #include "forms/forms.h"
 #include "output/mht_export.h"
 #include "output/saved_page.h"
@@ -18,6 +21,11 @@
 
 namespace kelvo::test {
 namespace {
+
+// Header texts with characters of Windows-1252 and beyond it, as typed into the header panel.
+const std::string Title = "R&D <Caf\xc3\xa9> 'home' \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\x89";
+const std::string Description = "first line\r\nit's the second \xe2\x80\x94 M\xc3\xbcller \xf0\x9f\x8e\x89";
+const std::string Keywords = "a&b, c, \xe6\xbc\xa2\xe5\xad\x97";
 
 class RoundTrip : public EditorFixture {
 protected:
@@ -38,9 +46,9 @@ protected:
     }
     void BuildPage() {
         Form1& f = form();
-        f.TextPageTitle.setText("R&D <Caf\xe9> 'home'");
-        f.TextPageDescription.setText("first line\r\nit's the second");
-        f.TextKeywords.setText("a&b, c");
+        f.TextPageTitle.setTextUtf8(Title);
+        f.TextPageDescription.setTextUtf8(Description);
+        f.TextKeywords.setTextUtf8(Keywords);
         f.CheckPageScrollbar.setValue(1);
         page::Save_Header_Info();
         S().PageBackgroundColour = 0x0080FF;
@@ -52,13 +60,16 @@ protected:
         f.Pic.Load(2);
         Place(*f.Pic.at(2), 3000, 150, 450, 300);
         S().PicCount = 2;
-        f.RTB.Load(1);
-        Place(*f.RTB.at(1), 150, 2400, 3000, 600);
-        rtf = Lines({"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "\\f0 Hello --> there\\par", "}"});
-        writeFile("RTFs/1.rtf", rtf);
-        writeFile("RTFs/1.htm", Lines({"1", "2", "3", "4", "5", "6", "<BODY>",
-                                       "<font face=\"Arial\">Hello</font>", "</BODY>", "</HTML>"}));
-        S().TextCount = 1;
+        for (int i = 1; i <= static_cast<int>(rtfs.size()); ++i) {
+            f.RTB.Load(i);
+            Place(*f.RTB.at(i), 150, 1800.f + 900.f * i, 3000, 600);
+            writeFile("RTFs/" + std::to_string(i) + ".rtf", rtfs[static_cast<std::size_t>(i - 1)]);
+            writeFile("RTFs/" + std::to_string(i) + ".htm",
+                      editing::Text_Box_Page(content::RTF_To_HTML(rtfs[static_cast<std::size_t>(i - 1)],
+                                                                  content::kTextElementOptions)));
+        }
+        rtf = rtfs.back();
+        S().TextCount = static_cast<int16_t>(rtfs.size());
         const std::vector<std::string> records = {
             WriteRecord({"same browser", "example.com/a b.htm"}),
             WriteRecord({"different browser", "r&d.htm"}), WriteRecord({"email", "me@example.com"}),
@@ -88,13 +99,15 @@ protected:
         ASSERT_TRUE(output::Write_Upload_Page());
         ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/my page.mht"));
     }
-    // A fresh editor in an empty working area, as after a restart.
-    void FreshEditor() {
+    // A fresh editor, as after a restart, in a working area that holds the shipped pictures and
+    // the files the last run `left` (the recovery archive after a crash, the restart marker).
+    void FreshEditor(const std::set<std::string>& left = {}) {
         ReleaseAllForms();
         pump();
         for (const auto& e : std::filesystem::directory_iterator(workDir())) {
             const std::string name = e.path().filename().string();
-            if (name != "transparent.gif" && name != "crosshatch16.gif" && name != "green.bmp")
+            if (name != "transparent.gif" && name != "crosshatch16.gif" && name != "green.bmp" &&
+                !left.count(name))
                 std::filesystem::remove_all(e.path());
         }
         S().reset();
@@ -111,8 +124,20 @@ protected:
         reader::Set_Save_Defaults_From_Loaded_Page();
         S().PageLoadPending = 0;
     }
-    void ExpectThePage(const std::string& file) {
-        SCOPED_TRACE(file);
+    // The page's texts typed: their RTF as the editor writes it.
+    void TypeTexts(const std::vector<std::string>& texts) {
+        typed = texts;
+        rtfs.clear();
+        ASSERT_TRUE(form().RTBReal.Load(99));
+        for (const auto& text : typed) {
+            form().RTBReal.at(99)->setText(text);
+            rtfs.push_back(form().RTBReal.at(99)->TextRTF());
+        }
+        form().RTBReal.Unload(99);
+    }
+    // `loaded`: the path of the file the page came from.
+    void ExpectThePage(const std::string& loaded) {
+        SCOPED_TRACE(loaded);
         for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
         // The pictures came whole, under their own names.
         EXPECT_EQ(readFile("download/sun set.gif"), sun);
@@ -124,7 +149,9 @@ protected:
         EXPECT_EQ(readFile("header/description.txt") + readFile("header/title.txt") +
                       readFile("header/keywords.txt"),
                   header);
-        EXPECT_EQ(form().TextPageTitle.Text(), "R&D <Caf\xe9> 'home'");
+        EXPECT_EQ(form().TextPageTitle.TextUtf8(), Title);
+        EXPECT_EQ(form().TextPageDescription.TextUtf8(), Description);
+        EXPECT_EQ(form().TextKeywords.TextUtf8(), Keywords);
         EXPECT_EQ(S().PageBackgroundColour, 0x0080FF);
         EXPECT_EQ(form().CheckPageScrollbar.Value(), 1);
         // One step, the elements where they were.
@@ -139,8 +166,13 @@ protected:
         EXPECT_EQ(readFile(step + "pictures/1_a_sun set.gif"), sun);
         EXPECT_EQ(readFile(step + "pictures/2_a_caf\xc3\xa9.gif"), gif);
         EXPECT_EQ(readFile(step + "wallpaper/my tile.gif"), gif);
-        // The text's RTF went to the editor, the last hotspot's link to the dialog, decoded.
+        // Every text's RTF went to the editor, the last hotspot's link to the dialog, decoded.
         EXPECT_EQ(readFile("temp.rtf"), rtf);
+        for (std::size_t i = 0; i < typed.size(); ++i) {
+            const auto* editor = form().RTBReal.at(static_cast<int>(i + 1));
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->Text(), typed[i]);
+        }
         EXPECT_EQ(form().LabelHotspotCallBoxTitle.Caption(), "HOTSPOT(4) CALL");
         EXPECT_TRUE(form().OptionPopup.Value());
         EXPECT_EQ(form().TextHotspotLink.Text(), "it's.htm");
@@ -148,9 +180,13 @@ protected:
         EXPECT_EQ(form().CheckLocation.Value(), 0);
         EXPECT_EQ(form().CheckResizable.Value(), 1);
         EXPECT_EQ(form().TextPopupHeight.Text(), "200");
-        EXPECT_EQ(form().Caption(), outDir + "/" + file + " ");
+        EXPECT_EQ(form().Caption(), loaded + " ");
     }
 
+    // The texts' RTF, and (when the test typed them) their texts.
+    std::vector<std::string> typed;
+    std::vector<std::string> rtfs = {
+        Lines({"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "\\f0 Hello --> there\\par", "}"})};
     std::string outDir, gif, sun, rtf, header;
     std::map<std::string, std::string> lists, links;
 };
@@ -159,7 +195,7 @@ TEST_F(RoundTrip, SavedPageWithItsPictureFolder) {
     BuildPage();
     FreshEditor();
     Load("my page.htm");
-    ExpectThePage("my page.htm");
+    ExpectThePage(outDir + "/my page.htm");
     EXPECT_EQ(S().SavePageName, "my page.htm");
     EXPECT_EQ(S().PicturesFolderName, "My pictures");
 }
@@ -168,9 +204,73 @@ TEST_F(RoundTrip, Archive) {
     BuildPage();
     FreshEditor();
     Load("my page.mht");
-    ExpectThePage("my page.mht");
+    ExpectThePage(outDir + "/my page.mht");
     EXPECT_EQ(S().SavePageName, "my page.htm");
     EXPECT_EQ(S().PicturesFolderName, "pictures");
+}
+
+// A user's text whose lines look like the page's own lines: a block line of each kind, the
+// ends of the page and of a comment. Each road back (the saved page, the archive, the recovery
+// archive after a crash) gives every text, picture and hotspot back as it was.
+TEST_F(RoundTrip, TextsHoldingLinesOfThePageLoadBackTheSame) {
+    const std::string looksLikeAPicture =
+        "<div id='picture1a' style='background-image:url(file:///tmp/x/elsewhere.gif);position:absolute;"
+        "z-index:1;visibility:visible; left:1px;top:1px;width:1px;height:1px;font-size:1px;'></div>";
+    const std::string looksLikeAHotspot =
+        "<div id='hotspot9' style='cursor:hand;position:absolute;z-index:3;left:1px;top:1px;width:1px;"
+        "height:1px;'>";
+    TypeTexts({"HTML, for instance:\r\n<div>hello</div>\r\n" + looksLikeAPicture + "\r\n" +
+                   looksLikeAHotspot +
+                   "\r\n<a href='x.htm'><img name='transparent' SRC='transparent.gif'>\r\n</div>\r\n</a>\r\n"
+                   "</body>\r\n</html>\r\n-->\r\n// -->\r\n<!--\r\n</div>",
+               "The text after it"});
+    BuildPage();
+    for (const char* file : {"my page.htm", "my page.mht"}) {
+        FreshEditor();
+        Load(file);
+        ExpectThePage(outDir + "/" + file);
+    }
+    FreshEditor({"_output.mht"});
+    ExpectThePage(workDir() + "/_output.mht");
+}
+
+// Load Webpage starts the editor again, and the new one asks for the page. Cancel there, or a
+// file it refuses, brings back the page that was there from its recovery archive.
+TEST_F(RoundTrip, ALoadThatLoadsNothingKeepsThePage) {
+    TypeTexts({"Hello"});
+    BuildPage();
+    WriteWholeFile(outDir + "/other.htm", "<html><body>not ours</body></html>\r\n");
+    struct Case {
+        const char* name;
+        std::string chosen;  // "" for Cancel
+        std::vector<std::string> messages;
+    } cases[] = {{"cancel", "", {}},
+                 {"a file not ours", outDir + "/other.htm", {reader::NotCompatibleMessage}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
+        S().PageModified = 1;
+        form().LoadWebpage_Click();
+        ASSERT_EQ(ui().shells.size(), 1u);
+        EXPECT_TRUE(exists("_output.mht"));
+        ui().shells.clear();
+        ui().msgBoxes.clear();
+        if (!c.chosen.empty()) {
+            platform::ScriptedInteraction::DialogAnswer chosen;
+            chosen.fileName = c.chosen;
+            ui().dialogAnswers.push_back(chosen);
+        }
+        FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
+        ASSERT_EQ(ui().dialogs.size(), 1u);
+        EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
+        ui().dialogs.clear();
+        std::vector<std::string> said;
+        for (const auto& m : ui().msgBoxes) said.push_back(m.prompt);
+        EXPECT_EQ(said, c.messages);
+        ui().msgBoxes.clear();
+        ExpectThePage(workDir() + "/_output.mht");
+        EXPECT_TRUE(exists("_output.mht"));
+    }
 }
 
 TEST_F(RoundTrip, ARefusedFileKeepsThePage) {

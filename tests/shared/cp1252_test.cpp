@@ -43,5 +43,20 @@ TEST(Cp1252, UnmappableAndMalformedBecomeTheReplacement) {
     EXPECT_EQ(CodePointToCp1252(0x20AC), 0x80);
 }
 
+// A text file that holds UTF-8, or Windows-1252 where a byte is no part of well-formed UTF-8.
+TEST(Cp1252, WellFormedUtf8FromEitherEncoding) {
+    struct Case {
+        const char* text;
+        const char* utf8;
+    } cases[] = {
+        {"caf\xC3\xA9 \xF0\x9F\x8E\x89", "caf\xC3\xA9 \xF0\x9F\x8E\x89"},  // UTF-8 stays
+        {"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},                      // Windows-1252
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                                  // overlong
+        {"\xE6\xBC", "\xC3\xA6\xC2\xBC"},                                  // cut short
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                  // surrogate
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToWellFormedUtf8(c.text), c.utf8) << c.text;
+}
+
 }  // namespace
 }  // namespace kelvo

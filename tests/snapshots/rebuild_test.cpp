@@ -91,11 +91,11 @@ TEST_F(Rebuild, PicturesAreFoundByTheirIndexAndTakeTheirMarker) {
     struct Case {
         int index;
         bool autoSize;
-        int pictureWidthPx;  // 0: no picture
+        int pictureWidthPx;  // 0: no picture (AutoSize as the template has it)
         float width;         // the box's width afterwards
     };
     const Case cases[] = {
-        {1, true, 2, 30}, {12, true, 4, 60}, {3, false, 6, 900}, {4, false, 8, 900}, {5, false, 0, 900}};
+        {1, true, 2, 30}, {12, true, 4, 60}, {3, false, 6, 900}, {4, false, 8, 900}, {5, true, 0, 900}};
     for (const Case& c : cases) addPicture(c.index, 0, 0, 900, 900);
     Take_Snapshot();
     rebuildNewest();

@@ -5,9 +5,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "shared/app_path.h"
+#include "shared/vbfile.h"
 #include "snapshot_fixture.h"
 
 namespace kelvo {
@@ -126,7 +128,7 @@ TEST_F(TakeSnapshot, AFileTheChangeWroteAfterAnUndoReachesTheNewStep) {
     EXPECT_EQ(readFile("snapshots/2/hotspots.txt"), "1,0,0,600,600\r\n3,0,900,600,600\r\n");
 }
 
-TEST_F(TakeSnapshot, AChangeAfterUndoWithoutTheUndoFlagAppendsAfterTheNewest) {
+TEST_F(TakeSnapshot, AChangeAfterUndoReplacesTheNewerStepsWithoutTheUndoFlagToo) {
     Form1& f = form();
     addText(1, 0, 0, 600, 600);
     Take_Snapshot();
@@ -136,13 +138,14 @@ TEST_F(TakeSnapshot, AChangeAfterUndoWithoutTheUndoFlagAppendsAfterTheNewest) {
     ASSERT_EQ(S().UndoIndex, 2);
     S().UndoStepped = 0;  // a text commit clears it before its step
     Take_Snapshot();
-    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1", "2", "3", "4"}));
-    EXPECT_EQ(S().UndoIndex, 4);
+    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(S().UndoIndex, 3);
+    EXPECT_EQ(S().UndoMax, 3);
     EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}))
         << "at the newest step nothing lies ahead to redo";
     f.Redo_Click();
     f.RedoToMax_Click();
-    EXPECT_EQ(S().UndoIndex, 4);
+    EXPECT_EQ(S().UndoIndex, 3);
 }
 
 TEST_F(TakeSnapshot, ASnapshotAskedForDuringTheExportRunsAfterIt) {
@@ -219,6 +222,16 @@ TEST_F(TakeSnapshot, TheRecoveryArchiveIsReplacedOnlyWhenWrittenWhole) {
     EXPECT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(S().ExportQuietly, 0);
     EXPECT_EQ(S().ExportTargetPath, path("_output.mht"));
+}
+
+TEST_F(TakeSnapshot, TheRecoveryArchiveIsNeverWrittenThroughALinkAtItsScratchName) {
+    test::TempDir outside;
+    ASSERT_TRUE(WriteWholeFile(outside / "decoy.mht", "the user's own"));
+    std::filesystem::create_symlink(outside / "decoy.mht", path("_output.mht.new"));
+    Take_Snapshot();
+    EXPECT_EQ(ReadWholeFile(outside / "decoy.mht"), "the user's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(path("_output.mht")));
+    EXPECT_TRUE(exists("_output.mht"));
 }
 
 TEST_F(TakeSnapshot, AFolderLeftAtTheNewNumberIsReplacedWhole) {

@@ -1,8 +1,8 @@
 #pragma once
-// A headless editor for scenario tests: a fresh temporary working area (also as KELVO_HOME,
-// so a relaunch would find it), the shipped pictures copied in, the shared state reset,
-// scripted message boxes and dialogs, and Form1 loaded (its start-up has run). Tests then
-// call handlers as the program does and look at files, controls and state.
+// A headless editor for scenario tests (support/headless_editor.h: a fresh temporary working
+// area, the shipped pictures copied in, the shared state reset, scripted message boxes and
+// dialogs) with Form1 loaded (its start-up has run). Tests then call handlers as the program
+// does and look at files, controls and state.
 //
 //   class MyTest : public kelvo::test::EditorFixture {};
 //   TEST_F(MyTest, Something) { form().JPG_Click(); EXPECT_EQ(readFile("bmp_save_options.txt"), ...); }
@@ -15,7 +15,7 @@
 
 #include "forms/forms.h"
 #include "platform/interaction.h"
-#include "support/temp_dir.h"
+#include "support/headless_editor.h"
 
 namespace kelvo::test {
 
@@ -27,9 +27,9 @@ protected:
     // Form1, loaded at SetUp unless loadForm1() says otherwise.
     Form1& form() { return Forms().Form1(); }
     // The scripted interaction: queue answers, read the recorded calls.
-    platform::ScriptedInteraction& ui() { return **ui_; }
+    platform::ScriptedInteraction& ui() { return editor_->ui(); }
     // The working area (App.Path) and files in it.
-    const std::string& workDir() const { return workDir_; }
+    const std::string& workDir() const { return editor_->workDir(); }
     std::string path(const std::string& name) const;
     bool exists(const std::string& name) const;
     // Whole file bytes ("" when missing; use exists() to tell).
@@ -45,11 +45,7 @@ protected:
     virtual bool beforeForm1Loads() { return true; }
 
 private:
-    std::unique_ptr<TempDir> tempDir_;
-    std::string workDir_;
-    std::string oldHome_;
-    bool hadHome_ = false;
-    std::unique_ptr<platform::ScopedScriptedInteraction> ui_;
+    std::unique_ptr<HeadlessEditor> editor_;
 };
 
 }  // namespace kelvo::test

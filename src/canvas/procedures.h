@@ -1,5 +1,5 @@
 #pragma once
-// Canvas editing, second half: the grid and its snaps, the scroll-bar layout, the frozen
+// Canvas editing's module procedures: the grid and its snaps, the scroll-bar layout, the frozen
 // overlay and the faces of elements, showing elements and their layer order, ending open text
 // edits, and the block shift.
 //
@@ -32,8 +32,10 @@ void Snap_Paste_Position_To_Grid();
 
 // ---- scroll bars and canvas layout ------------------------------------------------------------
 
-// Records the window size (SavedFormWidth/Height), places the scroll bars, the readout holders
-// and the corner cover, and sets both scroll ranges. Showing the bars is left to the caller.
+// Records the window size (SavedFormWidth/Height), grows the canvas to the area between the bars
+// when the client area is larger (with its grid, and wallpaper when set), places the scroll bars
+// on the client area's right and bottom edges, the readout holders and the corner cover, and sets
+// both scroll ranges. Showing the bars is left to the caller.
 void Layout_Scroll_Bars();
 
 // ---- overlay capture and element faces --------------------------------------------------------
@@ -74,8 +76,8 @@ void Reselect_Shifted_Elements();
 
 // ---- installation ----------------------------------------------------------------------------------
 
-// Connects the handlers this half defines (text face and label mouse events, the vertical
-// scroll bar) to their controls' events on f.
-void Install_B(Form1& f);
+// Connects the text face and label mouse events and the vertical scroll bar's handlers to their
+// controls' events on f (Install in handlers.h connects them with all the others).
+void Install_Text_Label_And_Scroll_Handlers(Form1& f);
 
 }  // namespace kelvo::canvas

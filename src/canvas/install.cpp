@@ -1,13 +1,13 @@
-// Connects the canvas handlers of this half to their controls' events.
+// Connects the canvas handlers to their controls' events.
 
 #include "forms/forms.h"
 #include "forms/wiring.h"
-#include "canvas/canvas_a.h"
-#include "canvas/canvas_b.h"
+#include "canvas/handlers.h"
+#include "canvas/procedures.h"
 
 namespace kelvo::canvas {
 
-void Install_A(Form1& f) {
+void Install_Gesture_Handlers(Form1& f) {
     KELVO_CLICK(f, LabelRTB);
     KELVO_CLICK(f, LabelPic);
     KELVO_CLICK(f, LabelHotspot);
@@ -34,9 +34,19 @@ void Install_A(Form1& f) {
     KELVO_SCROLL(f, HScroll1);
 }
 
+void Install_Text_Label_And_Scroll_Handlers(Form1& f) {
+    KELVO_ARRAY_MOUSE(f, RTB, MouseDown);
+    KELVO_ARRAY_MOUSE(f, RTB, MouseMove);
+    KELVO_ARRAY_MOUSE(f, RTB, MouseUp);
+    KELVO_ARRAY_MOUSE(f, UniformText, MouseDown);
+    KELVO_ARRAY_MOUSE(f, UniformText, MouseUp);
+    KELVO_CHANGE(f, VScroll1);
+    KELVO_SCROLL(f, VScroll1);
+}
+
 void Install(Form1& f) {
-    Install_A(f);
-    Install_B(f);
+    Install_Gesture_Handlers(f);
+    Install_Text_Label_And_Scroll_Handlers(f);
 }
 
 }  // namespace kelvo::canvas

@@ -1,7 +1,7 @@
 #pragma once
-// Canvas editing, first half: the palette, the overlay gestures (press, move, release), the
+// Canvas editing's handlers: the palette, the overlay gestures (press, move, release), the
 // picture and hotspot pointer handlers, the canvas pointer handlers, the canvas keyboard,
-// horizontal scrolling and the block shift's place in the drop.
+// horizontal scrolling and the block shift's place in the drop; the installation of all of them.
 //
 // The handlers themselves are members of Form1 (form1.h) and are defined in this folder:
 //   palette.cpp          LabelRTB_Click, LabelPic_Click, LabelHotspot_Click, LabelLab_Click
@@ -23,11 +23,11 @@ class Form1;
 
 namespace kelvo::canvas {
 
-// Connects every Form1 handler of canvas editing, both halves, to its control's event (the
-// program calls it once after Form1 is made; today Form1::wireEvents does the same).
+// Connects every Form1 handler of canvas editing to its control's event (the program's list of
+// installations calls it for every Form1 it makes, before the Load event).
 void Install(Form1& f);
-// The handlers of this half only.
-void Install_A(Form1& f);
+// The handlers listed above only (Install_Text_Label_And_Scroll_Handlers has the rest).
+void Install_Gesture_Handlers(Form1& f);
 
 // The position readout's text: "px,py", each twip value rounded to the nearest whole number
 // (halves to even) and divided by 15 with the remainder dropped. 22.5, 37.5 gives "1,2".

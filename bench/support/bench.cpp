@@ -1,0 +1,145 @@
+#include "bench.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace kelvo::bench {
+
+namespace {
+
+// Spawns argv (looked up in PATH) with its output redirected and waits for it; its errors go
+// to ours unless quiet.
+bool SpawnAndWait(const std::vector<std::string>& args, const std::string& stdoutPath, bool quietErrors) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = stdoutPath.empty() ? "/dev/null" : stdoutPath;
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (quietErrors) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string JoinArgs(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+std::vector<std::string>& FoldersToRemove() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+}  // namespace
+
+bool TakeQuickFlag(int& argc, char** argv) {
+    bool quick = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return quick;
+}
+
+void RemoveOnFailure(const std::string& folder) { FoldersToRemove().push_back(folder); }
+
+void Fail(const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "benchmark failed: %s\n", what.c_str());
+    std::fflush(stderr);
+    for (const std::string& folder : FoldersToRemove()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::_Exit(1);
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) Fail("no values to take the median of");
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PrintRatio(const std::string& what, double ours, double theirs) {
+    if (!(ours > 0) || !(theirs > 0) || !std::isfinite(ours) || !std::isfinite(theirs))
+        Fail("no ratio for " + what + ": ours " + std::to_string(ours) + ", theirs " +
+             std::to_string(theirs));
+    std::printf("ratio %s: %.2f (ours/theirs)\n", what.c_str(), ours / theirs);
+    std::fflush(stdout);
+}
+
+ToolRun RunTool(const std::vector<std::string>& argv, const std::string& stdoutPath) {
+    ToolRun run;
+    const auto t0 = Clock::now();
+    run.ok = SpawnAndWait(argv, stdoutPath, true);
+    run.seconds = SecondsSince(t0);
+    return run;
+}
+
+double RunToolOrFail(const std::vector<std::string>& argv, const std::string& stdoutPath) {
+    const ToolRun run = RunTool(argv, stdoutPath);
+    if (!run.ok) Fail("the peer tool failed: " + JoinArgs(argv));
+    return run.seconds;
+}
+
+ColdRun RunColdChild(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    char pattern[] = "/tmp/kelvo-bench-cold-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) Fail("no temporary file for a cold run");
+    close(fd);
+    const bool ok = SpawnAndWait(argv, pattern, false);
+    std::ifstream in(pattern);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    std::remove(pattern);
+    if (!ok) Fail("the cold run failed: " + JoinArgs(args));
+    ColdRun run;
+    std::istringstream(last) >> run.seconds >> run.peakKb;
+    if (!(run.seconds > 0)) Fail("the cold run measured nothing: " + JoinArgs(args));
+    return run;
+}
+
+void ReportColdSeconds(double seconds) {
+    // VmHWM: this process's own high-water mark (wait4's figure would include the parent's
+    // memory, shared until the exec).
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) std::istringstream(line.substr(6)) >> peakKb;
+    std::printf("\n%.9f %ld\n", seconds, peakKb);
+    std::fflush(stdout);
+}
+
+}  // namespace kelvo::bench

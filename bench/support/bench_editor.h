@@ -1,0 +1,31 @@
+#pragma once
+// The headless editor for the benchmarks (support/headless_editor.h, shared with the tests):
+// prepared as the program prepares it, with the program's own event waits, offscreen, and every
+// message box scripted so that none can block. A box shown during a measured run fails the
+// benchmark unless the benchmark expects it.
+
+#include <string>
+
+#include "forms/forms.h"
+#include "platform/interaction.h"
+#include "support/headless_editor.h"
+
+namespace kelvo::bench {
+
+class BenchEditor {
+public:
+    // Fails the benchmark when the working area cannot be prepared.
+    BenchEditor();
+    // Form1, loaded on first call (Form_Load runs then).
+    Form1& form() { return editor_.LoadForm1(); }
+    const std::string& workDir() const { return editor_.workDir(); }
+    platform::ScriptedInteraction& ui() { return editor_.ui(); }
+    // Fails the benchmark, naming `during` and each box's text, when a message box was shown
+    // since the last check.
+    void CheckNoMessageBoxes(const std::string& during);
+
+private:
+    test::HeadlessEditor editor_;
+};
+
+}  // namespace kelvo::bench

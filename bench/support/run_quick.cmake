@@ -1,0 +1,12 @@
+# Runs PROGRAM with ARGS; fails unless it exits 0 and its output holds a ratio line.
+execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(err)
+  message("${err}")
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} ended with ${rc}")
+endif()
+if(NOT out MATCHES "(^|\n)ratio [^\n]+: [0-9.]+ \\(ours/theirs\\)")
+  message(FATAL_ERROR "${PROGRAM} printed no ratio line")
+endif()

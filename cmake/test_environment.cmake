@@ -1,0 +1,13 @@
+# Read by ctest before it runs any test of this build (the root folder's TEST_INCLUDE_FILES), so
+# that `ctest` in the build folder runs every test as CI does: offscreen, and the browser engine
+# without its sandbox (which cannot start as root) and without a GPU. A value already in the
+# environment is kept.
+if(NOT DEFINED ENV{QT_QPA_PLATFORM})
+  set(ENV{QT_QPA_PLATFORM} "offscreen")
+endif()
+if(NOT DEFINED ENV{QTWEBENGINE_CHROMIUM_FLAGS})
+  set(ENV{QTWEBENGINE_CHROMIUM_FLAGS} "--no-sandbox --disable-gpu")
+endif()
+if(NOT DEFINED ENV{QTWEBENGINE_DISABLE_SANDBOX})
+  set(ENV{QTWEBENGINE_DISABLE_SANDBOX} "1")
+endif()

@@ -1,0 +1,263 @@
+// Pictures of every kind imported through the chooser keep their size and their pixels through
+// the roads that rebuild them: a saved page loaded again (five times over), the exported archive,
+// the recovery archive after a crash, and undo/redo.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <map>
+
+#include "chooser_fixture.h"
+#include "forms/forms.h"
+#include "output/mht_export.h"
+#include "output/saved_page.h"
+#include "reader/reader.h"
+#include "shared/state.h"
+#include "snapshots/snapshots.h"
+
+namespace kelvo {
+namespace {
+
+using test::ChooserFixture;
+namespace fs = std::filesystem;
+
+QImage Gradient(int w, int h, bool alpha) {
+    QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y,
+                         qRgba(x * 9 % 256, y * 13 % 256, 90, alpha ? (x * 255) / std::max(1, w - 1) : 255));
+    return img;
+}
+
+struct Kind {
+    const char* name;
+    int w, h;
+    bool alpha;
+};
+// The two PNG sizes are those that lost pixels at every load.
+const Kind kKinds[] = {
+    {"alpha.png", 160, 100, true}, {"plain.png", 30, 12, false}, {"photo.jpg", 50, 40, false},
+    {"anim.gif", 40, 30, false},   {"logo.bmp", 36, 20, false},
+};
+
+struct Element {
+    float left, top, width, height;
+    int pictureWidth, pictureHeight;
+    std::vector<uint32_t> pixels;
+    std::vector<uint32_t> shown;  // what the box shows
+    bool operator==(const Element&) const = default;
+};
+
+struct PageState {
+    std::vector<Element> elements;
+    std::map<std::string, std::string> files;  // pictures/ as the working area holds it
+    bool operator==(const PageState&) const = default;
+};
+
+class PictureReload : public ChooserFixture {
+protected:
+    void SetUp() override {
+        ChooserFixture::SetUp();
+        snapshots::SetQuietExport({});  // the recovery archive is what one road reads
+        outDir = workDir() + "_out";
+        fs::create_directories(outDir);
+    }
+    void TearDown() override {
+        fs::remove_all(outDir);
+        ChooserFixture::TearDown();
+    }
+
+    void BuildPage() {
+        form().BMP.setChecked(true);  // every file stays in its own format
+        form().JPG.setChecked(false);
+        int i = 0;
+        for (const Kind& k : kKinds) {
+            ++i;
+            picture(k.name, k.w, k.h, Gradient(k.w, k.h, k.alpha));
+            addPicture(i, 1500, 1500);
+            openForPicture(i);
+            choose(k.name);
+            form().Pic(i).Move(float(i * 3000), float(i * 600), form().Pic(i).Width(),
+                               form().Pic(i).Height());
+            ASSERT_EQ(form().Pic(i).Width(), float(k.w * 15)) << k.name;
+            ASSERT_EQ(form().Pic(i).picture().widthPx(), k.w) << k.name;
+            EXPECT_TRUE(form().Pic(i).Image().argb() == form().Pic(i).picture().argb())
+                << k.name << ": the element shows the whole picture";
+        }
+        snapshots::Take_Snapshot();
+    }
+
+    PageState Observe() {
+        PageState p;
+        for (int i = 1; i <= int(std::size(kKinds)); ++i) {
+            const platform::PictureBox* b = form().Pic.at(i);
+            if (!b) {
+                p.elements.push_back({});
+                continue;
+            }
+            p.elements.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
+                                  b->picture().heightPx(), b->picture().argb(), b->Image().argb()});
+        }
+        for (const std::string& name : entries("pictures")) p.files[name] = readFile("pictures/" + name);
+        return p;
+    }
+
+    void Save() {
+        S().PageFolder = outDir;
+        S().SavePageName = "page.htm";
+        S().SavePagePath = outDir + "/page.htm";
+        S().PicturesFolderName = "pics";
+        S().UseUploadFolder = 0;
+        ASSERT_TRUE(output::Write_Upload_Page());
+    }
+
+    // A fresh editor in the working area, as after a restart; keep names what survives.
+    void FreshEditor(const std::vector<std::string>& keep = {}) {
+        ReleaseAllForms();
+        pump();
+        for (const auto& e : fs::directory_iterator(workDir())) {
+            const std::string name = e.path().filename().string();
+            if (name != "photos" && std::find(keep.begin(), keep.end(), name) == keep.end())
+                fs::remove_all(e.path());
+        }
+        S().reset();
+        S().PictureAutosizeMarker = "_a_";
+        form();
+    }
+
+    void Load(const std::string& file) {
+        FreshEditor();
+        activate();
+        S().LoadPagePath = outDir + "/" + file;
+        S().LoadPageFolder = outDir;
+        S().PageLoadPending = 1;
+        reader::Load_Webpage();
+        S().ExportQuietly = 0;
+        S().PageModified = 1;
+        reader::Set_Save_Defaults_From_Loaded_Page();
+        S().PageLoadPending = 0;
+    }
+
+    std::string outDir;
+};
+
+void ExpectSame(const PageState& got, const PageState& want) {
+    ASSERT_EQ(got.elements.size(), want.elements.size());
+    for (size_t i = 0; i < want.elements.size(); ++i) {
+        SCOPED_TRACE(kKinds[i].name);
+        const Element &g = got.elements[i], &w = want.elements[i];
+        EXPECT_EQ(g.left, w.left);
+        EXPECT_EQ(g.top, w.top);
+        EXPECT_EQ(g.width, w.width);
+        EXPECT_EQ(g.height, w.height);
+        EXPECT_EQ(g.pictureWidth, w.pictureWidth);
+        EXPECT_EQ(g.pictureHeight, w.pictureHeight);
+        EXPECT_TRUE(g.pixels == w.pixels) << "pixels differ";
+        EXPECT_TRUE(g.shown == w.shown) << "the element shows other pixels";
+    }
+    EXPECT_EQ(got.files, want.files);
+}
+
+TEST_F(PictureReload, FiveSaveAndLoadCyclesChangeNothing) {
+    BuildPage();
+    const PageState drawn = Observe();
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        Save();
+        Load("page.htm");
+        for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+        ExpectSame(Observe(), drawn);
+    }
+}
+
+TEST_F(PictureReload, TheArchiveAndTheRecoveryArchiveGiveThePageBack) {
+    BuildPage();
+    const PageState drawn = Observe();
+    ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
+    Load("page.mht");
+    ExpectSame(Observe(), drawn);
+
+    // A crash: the next start finds the recovery archive of the last step.
+    ASSERT_TRUE(exists("_output.mht"));
+    FreshEditor({"_output.mht"});
+    activate();
+    ExpectSame(Observe(), drawn);
+    for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+}
+
+TEST_F(PictureReload, UndoAndRedoKeepSizesAndPixels) {
+    BuildPage();
+    const PageState drawn = Observe();
+    addPicture(6, 600, 600);  // one more step to go back over
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    PageState back = Observe();
+    ExpectSame(back, drawn);
+    form().Redo_Click();
+    form().Undo_Click();
+    ExpectSame(Observe(), drawn);
+}
+
+// The picture template has AutoSize on and the custom pointer; a loaded page still gives a picture
+// the size it stored for it, also when that is not the picture's own size.
+TEST_F(PictureReload, TheTemplateAndAStoredSizeUnlikeThePicture) {
+    const platform::PictureBox& tmpl = form().Pic(0);
+    EXPECT_TRUE(tmpl.AutoSize());
+    EXPECT_EQ(tmpl.MousePointer(), platform::vbCustom);
+    form().BMP.setChecked(true);
+    picture("logo.bmp", 36, 20, Gradient(36, 20, false));
+    picture("tile.png", 30, 12, Gradient(30, 12, false));
+    for (int i : {1, 2}) {
+        addPicture(i, 1500, 1500);
+        openForPicture(i);
+        choose(i == 1 ? "logo.bmp" : "tile.png");
+        form().Pic(i).Move(float(i * 3000), 0, 1500, 1200);
+    }
+    snapshots::Take_Snapshot();
+    Save();
+    Load("page.htm");
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(form().Pic.at(i), nullptr);
+        EXPECT_EQ(form().Pic(i).Width(), 1500);
+        EXPECT_EQ(form().Pic(i).Height(), 1200);
+        EXPECT_EQ(form().Pic(i).picture().widthPx(), i == 1 ? 36 : 30);
+    }
+}
+
+// A PNG wider than the canvas is refused before it is decoded on the page reader's road and the
+// snapshot rebuild's, as the chooser's preview refuses it: the element shows nothing else.
+TEST_F(PictureReload, APngLargerThanTheCanvasIsRefusedOnEveryRoad) {
+    const int wide = int(form().PictureGrid.Width() / 15) + 1;
+    const QImage huge = Gradient(wide, 2, true);
+    picture("small.png", 20, 10, Gradient(20, 10, true));
+    addPicture(1, 1500, 1500);
+    openForPicture(1);
+    choose("small.png");
+    ASSERT_EQ(form().Pic(1).picture().widthPx(), 20);
+    const std::string stored = "pictures/" + entries("pictures").front();
+    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/" + stored;
+    ASSERT_TRUE(exists(step));
+
+    // The snapshot rebuild.
+    ASSERT_TRUE(huge.save(QString::fromStdString(path(step)), "PNG"));
+    addPicture(2, 600, 600);
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_TRUE(form().Pic(1).picture().empty());
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("cannot be decoded"), std::string::npos);
+
+    // The page reader.
+    Save();
+    ASSERT_TRUE(huge.save(QString::fromStdString(outDir + "/pics/small.png"), "PNG"));
+    Load("page.htm");
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_TRUE(form().Pic(1).picture().empty());
+}
+
+}  // namespace
+}  // namespace kelvo
