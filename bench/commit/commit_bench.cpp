@@ -20,9 +20,10 @@
 #include "bench.h"
 #include "bench_editor.h"
 #include "chromium_pipe.h"
+#include "editing/editing.h"
 #include "platform/events.h"
 #include "platform/picture.h"
-#include "platform/webbrowser.h"
+#include "platform/first_paint.h"
 #include "shared/state.h"
 
 namespace fs = std::filesystem;
@@ -78,12 +79,12 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     kelvo::S().TextCount = 1;
 }
 
-// In a child process: the window shown, the engine started as the program starts it, `pause`
+// In a child process: the window shown, rendering readied as the program readies it, `pause`
 // seconds of events, then the session's first commit, timed.
 [[noreturn]] void FirstCommitAfterWindow(double pause, int paragraphs) {
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
-    kelvo::platform::StartBrowserEngineAfterFirstPaint();
+    kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
     f.Show();
     const auto until = Clock::now() + std::chrono::duration<double>(pause);
     while (Clock::now() < until) kelvo::platform::DoEvents();

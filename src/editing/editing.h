@@ -44,6 +44,11 @@ void Write_Current_Text_As_Temp_HTM();
 // .bmp, rtb_options.txt, the menus and the snapshots are left alone.
 void Render_Text_Box_Image();
 
+// Starts the browser engine and reads and shows the tint picture, so that the first commit of a
+// session is as quick as the later ones. Takes the better part of a second: for the program to
+// call once its window is up, off the path to it.
+void Prepare_Rendering();
+
 // Draws the faces of text elements `indices` in one go, each as its commit would draw it now,
 // and keeps them for those commits: a commit that comes next in this order, with the same page
 // and size, takes its face from here instead of drawing it; the first commit that does not match

@@ -1,12 +1,10 @@
 #include "platform/webbrowser.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QImage>
 #include <QLibrary>
 #include <QPainter>
 #include <QPalette>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -77,21 +75,6 @@ bool Drawable(const PageShot& s) {
            AddressToUrl(s.file).isLocalFile();
 }
 
-// Starts the engine once the first window has painted, from the event loop.
-class FirstPaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint && watched->isWidgetType()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, [] {
-                if (web::Engine* engine = Engine()) engine->warmUp();
-            });
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 }  // namespace
 
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots) {
@@ -112,9 +95,8 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots) {
     return pictures;
 }
 
-void StartBrowserEngineAfterFirstPaint() {
-    EnsureApplicationForWidgets();
-    QCoreApplication::instance()->installEventFilter(new FirstPaintWatch);
+void StartBrowserEngine() {
+    if (web::Engine* engine = Engine()) engine->warmUp();
 }
 
 struct WebBrowser::Impl {

@@ -10,8 +10,8 @@
 // is loaded. Faces are drawn in the families the system's browser uses for names it does not
 // have (the engine's own defaults would be the desktop's).
 //
-// The engine is a module loaded on first use (or by StartBrowserEngineAfterFirstPaint); when
-// it cannot be loaded, nothing loads and every picture is empty.
+// The engine is a module loaded on first use (or by StartBrowserEngine); when it cannot be
+// loaded, nothing loads and every picture is empty.
 // Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
 #include <memory>
@@ -74,8 +74,9 @@ struct PageShot {
 // picture for a page that is not a local file or could not be drawn (bounded waits).
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots);
 
-// Starts the engine, off the path to the first window: queued behind the first paint of a
-// window, so that the first page drawn or shown does not wait for the engine to start.
-void StartBrowserEngineAfterFirstPaint();
+// Loads and starts the engine and readies the drawing of pages, so that the first page drawn
+// or shown does not wait for it. Takes the better part of a second the first time: call it
+// off the path to the first window (platform/first_paint.h).
+void StartBrowserEngine();
 
 }  // namespace kelvo::platform
