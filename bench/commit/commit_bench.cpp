@@ -6,7 +6,7 @@
 // screenshotting the page again (warm).
 // The first commit as the user meets it is also measured in a fresh process that starts as the
 // program does: the window shown, the engine started behind its first paint, a pause while the
-// user draws a box and types, then the commit.
+// user draws a box and types (5 s), then the commit.
 // A commit that stores no step or renders no text, or any message box, fails the benchmark.
 // Usage: commit_bench [--quick]
 
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const bool quick = TakeQuickFlag(argc, argv);
     const std::vector<int> sizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10, 100};
-    constexpr double kPause = 2.0;  // seconds from the window to the first commit
+    // Seconds from the window to the first commit: a user drawing a box and typing a line.
+    constexpr double kPause = 5.0;
     if (argc > 1 && std::string(argv[1]) == "--after-window") FirstCommitAfterWindow(kPause, sizes.front());
     const double afterWindow = RunColdChild(quick ? std::vector<std::string>{"--quick", "--after-window"}
                                                   : std::vector<std::string>{"--after-window"})
@@ -148,7 +149,9 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(sizes.front())).c_str(),
                 1000 * firstCommit, 1000 * chromiumCold);
     std::printf("%-40s %8.1fms\n",
-                ("first commit, " + Paragraphs(sizes.front()) + ", 2 s after the window").c_str(),
+                ("first commit, " + Paragraphs(sizes.front()) + ", " + std::to_string(int(kPause)) +
+                 " s after the window")
+                    .c_str(),
                 1000 * afterWindow);
     for (const Row& r : rows)
         std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
