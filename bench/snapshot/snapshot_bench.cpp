@@ -1,7 +1,9 @@
 // A page of 200 elements and 100 MB of pictures in the editor as the program prepares it. Times
 // the first undo step and the step after moving one element, with and without the recovery
-// export (the quiet MHT export that follows every step), next to `cp -r` of the five work
-// folders the step copies. A step that is not stored, or any message box, fails the benchmark.
+// export (the quiet MHT export that follows every step, written in the background: the time
+// until the step returns and until its archive is on disk), next to `cp -r` of the five work
+// folders the step copies, in the same rounds. A step that is not stored, an archive that is
+// not written, or any message box, fails the benchmark.
 // Usage: snapshot_bench [--quick]
 
 #include <algorithm>
@@ -11,10 +13,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench.h"
 #include "bench_editor.h"
 #include "shared/state.h"
+#include "output/mht_export.h"
 #include "snapshots/snapshots.h"
 #include "snapshots/step_store.h"
 
@@ -76,22 +80,54 @@ double TimedStep(BenchEditor& editor, const fs::path& app) {
     return t;
 }
 
-struct Pair {
-    double first = 1e30, afterMove = 1e30;
+// The time until the step returns (what the user waits for) and until its recovery archive is
+// on disk (written in the background meanwhile).
+struct StepTimes {
+    double step = 0, archive = 0;
 };
 
-// The first step copies everything; the step after a move shares what did not change. Best of
-// `rounds` each, as the machine is shared.
-Pair TwoSteps(BenchEditor& editor, const fs::path& app, int rounds) {
-    Pair best;
+StepTimes TimedStepAndArchive(BenchEditor& editor, const fs::path& app) {
+    StepTimes t;
+    t.step = TimedStep(editor, app);
+    t.archive = t.step + Seconds([] {
+                    if (!kelvo::output::Finish_MHT_Archive()) Fail("the recovery archive was not written");
+                });
+    return t;
+}
+
+struct Rounds {
+    std::vector<double> first, firstArchive, afterMove, afterMoveArchive, cp;
+};
+
+// Per round: the first step copies everything; a move follows once the first step's fresh
+// copies have settled and the page has had one step more (as a user's page has); then the
+// timed move, at a user's pace: the archive of the step before is on disk. cp -r of the same
+// folders in the same round.
+Rounds MeasureRounds(BenchEditor& editor, const fs::path& app, int rounds) {
+    Rounds r;
     kelvo::Form1& f = editor.form();
+    auto move = [&] { f.Pic(1).setLeft(f.Pic(1).Left() + 15); };
     for (int round = 0; round < rounds; ++round) {
         kelvo::snapshots::ForgetSharedFiles();
-        best.first = std::min(best.first, TimedStep(editor, app));
-        f.Pic(1).setLeft(f.Pic(1).Left() + 15);
-        best.afterMove = std::min(best.afterMove, TimedStep(editor, app));
+        const StepTimes first = TimedStepAndArchive(editor, app);
+        r.first.push_back(first.step);
+        r.firstArchive.push_back(first.archive);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        move();
+        TimedStepAndArchive(editor, app);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        move();
+        const StepTimes afterMove = TimedStepAndArchive(editor, app);
+        r.afterMove.push_back(afterMove.step);
+        r.afterMoveArchive.push_back(afterMove.archive);
+        const fs::path copy = app / "cp-r";
+        fs::remove_all(copy);
+        fs::create_directories(copy);
+        r.cp.push_back(RunToolOrFail({"cp", "-r", app / "header", app / "hotspots", app / "pictures",
+                                      app / "RTFs", app / "wallpaper", copy}));
+        fs::remove_all(copy);
     }
-    return best;
+    return r;
 }
 
 }  // namespace
@@ -99,7 +135,7 @@ Pair TwoSteps(BenchEditor& editor, const fs::path& app, int rounds) {
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
     const Page& page = quick ? kQuick : kFull;
-    const int rounds = quick ? 1 : 3;
+    const int rounds = quick ? 1 : 5;
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
     const fs::path app = editor.workDir();
@@ -108,7 +144,7 @@ int main(int argc, char** argv) {
     // Files written just now may still change within the file system's clock tick; let them settle.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    const Pair withExport = TwoSteps(editor, app, rounds);
+    const Rounds withExport = MeasureRounds(editor, app, rounds);
     const auto archive = app / "_output.mht";
     if (!fs::is_regular_file(archive) || fs::file_size(archive) < page.pictures * page.pictureBytes)
         Fail("the recovery archive does not hold the pictures");
@@ -116,28 +152,25 @@ int main(int argc, char** argv) {
         std::ofstream(kelvo::S().ExportTargetPath) << "no export";
         return true;
     });
-    const Pair stepsOnly = TwoSteps(editor, app, rounds);
+    const Rounds stepsOnly = MeasureRounds(editor, app, rounds);
     kelvo::snapshots::SetQuietExport({});
 
-    const fs::path copy = app / "cp-r";
-    double cp = 1e30;
-    for (int round = 0; round < rounds; ++round) {
-        fs::remove_all(copy);
-        fs::create_directories(copy);
-        cp = std::min(cp, RunToolOrFail({"cp", "-r", app / "header", app / "hotspots", app / "pictures",
-                                         app / "RTFs", app / "wallpaper", copy}));
-    }
-
-    std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; best of %d\n", page.pictures,
+    const double cp = Median(withExport.cp);
+    std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds\n", page.pictures,
                 page.pictures * page.pictureBytes >> 20, page.texts, page.hotspots, rounds);
-    std::printf("%-36s %10s %10s\n", "", "first", "after move");
-    std::printf("%-36s %8.1fms %8.1fms\n", "step with the recovery export", 1000 * withExport.first,
-                1000 * withExport.afterMove);
-    std::printf("%-36s %8.1fms %8.1fms\n", "step folder only", 1000 * stepsOnly.first,
-                1000 * stepsOnly.afterMove);
-    std::printf("%-36s %8.1fms\n", "cp -r of the five work folders", 1000 * cp);
-    PrintRatio("step after a move, with the recovery export, vs cp -r", withExport.afterMove, cp);
-    PrintRatio("step after a move, step folder only, vs cp -r", stepsOnly.afterMove, cp);
-    PrintRatio("first step, step folder only, vs cp -r", stepsOnly.first, cp);
+    std::printf("%-44s %10s %10s\n", "", "first", "after move");
+    std::printf("%-44s %8.1fms %8.1fms\n", "step with the recovery export", 1000 * Median(withExport.first),
+                1000 * Median(withExport.afterMove));
+    std::printf("%-44s %8.1fms %8.1fms\n", "  and until its archive is on disk",
+                1000 * Median(withExport.firstArchive), 1000 * Median(withExport.afterMoveArchive));
+    std::printf("%-44s %8.1fms %8.1fms\n", "step folder only", 1000 * Median(stepsOnly.first),
+                1000 * Median(stepsOnly.afterMove));
+    std::printf("%-44s %8.1fms (%.1f-%.1f)\n", "cp -r of the five work folders", 1000 * cp,
+                1000 * *std::min_element(withExport.cp.begin(), withExport.cp.end()),
+                1000 * *std::max_element(withExport.cp.begin(), withExport.cp.end()));
+    PrintRatio("step after a move, with the recovery export, vs cp -r", Median(withExport.afterMove), cp);
+    PrintRatio("recovery archive of that step on disk, vs cp -r", Median(withExport.afterMoveArchive), cp);
+    PrintRatio("step after a move, step folder only, vs cp -r", Median(stepsOnly.afterMove), cp);
+    PrintRatio("first step, step folder only, vs cp -r", Median(stepsOnly.first), cp);
     return 0;
 }

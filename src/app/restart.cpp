@@ -10,6 +10,7 @@
 #include "forms/forms.h"
 #include "app/shell.h"
 #include "forms/wiring.h"
+#include "output/mht_export.h"
 #include "platform/clipboard.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
@@ -88,6 +89,7 @@ void UnloadTextFaces() {
 // archive: the new process brings the page back from it when no other page gets loaded.
 void CleanUp(bool unloadTextFaces, bool keepRecoveryArchive = false) {
     platform::Screen::setMousePointer(platform::vbHourglass);
+    output::Finish_MHT_Archive();  // an archive still being written would land after the delete
     if (!keepRecoveryArchive) Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
     if (unloadTextFaces) UnloadTextFaces();

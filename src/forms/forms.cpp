@@ -3,6 +3,8 @@
 
 #include "forms/forms.h"
 
+#include "output/mht_export.h"
+
 namespace kelvo {
 
 ProgramForms& Forms() {
@@ -13,6 +15,8 @@ ProgramForms& Forms() {
 }
 
 void ReleaseAllForms() {
+    // The recovery archive of the page they show may still be being written: it lands first.
+    output::Finish_MHT_Archive();
     ProgramForms& f = Forms();
     f.Form3.UnloadForm();
     f.Form2.UnloadForm();

@@ -1,16 +1,15 @@
 #include "output/mht_export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <future>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "output/base64.h"
+#include "output/encoded_parts.h"
 #include "output/escape.h"
 #include "output/page_writer.h"
 #include "output/picture_names.h"
@@ -26,10 +25,15 @@ namespace kelvo::output {
 namespace {
 
 const std::string Boundary = "------=_NextPart_message";
+// The kept encoded texts (see encoded_parts.h), hidden in the working area.
+constexpr const char* KeptPartsFolder = ".archive-parts";
 
 struct Embedded {
     std::string source;  // the file to embed
     std::string name;    // NAME: the part's Content-Location after "file://", and its Content-ID
+    // The wallpaper's working copy and the hotspot picture lie outside the step folders: the
+    // working copy is made anew whenever a page is written, so it is held open from the start.
+    bool outsideSteps = false;
 };
 
 // The HTML refers to a part by "cid:" and the part's Content-ID, which a browser showing the
@@ -49,7 +53,9 @@ public:
     std::vector<Embedded>& parts() { return parts_; }
 
     // Files are read and encoded when the archive is written, in this order.
-    void Embed(const std::string& source, const std::string& name) { parts_.push_back({source, name}); }
+    void Embed(const std::string& source, const std::string& name, bool outsideSteps = false) {
+        parts_.push_back({source, name, outsideSteps});
+    }
 
     void BuildHtmlPart();
 
@@ -141,7 +147,7 @@ void ArchiveBuilder::BodyLine(const PageLine& line) {
     }
     std::string name = Mid(Mid(text, open + 1, close - open - 1), 11);
     if (!wallpaperName_.empty() && wallpaperName_ != line.file) name = PageUrlEncode(wallpaperName_);
-    Embed(AppPath("wallpaper", line.file), name);
+    Embed(AppPath("wallpaper", line.file), name, true);
     Line(Left(text, open) + PartReference(name) + Mid(text, close));
 }
 
@@ -170,7 +176,7 @@ void ArchiveBuilder::HotspotAnchor(const PageLine& line) {
     Line(text);
     if (!transparentEmbedded_) {
         transparentEmbedded_ = true;
-        Embed(AppPath("transparent.gif"), "transparent.gif");
+        Embed(AppPath("transparent.gif"), "transparent.gif", true);
     }
 }
 
@@ -179,52 +185,7 @@ std::string PartType(const std::string& name) {
     return type == "jpg" ? "jpeg" : type;
 }
 
-// Growing buffers that keep their memory from one part to the next: the parts of a large
-// page are many megabytes each, and neither zero-filling nor re-allocating them is free.
-class Buffer {
-public:
-    char* Reserve(std::size_t n) {
-        if (n > capacity_) {
-            data_.reset(new char[n]);
-            capacity_ = n;
-        }
-        return data_.get();
-    }
-    const char* data() const { return data_.get(); }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-};
-
-// The file's bytes (as many as it held when opened) into `buffer`; nullopt when it cannot
-// be read.
-std::optional<std::size_t> ReadInto(const std::string& path, Buffer& buffer) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    char* p = buffer.Reserve(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t r = ::read(fd, p + got, size - got);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    return got;
-}
-
-bool WriteArchive(const std::string& target, const std::string& html, const std::vector<Embedded>& parts) {
+std::string ArchiveHead(const std::string& html) {
     std::string head;
     auto line = [&head](std::string_view t) {
         head += t;
@@ -254,48 +215,185 @@ bool WriteArchive(const std::string& target, const std::string& html, const std:
     line(std::string(86, '\''));
     line(std::string(86, '\''));
     line("// -->");
+    return head;
+}
 
-    // Written beside and renamed: a write that fails leaves the older archive whole.
-    FileBeside archive(target);
-    archive.Write(head);
+std::string PartHead(const std::string& name) {
+    return "\r\n" + Boundary + "\r\nContent-Type: image/" + PartType(name) +
+           "\r\nContent-Transfer-Encoding: base64\r\n"
+           "Content-ID: <" +
+           name +
+           ">\r\n"
+           "Content-Location: file://" +
+           name + "\r\n\r\n";
+}
 
-    const std::string temp = AppPath("temp");
-    Buffer raw, encoded;
-    int n = 0;
-    for (const auto& part : parts) {
-        auto size = ReadInto(part.source, raw);
-        if (!size) continue;  // a file that cannot be read travels without a part
-        const std::size_t encodedSize = Base64LinesSize(*size);
-        char* text = encoded.Reserve(encodedSize);
-        EncodeBase64Lines(reinterpret_cast<const unsigned char*>(raw.data()), *size, text);
-        const std::string partHead = "\r\n" + Boundary + "\r\nContent-Type: image/" + PartType(part.name) +
-                                     "\r\nContent-Transfer-Encoding: base64\r\n"
-                                     "Content-ID: <" +
-                                     part.name +
-                                     ">\r\n"
-                                     "Content-Location: file://" +
-                                     part.name + "\r\n\r\n";
-        archive.Write(partHead);
-        archive.Write(std::string_view(text, encodedSize));
-        // The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding.
-        if (++n == 1) MkDirAll(temp);
-        WriteWholeFile(JoinPath(temp, std::to_string(n) + "_" + part.name),
-                       std::string_view(text, encodedSize));
+// One embedded file as the page on show named it.
+struct PlannedPart {
+    Embedded file;
+    FileStamp stamp;                  // the file when the page was taken
+    std::optional<EncodedText> kept;  // its text from an earlier archive
+    OpenFile held;                    // a file outside the step folders, open since then
+};
+
+// An archive as the page on show asks for it, taken on the window thread; writing it touches
+// nothing but the files named here, so it may run on another thread.
+struct ArchiveJob {
+    std::string target, temp;
+    LinkAtTarget link = LinkAtTarget::Follow;
+    std::string head;  // everything before the picture parts
+    std::vector<PlannedPart> parts;
+};
+
+ArchiveJob PlanArchive(const std::string& target, LinkAtTarget link, const EncodedParts& encoded) {
+    WorkingPage page = Write_Working_Page();
+    ArchiveBuilder builder(std::move(page.lines));
+    builder.BuildHtmlPart();
+    ArchiveJob job{target, AppPath("temp"), link, ArchiveHead(builder.html()), {}};
+    for (Embedded& file : builder.parts()) {
+        PlannedPart part{std::move(file), {}, std::nullopt, {}};
+        if (part.file.outsideSteps) {
+            part.held = OpenFile::ForReading(part.file.source, &part.stamp);
+            if (part.held) part.kept = encoded.Find(part.stamp);
+        } else if (StampOf(part.file.source, part.stamp)) {
+            part.kept = encoded.Find(part.stamp);
+        }
+        job.parts.push_back(std::move(part));
     }
-    const std::string end = "\r\n" + Boundary + "--\r\n";
-    archive.Write(end);
-    return archive.Commit();
+    return job;
+}
+
+struct ReadyPart {
+    std::string name;
+    FileStamp source;
+    EncodedText text;
+};
+
+// The part's encoded text: kept from an earlier archive (or an earlier part of this one), or
+// encoded now. nullopt when the file cannot be read: it travels without a part.
+std::optional<EncodedText> TextOf(PlannedPart& part, EncodedParts& encoded) {
+    if (part.kept && part.kept->Intact()) return part.kept;
+    OpenFile source = std::move(part.held);
+    if (!source && !part.file.outsideSteps) source = OpenFile::ForReading(part.file.source, &part.stamp);
+    if (!source) return std::nullopt;
+    if (auto again = encoded.Find(part.stamp); again && again->Intact()) return again;
+    return encoded.Encode(source.fd(), part.stamp);
+}
+
+// The encoded lines also stay in temp as <n>_NAME, numbered in the order of embedding: linked
+// to the kept text where the file system allows it, written out otherwise.
+void LeaveInTemp(const std::string& temp, const std::vector<ReadyPart>& ready) {
+    EmptyFolder(temp);
+    int n = 0;
+    for (const ReadyPart& part : ready) {
+        const std::string path = JoinPath(temp, std::to_string(++n) + "_" + part.name);
+        const EncodedText& text = part.text;
+        if (text.file.empty())
+            WriteWholeFile(path, text.bytes);
+        else if (::link(text.file.c_str(), path.c_str()) != 0)
+            FileCopy(text.file, path);
+    }
+}
+
+bool CopyText(FileBeside& archive, const EncodedText& text) {
+    if (text.file.empty()) return archive.Write(text.bytes);
+    const OpenFile kept = text.Open();
+    return kept && archive.WriteFrom(kept.fd(), text.size());
+}
+
+// Written beside and renamed: a write that fails leaves the older archive whole.
+bool WriteArchive(ArchiveJob& job, EncodedParts& encoded) {
+    std::vector<ReadyPart> ready;
+    for (PlannedPart& part : job.parts)
+        if (auto text = TextOf(part, encoded))
+            ready.push_back({part.file.name, part.stamp, std::move(*text)});
+    LeaveInTemp(job.temp, ready);
+
+    FileBeside archive(job.target, job.link);
+    archive.Write(job.head);
+    for (const ReadyPart& part : ready) {
+        archive.Write(PartHead(part.name));
+        CopyText(archive, part.text);
+    }
+    archive.Write("\r\n" + Boundary + "--\r\n");
+    const bool written = archive.Commit();
+
+    std::vector<FileStamp> sources;
+    for (const ReadyPart& part : ready) sources.push_back(part.source);
+    encoded.KeepOnly(sources);
+    return written;
+}
+
+// The archive writer: the kept texts, and the archive being written in the background, which
+// holds them meanwhile.
+struct Finished {
+    bool written = false;
+    EncodedParts encoded;
+};
+struct Writer {
+    EncodedParts encoded;
+    std::future<Finished> running;
+    bool failed = false;  // a background archive failed since Finish_MHT_Archive last said so
+};
+
+Writer& TheWriter() {
+    static Writer writer;
+    return writer;
+}
+
+// Waits for the archive under way and takes the kept texts back.
+void Collect(Writer& w) {
+    if (!w.running.valid()) return;
+    try {
+        Finished done = w.running.get();
+        w.encoded = std::move(done.encoded);
+        w.failed = w.failed || !done.written;
+    } catch (const std::exception&) {
+        w.encoded = EncodedParts();
+        w.failed = true;
+    }
+}
+
+// The kept texts of this working area (a new working area starts with none).
+EncodedParts& EncodedFor(Writer& w) {
+    const std::string folder = AppPath(KeptPartsFolder);
+    if (w.encoded.folder() != folder) w.encoded = EncodedParts(folder);
+    return w.encoded;
 }
 
 }  // namespace
 
 bool Write_MHT_Archive(const std::string& target) {
-    WorkingPage page = Write_Working_Page();
-    EmptyFolder(AppPath("temp"));
+    Writer& w = TheWriter();
+    Collect(w);
+    EncodedParts& encoded = EncodedFor(w);
+    ArchiveJob job = PlanArchive(target, LinkAtTarget::Follow, encoded);
+    return WriteArchive(job, encoded);
+}
 
-    ArchiveBuilder builder(std::move(page.lines));
-    builder.BuildHtmlPart();
-    return WriteArchive(target, builder.html(), builder.parts());
+void Start_MHT_Archive(const std::string& target) {
+    Writer& w = TheWriter();
+    Collect(w);
+    auto job = std::make_shared<ArchiveJob>(PlanArchive(target, LinkAtTarget::Replace, EncodedFor(w)));
+    auto encoded = std::make_shared<EncodedParts>(std::move(w.encoded));
+    auto write = [job, encoded] {
+        const bool written = WriteArchive(*job, *encoded);
+        return Finished{written, std::move(*encoded)};
+    };
+    try {
+        w.running = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        // No thread to be had: written here and now.
+        std::promise<Finished> now;
+        now.set_value(write());
+        w.running = now.get_future();
+    }
+}
+
+bool Finish_MHT_Archive() {
+    Writer& w = TheWriter();
+    Collect(w);
+    return !std::exchange(w.failed, false);
 }
 
 std::string SuggestedArchiveName(const std::string& caption) {

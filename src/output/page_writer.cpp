@@ -1,6 +1,7 @@
 #include "output/page_writer.h"
 
 #include <cmath>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -162,19 +163,27 @@ void WriteHead(Page& page) {
     head.Line("</head>");
 }
 
+// Each index's picture file: the first name in list order whose text before its first "_" is
+// the index (PictureNameHasIndex), found once for the whole list.
+std::map<std::string, const std::string*, std::less<>> FirstNameByIndex(
+    const std::vector<std::string>& names) {
+    std::map<std::string, const std::string*, std::less<>> first;
+    for (const auto& name : names) {
+        const auto underscore = name.find('_');
+        if (underscore != std::string::npos) first.emplace(name.substr(0, underscore), &name);
+    }
+    return first;
+}
+
 void WritePictures(Page& page, const std::string& snapshot) {
     const std::string folder = JoinPath(snapshot, "pictures");
     const auto names = ListFiles(folder, PicturePattern);
+    const auto byIndex = FirstNameByIndex(names);
     for (const auto& r : ReadElementList(JoinPath(snapshot, "pictures.txt"))) {
-        const std::string* file = nullptr;
-        if (r.index >= FirstElementIndex && r.index <= MaxElementIndex)
-            for (const auto& name : names)
-                if (PictureNameHasIndex(name, static_cast<int>(r.index))) {
-                    file = &name;
-                    break;
-                }
-        if (!file) continue;
-        const std::string path = JoinPath(folder, *file);
+        if (r.index < FirstElementIndex || r.index > MaxElementIndex) continue;
+        const auto found = byIndex.find(std::to_string(r.index));
+        if (found == byIndex.end()) continue;
+        const std::string path = JoinPath(folder, *found->second);
         page.Line("<div id='picture" + std::to_string(r.index) + "a' style='background-image:url(" +
                       PageFileUrl(path) + ");position:absolute;z-index:1;visibility:visible; " +
                       GeometryStyle(r) + "font-size:1px;'></div>",

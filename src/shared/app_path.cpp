@@ -58,6 +58,8 @@ WorkingAreaReport PrepareWorkingArea(const std::string& resourcesDir) {
         report.problems.push_back("cannot create the working area " + root);
         return report;
     }
+    // A run killed while it wrote the recovery archive left its scratch file here.
+    RemoveDeadScratchFiles(root);
     for (std::string_view name : ShippedPictures) {
         std::string target = JoinPath(root, name);
         if (FileExists(target)) continue;

@@ -30,7 +30,8 @@ struct WorkingAreaReport {
     std::vector<std::string> problems;  // what failed, in words
 };
 // Creates App.Path (with parents) when missing and copies each shipped picture from
-// resourcesDir into it when missing there. Existing files are left alone.
+// resourcesDir into it when missing there. Existing files are left alone, but for the scratch
+// files a killed run left (see RemoveDeadScratchFiles).
 WorkingAreaReport PrepareWorkingArea(const std::string& resourcesDir);
 
 // App.Path joined with one or more names by '/': AppPath("RTFs", "3.rtf").

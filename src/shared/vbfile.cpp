@@ -1,9 +1,11 @@
 #include "shared/vbfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "shared/folder_list.h"
+#include "shared/open_file.h"
 #include "shared/paths.h"
 #include "shared/vbstring.h"
 
@@ -67,16 +70,21 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    if (!IsRegularFile(path)) return std::nullopt;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    bool bad = std::ferror(f) != 0;
-    std::fclose(f);
-    if (bad) return std::nullopt;
+    // Non-blocking: opening a pipe by mistake must not wait for a writer.
+    const OpenFile f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!f || ::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string out(static_cast<std::size_t>(st.st_size) + 1, '\0');  // one more: the end shows
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) out.resize(out.size() * 2);
+        const ssize_t r = ::read(f.fd(), out.data() + got, out.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return std::nullopt;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
     return out;
 }
 
@@ -204,6 +212,39 @@ bool EmptyFolder(const std::string& folder) {
     return ok;
 }
 
+namespace {
+constexpr std::string_view ScratchPrefix = ".kelvo-", ScratchSuffix = ".tmp";
+
+// The process that made the scratch file named `name` (".kelvo-<pid>-<n>.tmp"); 0 for a name
+// of another kind.
+pid_t ScratchOwner(std::string_view name) {
+    if (!name.starts_with(ScratchPrefix) || !name.ends_with(ScratchSuffix)) return 0;
+    name = name.substr(ScratchPrefix.size(), name.size() - ScratchPrefix.size() - ScratchSuffix.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+    pid_t pid = 0;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if (k == dash) continue;
+        if (name[k] < '0' || name[k] > '9') return 0;
+        if (k < dash) pid = pid * 10 + (name[k] - '0');
+    }
+    return dash + 1 < name.size() ? pid : 0;
+}
+}  // namespace
+
+int RemoveDeadScratchFiles(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const pid_t owner = ScratchOwner(it->path().filename().string());
+        if (owner <= 0 || !it->is_regular_file(ec)) continue;
+        const bool running = ::kill(owner, 0) == 0 || errno == EPERM;
+        if (!running && ::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 FileBeside::FileBeside(const std::string& target, LinkAtTarget link) {
     if (target.empty()) return;
     std::error_code ec;
@@ -220,10 +261,11 @@ FileBeside::FileBeside(const std::string& target, LinkAtTarget link) {
                         !S_ISLNK(older.st_mode);
     if (exists && (!S_ISREG(older.st_mode) || ::access(real_.c_str(), W_OK) != 0)) return;
     // A hidden name of our own, never one of the user's files, and left out of folder listings.
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;  // archives are also written off the window thread
     const std::string prefix = real_.find('/') == std::string::npos ? std::string() : FolderOf(real_) + "/";
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        scratch_ = prefix + ".kelvo-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        scratch_ = prefix + std::string(ScratchPrefix) + std::to_string(::getpid()) + "-" +
+                   std::to_string(++counter) + std::string(ScratchSuffix);
         fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;
     }
@@ -246,6 +288,12 @@ void FileBeside::Drop() {
 bool FileBeside::Write(std::string_view bytes) {
     if (!ok()) return false;
     if (!WriteAll(fd_, bytes)) ok_ = false;
+    return ok_;
+}
+
+bool FileBeside::WriteFrom(int fd, std::size_t n) {
+    if (!ok()) return false;
+    ok_ = CopyBytes(fd, fd_, n);
     return ok_;
 }
 

@@ -84,6 +84,9 @@ public:
     // False once the scratch file could not be made or a write failed; later writes do nothing.
     bool ok() const { return fd_ >= 0 && ok_; }
     bool Write(std::string_view bytes);
+    // Appends exactly `n` bytes read from the open file `fd` at its current offset, in the
+    // kernel where it can; false (and the file not ok) when fewer could be read or written.
+    bool WriteFrom(int fd, std::size_t n);
     // Closes the scratch file and renames it over the target. False when anything failed; the
     // target is then unchanged.
     bool Commit();
@@ -94,6 +97,12 @@ private:
     int fd_ = -1;
     bool ok_ = true;
 };
+
+// Removes from `folder` (not its subfolders) the scratch files of FileBeside whose process is
+// no longer running: a process killed in the middle of a write leaves its scratch file behind
+// (up to the size of the file it was writing). Those of a running process stay. Returns how
+// many went.
+int RemoveDeadScratchFiles(const std::string& folder);
 
 // WriteWholeFile and FileCopy through FileBeside: false leaves the target unchanged. A source
 // that cannot be read fails the copy.

@@ -74,6 +74,13 @@ void DropStepsAbove(int32_t index) {
 
 bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
 
+void ShowArchiveNotWritten() {
+    platform::MsgBox(
+        "The recovery copy of the page could not be written (is the disk full?). "
+        "The previous recovery copy is kept.",
+        platform::vbExclamation);
+}
+
 }  // namespace
 
 // The archive is written beside its target and renamed over it only when whole, so a crash
@@ -101,10 +108,25 @@ bool Write_Recovery_Archive(Form1& f) {
 
 namespace {
 
+// The recovery archive of the step just taken: the page's own export writes it in the
+// background (renamed into place once whole) and its failure is told when the next step
+// collects it; a replaced exporter (tests) runs here and now.
+void StartRecoveryArchive(Form1& f) {
+    if (Run().exporter) {
+        if (!Write_Recovery_Archive(f)) ShowArchiveNotWritten();
+        return;
+    }
+    S().ExportTargetPath = AppPath("_output.mht");
+    output::Start_MHT_Archive(S().ExportTargetPath);
+}
+
 void TakeOne(Form1& f) {
     State& s = S();
     if (Guarded(s)) return;
     s.CanvasBusy = 0;
+    // The archive of the step before is whole before this one lands: a kill at any moment
+    // leaves the archive of the newest step or of the one before it.
+    const bool lastArchiveWritten = output::Finish_MHT_Archive();
 
     // Any change made while an older step is on show replaces the steps after it, whoever
     // asks (a text commit clears UndoStepped before it gets here).
@@ -138,11 +160,8 @@ void TakeOne(Form1& f) {
     s.UndoIndex = step;
     Show_Undo_Menus();
 
-    if (!Write_Recovery_Archive(f))
-        platform::MsgBox(
-            "The recovery copy of the page could not be written (is the disk full?). "
-            "The previous recovery copy is kept.",
-            platform::vbExclamation);
+    if (!lastArchiveWritten) ShowArchiveNotWritten();
+    StartRecoveryArchive(f);
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);

@@ -15,7 +15,10 @@ class Form1;
 namespace kelvo::snapshots {
 
 // Stores the working area as the next step and makes it the step on show, then rewrites the
-// recovery page (_output.htm, and _output.mht beside its target, renamed into place).
+// recovery page: _output.htm at once, _output.mht in the background (output::Start_MHT_Archive:
+// renamed into place once whole). A step first waits for the archive of the step before, so
+// the recovery archive on disk is always whole and holds the newest step or the one before it;
+// an archive that could not be written is told at the next step.
 // Returns at once, changing nothing, while a page load, a block shift or a rebuild is under
 // way. When the step on show is not the newest (after undo steps), it first drops the newer
 // steps, whatever the change; the work folders are not touched (the undo commands refilled
@@ -54,7 +57,8 @@ bool Restore_Snapshot_PNG_Picture();
 void Install(Form1& f);
 
 // The quiet export writes the archive at the given path and says whether it did. Replaceable
-// for tests; an empty function restores the page writer's export.
+// for tests (it then runs during the step); an empty function restores the page's own export
+// in the background.
 using QuietExport = std::function<bool(Form1& f)>;
 void SetQuietExport(QuietExport exporter);
 

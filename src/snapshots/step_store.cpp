@@ -1,16 +1,18 @@
 #include "snapshots/step_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "shared/folder_list.h"
+#include "shared/open_file.h"
 #include "shared/paths.h"
 #include "shared/vbfile.h"
 
@@ -20,36 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file written within this span of being looked at may still change within the same tick of
-// the file system's clock without its stamp changing; such a file is copied again next time.
-constexpr int64_t kSettleNs = 100'000'000;
-
 std::map<std::string, StepWriter::Kept>& KeptFiles() {
     static std::map<std::string, StepWriter::Kept> kept;
     return kept;
-}
-
-bool StampOf(const std::string& path, StepWriter::Stamp& out) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    out.size = st.st_size;
-    out.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-    out.ctimeNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-    return true;
-}
-
-// A step file's identity: linking it changes its ctime, so that is left out.
-StepWriter::Stamp StepIdentity(StepWriter::Stamp s) {
-    s.ctimeNs = 0;
-    return s;
-}
-
-int64_t NowNs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
 bool CopyFileBytes(const std::string& from, const std::string& to) {
@@ -120,23 +95,72 @@ ElementList ParseElementList(std::string_view bytes, int maxIndex) {
 StepWriter::StepWriter(std::string buildFolder, std::string finalStepFolder)
     : build_(std::move(buildFolder)), final_(std::move(finalStepFolder)) {}
 
-bool StepWriter::CopyOne(const std::string& from, const std::string& to, const std::string& finalTo) {
+namespace {
+
+// A folder for the calls that take a folder and a leaf name: held open, which spares each call
+// the walk along the whole path; named whole when it cannot be opened.
+class FolderRef {
+public:
+    explicit FolderRef(std::string path) : path_(std::move(path)), open_(OpenFile::Folder(path_)) {}
+    const std::string& path() const { return path_; }
+    int fd() const { return open_ ? open_.fd() : AT_FDCWD; }
+    std::string Leaf(const std::string& name) const { return open_ ? name : JoinPath(path_, name); }
+
+private:
+    std::string path_;
+    OpenFile open_;
+};
+
+// A copy made in the fresh build folder, where its name is new: one open makes it. It gets the
+// source's permissions, as a file copy does; no partial copy is left behind.
+bool CopyIntoStep(const std::string& from, const FolderRef& into, const std::string& file) {
+    OpenFile source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!source || ::fstat(source.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::string leaf = into.Leaf(file);
+    OpenFile target(::openat(into.fd(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!target) return false;
+    const bool ok = CopyBytes(source.fd(), target.fd(), std::size_t(st.st_size)) &&
+                    ::fchmod(target.fd(), st.st_mode & 07777) == 0;
+    if (!ok) ::unlinkat(into.fd(), leaf.c_str(), 0);
+    return ok;
+}
+
+}  // namespace
+
+struct StepWriter::Folders {
+    FolderRef work, into;
+    std::optional<FolderRef> kept;  // where the kept step files last linked from lie
+
+    const FolderRef& Kept(const std::string& folder) {
+        if (!kept || kept->path() != folder) kept.emplace(folder);
+        return *kept;
+    }
+};
+
+bool StepWriter::CopyOne(Folders& folders, const std::string& file, const std::string& finalTo) {
+    const std::string from = JoinPath(folders.work.path(), file);
     Stamp work;
-    if (!StampOf(from, work)) return true;  // gone since the listing: nothing to keep
+    if (!StampAt(folders.work.fd(), folders.work.Leaf(file), work)) return true;  // gone since the listing
     const auto& kept = KeptFiles();
     if (auto it = kept.find(from); share_ && it != kept.end()) {
         const Kept& k = it->second;
+        const FolderRef& keptFolder = folders.Kept(FolderOf(k.stepFile));
+        const std::string keptLeaf = keptFolder.Leaf(LeafOf(k.stepFile));
         Stamp step;
-        const bool settled = k.work.ctimeNs + kSettleNs < k.takenAtNs;
-        if (settled && k.work == work && StampOf(k.stepFile, step) &&
-            StepIdentity(step) == StepIdentity(k.step) && ::link(k.stepFile.c_str(), to.c_str()) == 0) {
+        const bool settled = k.work.ctimeNs + StampSettleNs < k.takenAtNs;
+        if (settled && k.work == work && StampAt(keptFolder.fd(), keptLeaf, step) &&
+            SameFileBytes(step, k.step) &&
+            ::linkat(keptFolder.fd(), keptLeaf.c_str(), folders.into.fd(), folders.into.Leaf(file).c_str(),
+                     0) == 0) {
             ++linked_;
             pending_.push_back({from, work, finalTo, k.step, k.takenAtNs});
             return true;
         }
     }
+    const std::string to = JoinPath(folders.into.path(), file);
     const int64_t takenAt = NowNs();
-    if (!CopyFileBytes(from, to)) return false;
+    if (!CopyIntoStep(from, folders.into, file)) return false;
     ++copied_;
     Stamp after, step;
     // Kept only when the work file did not change while it was copied.
@@ -148,15 +172,15 @@ bool StepWriter::CopyOne(const std::string& from, const std::string& to, const s
 bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name, std::string_view leaveOut) {
     // The element paste rewrites link records inside the newest step: those are never shared.
     share_ = name != "hotspots";
-    const std::string target = JoinPath(build_, name);
     if (!FolderExists(workFolder)) return true;
     bool listed = false;
     const std::vector<std::string> files = ListFiles(workFolder, "*.*", &listed);
     if (!listed) return false;
+    Folders folders{FolderRef(workFolder), FolderRef(JoinPath(build_, name)), std::nullopt};
     bool ok = true;
     for (const std::string& file : files) {
         if (!leaveOut.empty() && file == leaveOut) continue;
-        ok = CopyOne(JoinPath(workFolder, file), JoinPath(target, file), JoinPath(final_, name, file)) && ok;
+        ok = CopyOne(folders, file, JoinPath(final_, name, file)) && ok;
     }
     return ok;
 }
@@ -177,8 +201,8 @@ bool StillHolds(const std::string& workFile, const std::string& stepFile) {
     if (it == kept.end()) return false;
     const StepWriter::Kept& k = it->second;
     StepWriter::Stamp work, step;
-    return k.work.ctimeNs + kSettleNs < k.takenAtNs && StampOf(workFile, work) && work == k.work &&
-           StampOf(stepFile, step) && StepIdentity(step) == StepIdentity(k.step);
+    return k.work.ctimeNs + StampSettleNs < k.takenAtNs && StampOf(workFile, work) && work == k.work &&
+           StampOf(stepFile, step) && SameFileBytes(step, k.step);
 }
 
 }  // namespace

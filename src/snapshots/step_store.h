@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/file_stamp.h"
+
 namespace kelvo::snapshots {
 
 // The five work folders in the order the steps treat them.
@@ -61,12 +63,7 @@ public:
     // The step is in place: remember its files for the next step.
     void Commit();
 
-    // What identifies a file's bytes without reading them.
-    struct Stamp {
-        uint64_t device = 0, inode = 0;
-        int64_t size = 0, mtimeNs = 0, ctimeNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
     struct Kept {
         std::string workPath;
         Stamp work;            // the work file when it was copied
@@ -76,7 +73,8 @@ public:
     };
 
 private:
-    bool CopyOne(const std::string& from, const std::string& to, const std::string& finalTo);
+    struct Folders;
+    bool CopyOne(Folders& folders, const std::string& file, const std::string& finalTo);
     std::string build_, final_;
     std::vector<Kept> pending_;
     int linked_ = 0, copied_ = 0;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "output/base64.h"
@@ -78,6 +83,85 @@ TEST_F(SampleMhtExport, EveryEmbeddedFileIsOnePartThatDecodesToItsSource) {
     // The encoded parts stay in temp, numbered in the order of embedding.
     EXPECT_EQ(DecodeBase64(Get("temp/3_sun%20set.jpg")), SunBytes);
     EXPECT_EQ(DecodeBase64(Get("temp/4_transparent.gif")), TransparentGif);
+}
+
+// A picture's encoded part is kept for the next archive while its file stays as it was; after
+// any change the archive and temp hold the files as they are now.
+TEST_F(SampleMhtExport, AKeptPartGivesWayToEveryChangeOfItsFile) {
+    const std::string sun = "snapshots/3/pictures/2_a_sun set.jpg", part = "temp/3_sun%20set.jpg";
+    std::string bytes(1'000'003, '\0');  // longer than the encoder reads at once
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    Put(sun, bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // past the file clock's tick
+    auto archive = [&] {
+        EXPECT_TRUE(Write_MHT_Archive(App("out.mht").string()));
+        return Get("out.mht");
+    };
+    auto inode = [&](const std::string& rel) {
+        struct stat st {};
+        ::stat(App(rel).c_str(), &st);
+        return st.st_ino;
+    };
+    auto rewriteInPlace = [&](const std::string& rel, const std::string& with) {
+        std::ofstream(App(rel), std::ios::binary | std::ios::trunc) << with;
+    };
+    const std::string first = archive();
+    const auto firstPart = inode(part);
+    EXPECT_EQ(archive(), first);
+    EXPECT_EQ(inode(part), firstPart) << "an unchanged picture is not encoded again";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"replaced by a new file",
+         [&] {
+             bytes += "+";
+             Put(sun + ".new", bytes);
+             fs::rename(App(sun + ".new"), App(sun));
+         }},
+        {"rewritten in place, the same size",
+         [&] {
+             bytes[7] ^= 1;
+             rewriteInPlace(sun, bytes);
+         }},
+        {"rewritten again within the clock tick of a read",
+         [&] {
+             bytes[9] ^= 1;
+             rewriteInPlace(sun, bytes);
+             const auto written = fs::last_write_time(App(sun));
+             archive();  // reads it at once
+             bytes[11] ^= 1;
+             rewriteInPlace(sun, bytes);
+             fs::last_write_time(App(sun), written);  // the stamp cannot tell
+         }},
+        {"its encoded part written into through temp",
+         [&] { rewriteInPlace(part, std::string(Base64Lines(bytes).size(), 'A')); }},
+        {"the kept parts removed", [&] { fs::remove_all(App(".archive-parts")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        archive();  // the part as the file now stands is kept
+        change();
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"my%20wall.gif", WallBytes},
+            {"x.jpg", XBytes},
+            {"sun%20set.jpg", bytes},
+            {"transparent.gif", TransparentGif}};
+        // Compared whole: a megabyte part in a failure message helps no one.
+        EXPECT_TRUE(Parts(archive()) == expected) << what;
+        EXPECT_TRUE(Get(part) == Base64Lines(bytes)) << what;
+    }
+}
+
+TEST_F(SampleMhtExport, AnArchiveWrittenInTheBackgroundIsTheSameAndAFailureIsSaidOnce) {
+    Start_MHT_Archive(App("_output.mht").string());
+    EXPECT_TRUE(Finish_MHT_Archive());
+    EXPECT_EQ(Get("_output.mht"), Golden("sample_archive.mht"));
+    EXPECT_EQ(DecodeBase64(Get("temp/3_sun%20set.jpg")), SunBytes);
+
+    Start_MHT_Archive(App("no such folder/x.mht").string());
+    Start_MHT_Archive(App("_output.mht").string());  // waits for the one under way
+    EXPECT_FALSE(Finish_MHT_Archive());
+    EXPECT_TRUE(Finish_MHT_Archive());
+    EXPECT_EQ(Get("_output.mht"), Golden("sample_archive.mht"));
 }
 
 TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {

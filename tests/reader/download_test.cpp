@@ -7,6 +7,7 @@
 
 #include "forms/forms.h"
 #include "forms/wiring.h"
+#include "output/mht_export.h"
 #include "platform/picture.h"
 #include "platform/picture_writers.h"
 #include "reader/fixtures.h"
@@ -260,6 +261,7 @@ TEST_F(Download, AWholeLoadFromTheWebRebuildsThePage) {
     EXPECT_EQ(form().Hotspot.at(2)->Left(), 20 * 15);
     EXPECT_EQ(form().Hotspot.at(2)->Width(), 20 * 15);
     EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_TRUE(output::Finish_MHT_Archive());
     EXPECT_TRUE(exists("_output.mht"));
 }
 

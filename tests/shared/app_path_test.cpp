@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "shared/app_path.h"
 #include "shared/vbfile.h"
@@ -81,6 +86,34 @@ TEST_F(AppPathTest, PrepareReportsWhatFailed) {
     rep = PrepareWorkingArea(res.path());
     EXPECT_FALSE(rep.ok);
     ASSERT_EQ(rep.problems.size(), 1u);
+}
+
+// A run killed while it wrote the recovery archive leaves its scratch file (as large as the
+// archive) beside it: the next start removes it, and never a file of a run still going.
+TEST_F(AppPathTest, PrepareRemovesTheScratchFilesOfAKilledRun) {
+    test::TempDir res, home;
+    for (const char* name : {"green.bmp", "transparent.gif", "crosshatch16.gif"})
+        ASSERT_TRUE(WriteWholeFile(res / name, "picture"));
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = ".kelvo-" + std::to_string(gone) + "-7.tmp";
+    const std::string running = ".kelvo-" + std::to_string(::getpid()) + "-8.tmp";
+    const std::string others[] = {".kelvo-x-1.tmp", ".kelvo--1.tmp", "notes.tmp", ".kelvo-12-.tmp"};
+    SetAppPath(home.path());
+    ASSERT_TRUE(WriteWholeFile(AppPath(dead), "half an archive"));
+    ASSERT_TRUE(MkDirAll(AppPath("temp")));
+    ASSERT_TRUE(WriteWholeFile(AppPath("temp", dead), "another folder's"));
+    for (const std::string& name :
+         std::vector<std::string>{running, others[0], others[1], others[2], others[3]})
+        ASSERT_TRUE(WriteWholeFile(AppPath(name), "kept"));
+
+    EXPECT_TRUE(PrepareWorkingArea(res.path()).ok);
+    EXPECT_FALSE(FileExists(AppPath(dead)));
+    EXPECT_TRUE(FileExists(AppPath("temp", dead)));
+    EXPECT_TRUE(FileExists(AppPath(running)));
+    for (const std::string& name : others) EXPECT_TRUE(FileExists(AppPath(name))) << name;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "output/mht_export.h"
 #include "shared/app_path.h"
 #include "shared/vbfile.h"
 #include "snapshot_fixture.h"
@@ -59,6 +60,7 @@ TEST_F(TakeSnapshot, StepHoldsTheVisibleElementsAndFlatCopiesOfTheWorkFolders) {
     EXPECT_EQ(form().UndoCounter.Caption(), "1");
     EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
     EXPECT_TRUE(form().Export.Enabled());
+    EXPECT_TRUE(output::Finish_MHT_Archive());
     EXPECT_TRUE(exists("_output.mht")) << "the recovery archive";
     EXPECT_FALSE(exists("_output.mht.new"));
     EXPECT_FALSE(exists("snapshots/.step"));
@@ -176,6 +178,7 @@ TEST_F(TakeSnapshot, AStepThatCannotBeWrittenIsNotCounted) {
     addPicture(1, 0, 0, 600, 600);
     writeFile("pictures/1_a_x.bmp", "x");
     Take_Snapshot();
+    ASSERT_TRUE(output::Finish_MHT_Archive());
     const std::string archive = readFile("_output.mht");
     ASSERT_FALSE(archive.empty());
     ui().msgBoxes.clear();
@@ -224,14 +227,40 @@ TEST_F(TakeSnapshot, TheRecoveryArchiveIsReplacedOnlyWhenWrittenWhole) {
     EXPECT_EQ(S().ExportTargetPath, path("_output.mht"));
 }
 
+TEST_F(TakeSnapshot, ARecoveryArchiveThatCouldNotBeWrittenIsToldAtTheNextStep) {
+    addText(1, 0, 0, 600, 600);
+    std::filesystem::create_directories(path("_output.mht"));  // no archive can replace a folder
+    Take_Snapshot();
+    EXPECT_TRUE(ui().msgBoxes.empty()) << "being written";
+    Take_Snapshot();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << "the first step's archive";
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The recovery copy of the page could not be written (is the disk full?). "
+              "The previous recovery copy is kept.");
+    Take_Snapshot();
+    EXPECT_EQ(ui().msgBoxes.size(), 2u) << "the second step's archive";
+    EXPECT_FALSE(output::Finish_MHT_Archive()) << "the third step's archive";
+
+    std::filesystem::remove(path("_output.mht"));
+    Take_Snapshot();
+    EXPECT_TRUE(output::Finish_MHT_Archive());
+    EXPECT_EQ(ui().msgBoxes.size(), 2u);
+    EXPECT_NE(readFile("_output.mht").find("id='text1a'"), std::string::npos);
+}
+
 TEST_F(TakeSnapshot, TheRecoveryArchiveIsNeverWrittenThroughALinkAtItsScratchName) {
     test::TempDir outside;
     ASSERT_TRUE(WriteWholeFile(outside / "decoy.mht", "the user's own"));
-    std::filesystem::create_symlink(outside / "decoy.mht", path("_output.mht.new"));
-    Take_Snapshot();
-    EXPECT_EQ(ReadWholeFile(outside / "decoy.mht"), "the user's own");
-    EXPECT_FALSE(std::filesystem::is_symlink(path("_output.mht")));
-    EXPECT_TRUE(exists("_output.mht"));
+    // At the scratch name of an archive written here and now, and at the archive's own name.
+    for (const char* planted : {"_output.mht.new", "_output.mht"}) {
+        std::filesystem::remove(path(planted));
+        std::filesystem::create_symlink(outside / "decoy.mht", path(planted));
+        Take_Snapshot();
+        EXPECT_TRUE(output::Finish_MHT_Archive()) << planted;
+        EXPECT_EQ(ReadWholeFile(outside / "decoy.mht"), "the user's own") << planted;
+        EXPECT_FALSE(std::filesystem::is_symlink(path("_output.mht"))) << planted;
+        EXPECT_TRUE(exists("_output.mht")) << planted;
+    }
 }
 
 TEST_F(TakeSnapshot, AFolderLeftAtTheNewNumberIsReplacedWhole) {
