@@ -4,10 +4,14 @@
 // export, as the user waits for them. Beside it, headless Chromium on the same page, driven over
 // its DevTools pipe: from its start to the first screenshot (cold), then loading and
 // screenshotting the page again (warm).
+// The first commit as the user meets it is also measured in a fresh process that starts as the
+// program does: the window shown, the engine started behind its first paint, a pause while the
+// user draws a box and types (5 s), then the commit.
 // A commit that stores no step or renders no text, or any message box, fails the benchmark.
 // Usage: commit_bench [--quick]
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +20,10 @@
 #include "bench.h"
 #include "bench_editor.h"
 #include "chromium_pipe.h"
+#include "editing/editing.h"
+#include "platform/events.h"
 #include "platform/picture.h"
+#include "platform/first_paint.h"
 #include "shared/state.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +79,20 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     kelvo::S().TextCount = 1;
 }
 
+// In a child process: the window shown, rendering readied as the program readies it, `pause`
+// seconds of events, then the session's first commit, timed.
+[[noreturn]] void FirstCommitAfterWindow(double pause, int paragraphs) {
+    BenchEditor editor;
+    kelvo::Form1& f = editor.form();
+    kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
+    f.Show();
+    const auto until = Clock::now() + std::chrono::duration<double>(pause);
+    while (Clock::now() < until) kelvo::platform::DoEvents();
+    PlaceText(f, paragraphs);
+    ReportColdSeconds(Commit(editor, paragraphs));
+    std::_Exit(0);
+}
+
 struct Row {
     int paragraphs;
     double commit, chromium;
@@ -83,6 +104,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const bool quick = TakeQuickFlag(argc, argv);
     const std::vector<int> sizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10, 100};
+    // Seconds from the window to the first commit: a user drawing a box and typing a line.
+    constexpr double kPause = 5.0;
+    if (argc > 1 && std::string(argv[1]) == "--after-window") FirstCommitAfterWindow(kPause, sizes.front());
+    const double afterWindow = RunColdChild(quick ? std::vector<std::string>{"--quick", "--after-window"}
+                                                  : std::vector<std::string>{"--after-window"})
+                                   .seconds;
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
     const fs::path app = editor.workDir();
@@ -121,6 +148,11 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10s %12s\n", "", "commit", "chromium");
     std::printf("%-40s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(sizes.front())).c_str(),
                 1000 * firstCommit, 1000 * chromiumCold);
+    std::printf("%-40s %8.1fms\n",
+                ("first commit, " + Paragraphs(sizes.front()) + ", " + std::to_string(int(kPause)) +
+                 " s after the window")
+                    .c_str(),
+                1000 * afterWindow);
     for (const Row& r : rows)
         std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
                     1000 * r.commit, 1000 * r.chromium);
@@ -129,6 +161,12 @@ int main(int argc, char** argv) {
         " screenshotting the page again)\n");
     PrintRatio("first commit of the session vs chromium started for a screenshot, cold", firstCommit,
                chromiumCold);
+    PrintRatio("first commit " + std::to_string(int(kPause)) +
+                   " s after the window (engine started behind its first paint) vs chromium load and "
+                   "screenshot, warm",
+               afterWindow, rows.front().chromium);
+    PrintRatio("first commit " + std::to_string(int(kPause)) + " s after the window vs a later commit, ours",
+               afterWindow, rows.front().commit);
     for (const Row& r : rows)
         PrintRatio("commit of " + Paragraphs(r.paragraphs) + " vs chromium load and screenshot, warm",
                    r.commit, r.chromium);

@@ -3,6 +3,7 @@
 // of the cut-out size, tinted through its greyscale mask, and set as the face; then the menus
 // and one snapshot. The re-render after a drop shares the rendering steps.
 
+#include <deque>
 #include <string>
 
 #include "content/rtf_to_html.h"
@@ -44,12 +45,37 @@ std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_str
 
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
 
+// The browser's address becomes the page, drawn in one load and no script; the control itself
+// does not load it.
 std::optional<platform::Picture> Browser_Render(const std::string& url, int viewW, int viewH, int w, int h) {
-    platform::WebBrowser& web = Forms().Form1().WebBrowser1;
-    web.Navigate(url);
-    platform::Picture p = web.Render(viewW, viewH, 0, 0, w, h);
+    platform::Picture p = Forms().Form1().WebBrowser1.RenderPage(url, viewW, viewH, w, h);
     if (p.empty()) return std::nullopt;
     return p;
+}
+
+// Faces drawn ahead by Prepare_Text_Faces, in the order their commits come.
+struct PreparedFace {
+    std::string page;
+    int viewW, viewH, w, h;
+    platform::Picture picture;
+};
+std::deque<PreparedFace>& PreparedFaces() {
+    static std::deque<PreparedFace> faces;
+    return faces;
+}
+
+// The next prepared face when it is this page at this size; else none, and none is left.
+std::optional<platform::Picture> Take_Prepared_Face(const std::string& page, int viewW, int viewH, int w,
+                                                    int h) {
+    std::deque<PreparedFace>& faces = PreparedFaces();
+    if (faces.empty()) return std::nullopt;
+    PreparedFace next = std::move(faces.front());
+    faces.pop_front();
+    if (next.page == page && next.viewW == viewW && next.viewH == viewH && next.w == w && next.h == h &&
+        !next.picture.empty())
+        return next.picture;
+    faces.clear();
+    return std::nullopt;
 }
 
 RecordItem Item(const std::optional<std::string>& v) { return v ? RecordItem(*v) : RecordItem::Null(); }
@@ -84,17 +110,27 @@ void Write_Text_Box_Page() {
     WriteWholeFile(fragmentFile, Text_Box_Page(S().CurrentTextHtml));
 }
 
-// The page rendered into the cut-out of the browser (the page's top-left, browser size less
-// the frame's 30 twips), saved as temp.bmp. A failed rendering leaves a white cut-out.
+// The sizes a rendering takes from the browser laid `width` x `height` twips: the page's
+// viewport (the editor's size) and the cut-out (browser size less the frame's 30 twips).
+struct CutSizes {
+    int viewW, viewH, w, h;
+};
+CutSizes Cut_Sizes(float width, float height) {
+    return {Px(width - BrowserMargin), Px(height - BrowserMargin), Px(width - CutOffset),
+            Px(height - CutOffset)};
+}
+
+// The page rendered into the cut-out of the browser (the page's top-left), saved as temp.bmp.
+// A failed rendering leaves a white cut-out.
 void Render_Cut_Out(Form1& f) {
     platform::WebBrowser& web = f.WebBrowser1;
-    const float w = web.Width(), h = web.Height();
-    const int cutW = Px(w - CutOffset), cutH = Px(h - CutOffset);
+    const CutSizes c = Cut_Sizes(web.Width(), web.Height());
     const std::string url = "file://" + AppPath("temp.htm");
     PageRenderer& render = Renderer();
-    auto cut = render ? render(url, Px(w - BrowserMargin), Px(h - BrowserMargin), cutW, cutH)
-                      : Browser_Render(url, Px(w - BrowserMargin), Px(h - BrowserMargin), cutW, cutH);
-    if (!cut) cut = platform::Picture::Filled(cutW, cutH, 0xFFFFFF);
+    auto cut = render ? render(url, c.viewW, c.viewH, c.w, c.h)
+                      : Take_Prepared_Face(Text_Box_Page(S().CurrentTextHtml), c.viewW, c.viewH, c.w, c.h);
+    if (!cut && !render) cut = Browser_Render(url, c.viewW, c.viewH, c.w, c.h);
+    if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
     f.PictureTemp.setPicture(*cut);
     platform::SavePicture(*cut, AppPath("temp.bmp"));
 }
@@ -226,18 +262,47 @@ std::string Text_Box_Page(const std::string& fragment) {
     return page.bytes();
 }
 
+namespace {
+
+// The fragment of a text element's editor; empty when the converter fails (never another's).
+std::string Text_Fragment(const RichTextBox* box) {
+    if (!box) return {};
+    try {
+        return content::RTF_To_HTML(box->TextRTF(), content::kTextElementOptions);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
 void Write_Current_Text_As_Temp_HTM() {
     State& s = S();
-    std::string html;
-    if (const RichTextBox* box = Forms().Form1().RTBReal.at(s.CurrentTextIndex)) {
-        try {
-            html = content::RTF_To_HTML(box->TextRTF(), content::kTextElementOptions);
-        } catch (...) {
-            html.clear();  // this element's fragment stays empty, never another's
-        }
+    s.CurrentTextHtml = Text_Fragment(Forms().Form1().RTBReal.at(s.CurrentTextIndex));
+    WriteWholeFile(AppPath("temp.htm"), PrintLine(s.CurrentTextHtml));
+}
+
+void Prepare_Text_Faces(const std::vector<int>& indices) {
+    std::deque<PreparedFace>& faces = PreparedFaces();
+    faces.clear();
+    if (Renderer()) return;
+    Form1& f = Forms().Form1();
+    std::vector<platform::PageShot> shots;
+    std::vector<std::string> files;
+    for (int n : indices) {
+        const RichTextBox* box = f.RTBReal.at(n);
+        if (!box) continue;
+        const CutSizes c = Cut_Sizes(box->Width() + BrowserMargin, box->Height() + BrowserMargin);
+        faces.push_back({Text_Box_Page(Text_Fragment(box)), c.viewW, c.viewH, c.w, c.h, {}});
+        // Beside temp.htm, which each commit draws, so that the page's own addresses lead to
+        // the same files.
+        files.push_back(AppPath("temp_face_" + std::to_string(files.size() + 1) + ".htm"));
+        WriteWholeFile(files.back(), faces.back().page);
+        shots.push_back({"file://" + files.back(), c.viewW, c.viewH, c.w, c.h});
     }
-    s.CurrentTextHtml = html;
-    WriteWholeFile(AppPath("temp.htm"), PrintLine(html));
+    const std::vector<platform::Picture> pictures = platform::RenderPages(shots);
+    for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
+    for (const std::string& file : files) KillFile(file);
 }
 
 void Commit(int Index) {

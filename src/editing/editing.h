@@ -44,6 +44,19 @@ void Write_Current_Text_As_Temp_HTM();
 // .bmp, rtb_options.txt, the menus and the snapshots are left alone.
 void Render_Text_Box_Image();
 
+// Starts the browser engine and reads and shows the tint picture, so that the first commit of a
+// session is as quick as the later ones. Takes the better part of a second: for the program to
+// call once its window is up, off the path to it.
+void Prepare_Rendering();
+
+// Draws the faces of text elements `indices` in one go, each as its commit would draw it now,
+// and keeps them for those commits: a commit that comes next in this order, with the same page
+// and size, takes its face from here instead of drawing it; the first commit that does not match
+// drops what is left. For a caller that commits many texts in a row (a page load): drawing N
+// faces together costs little more than drawing one. Nothing is kept while a stand-in renderer
+// is set (Renderer()).
+void Prepare_Text_Faces(const std::vector<int>& indices);
+
 // The page the rendering shows and RTFs/<n>.htm keeps: seven head lines, the fragment's lines,
 // "</BODY>", "</HTML>", each ended by CR LF.
 std::string Text_Box_Page(const std::string& fragment);

@@ -10,6 +10,7 @@
 #include "editing/editing.h"
 #include "forms/forms.h"
 #include "platform/picture.h"
+#include "platform/webbrowser.h"
 #include "shared/app_path.h"
 
 namespace kelvo::editing {
@@ -97,7 +98,18 @@ const Tint* Tint_Picture() {
     return tint ? &*tint : nullptr;
 }
 
+// The tint fills a canvas-sized box: set once, it stays as it is.
+void Show_Tint(Form1& f, const Tint* green) {
+    if (green && &f.MergePicture2.picture().image() != &green->picture.image())
+        f.MergePicture2.setPicture(green->picture);
+}
+
 }  // namespace
+
+void Prepare_Rendering() {
+    platform::StartBrowserEngine();
+    Show_Tint(Forms().Form1(), Tint_Picture());
+}
 
 bool Make_Greyscale_Tint() {
     Form1& f = Forms().Form1();
@@ -105,7 +117,7 @@ bool Make_Greyscale_Tint() {
     if (!rendering) return false;
     f.MergePicture1.setPicture(*rendering);
     const Tint* green = Tint_Picture();
-    if (green) f.MergePicture2.setPicture(green->picture);
+    Show_Tint(f, green);
 
     PixelBuffer a = ToPixels(*rendering);
     const PixelBuffer mask = Make_Greyscale_Mask(a);

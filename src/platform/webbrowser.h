@@ -1,13 +1,22 @@
 #pragma once
 // The browser control: a web engine view placed like any control (twips on its container).
 // Navigate starts loading; WaitUntilLoaded dispatches events until the page has loaded and a
-// frame of it has been drawn, with a bound. Render draws the loaded page into an image of a given
-// size, independent of whether the window is on screen (works with the offscreen platform).
+// frame of it has been drawn, with a bound. A shown page runs its scripts as a browser does,
+// but its script dialogs are answered at once (alert dismissed, confirm and prompt cancelled),
+// so no page can block the program, and its scripts cannot read local files.
 //
-// Headless use needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
+// Pages are also drawn into pictures off screen (Render, RenderPage, RenderPages), for the
+// faces of text elements: there scripts do not run and nothing outside the page's own folder
+// is loaded. Faces are drawn in the families the system's browser uses for names it does not
+// have (the engine's own defaults would be the desktop's).
+//
+// The engine is a module loaded on first use (or by StartBrowserEngine); when it cannot be
+// loaded, nothing loads and every picture is empty.
+// Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/control.h"
 #include "platform/picture.h"
@@ -28,7 +37,7 @@ public:
     // Dispatches events until the last Navigate has loaded and drawn its page; false when that
     // took longer than timeoutMs or the load failed.
     bool WaitUntilLoaded(int timeoutMs = 10000);
-    // The address of the page shown ("" before the first Navigate).
+    // The address of the page shown ("" before the first Navigate or RenderPage).
     std::string LocationURL() const;
 
     // The page's visible text and its HTML (Windows-1252; "" when nothing is loaded). They wait
@@ -36,16 +45,38 @@ public:
     std::string DocumentText();
     std::string DocumentHtml();
 
-    // The page of the last Navigate laid out in a viewport of viewWidthPx x viewHeightPx pixels
-    // and drawn into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx); what
-    // lies outside the viewport is white. The page is loaded again, from the file as it is now,
-    // in a view of its own off screen, and the image is a frame drawn after its content (bounded
-    // waits). An empty picture when the page cannot be loaded or drawn.
+    // The page at the control's address (a local file), as it is now, drawn as RenderPages
+    // draws it, into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx).
     Picture Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx);
+    // Makes fileAddress the control's address and returns the page drawn as RenderPages draws
+    // it. The control does not load the page itself: it shows an empty white area until the next
+    // Navigate.
+    Picture RenderPage(const std::string& fileAddress, int viewWidthPx, int viewHeightPx, int widthPx,
+                       int heightPx);
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// A local page (an address or path as Navigate takes them) laid out in a viewport of
+// viewWidthPx x viewHeightPx and drawn into an image of widthPx x heightPx from its top-left
+// corner; what lies outside the viewport is white.
+struct PageShot {
+    std::string file;
+    int viewWidthPx = 0, viewHeightPx = 0, widthPx = 0, heightPx = 0;
+};
+
+// Draws the pages, as their files are now, off screen with scripts off and nothing loaded from
+// outside each page's folder; each picture is a frame the engine drew after the page had loaded
+// with its pictures. Many pages are drawn in one go for little more than one (their loads
+// overlap and share the frames): a caller with many pages passes them together. An empty
+// picture for a page that is not a local file or could not be drawn (bounded waits).
+std::vector<Picture> RenderPages(const std::vector<PageShot>& shots);
+
+// Loads and starts the engine and readies the drawing of pages, so that the first page drawn
+// or shown does not wait for it. Takes the better part of a second the first time: call it
+// off the path to the first window (platform/first_paint.h).
+void StartBrowserEngine();
 
 }  // namespace kelvo::platform

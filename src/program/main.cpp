@@ -6,6 +6,8 @@
 #include "load_png.h"
 #include "platform/events.h"
 #include "platform/interaction.h"
+#include "editing/editing.h"
+#include "platform/first_paint.h"
 
 int main(int argc, char** argv) {
     kelvo::platform::InitApplication(argc, argv);
@@ -14,6 +16,8 @@ int main(int argc, char** argv) {
     kelvo::codecs::PngLoader().SetMessageBox(
         [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
     kelvo::program::InstallHandlers();
+    // The browser engine starts once the window is up, before the first text needs it.
+    kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();

@@ -2,6 +2,7 @@
 // save tray's defaults taken from the loaded file.
 
 #include "chooser/chooser.h"
+#include "editing/editing.h"
 #include "forms/forms.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
@@ -92,6 +93,7 @@ void Rebuild_Texts_From_List() {
     const auto lines = ListLines("display_text_list.txt");
     if (lines.empty()) return;
     Form1& f = Forms().Form1();
+    std::vector<int> texts;
     std::size_t i = 0;
     while (i + 5 <= lines.size() && s.CurrentTextIndex < 9999) {
         const Geometry g = GeometryAt(lines, i + 1);
@@ -112,8 +114,11 @@ void Rebuild_Texts_From_List() {
         WriteWholeFile(AppPath("temp.rtf"), rtf);
         if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
-        f.RTBReal_DblClick(n);
+        texts.push_back(n);
     }
+    // Every face drawn in one go, then the commits in order.
+    editing::Prepare_Text_Faces(texts);
+    for (int n : texts) f.RTBReal_DblClick(n);
     s.TextCount = s.CurrentTextIndex;
 }
 

@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <png.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -17,11 +13,15 @@
 #include "shared/vbstring.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
+#include "support/chromium.h"
 
 namespace kelvo::output::testing {
 namespace {
 
-constexpr const char* Chromium = "/usr/bin/chromium";
+using test::ChromiumScreenshots;
+using test::HaveChromium;
+using test::RunChromium;
+using test::Shot;
 
 // A 24-bit BMP of one colour (0xRRGGBB; green unless told).
 std::string Bmp(int w, int h, unsigned rgb = 0x00C000) {
@@ -58,45 +58,10 @@ std::string Gif(unsigned rgb) {
     return g;
 }
 
-std::string RunChromium(const fs::path& profile, const std::string& args) {
-    const std::string cmd =
-        std::string(Chromium) +
-        " --headless --no-sandbox --disable-gpu --disable-background-networking"
-        " --disable-component-update --disable-sync --no-first-run --hide-scrollbars --user-data-dir='" +
-        profile.string() + "' --virtual-time-budget=10000 " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-// What a browser window of 400 by 300 pixels shows of a file, as 0xRRGGBB pixels.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<unsigned> pixels;
-    unsigned At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
+// What a browser window of 400 by 300 pixels shows of a file.
 Shot Screenshot(const fs::path& profile, const fs::path& file) {
-    const fs::path png = profile.parent_path() / "shot.png";
-    fs::remove(png);
-    RunChromium(profile, "--window-size=400,300 --screenshot='" + png.string() + "' '" +
-                             PathToFileUrl(file.string()) + "'");
-    Shot shot;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png.c_str())) return shot;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return shot;
-    shot.width = static_cast<int>(image.width);
-    shot.height = static_cast<int>(image.height);
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        shot.pixels.push_back((rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2]);
-    return shot;
+    const std::vector<Shot> shots = ChromiumScreenshots(profile.parent_path() / "shots", {file}, 400, 300);
+    return shots.empty() ? Shot{} : shots.front();
 }
 
 bool Near(unsigned a, unsigned b) {
@@ -148,7 +113,7 @@ window.addEventListener('load', async () => {
 class BrowserRender : public WorkingArea {};
 
 TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
-    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
 
     S().UndoIndex = 1;
     Put("transparent.gif", TransparentGif);
@@ -181,18 +146,8 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     page.insert(end, Probe);
     WriteBytes(site / "probe.htm", page);
 
-    const std::string cmd = std::string(Chromium) +
-                            " --headless --no-sandbox --disable-gpu --disable-background-networking"
-                            " --disable-component-update --disable-sync --no-first-run --user-data-dir='" +
-                            (Root() / "profile").string() +
-                            "' --virtual-time-budget=10000 --dump-dom 'file://" +
-                            (site / "probe.htm").string() + "' 2>/dev/null";
-    std::string dom;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
-        pclose(p);
-    }
+    const std::string dom =
+        RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((site / "probe.htm").string()) + "'");
     const auto from = dom.find("<pre id=\"probe\">");
     ASSERT_NE(from, std::string::npos) << dom;
     const auto to = dom.find("</pre>", from);
@@ -264,7 +219,7 @@ protected:
 };
 
 TEST_F(EveryView, WorkingPageSavedPagesAndArchiveShowEveryPicture) {
-    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
 
     ASSERT_TRUE(Write_Output_Page());
     ExpectEveryPicture(App("_output.htm"));
@@ -310,7 +265,7 @@ window.addEventListener('load', () => {
 )JS";
 
 TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
-    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
     const std::string payload = "document.documentElement.dataset.x='ran'";
     S().UndoIndex = 1;
     Put("transparent.gif", Gif(0x000000));
@@ -360,7 +315,7 @@ TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
 // Header texts with characters of Windows-1252 and beyond it, as the browser reads them from
 // the page and from the archive.
 TEST_F(WorkingArea, HeaderTextsShowAsTypedInThePageAndTheArchive) {
-    if (access(Chromium, X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
     const std::string title = "Caf\xc3\xa9 M\xc3\xbcller \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x8e\x89";
     Put("header/title.txt", title + "\r\n");
     Put("header/description.txt", "\xe2\x82\xac 5 & more\r\n\xf0\x9f\x8e\x89\r\n");

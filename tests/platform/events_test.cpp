@@ -22,6 +22,7 @@
 #include "platform/control_array.h"
 #include "platform/controls.h"
 #include "platform/events.h"
+#include "platform/first_paint.h"
 #include "platform/form.h"
 #include "platform/picturebox.h"
 
@@ -432,4 +433,24 @@ TEST(PlatformOptionButtons, ValueTrueClearsTheOthersAndClicksOnce) {
     EXPECT_TRUE(b.Value());
     EXPECT_TRUE(elsewhere.Value());
     EXPECT_EQ(clicksB, 1);
+}
+
+// Start-up work queued behind the first window waits for its first paint, runs once each in
+// the order queued, and a job queued later still runs.
+TEST(PlatformFirstPaint, JobsWaitForTheFirstPaintThenRunOnceInOrder) {
+    std::vector<int> ran;
+    AfterFirstPaint([&ran] { ran.push_back(1); });
+    AfterFirstPaint([&ran] { ran.push_back(2); });
+    for (int i = 0; i < 5; ++i) DoEventsNoWait();
+    EXPECT_TRUE(ran.empty());
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    for (int i = 0; i < 50 && ran.size() < 2; ++i) DoEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    AfterFirstPaint([&ran] { ran.push_back(3); });
+    EXPECT_EQ(ran.size(), 2u);  // queued, not run inside the call
+    window.update();
+    for (int i = 0; i < 50 && ran.size() < 3; ++i) DoEvents();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }

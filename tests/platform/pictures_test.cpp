@@ -290,6 +290,48 @@ TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
     EXPECT_EQ(box.Point(75, 0), RGB(9, 9, 9));
 }
 
+// A box's image is made only when first used; until then resizes, Cls and picture changes
+// must leave what a box made at once would hold.
+TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
+    using Step = std::function<void(PictureBox&)>;
+    const Step picture = [](PictureBox& b) { b.setPicture(Sample()); };
+    const Step cls = [](PictureBox& b) { b.Cls(); };
+    auto size = [](int w, int h) {
+        return Step([w, h](PictureBox& b) { b.Move(0, 0, w * 15.f, h * 15.f); });
+    };
+    const Step grey = [](PictureBox& b) { b.setBackColor(RGB(90, 90, 90)); };
+    const Step border = [](PictureBox& b) { b.setBorderStyle(0); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"picture, then shrunk and grown", {picture, size(2, 2), size(7, 6)}},
+        {"grown from nothing, then the picture", {size(0, 0), size(6, 5), picture}},
+        {"shrunk, cleared, grown", {picture, size(3, 1), cls, size(6, 6)}},
+        {"shrunk to nothing and grown", {picture, size(0, 0), size(6, 6)}},
+        {"colour, then border off", {picture, grey, size(5, 5), border, size(8, 4)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        PictureBox late(&f), early(&f);
+        for (PictureBox* b : {&late, &early}) {
+            b->setBorderStyle(1);
+            b->setBackColor(vbWhite);
+            b->Move(0, 0, 9 * 15, 8 * 15);
+        }
+        early.Point(0, 0);  // made now
+        for (const Step& step : c.steps) {
+            step(late);
+            step(early);
+            early.Point(0, 0);
+        }
+        const QImage a = late.Image().image(), b = early.Image().image();
+        EXPECT_EQ(a, b);
+        EXPECT_FALSE(a.isNull() && !b.isNull());
+    }
+}
+
 TEST(PlatformWindowCapture, OuterSizeWithTheClientBelowTheChrome) {
     Form f;
     Menu File(&f, "&File");

@@ -1,0 +1,387 @@
+// The browser engine module: page views for the browser control, and the off-screen drawing of
+// local pages into images (the text faces).
+
+#include "platform/web_engine.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QColor>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <QWidget>
+
+namespace kelvo::platform::web {
+
+namespace {
+
+// Dispatches events, sleeping until the next one comes or stepMs have passed; then asks again.
+template <class Done>
+bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        wake.start(stepMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The families Chromium uses on Linux for a page that names no face, a generic family, or a
+// face it cannot find; the engine's own defaults are the desktop's, so without these a page
+// would be drawn in other faces than the system's browser draws it.
+void UseTheSystemBrowsersFonts(QWebEngineSettings* s) {
+    s->setFontFamily(QWebEngineSettings::StandardFont, QStringLiteral("Times New Roman"));
+    s->setFontFamily(QWebEngineSettings::SerifFont, QStringLiteral("Times New Roman"));
+    s->setFontFamily(QWebEngineSettings::SansSerifFont, QStringLiteral("Arial"));
+    s->setFontFamily(QWebEngineSettings::FixedFont, QStringLiteral("Monospace"));
+    s->setFontFamily(QWebEngineSettings::CursiveFont, QStringLiteral("Comic Sans MS"));
+    s->setFontFamily(QWebEngineSettings::FantasyFont, QStringLiteral("Impact"));
+    s->setFontSize(QWebEngineSettings::DefaultFontSize, 16);
+    s->setFontSize(QWebEngineSettings::DefaultFixedFontSize, 13);
+    s->setFontSize(QWebEngineSettings::MinimumFontSize, 0);
+}
+
+// Script dialogs are answered at once, as if dismissed: a modal box of the page would stop the
+// program's own loop, and with no one to answer it (a script looping on alert) for good.
+class QuietPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+};
+
+// A shown page's scripts may not read local files, as in the system's browser; the page's own
+// pictures, styles and frames still load.
+class NoFileReads : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr &&
+            info.requestUrl().isLocalFile())
+            info.block(true);
+    }
+};
+
+// The page has drawn a frame once two animation frames have passed after the load.
+const char* PaintedScript =
+    "requestAnimationFrame(() => requestAnimationFrame(() => { document.title = 'kelvo-painted-%1'; }));";
+
+class PageView : public View {
+public:
+    explicit PageView(QWidget* parent) : view_(new QWebEngineView(parent)) {
+        auto* page = new QuietPage(QWebEngineProfile::defaultProfile(), view_);
+        page->setUrlRequestInterceptor(new NoFileReads(page));
+        view_->setPage(page);
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
+            if (!loading_) return;
+            loadOk_ = ok;
+            loading_ = false;
+            // A view that is not on a shown window draws nothing: loaded is all there is.
+            if (!ok || !view_->isVisible()) {
+                painted_ = true;
+                return;
+            }
+            view_->page()->runJavaScript(QString::fromLatin1(PaintedScript).arg(serial_),
+                                         QWebEngineScript::ApplicationWorld);
+        });
+        QObject::connect(view_, &QWebEngineView::titleChanged, view_, [this](const QString& t) {
+            if (t == QStringLiteral("kelvo-painted-%1").arg(serial_)) painted_ = true;
+        });
+    }
+
+    QWidget* widget() override { return view_; }
+
+    void load(const QUrl& url) override {
+        ++serial_;
+        url_ = url;
+        loading_ = true;
+        painted_ = false;
+        loadOk_ = false;
+        view_->load(url);
+    }
+
+    bool busy() const override { return loading_ || !painted_; }
+    QUrl url() const override { return url_; }
+
+    bool wait(int timeoutMs) override {
+        if (serial_ == 0) return false;
+        return DispatchUntil([this] { return !busy(); }, QDeadlineTimer(timeoutMs)) && loadOk_;
+    }
+
+    QString evaluate(const QString& script, int timeoutMs) override {
+        bool done = false;
+        QString result;
+        view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+            result = v.toString();
+            done = true;
+        });
+        DispatchUntil([&] { return done; }, QDeadlineTimer(timeoutMs));
+        return result;
+    }
+
+private:
+    QWebEngineView* view_;
+    QUrl url_;
+    int serial_ = 0;
+    bool loading_ = false, painted_ = false, loadOk_ = false;
+};
+
+// Lets a drawn page load files of its own folder (and below) and inline data, nothing else.
+class OwnFolderOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    void allow(const QStringList& folders) { folders_ = folders; }
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("data")) return;
+        if (url.isLocalFile()) {
+            // Links are followed: a link in the folder may not lead out of it.
+            const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+            for (const QString& folder : folders_)
+                if (!path.isEmpty() && path.startsWith(folder)) return;
+        }
+        info.block(true);
+    }
+
+private:
+    QStringList folders_;
+};
+
+// The folder of a file, as a canonical path ending in "/"; "" when it does not exist.
+QString FolderOf(const QString& file) {
+    const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
+    if (folder.isEmpty()) return {};
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Where each page is drawn in the host page: in rows, left to right.
+struct Cell {
+    int x, y;
+    QSize size;
+};
+
+// A pass draws the pages it holds in one frame; pages that would make the frame larger than
+// this, or the pass longer, go to the next pass: many loads in one page slow each other down
+// (80 pages load in about half the time as eight passes of ten than as one pass).
+constexpr int PassWidth = 2048, PassHeight = 4096;
+constexpr std::size_t PassPages = 10;
+
+struct Pass {
+    std::vector<std::size_t> shots;
+    std::vector<Cell> cells;
+    QSize size;  // of the pages' area; the marker column lies to its right
+};
+
+std::vector<Pass> Layout(const std::vector<Shot>& shots) {
+    std::vector<Pass> passes(1);
+    int x = 0, y = 0, rowHeight = 0;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const QSize s = shots[i].viewport;
+        if (x > 0 && x + s.width() > PassWidth) {
+            x = 0;
+            y += rowHeight;
+            rowHeight = 0;
+        }
+        if ((y > 0 && y + s.height() > PassHeight) || passes.back().shots.size() == PassPages) {
+            passes.emplace_back();
+            x = y = rowHeight = 0;
+        }
+        Pass& p = passes.back();
+        p.shots.push_back(i);
+        p.cells.push_back({x, y, s});
+        x += s.width();
+        rowHeight = std::max(rowHeight, s.height());
+        p.size = p.size.expandedTo(QSize(x, y + rowHeight));
+    }
+    return passes;
+}
+
+// Sets the host page's frames to the pass's pages; once all have loaded with their pictures
+// and fonts, paints the marker pixel in the given colour and sets the title to the serial.
+const char* DrawScript = R"JS(
+(function (serial, colour, markerLeft, cells) {
+  var doc = document, body = doc.body, marker = doc.getElementById('kelvo-marker');
+  var frames = Array.prototype.slice.call(doc.getElementsByTagName('iframe'));
+  while (frames.length > cells.length) body.removeChild(frames.pop());
+  while (frames.length < cells.length) { var n = doc.createElement('iframe'); body.appendChild(n); frames.push(n); }
+  var pending = cells.length;
+  function finish() {
+    marker.style.left = markerLeft + 'px';
+    marker.style.background = colour;
+    doc.title = 'kelvo-ready-' + serial;
+  }
+  function ready() {
+    var waits = [];
+    frames.forEach(function (f) {
+      var d = null;
+      try { d = f.contentDocument; } catch (e) {}
+      if (!d) return;
+      Array.prototype.forEach.call(d.images, function (i) { waits.push(i.decode().catch(function () {})); });
+      if (d.fonts && d.fonts.status !== 'loaded') waits.push(d.fonts.ready);
+    });
+    if (waits.length) Promise.all(waits).then(finish); else finish();
+  }
+  cells.forEach(function (c, i) {
+    var f = frames[i];
+    f.style.cssText = 'position:absolute;border:0;margin:0;padding:0;left:' + c[0] + 'px;top:' + c[1] +
+                      'px;width:' + c[2] + 'px;height:' + c[3] + 'px';
+    f.addEventListener('load', function () { if (--pending === 0) ready(); }, {once: true});
+    f.src = c[4];
+  });
+  return 1;
+})(%1, '%2', %3, %4)
+)JS";
+
+const char* HostPage =
+    "<html><body style='margin:0;overflow:hidden;background:#ffffff'>"
+    "<div id='kelvo-marker' style='position:absolute;top:0;width:1px;height:1px'></div></body></html>";
+
+// Draws pages into images: one host page, kept loaded in a window of its own off screen, holds
+// a frame per page, each the size of the page's viewport, so that a page costs its own load and
+// no more; and a page is drawn as it would be on its own, in a viewport of that size. A marker
+// pixel beside the frames, painted once every page has loaded, tells the first frame the engine
+// drew with all of them.
+class FaceRenderer {
+public:
+    FaceRenderer() {
+        // Kept far off the screen and out of the window manager's hands: the engine draws only
+        // into a shown window, and on some displays the flag alone still maps it.
+        window_.reset(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                               Qt::X11BypassWindowManagerHint |
+                                               Qt::WindowDoesNotAcceptFocus));
+        window_->setAttribute(Qt::WA_DontShowOnScreen);
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
+        window_->move(-32000, -32000);
+        auto* layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new QWebEngineView(window_.get());
+        auto* page = new QuietPage(QWebEngineProfile::defaultProfile(), view_);
+        view_->setPage(page);
+        page->setUrlRequestInterceptor(&requests_);
+        QWebEngineSettings* s = page->settings();
+        s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+        layout->addWidget(view_);
+        QObject::connect(view_, &QWebEngineView::titleChanged, view_,
+                         [this](const QString& t) { title_ = t; });
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) { hostLoaded_ = ok; });
+        window_->resize(1, 1);
+        window_->show();
+        page->setHtml(QString::fromLatin1(HostPage), QUrl(QStringLiteral("file:///")));
+    }
+
+    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) {
+        std::vector<QImage> images(shots.size());
+        const QDeadlineTimer deadline(timeoutMs);
+        if (!DispatchUntil([this] { return hostLoaded_; }, deadline)) return images;
+        for (const Pass& pass : Layout(shots)) {
+            const QImage frame = draw(shots, pass, deadline);
+            if (frame.isNull()) continue;
+            for (std::size_t k = 0; k < pass.shots.size(); ++k) {
+                const Cell& c = pass.cells[k];
+                images[pass.shots[k]] =
+                    frame.copy(QRect(QPoint(c.x, c.y), c.size)).convertToFormat(QImage::Format_RGB32);
+            }
+        }
+        return images;
+    }
+
+private:
+    // The first frame of the host page holding the pass's pages; null when it did not come.
+    QImage draw(const std::vector<Shot>& shots, const Pass& pass, const QDeadlineTimer& deadline) {
+        QStringList folders;
+        QJsonArray cells;
+        for (std::size_t k = 0; k < pass.shots.size(); ++k) {
+            const Shot& shot = shots[pass.shots[k]];
+            const Cell& c = pass.cells[k];
+            folders << FolderOf(shot.file);
+            cells.append(QJsonArray{c.x, c.y, c.size.width(), c.size.height(),
+                                    QUrl::fromLocalFile(shot.file).toString(QUrl::FullyEncoded)});
+        }
+        folders.removeAll(QString());
+        requests_.allow(folders);
+
+        const QSize windowSize(pass.size.width() + 1, pass.size.height());
+        if (window_->size() != windowSize) window_->resize(windowSize);
+        const int serial = ++serial_;
+        // A colour of its own for every pass, never the host's white.
+        const QRgb marker = qRgb(serial % 199, 23 + serial % 211, 61);
+        const QString script =
+            QString::fromLatin1(DrawScript)
+                .arg(serial)
+                .arg(QColor(marker).name())
+                .arg(pass.size.width())
+                .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)));
+        view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        const QString ready = QStringLiteral("kelvo-ready-%1").arg(serial);
+        if (!DispatchUntil([&] { return title_ == ready; }, deadline)) return {};
+
+        const QPoint markerAt(pass.size.width(), 0);
+        QImage frame;
+        const bool seen = DispatchUntil(
+            [&] {
+                frame = view_->grab().toImage();
+                return frame.width() > markerAt.x() && frame.pixel(markerAt) == marker;
+            },
+            deadline, 2);
+        return seen ? frame : QImage();
+    }
+
+    std::unique_ptr<QWidget> window_;
+    QWebEngineView* view_ = nullptr;
+    OwnFolderOnly requests_;
+    QString title_;
+    bool hostLoaded_ = false;
+    int serial_ = 0;
+};
+
+class EngineImpl : public Engine {
+public:
+    EngineImpl() { UseTheSystemBrowsersFonts(QWebEngineProfile::defaultProfile()->settings()); }
+
+    std::unique_ptr<View> makeView(QWidget* parent) override { return std::make_unique<PageView>(parent); }
+
+    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) override {
+        if (shots.empty()) return {};
+        return faces().render(shots, timeoutMs);
+    }
+
+    void warmUp() override { faces(); }
+
+private:
+    FaceRenderer& faces() {
+        if (!faces_) faces_ = std::make_unique<FaceRenderer>();
+        return *faces_;
+    }
+
+    std::unique_ptr<FaceRenderer> faces_;
+};
+
+}  // namespace
+
+}  // namespace kelvo::platform::web
+
+extern "C" __attribute__((visibility("default"))) kelvo::platform::web::Engine* KelvoWebEngine() {
+    // Kept for the whole process: the engine cannot be started twice.
+    static auto* engine = new kelvo::platform::web::EngineImpl;
+    return engine;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The browser engine behind the browser control. It is a module of its own (kelvo_web_engine),
+// loaded on first use: the engine's libraries are large, and a program that links them pays
+// for loading them at every start, before its first window. Only Qt types cross this line.
+//
+// Everything here runs on the thread of the application object; waits dispatch events.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace kelvo::platform::web {
+
+// A page view shown in a widget, as a browser shows a page: scripts run; script dialogs
+// (alert, confirm, prompt) are answered at once as if dismissed, so a page never blocks the
+// program; scripts cannot read local files.
+class View {
+public:
+    virtual ~View() = default;
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    // True from load until the page has loaded and, when shown, drawn a frame.
+    virtual bool busy() const = 0;
+    // Dispatches events until not busy; false on timeout or when the load failed.
+    virtual bool wait(int timeoutMs) = 0;
+    virtual QUrl url() const = 0;
+    // The result of a script, as text ("" when it fails or times out).
+    virtual QString evaluate(const QString& script, int timeoutMs) = 0;
+};
+
+// One page to draw: a local file laid out in a viewport of the given size.
+struct Shot {
+    QString file;
+    QSize viewport;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual std::unique_ptr<View> makeView(QWidget* parent) = 0;
+    // Draws the pages off screen, one image of its viewport's size each (null for a page that
+    // could not be drawn within timeoutMs). Scripts do not run and nothing is loaded from
+    // outside the folder of the page's file (data: addresses aside); every image is a frame
+    // the engine drew after the page had loaded with its pictures.
+    virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) = 0;
+    // Starts the engine and readies the drawing of pages, so that the first render is quick.
+    virtual void warmUp() = 0;
+};
+
+}  // namespace kelvo::platform::web
+
+// The module's one entry point: the engine, made on the first call and kept for the process.
+extern "C" kelvo::platform::web::Engine* KelvoWebEngine();

@@ -1,0 +1,116 @@
+// The browser control's pages as a browser shows them, without ever blocking the program, and
+// pages drawn off screen in one go exactly as one by one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/form.h"
+#include "platform/picturebox.h"
+#include "platform/webbrowser.h"
+#include "support/temp_dir.h"
+
+using namespace kelvo::platform;
+
+namespace {
+
+struct TestForm : Form {
+    PictureBox PictureGrid{this};
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Closes every modal window that opens while it lives, and counts them.
+class ModalWatch {
+public:
+    ModalWatch() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++opened;
+                modal->close();
+            }
+        });
+        timer_.start(20);
+    }
+    int opened = 0;
+
+private:
+    QTimer timer_;
+};
+
+TEST(WebBrowser, AShownPagesDialogsAreAnsweredAtOnceAndItsScriptsReadNoLocalFile) {
+    kelvo::test::TempDir dir;
+    Write(dir / "secret.txt", "secret");
+    Write(dir / "page.htm",
+          "<html><body><script>"
+          "alert('a');"
+          "var r = ['confirm', confirm('c'), 'prompt', prompt('p', 'x')];"
+          "try { var x = new XMLHttpRequest(); x.open('GET', 'secret.txt', false); x.send(); "
+          "r.push(x.responseText); }"
+          "catch (e) { r.push('no file'); }"
+          "document.documentElement.setAttribute('data-result', r.join(' '));"
+          "</script></body></html>");
+    TestForm f;
+    WebBrowser browser(&f.PictureGrid);
+    browser.Move(0, 0, 200 * 15, 100 * 15);
+    ModalWatch watch;
+    browser.Navigate(dir / "page.htm");
+    ASSERT_TRUE(browser.WaitUntilLoaded());
+    EXPECT_NE(browser.DocumentHtml().find("data-result=\"confirm false prompt  no file\""), std::string::npos)
+        << browser.DocumentHtml();
+    EXPECT_EQ(watch.opened, 0);
+}
+
+std::vector<QImage> Images(const std::vector<Picture>& pictures) {
+    std::vector<QImage> images;
+    for (const Picture& p : pictures) images.push_back(p.image().convertToFormat(QImage::Format_RGB32));
+    return images;
+}
+
+bool White(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) return false;
+    return true;
+}
+
+TEST(WebBrowser, PagesDrawnTogetherComeOutAsDrawnOneByOne) {
+    kelvo::test::TempDir dir;
+    const std::string pages[] = {
+        "<html><body style='margin:0'><p style='font:20px serif'>First page, <b>bold</b></p></body></html>",
+        "<html><body style='background:#c0e0ff'><table "
+        "border=1><tr><td>a</td><td>b</td></tr></table></body></html>",
+        "<html><body><p>" + std::string(60, 'w') + " wraps and overflows its small viewport " +
+            std::string(200, 'x') + "</p></body></html>",
+    };
+    std::vector<PageShot> shots;
+    for (std::size_t i = 0; i < std::size(pages); ++i) {
+        const std::string file = dir / ("p" + std::to_string(i) + ".htm");
+        Write(file, pages[i]);
+        shots.push_back(
+            {"file://" + file, 150 + 40 * int(i), 60 + 30 * int(i), 160 + 40 * int(i), 70 + 30 * int(i)});
+    }
+
+    const std::vector<QImage> together = Images(RenderPages(shots));
+    ASSERT_EQ(together.size(), shots.size());
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<QImage> alone = Images(RenderPages({shots[i]}));
+        ASSERT_EQ(together[i].size(), QSize(shots[i].widthPx, shots[i].heightPx));
+        EXPECT_EQ(together[i], alone.front());
+        // Beyond the viewport the picture is white; within it the page is drawn.
+        EXPECT_EQ(together[i].pixel(shots[i].widthPx - 1, shots[i].heightPx - 1), qRgb(255, 255, 255));
+        EXPECT_FALSE(White(together[i].copy(0, 0, shots[i].viewWidthPx, shots[i].viewHeightPx)));
+    }
+    EXPECT_TRUE(RenderPages({{"http://www.example.com/", 100, 100, 100, 100}}).front().empty());
+}
+
+}  // namespace
