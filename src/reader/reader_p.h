@@ -35,7 +35,13 @@ public:
     void Seek(long long offset);
 
 private:
+    // The next block of the file into the buffer; false at the end.
+    bool Fill();
     std::FILE* file_ = nullptr;
+    // Read ahead in blocks: a line is found with one scan, not a call per character.
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    long long bufferStart_ = 0;  // the file offset of buffer_[0]
 };
 
 // The line tests of the check: *begins with* and *contains* compare lower-cased text with a
