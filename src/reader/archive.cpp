@@ -69,8 +69,8 @@ std::string PartText(PageFile& f, long long offset) {
     std::string text, line;
     while (f.Next(line)) {
         if (line.compare(0, Boundary.size(), Boundary) == 0) break;
-        if (Blank(line) || line.find(':') != std::string::npos) continue;
-        text += Trim(line);
+        if (line.find(':') != std::string::npos) continue;
+        text += Trim(line);  // a blank line adds nothing
     }
     return text;
 }
