@@ -17,6 +17,7 @@ function(kelvo_add_test name)
 endfunction()
 
 # kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.
+# Every fuzz target joins the `fuzzers` target (the fuzz build preset builds that one).
 function(kelvo_add_fuzzer name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT KELVO_FUZZ)
@@ -27,6 +28,7 @@ function(kelvo_add_fuzzer name)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KELVO_FUZZERS ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})

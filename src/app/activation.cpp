@@ -184,7 +184,11 @@ void Form1::Form_Activate() {
     // refused or given up brings that page back, and only a page loaded replaces the archive.
     const bool firstActivation = s.StartupDone == 0;
     const bool loaded = FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this);
-    if (firstActivation && !loaded && FileExists(AppPath("_output.mht"))) LoadRecoveryArchive();
+    const bool recovered = firstActivation && !loaded && FileExists(AppPath("_output.mht"));
+    if (recovered) LoadRecoveryArchive();
+    // The window system may have given the window its final size while the open dialog or the
+    // load held the first activation: lay the canvas out again for the size it has now.
+    if (loaded || recovered) canvas::Layout_Scroll_Bars();
 
     s.PageLoadPending = 0;
     s.StartupDone = 1;

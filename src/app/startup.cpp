@@ -91,24 +91,22 @@ void InstallHelpFile() {
     if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
 }
 
-void EmptyFolder(const std::string& folder) {
-    MkDir(folder);
-    Kill(JoinPath(folder, "*.*"));
-}
-
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and
-// the folder itself; a folder that still holds something else stays.
+// the folder itself; a folder that still holds something else stays. Links are never followed:
+// a link in the place of a snapshot folder or of one of its subfolders just goes.
 void ResetSnapshots(Form1& f) {
     const std::string snapshots = AppPath("snapshots");
-    MkDir(snapshots);
+    MakeOwnFolder(snapshots);
     if (!f.Dir1.setPath(snapshots)) return;
     f.Dir1.Refresh();
     std::vector<std::string> folders;
     for (int i = 0; i < f.Dir1.ListCount(); ++i) folders.push_back(f.Dir1.List(i));
     for (const std::string& p : folders) {
-        Kill(JoinPath(p, "*.*"));
-        for (const char* sub : kSnapshotSubfolders) Kill(JoinPath(p, sub, "*.*"));
-        for (const char* sub : kSnapshotSubfolders) RmDir(JoinPath(p, sub));
+        EmptyFolder(p);
+        for (const char* sub : kSnapshotSubfolders) {
+            EmptyFolder(JoinPath(p, sub));
+            RmDir(JoinPath(p, sub));
+        }
         RmDir(p);
     }
 }

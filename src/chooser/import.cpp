@@ -122,7 +122,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     const std::string staged = AppPath("wallpaper_import.tmp");
     s.ChosenFilePath = s.WallpaperFileName;
     const bool copied = FileCopy(s.WallpaperFileName, staged);
-    for (const std::string& old : ListFiles(folder)) KillFile(JoinPath(folder, old));
+    EmptyFolder(folder);
     if (copied) {
         std::error_code ec;
         fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);

@@ -117,8 +117,9 @@ void Form3::Form_KeyDown(int& KeyCode, int& /*Shift*/) {
         CommandSaveWebCancel_Click();
         return;
     }
-    ch::Restore_Chooser_Folder();
-    Hide();
+    // Esc leaves the picture and wallpaper modes as Cancel does: a chooser left by Esc must not
+    // leave File, Preview, Options and the undo menus greyed with no way back but reopening it.
+    Command2_MouseUp(0, 0, 0, 0);
 }
 
 void Form3::Drive1_Change() {

@@ -291,8 +291,7 @@ bool WriteArchive(const std::string& target, const std::string& html, const std:
 
 bool Write_MHT_Archive(const std::string& target) {
     WorkingPage page = Write_Working_Page();
-    const std::string temp = AppPath("temp");
-    for (const auto& name : ListFiles(temp, "*.*")) KillFile(JoinPath(temp, name));
+    EmptyFolder(AppPath("temp"));
 
     ArchiveBuilder builder(std::move(page.lines));
     builder.BuildHtmlPart();

@@ -100,8 +100,7 @@ std::string ScrollText() {
 // of the working wallpaper, "" for none.
 std::string RefreshWallpaper(const std::string& snapshot) {
     const std::string working = AppPath("wallpaper");
-    MkDirAll(working);
-    for (const auto& name : ListFiles(working, "*.*")) KillFile(JoinPath(working, name));
+    EmptyFolder(working);
     const std::string from = JoinPath(snapshot, "wallpaper");
     auto names = ListFiles(from, PicturePattern);
     if (!names.empty()) FileCopy(JoinPath(from, names.front()), JoinPath(working, names.front()));
@@ -344,7 +343,7 @@ WorkingPage Write_Working_Page() {
     page.Line("</html>", LineRole::End);
 
     WorkingPage& result = page.page();
-    result.written = ReplaceFileBeside(AppPath("_output.htm"), result.bytes());
+    result.written = ReplaceFileBeside(AppPath("_output.htm"), result.bytes(), LinkAtTarget::Replace);
     return std::move(result);
 }
 

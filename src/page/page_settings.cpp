@@ -48,7 +48,7 @@ void Form1::Xwallpaper_Click() {
         platform::MsgBox("Confirm wallpaper delete?", platform::vbOKCancel) == platform::vbCancel)
         return;
     S().WallpaperFileName.clear();
-    Kill(AppPath("wallpaper", "*.*"));
+    EmptyFolder(AppPath("wallpaper"));
     PictureGrid.setPicture(platform::Picture());
     canvas::Draw_Grid();
     Xwallpaper.setEnabled(false);

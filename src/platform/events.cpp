@@ -154,11 +154,11 @@ int EventWait(int dispatches) {
 }
 void setEventWaitLimit(int maxDispatches) { g_eventWaitLimit = maxDispatches; }
 
-void DisplayPause(double seconds) {
+void DisplayPause(double seconds, const std::function<bool()>& until) {
     double s = seconds * g_pauseScale;
     if (s <= 0) return;
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && !(until && until())) {
         DoEventsNoWait();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

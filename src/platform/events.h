@@ -1,6 +1,7 @@
 #pragma once
 // Event dispatch (DoEvents), bounded event waits, synthetic keys.
 
+#include <functional>
 #include <string>
 
 namespace kelvo::platform {
@@ -34,8 +35,9 @@ int IdleWaitMs();
 int EventWait(int dispatches);
 void setEventWaitLimit(int maxDispatches);  // < 0: no limit (the default)
 
-// A pause the user should see (seconds), scaled by the factor (0 in tests skips it).
-void DisplayPause(double seconds);
+// A pause the user should see (seconds), scaled by the factor (0 in tests skips it); it ends
+// early once `until` (when given) holds.
+void DisplayPause(double seconds, const std::function<bool()>& until = {});
 void setDisplayPauseScale(double factor);
 
 // Sends keys to the focused control of the active form, synchronously and through the form's

@@ -1,8 +1,10 @@
 #pragma once
 // One blocking web download over Qt Network, for pictures a page names by web address.
 // Only http and https; every try ends within its timeout; no more than `maxBytes` are ever
-// kept; redirects are followed by hand, to http or https only and at most `maxRedirects`
-// times. Blanks in the address are sent as %20. Events are dispatched while it waits.
+// held, whatever the transfer encoding (the body is read as it arrives, through a bounded
+// buffer); redirects are followed by hand, to http or https only and at most `maxRedirects`
+// times. Blanks in the address are sent as %20. Events are dispatched while it waits, and the
+// caller's `cancelled` is asked several times a second.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,13 @@ struct HttpGetOptions {
     int maxRedirects = 5;
     // Called as bytes arrive (received, total or -1 when the server did not say).
     std::function<void(std::int64_t, std::int64_t)> progress;
+    // Asked while the download waits; true ends it at once as Cancelled.
+    std::function<bool()> cancelled;
 };
 
-enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Redirects };
+// Network: the connection failed or broke, also after a good status, and a body shorter than
+// the length the server declared.
+enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Redirects, Cancelled };
 
 struct HttpGetResult {
     HttpError error = HttpError::None;

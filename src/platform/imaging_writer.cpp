@@ -1,5 +1,6 @@
 #include "imaging_writer.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <cstring>
+
+#include "shared/vbfile.h"
 
 namespace kelvo::platform {
 
@@ -87,9 +90,16 @@ int32_t ImagingSaveToFile(int32_t width, int32_t height, const uint32_t* pixels,
         quality = p.value;
     }
     QImage image(reinterpret_cast<const uchar*>(pixels), width, height, int(width) * 4, QImage::Format_RGB32);
-    QImageWriter writer(QString::fromLocal8Bit(path.c_str()), QByteArray(family->qtFormat));
+    // Encoded in memory, then written as a file of its own: never through a link at its name.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray(family->qtFormat));
     if (quality >= 0) writer.setQuality(quality);
-    if (writer.write(image)) return kImagingOk;
+    if (writer.write(image))
+        return WriteWholeFile(path, std::string_view(bytes.constData(), std::size_t(bytes.size())))
+                   ? kImagingOk
+                   : kImagingWin32Error;
     switch (writer.error()) {
         case QImageWriter::DeviceError:
             return kImagingWin32Error;

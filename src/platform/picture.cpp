@@ -1,5 +1,6 @@
 #include "platform/picture.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cstring>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QImageWriter>
 
 #include "platform/platform_p.h"
+#include "shared/vbfile.h"
 
 namespace kelvo::platform {
 
@@ -85,8 +87,12 @@ std::optional<Picture> LoadPicture(const std::string& path) {
 bool SavePicture(const Picture& pic, const std::string& path) {
     if (pic.empty()) return false;
     QImage img = pic.image().convertToFormat(QImage::Format_RGB888);
-    QImageWriter w(QFile::decodeName(path.c_str()), "bmp");
-    return w.write(img);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter w(&buffer, "bmp");
+    return w.write(img) &&
+           WriteWholeFile(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 }  // namespace kelvo::platform

@@ -9,16 +9,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "shared/vbfile.h"
+
 namespace kelvo::platform {
 
 namespace {
 
-bool CanCreate(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
+// Makes the target an empty file of its own: a link standing at its name goes (never written
+// through), so the encoder that opens the name next writes this file.
+bool CanCreate(const std::string& path) { return WriteWholeFile(path, ""); }
 
 WriteResult Fail(const std::string& path) {
     std::remove(path.c_str());

@@ -17,6 +17,7 @@
 #include "platform/rtf_reader.h"
 #include "platform/rtf_writer.h"
 #include "shared/cp1252.h"
+#include "shared/vbfile.h"
 
 namespace kelvo::platform {
 
@@ -282,16 +283,7 @@ bool RichTextBox::setFileName(const std::string& path) {
 bool RichTextBox::SaveFile(const std::string& path, int type) const {
     const std::string bytes = type == 1 ? Text() : TextRTF();
     const std::string tmp = path + ".part";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
+    if (!WriteNewFile(tmp, bytes)) return false;
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return false;

@@ -28,6 +28,17 @@ platform::HttpGetOptions& Limits() {
 }
 
 enum class PassOutcome { Done, Cancelled };
+// How the tries of one name ended: the picture came, the user gave up at the Retry/Cancel
+// question, or pressed Cancel Download.
+enum class NameOutcome { Got, GivenUp, Cancelled };
+
+bool CancelPressed() { return S().CancelDownload == 1; }
+
+// Cancel Download is looked at while a try waits for the server, so that it ends the try at once.
+bool CancelWhileWaiting() {
+    if (WaitingForServer()) WaitingForServer()();
+    return CancelPressed();
+}
 
 // Shows a downloaded picture in the window; false when it is not a picture of its kind.
 bool ShowPicture(Form2& f2, const std::string& file, const std::string& name) {
@@ -61,11 +72,12 @@ bool ShowPicture(Form2& f2, const std::string& file, const std::string& name) {
 // One try: the bytes into downloaded_file.bin, then into download and onto the window.
 bool TryOnce(Form2& f2, const std::string& name, const std::string& target) {
     State& s = S();
-    const auto result = platform::HttpGet(s.DownloadUrl, Limits());
-    const std::string scratch = AppPath("downloaded_file.bin");
-    WriteFileWhole(scratch, result.bytes);
+    platform::HttpGetOptions options = Limits();
+    options.cancelled = CancelWhileWaiting;
+    const auto result = platform::HttpGet(s.DownloadUrl, options);
+    WriteFileWhole(AppPath("downloaded_file.bin"), result.bytes);
     if (!result.ok() || result.bytes.empty()) return false;
-    if (!FileCopy(scratch, target)) return false;
+    if (!WriteFileWhole(target, result.bytes)) return false;
     return ShowPicture(f2, target, name);
 }
 
@@ -75,6 +87,7 @@ void EndPass(Form2& f2) {
     f2.setMousePointer(platform::vbDefault);
 }
 
+// Ends the pass, emptying download.
 void CancelPass(Form2& f2) {
     S().CancelDownload = 0;
     std::error_code ec;
@@ -83,12 +96,15 @@ void CancelPass(Form2& f2) {
     EndPass(f2);
 }
 
-// Tries a name until it comes or the user cancels at the Retry/Cancel question.
-bool DownloadName(Form2& f2, const std::string& name, const std::string& target) {
+// Tries a name until it comes or the user cancels, at the Retry/Cancel question or with Cancel
+// Download (looked at before every try and while a try waits).
+NameOutcome DownloadName(Form2& f2, const std::string& name, const std::string& target) {
     State& s = S();
     int tries = 0;
     for (;;) {
-        if (TryOnce(f2, name, target)) return true;
+        if (CancelPressed()) return NameOutcome::Cancelled;
+        if (TryOnce(f2, name, target)) return NameOutcome::Got;
+        if (CancelPressed()) return NameOutcome::Cancelled;
         if (++tries < TriesBeforeAsking) continue;
         Download_Window_Not_On_Top();
         f2.setMousePointer(platform::vbDefault);
@@ -97,7 +113,7 @@ bool DownloadName(Form2& f2, const std::string& name, const std::string& target)
                 " 5 times without success. Answer 'RETRY' to try again or 'CANCEL' to cancel "
                 "the entire image download.",
             platform::vbRetryCancel);
-        if (answer != platform::vbRetry) return false;
+        if (answer != platform::vbRetry) return NameOutcome::GivenUp;
         Download_Window_On_Top();
         tries = 0;
         f2.setMousePointer(platform::vbHourglass);
@@ -118,23 +134,28 @@ PassOutcome DownloadPass() {
     f2.Show();
     Download_Window_On_Top();
     f2.setMousePointer(platform::vbHourglass);
+    const auto cancelled = [&] {
+        platform::Beep();
+        CancelPass(f2);
+        return PassOutcome::Cancelled;
+    };
     for (const auto& name : names) {
         platform::EventWait(1000);
-        if (s.CancelDownload == 1) {
-            s.CancelDownload = 0;
-            platform::Beep();
-            CancelPass(f2);
-            return PassOutcome::Cancelled;
-        }
+        if (CancelPressed()) return cancelled();
         s.DownloadFileName = name;
         f2.setCaption(" Downloading " + name + " from " + s.InternetImageSource + " ..........");
         s.DownloadUrl = s.InternetImageSource + "/" + name;
         if (const auto leaf = LeafFromPage(name)) {
-            if (!DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
-                CancelPass(f2);
-                return PassOutcome::Cancelled;
+            switch (DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
+                case NameOutcome::Cancelled:
+                    return cancelled();
+                case NameOutcome::GivenUp:
+                    CancelPass(f2);
+                    return PassOutcome::Cancelled;
+                case NameOutcome::Got:
+                    break;
             }
-            platform::DisplayPause(1.5);
+            platform::DisplayPause(1.5, CancelPressed);
         } else {
             NoteSkippedName(name);
         }
@@ -156,6 +177,11 @@ void SetDownloadLimits(int timeoutMs, std::size_t maxBytes) {
 
 std::function<void(int)>& ProgressShown() {
     static std::function<void(int)> observer;
+    return observer;
+}
+
+std::function<void()>& WaitingForServer() {
+    static std::function<void()> observer;
     return observer;
 }
 

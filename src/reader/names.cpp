@@ -12,7 +12,6 @@
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
-#include "shared/folder_list.h"
 #include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/vbfile.h"
@@ -295,21 +294,11 @@ void SayLoadProblems() {
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }
 
-void EmptyDownloadFolder() {
-    const std::string folder = AppPath("download");
-    for (const auto& name : ListFiles(folder, "*.*")) {
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(folder) / name, ec);
-    }
-}
+void EmptyDownloadFolder() { EmptyFolder(AppPath("download")); }
 
 bool WriteFileWhole(const std::string& target, std::string_view bytes) {
     const std::string scratch = target + ".part";
-    if (!WriteWholeFile(scratch, bytes)) {
-        std::error_code ec;
-        std::filesystem::remove(scratch, ec);
-        return false;
-    }
+    if (!WriteNewFile(scratch, bytes)) return false;
     std::error_code ec;
     std::filesystem::rename(scratch, target, ec);
     if (ec) std::filesystem::remove(scratch, ec);

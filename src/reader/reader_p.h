@@ -107,9 +107,11 @@ void NoteSkippedName(std::string_view name);
 void SayLoadProblems();
 // Empties both lists without a word.
 void ForgetLoadProblems();
-// Files in App.Path/download deleted by their exact names (no wildcard).
+// App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
+// followed).
 void EmptyDownloadFolder();
 // Writes `bytes` to `target` through a file beside it, renamed into place: never a partial file.
+// Neither the scratch file nor the target is written through a link standing at its name.
 bool WriteFileWhole(const std::string& target, std::string_view bytes);
 
 // The texts the page formats escape, read back: HTML character references (&amp; &lt; &gt;
@@ -159,6 +161,9 @@ inline constexpr int TriesBeforeAsking = 5;
 void SetDownloadLimits(int timeoutMs, std::size_t maxBytes);
 // Told each value the progress bar takes during a pass (tests watch the bar with it).
 std::function<void(int)>& ProgressShown();
+// Told each time a try that waits for the server looks for Cancel Download (tests press it
+// with it).
+std::function<void()>& WaitingForServer();
 
 // ---- the rebuild (rebuild.cpp, header.cpp, lists.cpp, recreate.cpp) --------------------------
 

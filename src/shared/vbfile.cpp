@@ -26,13 +26,41 @@ bool IsRegularFile(const std::string& path) {
     return fs::is_regular_file(fs::path(path), ec);
 }
 
-bool WriteMode(const std::string& path, std::string_view bytes, const char* mode) {
-    if (path.empty()) return false;
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+// Opens `path` for writing without following a symbolic link at it: a link there goes and a new
+// file is made in its place. Only a regular file is written; -1 on any failure.
+int OpenOwnFile(const std::string& path, bool append) {
+    if (path.empty()) return -1;
+    const int mode = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(path.c_str(), mode | O_CREAT, 0666);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+        fd = ::open(path.c_str(), mode | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool WriteMode(const std::string& path, std::string_view bytes, bool append) {
+    const int fd = OpenOwnFile(path, append);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
 }
 
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
@@ -52,9 +80,21 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, "wb"); }
+bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, false); }
 
-bool AppendToFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, "ab"); }
+bool AppendToFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, true); }
+
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(path.c_str()) != 0)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(path.c_str());
+    return ok;
+}
 
 bool FileExists(const std::string& path) {
     if (!IsRegularFile(path)) return false;
@@ -78,6 +118,7 @@ bool Kill(const std::string& pathOrPattern) {
     }
     std::string folder = FolderOf(pathOrPattern);
     if (folder.empty() && !pathOrPattern.empty() && pathOrPattern[0] == '/') folder = "/";
+    if (fs::is_symlink(fs::path(folder.empty() ? "." : folder), ec)) return false;
     bool ok = true;
     std::vector<std::string> names = ListFiles(folder.empty() ? "." : folder, leaf, &ok);
     if (!ok || names.empty()) return false;
@@ -119,20 +160,64 @@ bool FileCopy(const std::string& source, const std::string& target) {
     std::error_code ec;
     if (fs::exists(fs::path(target), ec) && fs::equivalent(fs::path(source), fs::path(target), ec))
         return false;
-    return fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing, ec) && !ec;
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = OpenOwnFile(target, false);
+    bool ok = out >= 0;
+    char buf[65536];
+    while (ok) {
+        const ssize_t r = ::read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        ok = WriteAll(out, std::string_view(buf, static_cast<std::size_t>(r)));
+    }
+    ::close(in);
+    if (out >= 0) ok = ::close(out) == 0 && ok;
+    return ok;
 }
 
-FileBeside::FileBeside(const std::string& target) {
+bool MakeOwnFolder(const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code ec;
+    if (fs::is_symlink(fs::path(folder), ec) && ::unlink(folder.c_str()) != 0) return false;
+    MkDirAll(folder);
+    return fs::is_directory(fs::symlink_status(fs::path(folder), ec));
+}
+
+bool EmptyFolder(const std::string& folder) {
+    if (!MakeOwnFolder(folder)) return false;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(folder), ec);
+    if (ec) return false;
+    bool ok = true;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return false;
+        const fs::path entry = it->path();
+        if (entry.filename().string().starts_with('.')) continue;
+        std::error_code e2;
+        if (fs::is_directory(fs::symlink_status(entry, e2))) continue;
+        if (!fs::remove(entry, e2) || e2) ok = false;
+    }
+    return ok;
+}
+
+FileBeside::FileBeside(const std::string& target, LinkAtTarget link) {
     if (target.empty()) return;
     std::error_code ec;
     fs::path real(target);
-    if (fs::is_symlink(real, ec)) {
+    const bool follow = link == LinkAtTarget::Follow;
+    if (follow && fs::is_symlink(real, ec)) {
         real = fs::weakly_canonical(real, ec);
         if (ec) return;
     }
     real_ = real.string();
     struct stat older {};
-    const bool exists = ::stat(real_.c_str(), &older) == 0;
+    // A link that is not followed counts as no file: the rename replaces the link itself.
+    const bool exists = (follow ? ::stat(real_.c_str(), &older) : ::lstat(real_.c_str(), &older)) == 0 &&
+                        !S_ISLNK(older.st_mode);
     if (exists && (!S_ISREG(older.st_mode) || ::access(real_.c_str(), W_OK) != 0)) return;
     // A hidden name of our own, never one of the user's files, and left out of folder listings.
     static unsigned counter = 0;
@@ -160,19 +245,8 @@ void FileBeside::Drop() {
 
 bool FileBeside::Write(std::string_view bytes) {
     if (!ok()) return false;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            ok_ = false;
-            return false;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
+    if (!WriteAll(fd_, bytes)) ok_ = false;
+    return ok_;
 }
 
 bool FileBeside::Commit() {
@@ -190,8 +264,8 @@ bool FileBeside::Commit() {
     return true;
 }
 
-bool ReplaceFileBeside(const std::string& target, std::string_view bytes) {
-    FileBeside file(target);
+bool ReplaceFileBeside(const std::string& target, std::string_view bytes, LinkAtTarget link) {
+    FileBeside file(target, link);
     file.Write(bytes);
     return file.Commit();
 }

@@ -17,17 +17,26 @@ namespace kelvo {
 
 // The whole file's bytes; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Replaces the file with `bytes` (Open For Output); false on failure.
+// Replaces the file with `bytes` (Open For Output); false on failure. A symbolic link standing
+// at `path` is never written through: the link itself goes and a new file takes its place, so
+// a link planted among the program's files cannot carry a write elsewhere. Anything else that
+// is no regular file (a folder, a pipe) fails the write.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
-// Appends (Open For Append); creates the file when missing.
+// Appends (Open For Append); creates the file when missing. A link is treated as above.
 bool AppendToFile(const std::string& path, std::string_view bytes);
+// Writes `bytes` to a file made new at `path`, for scratch and downloaded files: whatever
+// stands there first (a file, a link of any kind: the link itself, never what it names) goes,
+// then the file is created exclusively, so no existing file is ever written through. A write
+// that fails removes the new file. False on failure (also for a folder at `path`).
+bool WriteNewFile(const std::string& path, std::string_view bytes);
 // A regular file that can be opened for reading.
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 // Kill: deletes one file, or every file matching a wildcard leaf (`dir/*.*`, `dir/*.txt`,
 // case-insensitive). Folders are never deleted. False when nothing matched or a delete failed.
 // Only for the formats' own fixed names and patterns: a name read from a folder or a list may
-// hold '*' or '?', and goes to KillFile.
+// hold '*' or '?', and goes to KillFile. A `dir` that is a symbolic link is never entered:
+// nothing is deleted and the result is false (EmptyFolder replaces such a link).
 bool Kill(const std::string& pathOrPattern);
 // Deletes exactly the file at `path`, its leaf taken as it stands (never a pattern). False when
 // it is no regular file or the delete failed.
@@ -38,17 +47,36 @@ bool MkDir(const std::string& path);
 bool MkDirAll(const std::string& path);
 // RmDir removes an empty folder only.
 bool RmDir(const std::string& path);
-// FileCopy: replaces the target; false when the source is missing or the copy failed.
+// FileCopy: replaces the target; false when the source is missing or the copy failed. A link
+// at the target is never written through: it is replaced as by WriteWholeFile. A new target
+// gets the usual permissions.
 bool FileCopy(const std::string& source, const std::string& target);
+
+// The working area's own folders. A symbolic link standing where one of them belongs (a user
+// who keeps pictures on another disk) is never followed: the link itself goes and a folder of
+// the program's own takes its place, so nothing is listed, emptied or written in the folder it
+// names. A missing folder is made with its parents. False when no folder stands there
+// afterwards (a regular file in its place is left alone).
+bool MakeOwnFolder(const std::string& folder);
+// MakeOwnFolder, then every entry of the folder that is not a subfolder goes: files and
+// symbolic links of any kind (the link itself, never what it names). Hidden entries (a leading
+// '.') stay, as Kill "*.*" leaves them. False when the folder cannot be made or an entry
+// could not go.
+bool EmptyFolder(const std::string& folder);
+
+// What a file written beside does with a symbolic link at its target: the user's own files
+// (a saved page, an exported archive) follow it and replace the file it names; the program's
+// working files replace the link itself, so a planted link cannot carry the write elsewhere.
+enum class LinkAtTarget { Follow, Replace };
 
 // A file written beside its target under a hidden scratch name and renamed over it once whole,
 // so that a write that fails halfway (a full disk) leaves the older file as it was and no
-// partial file behind. A link at the target is followed (the file it names is replaced); the
-// older file's permissions are kept, a new file gets the usual ones. A target the user may not
-// write is refused. The scratch file is removed unless Commit succeeds.
+// partial file behind. A link at the target is treated as `link` says; the older file's
+// permissions are kept, a new file gets the usual ones. A target the user may not write is
+// refused. The scratch file is removed unless Commit succeeds.
 class FileBeside {
 public:
-    explicit FileBeside(const std::string& target);
+    explicit FileBeside(const std::string& target, LinkAtTarget link = LinkAtTarget::Follow);
     ~FileBeside();
     FileBeside(const FileBeside&) = delete;
     FileBeside& operator=(const FileBeside&) = delete;
@@ -69,7 +97,8 @@ private:
 
 // WriteWholeFile and FileCopy through FileBeside: false leaves the target unchanged. A source
 // that cannot be read fails the copy.
-bool ReplaceFileBeside(const std::string& target, std::string_view bytes);
+bool ReplaceFileBeside(const std::string& target, std::string_view bytes,
+                       LinkAtTarget link = LinkAtTarget::Follow);
 bool CopyFileBeside(const std::string& source, const std::string& target);
 
 // ---- Write # items -------------------------------------------------------------------

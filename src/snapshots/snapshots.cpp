@@ -82,6 +82,7 @@ bool Write_Recovery_Archive(Form1& f) {
     State& s = S();
     const std::string target = AppPath("_output.mht");
     const std::string beside = target + ".new";
+    std::remove(beside.c_str());  // made new: never written through a link left at its name
     s.ExportQuietly = 1;
     s.ExportTargetPath = beside;
     const QuietExport& exporter = Run().exporter;

@@ -53,9 +53,8 @@ int64_t NowNs() {
 }
 
 bool CopyFileBytes(const std::string& from, const std::string& to) {
+    if (FileCopy(from, to)) return true;
     std::error_code ec;
-    const bool ok = fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ok && !ec) return true;
     fs::remove(to, ec);  // never leave a partial copy behind
     return false;
 }
@@ -84,6 +83,7 @@ bool RemoveFolderTree(const std::string& path) {
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec || !fs::exists(st)) return true;
+    if (fs::is_symlink(st)) return fs::remove(path, ec) && !ec;
     if (!fs::is_directory(st)) return false;
     fs::remove_all(path, ec);
     if (!ec) return true;
@@ -187,6 +187,7 @@ bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder
     bool ok = true;
     for (std::string_view name : WorkFolders) {
         const std::string work = JoinPath(appPath, name), from = JoinPath(stepFolder, name);
+        ok = MakeOwnFolder(work) && ok;
         bool listed = !FolderExists(from);
         const std::vector<std::string> wanted =
             listed ? std::vector<std::string>{} : ListFiles(from, "*.*", &listed);

@@ -17,7 +17,8 @@ inline constexpr std::string_view WorkFolders[] = {"header", "hotspots", "pictur
 inline constexpr std::string_view PastedPictureName = "clipboard.bmp";
 
 // Removes the folder and everything in it, read-only entries included; symbolic links are
-// removed, never followed. True when the folder is gone (also when it never existed).
+// removed, never followed (a link at `path` itself goes alone). True when the folder is gone
+// (also when it never existed).
 bool RemoveFolderTree(const std::string& path);
 
 // One line of an element list: index, Left, Top, Width, Height (twips).
@@ -85,8 +86,9 @@ private:
 // Makes each work folder hold exactly the files of the same folder in `stepFolder`: its
 // visible files are deleted, then the step's files copied in; a step without the folder
 // (step 0) leaves it empty. A work file known to hold the step file's bytes already (unchanged
-// since it was kept in a step sharing that file) stays as it is. False when a file could not
-// be deleted or copied.
+// since it was kept in a step sharing that file) stays as it is. A work folder that is a
+// symbolic link is replaced by a folder of its own (MakeOwnFolder). False when a file could
+// not be deleted or copied.
 bool RefillWorkFolders(const std::string& appPath, const std::string& stepFolder);
 
 // Forgets what earlier steps hold (a new run, or a test).

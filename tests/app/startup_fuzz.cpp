@@ -22,6 +22,10 @@
 namespace fs = std::filesystem;
 using namespace kelvo;
 
+// The font library keeps its configuration cache for the life of the process and frees it never:
+// reported at exit whatever the input, it is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 const char* const kFiles[] = {

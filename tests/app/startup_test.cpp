@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/shell.h"
 #include "shared/state.h"
+#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {
@@ -49,6 +51,38 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     // The hatch picture of the hotspot faces, at least the canvas's size.
     EXPECT_GE(form().PictureCrosshatch.picture().widthPx(), 1024);
     EXPECT_GE(form().PictureCrosshatch.picture().heightPx(), 2500);
+}
+
+// A working folder, a snapshot folder or a snapshot's subfolder that is a link to a folder
+// outside the working area (pictures kept on another disk): start-up removes the link and
+// leaves the folder it names as it was.
+class StartUpWithLinks : public test::EditorFixture {
+protected:
+    bool beforeForm1Loads() override {
+        namespace fs = std::filesystem;
+        for (const char* d : {"pics", "old step", "step pictures"}) {
+            fs::create_directories(outside / d);
+            WriteWholeFile(outside / d + "/mine.jpg", "mine");
+        }
+        fs::remove_all(path("pictures"));
+        fs::create_directory_symlink(outside / "pics", path("pictures"));
+        fs::create_directories(path("snapshots/4"));
+        fs::create_directory_symlink(outside / "old step", path("snapshots/3"));
+        fs::create_directory_symlink(outside / "step pictures", path("snapshots/4/pictures"));
+        return true;
+    }
+    test::TempDir outside;
+};
+
+TEST_F(StartUpWithLinks, RemovesTheLinksAndLeavesWhatTheyNameAlone) {
+    namespace fs = std::filesystem;
+    for (const char* d : {"pics", "old step", "step pictures"})
+        EXPECT_EQ(ReadWholeFile(outside / d + "/mine.jpg"), "mine") << d;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("pictures"))));
+    EXPECT_TRUE(fs::is_empty(path("pictures")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/3"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/4"))));
+    EXPECT_TRUE(exists("snapshots/0"));
 }
 
 TEST_F(StartUp, ReleasesTheChooserAndDownloadWindows) {

@@ -22,8 +22,8 @@ TEST_F(Window, EachModeIsLeftByCancelOrEsc) {
         bool esc;
         bool menusEnabled;
     } cases[] = {
-        {" Choose Picture", false, true},         {" Choose Picture", true, false},
-        {" Choose Wallpaper Motif", false, true}, {" Choose Wallpaper Motif", true, false},
+        {" Choose Picture", false, true},         {" Choose Picture", true, true},
+        {" Choose Wallpaper Motif", false, true}, {" Choose Wallpaper Motif", true, true},
         {"SAVE Webpage AS", true, false},
     };
     addPicture(1, 600, 600);

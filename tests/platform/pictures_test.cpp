@@ -1,8 +1,10 @@
 // Pictures: files, picture-box drawing, window capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "support/temp_dir.h"
 
@@ -16,7 +18,9 @@
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/menu.h"
+#include "platform/imaging_writer.h"
 #include "platform/picture.h"
+#include "platform/picture_writers.h"
 #include "platform/picturebox.h"
 
 using namespace kelvo::platform;
@@ -121,6 +125,44 @@ TEST(PlatformPictureFiles, SavePictureWritesABmpThatReadsBack) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(back->pixelBGR(x, y), SampleAt(x, y));
     EXPECT_FALSE(SavePicture(Picture(), Path(dir, "none.bmp")));
     EXPECT_FALSE(SavePicture(Sample(), Path(dir, "no/such/folder/x.bmp")));
+}
+
+// The picture writers make scratch pictures in the working area (temp.bmp, temp.jpg, the
+// encoder's files): a link planted at the name, dangling into another folder, goes itself, and
+// nothing is written where it pointed.
+TEST(PlatformPictureFiles, WritersReplaceALinkAtTheirTargetNeverWriteThroughIt) {
+    uintptr_t token = 0;
+    ASSERT_EQ(ImagingStartup(token), kImagingOk);
+    std::vector<ImageEncoderInfo> encoders;
+    ASSERT_EQ(ImagingGetEncoders(encoders), kImagingOk);
+    const auto png = std::find_if(encoders.begin(), encoders.end(),
+                                  [](const ImageEncoderInfo& e) { return e.formatDescription == "PNG"; });
+    ASSERT_NE(png, encoders.end());
+    const std::vector<uint32_t> pixels(12, 0x336699);
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"SavePicture", [](const std::string& t) { return SavePicture(Sample(), t); }},
+        {"WriteJpeg",
+         [](const std::string& t) { return WriteJpeg(Sample(), t, 80, false) == WriteResult::Ok; }},
+        {"WriteGif", [](const std::string& t) { return WriteGif(Sample(), t) == WriteResult::Ok; }},
+        {"ImagingSaveToFile",
+         [&](const std::string& t) {
+             return ImagingSaveToFile(4, 3, pixels.data(), t, png->classId, {}) == 0;
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        kelvo::test::TempDir area, outside;
+        const std::string target = Path(area, "temp.pic"), decoy = Path(outside, "decoy");
+        std::filesystem::create_symlink(decoy, target);
+        EXPECT_TRUE(w.write(target));
+        EXPECT_FALSE(std::filesystem::is_symlink(target));
+        EXPECT_GT(std::filesystem::file_size(target), 0u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(decoy)));
+    }
+    ImagingShutdown(token);
 }
 
 TEST(PlatformPictureBoxDrawing, PaintPictureWithASourceRectangleAndPoint) {

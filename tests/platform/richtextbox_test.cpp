@@ -139,6 +139,12 @@ TEST(RichTextBox, SaveFileWritesTheRtfAndAFailedWriteKeepsTheOldFile) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Example);
     EXPECT_FALSE(b.SaveFile(dir.path() + "/no/such/folder/1.rtf", 0));
+    // A link planted at the scratch name goes; the file it names outside is never written.
+    kelvo::test::TempDir outside;
+    std::filesystem::create_symlink(outside.path() + "/decoy", path + ".part");
+    ASSERT_TRUE(b.SaveFile(path, 0));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside.path() + "/decoy")));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".part")));
 }
 
 TEST(RichTextBox, PastesRichTextThroughTheReaderAndPlainText) {

@@ -2,10 +2,13 @@
 // retries, the Retry/Cancel question, Cancel Download, hostile servers, and a whole load.
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "forms/forms.h"
 #include "forms/wiring.h"
+#include "platform/picture.h"
+#include "platform/picture_writers.h"
 #include "reader/fixtures.h"
 #include "reader/loopback_server.h"
 #include "reader/reader.h"
@@ -28,6 +31,7 @@ protected:
     }
     void TearDown() override {
         reader::ProgressShown() = nullptr;
+        reader::WaitingForServer() = nullptr;
         std::filesystem::remove_all(pageDir);
         EditorFixture::TearDown();
     }
@@ -134,13 +138,44 @@ TEST_F(Download, CancelDownloadTakesEffectAtTheNextName) {
     EXPECT_TRUE(Downloaded().empty());
 }
 
+TEST_F(Download, CancelDownloadEndsATryThatWaitsForAServerThatNeverAnswers) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif, .stallMs = 600000});
+    server.Set("/p/b.gif", {.body = gif});
+    PageAt(server.Base() + "/p", {"a.gif", "b.gif"}, 0);
+    reader::WaitingForServer() = [&] {
+        if (server.Hits("/p/a.gif") == 1 && S().CancelDownload == 0)
+            forms::Raise(Forms().Form2().CommandCancelDownload.Click);
+    };
+    // A pass that missed Cancel would end at the Retry/Cancel question.
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel, platform::vbCancel};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Abandoned);
+    // No try starts after Cancel, and the pass ends as Cancel Download ends it between names.
+    EXPECT_EQ(server.Hits("/p/a.gif"), 1);
+    EXPECT_EQ(server.Hits("/p/b.gif"), 0);
+    EXPECT_EQ(Questions(FiveTimes), 0);
+    EXPECT_EQ(Questions(Question), 2);
+    EXPECT_EQ(ui().beeps, 1);
+    EXPECT_EQ(S().CancelDownload, 0);
+    EXPECT_FALSE(Forms().Form2().Visible());
+    EXPECT_TRUE(Downloaded().empty());
+}
+
 TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
     LoopbackServer server;
     server.Set("/p/loop.gif", {.status = 302, .location = "/p/loop.gif"});
     server.Set("/p/huge.gif", {.body = std::string((1 << 20) + 1, 'x')});
     server.Set("/p/stall.gif", {.body = gif, .stallMs = 1500});
     server.Set("/p/away.gif", {.status = 302, .location = "file:///etc/passwd"});
-    for (const char* name : {"loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
+    // Half a JPEG shows as a picture (its lower part grey): only the declared length tells.
+    ASSERT_EQ(platform::WriteJpeg(*platform::LoadPicture(path("green.bmp")), path("whole.jpg"), 90, false),
+              platform::WriteResult::Ok);
+    const std::string jpeg = readFile("whole.jpg");
+    server.Set("/p/cut.jpg",
+               {.body = jpeg.substr(0, jpeg.size() / 2), .declaredLength = (long long)jpeg.size()});
+    server.Set("/p/endless.gif", {.endless = true});
+    for (const char* name : {"cut.jpg", "endless.gif", "loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
         SCOPED_TRACE(name);
         PageAt(server.Base() + "/p", {name}, 0);
         ui().msgBoxes.clear();
@@ -163,6 +198,50 @@ TEST_F(Download, NamesThatClimbOutAreNeitherRequestedNorWritten) {
     EXPECT_EQ(server.Hits("/p/..%2F..%2Fx.gif"), 0);
     EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
     EXPECT_FALSE(std::filesystem::exists(workDir() + "/../x.gif"));
+}
+
+// Links planted in the working area never carry a delete or a write outside it: the links
+// themselves go, the decoys they name stay as they were, and the picture lands in download.
+TEST_F(Download, PlantedLinksAreNeitherEmptiedNorWrittenThrough) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& decoy)> plant;
+    } cases[] = {
+        {"download is a link to a folder outside",
+         [&](const std::string& decoy) {
+             fs::remove_all(path("download"));
+             fs::create_directory_symlink(decoy, path("download"));
+         }},
+        {"dangling links at the picture's name and at the scratch names",
+         [&](const std::string& decoy) {
+             fs::remove_all(path("download"));
+             MkDirAll(path("download"));
+             fs::create_symlink(decoy + "/a.gif", path("download/a.gif"));
+             fs::create_symlink(decoy + "/a.part", path("download/a.gif.part"));
+             fs::create_symlink(decoy + "/bin.part", path("downloaded_file.bin.part"));
+         }},
+    };
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir outside;
+        ASSERT_TRUE(WriteWholeFile(outside / "keep.gif", "the user's own"));
+        c.plant(outside.path());
+        PageAt(server.Base() + "/p", {"a.gif"}, 0);
+        ui().msgBoxAnswers = {platform::vbOK};
+        EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+        std::set<std::string> decoys;
+        for (const auto& e : fs::directory_iterator(outside.path()))
+            decoys.insert(e.path().filename().string());
+        EXPECT_EQ(decoys, std::set<std::string>{"keep.gif"});
+        EXPECT_EQ(ReadWholeFile(outside / "keep.gif"), "the user's own");
+        EXPECT_FALSE(fs::is_symlink(path("download")));
+        EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
+        EXPECT_FALSE(fs::is_symlink(path("download/a.gif")));
+        EXPECT_EQ(readFile("download/a.gif"), gif);
+    }
 }
 
 TEST_F(Download, AWholeLoadFromTheWebRebuildsThePage) {

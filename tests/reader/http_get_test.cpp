@@ -45,6 +45,7 @@ TEST(HttpGet, FailuresKeepNoBytes) {
     server.Set("/loop", {.status = 302, .location = "/loop"});
     server.Set("/tofile", {.status = 302, .location = "file:///etc/passwd"});
     server.Set("/gone.jpg", {.status = 404});
+    server.Set("/cut.jpg", {.body = "the first half", .declaredLength = 1000});
     struct Case {
         std::string url;
         HttpError error;
@@ -57,6 +58,7 @@ TEST(HttpGet, FailuresKeepNoBytes) {
         {server.Base() + "/loop", HttpError::Redirects},
         {server.Base() + "/tofile", HttpError::BadAddress},
         {server.Base() + "/gone.jpg", HttpError::Status},
+        {server.Base() + "/cut.jpg", HttpError::Network},
         {server.Base() + "/stall.jpg", HttpError::Timeout},  // last: it holds the server up
     };
     HttpGetOptions o;
@@ -79,6 +81,31 @@ TEST(HttpGet, FollowsABoundedRedirect) {
     const auto r = HttpGet(server.Base() + "/old/a.png");
     ASSERT_TRUE(r.ok()) << r.description;
     EXPECT_EQ(r.bytes, "PNG");
+}
+
+// The cap holds as bytes arrive: an endless chunked body ends as too large once the cap is
+// passed, and the server gets no further than the cap and what the buffers on the way hold.
+TEST(HttpGet, AnEndlessChunkedBodyStopsAtTheCap) {
+    LoopbackServer server;
+    server.Set("/endless.gif", {.endless = true});
+    HttpGetOptions o;
+    o.maxBytes = 1 << 20;
+    const auto r = HttpGet(server.Base() + "/endless.gif", o);
+    EXPECT_EQ(r.error, HttpError::TooLarge) << r.description;
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
+}
+
+// Cancel ends a try that waits for a server that never answers, long before its timeout.
+TEST(HttpGet, CancelEndsTheWaitForAServerThatNeverAnswers) {
+    LoopbackServer server;
+    server.Set("/never.gif", {.body = "late", .stallMs = 600000});
+    HttpGetOptions o;
+    o.timeoutMs = 600000;
+    o.cancelled = [&] { return server.Hits("/never.gif") > 0; };
+    const auto r = HttpGet(server.Base() + "/never.gif", o);
+    EXPECT_EQ(r.error, HttpError::Cancelled) << r.description;
+    EXPECT_TRUE(r.bytes.empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -26,6 +27,7 @@ struct Route {
     int failuresFirst = 0;          // answer 500 to this many requests first
     int stallMs = 0;                // wait this long before answering
     long long declaredLength = -1;  // a Content-Length other than the body's
+    bool endless = false;           // a chunked body that never ends, sent until the client goes
 };
 
 class LoopbackServer {
@@ -66,6 +68,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
+    // Body bytes the server got into the socket, over all requests.
+    long long BodyBytesSent() const { return bodySent_; }
 
 private:
     void Serve() {
@@ -116,25 +120,39 @@ private:
         std::string body = known && !fail ? r.body : "";
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
+        if (known && !fail && r.endless) {
+            head += "Transfer-Encoding: chunked\r\n\r\n";
+            const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
+            if (Send(c, head))
+                while (Send(c, chunk)) bodySent_ += 0x10000;
+            return;
+        }
         const long long length =
             known && !fail && r.declaredLength >= 0 ? r.declaredLength : static_cast<long long>(body.size());
         head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
-        Send(c, head);
-        Send(c, body);
+        if (Send(c, head) && Send(c, body)) bodySent_ += static_cast<long long>(body.size());
     }
-    void Send(int c, const std::string& bytes) {
+    // False once the client has gone or the server stops; never blocks past a stop.
+    bool Send(int c, const std::string& bytes) {
         std::size_t sent = 0;
-        while (sent < bytes.size() && !stop_) {
-            const ssize_t n = ::send(c, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
+        while (sent < bytes.size()) {
+            if (stop_) return false;
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n =
+                ::send(c, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0) return false;
             sent += static_cast<std::size_t>(n);
         }
+        return true;
     }
 
     int maxRequests_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<long long> bodySent_{0};
     std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, Route> routes_;

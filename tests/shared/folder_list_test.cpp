@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
 
 #include "shared/folder_list.h"
 #include "shared/paths.h"
@@ -188,6 +191,75 @@ TEST(FileOps, FoldersAndCopies) {
     EXPECT_TRUE(Kill(dir / "a/b/c/f.bin"));
     EXPECT_TRUE(RmDir(dir / "a/b/c"));
     EXPECT_FALSE(RmDir(dir / "a/b/c"));
+}
+
+// Every writer of the program's files, aimed at a name where a link was planted: a link to a
+// file outside, or a dangling one naming a file outside. The link goes, the new file holds the
+// bytes, and nothing outside is written or made.
+TEST(FileOps, WritersNeverWriteThroughALink) {
+    namespace fs = std::filesystem;
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string& target, const std::string& source)> write;
+    } writers[] = {
+        {"WriteWholeFile", [](const std::string& t, const std::string&) { return WriteWholeFile(t, "new"); }},
+        {"AppendToFile", [](const std::string& t, const std::string&) { return AppendToFile(t, "new"); }},
+        {"WriteNewFile", [](const std::string& t, const std::string&) { return WriteNewFile(t, "new"); }},
+        {"FileCopy", [](const std::string& t, const std::string& s) { return FileCopy(s, t); }},
+        {"ReplaceFileBeside for a working file",
+         [](const std::string& t, const std::string&) {
+             return ReplaceFileBeside(t, "new", LinkAtTarget::Replace);
+         }},
+    };
+    for (const Writer& w : writers) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (dangling ? ", dangling link" : ", link to a file"));
+            test::TempDir area, outside;
+            ASSERT_TRUE(WriteWholeFile(area / "source", "new"));
+            if (!dangling) {
+                ASSERT_TRUE(WriteWholeFile(outside / "decoy", "the user's own"));
+            }
+            fs::create_symlink(outside / "decoy", area / "target");
+            EXPECT_TRUE(w.write(area / "target", area / "source"));
+            EXPECT_FALSE(fs::is_symlink(area / "target"));
+            EXPECT_EQ(ReadWholeFile(area / "target"), "new");
+            const std::optional<std::string> decoy = ReadWholeFile(outside / "decoy");
+            EXPECT_EQ(decoy, dangling ? std::nullopt : std::optional<std::string>("the user's own"));
+        }
+    }
+}
+
+// Emptying a folder never reaches what a link names: a link in the folder's place or inside it
+// goes itself; subfolders and hidden entries stay, as Kill "*.*" leaves them.
+TEST(FileOps, EmptyingAFolderRemovesLinksNeverWhatTheyName) {
+    namespace fs = std::filesystem;
+    test::TempDir area, outside;
+    ASSERT_TRUE(WriteWholeFile(outside / "mine.jpg", "mine"));
+    ASSERT_TRUE(MkDir(outside / "sub"));
+
+    fs::create_directory_symlink(outside.path(), area / "pictures");
+    EXPECT_FALSE(Kill(area / "pictures/*.*"));  // never entered
+    EXPECT_TRUE(EmptyFolder(area / "pictures"));
+    EXPECT_FALSE(fs::is_symlink(area / "pictures"));
+    EXPECT_TRUE(fs::is_empty(area / "pictures"));
+
+    ASSERT_TRUE(WriteWholeFile(area / "pictures/1_a_x.jpg", "x"));
+    ASSERT_TRUE(WriteWholeFile(area / "pictures/.hidden", "h"));
+    ASSERT_TRUE(MkDir(area / "pictures/inner"));
+    fs::create_symlink(outside / "mine.jpg", area / "pictures/to-file.jpg");
+    fs::create_symlink(outside / "gone.jpg", area / "pictures/dangling.jpg");
+    fs::create_directory_symlink(outside / "sub", area / "pictures/to-folder");
+    EXPECT_TRUE(EmptyFolder(area / "pictures"));
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(area / "pictures")) left.insert(e.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{".hidden", "inner"}));
+
+    EXPECT_EQ(ReadWholeFile(outside / "mine.jpg"), "mine");
+    EXPECT_TRUE(FolderExists(outside / "sub"));
+    EXPECT_TRUE(EmptyFolder(area / "new/download"));  // made when missing
+    ASSERT_TRUE(WriteWholeFile(area / "file", "f"));
+    EXPECT_FALSE(EmptyFolder(area / "file"));  // a file in its place stays
+    EXPECT_EQ(ReadWholeFile(area / "file"), "f");
 }
 
 }  // namespace

@@ -214,5 +214,24 @@ TEST_F(StepStore, RefillMakesTheWorkFoldersHoldExactlyTheStep) {
     EXPECT_EQ(get("snapshots/1/RTFs/1.rtf"), "old");
 }
 
+// A work folder or a step folder that is a link to a folder outside (pictures kept on another
+// disk): the link goes, the folder it names keeps every file, and the step's files land in a
+// work folder of the program's own.
+TEST_F(StepStore, RefillAndRemovalNeverFollowALink) {
+    put("outside/mine.jpg", "mine");
+    put("snapshots/1/pictures/1_a_x.bmp", "step");
+    fs::create_directories(at("work"));
+    fs::create_directory_symlink(at("outside"), at("work/pictures"));
+    fs::create_directory_symlink(at("outside"), at("snapshots/2"));
+
+    ASSERT_TRUE(RefillWorkFolders(at("work"), at("snapshots/1")));
+    EXPECT_FALSE(fs::is_symlink(at("work/pictures")));
+    EXPECT_EQ(get("work/pictures/1_a_x.bmp"), "step");
+    EXPECT_TRUE(Delete_Folder_Tree(at("snapshots/2")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("snapshots/2"))));
+    EXPECT_EQ(get("outside/mine.jpg"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("outside")), fs::directory_iterator()), 1);
+}
+
 }  // namespace
 }  // namespace kelvo::snapshots

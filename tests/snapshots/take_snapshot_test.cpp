@@ -5,9 +5,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "shared/app_path.h"
+#include "shared/vbfile.h"
 #include "snapshot_fixture.h"
 
 namespace kelvo {
@@ -220,6 +222,16 @@ TEST_F(TakeSnapshot, TheRecoveryArchiveIsReplacedOnlyWhenWrittenWhole) {
     EXPECT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(S().ExportQuietly, 0);
     EXPECT_EQ(S().ExportTargetPath, path("_output.mht"));
+}
+
+TEST_F(TakeSnapshot, TheRecoveryArchiveIsNeverWrittenThroughALinkAtItsScratchName) {
+    test::TempDir outside;
+    ASSERT_TRUE(WriteWholeFile(outside / "decoy.mht", "the user's own"));
+    std::filesystem::create_symlink(outside / "decoy.mht", path("_output.mht.new"));
+    Take_Snapshot();
+    EXPECT_EQ(ReadWholeFile(outside / "decoy.mht"), "the user's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(path("_output.mht")));
+    EXPECT_TRUE(exists("_output.mht"));
 }
 
 TEST_F(TakeSnapshot, AFolderLeftAtTheNewNumberIsReplacedWhole) {

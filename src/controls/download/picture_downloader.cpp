@@ -25,6 +25,16 @@ std::atomic<int> g_instances{0};
 
 // Property on a reply that names why the control itself ended it (limits, refused redirect).
 constexpr const char* kAbortReason = "drovaneAbortReason";
+// Bytes a reply may hold before the control reads them: a server that sends faster than the
+// body is read waits in the socket instead of filling memory.
+constexpr qint64 kReadBuffer = 256 * 1024;
+
+// The body of one read as it arrives, and its cap; it lives and dies with its reply.
+struct ReadBody : QObject {
+    ReadBody(QObject* reply, std::int64_t maxBytes) : QObject(reply), cap(maxBytes) {}
+    QByteArray bytes;
+    std::int64_t cap;
+};
 
 // The 16-colour design face: a down arrow over a tray on a light ground.
 QImage DesignPicture() {
@@ -130,11 +140,15 @@ private:
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = network_->get(request);
+        reply->setReadBufferSize(kReadBuffer);
+        auto* body = new ReadBody(reply, limits.maxBytes);
 
+        // The cap holds as bytes arrive, whatever the transfer encoding; a declared size past
+        // it ends the read before any body.
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { TakeBody(reply, body); });
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, cap = limits.maxBytes](qint64 received, qint64 total) {
-                             if (received > cap || total > cap)
-                                 AbortRead(reply, QString("The picture is larger than %1 bytes.").arg(cap));
+                         [reply, cap = limits.maxBytes](qint64, qint64 total) {
+                             if (total > cap) AbortRead(reply, TooLarge(cap));
                          });
         auto* timer = new QTimer(reply);
         timer->setSingleShot(true);
@@ -143,7 +157,21 @@ private:
         });
         timer->start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
         QObject::connect(reply, &QNetworkReply::finished, this,
-                         [this, reply, hops, deadline] { Complete(reply, hops, deadline); });
+                         [this, reply, body, hops, deadline] { Complete(reply, body, hops, deadline); });
+    }
+
+    static QString TooLarge(std::int64_t cap) {
+        return QString("The picture is larger than %1 bytes.").arg(cap);
+    }
+
+    // Moves what has arrived into the read's body, at most one byte past the cap.
+    static void TakeBody(QNetworkReply* reply, ReadBody* body) {
+        if (!reply->property(kAbortReason).isNull()) return;
+        body->bytes += reply->read(body->cap + 1 - body->bytes.size());
+        if (body->bytes.size() > body->cap) {
+            body->bytes.clear();
+            AbortRead(reply, TooLarge(body->cap));
+        }
     }
 
     // The next hop of a redirect, or why it is refused.
@@ -170,8 +198,9 @@ private:
     }
 
     // The read's result becomes the picture, or the reading-result message.
-    void Complete(QNetworkReply* reply, int hops, QDeadlineTimer deadline) {
+    void Complete(QNetworkReply* reply, ReadBody* body, int hops, QDeadlineTimer deadline) {
         reply->deleteLater();
+        while (reply->property(kAbortReason).isNull() && reply->bytesAvailable() > 0) TakeBody(reply, body);
         QString failure = reply->property(kAbortReason).toString();
         if (failure.isEmpty() && reply->error() != QNetworkReply::NoError) failure = reply->errorString();
         if (failure.isEmpty() && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
@@ -181,7 +210,7 @@ private:
             Show(Message(kErrDownloadFailed, " reading result.", failure));
             return;
         }
-        QByteArray data = reply->readAll();
+        QByteArray data = std::move(body->bytes);
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
         QImage picture;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "drovane.h"
+#include "reader/loopback_server.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +280,13 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
          kErrInvalidPicture, "Invalid picture"},
         {"a picture cut short", "/cut.png", Ok("image/png", png.left(png.size() / 2)), kErrInvalidPicture,
          "Invalid picture"},
+        {"a picture cut short of its declared length",
+         "/short.png",
+         {"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+              QByteArray::number(png.size() + 100),
+          png},
+         kErrDownloadFailed,
+         "closed"},
         {"no such page", "/missing.png", {}, kErrDownloadFailed, "Not Found"},
         {"a server that stalls", "/stall.png", {{}, {}, true}, kErrDownloadFailed, "longer than 2000 ms"},
         {"a declared size past the cap",
@@ -320,6 +328,19 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
         EXPECT_EQ(ready_, 1);
         EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF00FF00u);
     }
+}
+
+// The cap holds as bytes arrive: a server streaming a chunked body without end (on its own
+// thread, as fast as the socket takes it) ends as too large, and the server gets no further
+// than the cap and what the buffers on the way hold.
+TEST_F(Drovane, AnEndlessChunkedBodyEndsAtTheCap) {
+    kelvo::test::LoopbackServer endless;
+    endless.Set("/endless.png", {.endless = true});
+    Download(endless.Base() + "/endless.png");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("larger than 65536 bytes"), std::string::npos) << messages_[0];
+    EXPECT_EQ(ready_, 0);
+    EXPECT_LT(endless.BodyBytesSent(), 16LL << 20);
 }
 
 TEST_F(Drovane, AnAddressThatCannotBeReadReportsTheStartAndAsksNoServer) {
