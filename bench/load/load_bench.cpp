@@ -302,5 +302,6 @@ int main(int argc, char** argv) {
     RemoveOnFailure(root);
     MixedPage(editor, root, quick);
     PagesAtScale(editor, root, quick);
+    fs::remove_all(root);
     return 0;
 }
