@@ -1,17 +1,24 @@
-// A saved page of 200 elements and 100 MB of pictures and its archive, each loaded into a fresh
-// editor prepared as the program prepares it. Times reading (the check, the page copy, the
-// picture folder copies), decoding the archive's pictures and rebuilding the canvas (the
-// elements, their texts rendered, and the step), next to `cp -r` of the picture folder and
-// coreutils `base64 -d` of the same pictures' base64 text. A load that does not rebuild every
-// element, or any message box, fails the benchmark.
+// Pages loaded into a fresh editor prepared as the program prepares it.
+// - A saved page of 200 elements and 100 MB of pictures, and its archive: times reading (the
+//   check, the page copy, the picture folder copies), decoding the archive's pictures and
+//   rebuilding the canvas (the elements, their texts rendered, and the step), next to `cp -r`
+//   of the picture folder and coreutils `base64 -d` of the same pictures' base64 text.
+// - Pages at scale, each loaded in a fresh process: overlapping hotspots, texts, small pictures
+//   (a BMP and a PNG in turn); the load's time and the process's peak memory.
+// A load that does not rebuild every element, or any message box, fails the benchmark.
 // Usage: load_bench [--quick]
+//        load_bench --load <page> <pictures> <texts> <hotspots>   (one load, in a fresh process)
+
+#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench.h"
 #include "bench_editor.h"
@@ -31,10 +38,24 @@ using namespace kelvo::bench;
 namespace {
 
 struct Page {
-    int pictures, texts, hotspots;
-    int side;  // of the pictures: 591 x 591 x 3 bytes is 1 MB
+    int pictures = 0, texts = 0, hotspots = 0;
+    int side = 0;          // of the pictures: 591 x 591 x 3 bytes is 1 MB
+    bool stacked = false;  // every element over the others in one corner of the canvas
+    bool somePng = false;  // every other picture a PNG
 };
-constexpr Page kFull{100, 80, 20, 591}, kQuick{4, 3, 2, 100};
+constexpr Page kMixed{100, 80, 20, 591}, kMixedQuick{4, 3, 2, 100};
+
+struct ScaleCase {
+    const char* what;
+    Page page, quick;
+};
+const ScaleCase kScale[] = {
+    {"overlapping hotspots", {.hotspots = 1000, .stacked = true}, {.hotspots = 250, .stacked = true}},
+    {"texts", {.texts = 1000, .stacked = true}, {.texts = 10, .stacked = true}},
+    {"small pictures",
+     {.pictures = 5000, .side = 24, .stacked = true, .somePng = true},
+     {.pictures = 1000, .side = 24, .stacked = true, .somePng = true}},
+};
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -63,25 +84,54 @@ std::string NoiseBmp(std::mt19937& random, int side) {
     return b;
 }
 
-// The working area emptied and prepared again, and Form1 loaded afresh, as at a new start.
+// A PNG of noise, written by libpng.
+std::string NoisePng(std::mt19937& random, int side) {
+    std::vector<uint8_t> rgb(size_t(side) * side * 3);
+    for (uint8_t& v : rgb) v = uint8_t(random());
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = uint32_t(side);
+    img.height = uint32_t(side);
+    img.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &size, 0, rgb.data(), 0, nullptr)) Fail("libpng: no size");
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&img, out.data(), &size, 0, rgb.data(), 0, nullptr)) Fail("libpng failed");
+    out.resize(size);
+    return out;
+}
+
+// The working area emptied and prepared again, and Form1 loaded afresh and shown, as at a new
+// start: a load draws what it places.
 void FreshEditor(const fs::path& app) {
     kelvo::ReleaseAllForms();
     kelvo::platform::DoEventsNoWait();
     for (const auto& e : fs::directory_iterator(app)) fs::remove_all(e.path());
     kelvo::S().reset();
     kelvo::PrepareWorkingArea(kelvo::ShippedResourceDir());
-    kelvo::Forms().Form1();
+    kelvo::Forms().Form1().Show();
+    kelvo::platform::DoEventsNoWait();
+}
+
+// Where element i goes: in a row along the canvas, or stacked with the others in a corner,
+// each 4 pixels right of and below the one before, 25 to a diagonal.
+void Place(kelvo::platform::Control& c, const Page& page, int i, float rowLeft, float rowTop, float w,
+           float h) {
+    const float left = page.stacked ? float(600 + 60 * (i % 25) + 15 * (i / 25 % 8)) : rowLeft;
+    const float top = page.stacked ? float(600 + 60 * (i % 25)) : rowTop;
+    c.Move(left, top, w, h);
+    c.setVisible(true);
 }
 
 void PlacePage(kelvo::Form1& f, const fs::path& app, const Page& page) {
     std::mt19937 random(7);
     kelvo::State& s = kelvo::S();
     for (int i = 1; i <= page.pictures; ++i) {
-        Write(app / "pictures" / (std::to_string(i) + "_a_photo" + std::to_string(i) + ".bmp"),
-              NoiseBmp(random, page.side));
+        const bool png = page.somePng && i % 2 == 0;
+        const std::string name = std::to_string(i) + "_a_photo" + std::to_string(i) + (png ? ".png" : ".bmp");
+        Write(app / "pictures" / name, png ? NoisePng(random, page.side) : NoiseBmp(random, page.side));
         f.Pic.Load(i);
-        f.Pic(i).Move(float(150 * i), 300, 1500, 1500);
-        f.Pic(i).setVisible(true);
+        Place(f.Pic(i), page, i, float(150 * i), 300, 1500, 1500);
     }
     for (int i = 1; i <= page.texts; ++i) {
         Write(app / "RTFs" / (std::to_string(i) + ".rtf"),
@@ -89,19 +139,36 @@ void PlacePage(kelvo::Form1& f, const fs::path& app, const Page& page) {
         Write(app / "RTFs" / (std::to_string(i) + ".htm"),
               "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n<BODY>\r\ntext\r\n</BODY>\r\n");
         f.RTB.Load(i);
-        f.RTB(i).Move(float(150 * i), 3000, 2400, 900);
-        f.RTB(i).setVisible(true);
+        Place(f.RTB(i), page, i, float(150 * i), 3000, 2400, 900);
     }
     for (int i = 1; i <= page.hotspots; ++i) {
         Write(app / "hotspots" / (std::to_string(i) + ".txt"), "\"same browser\",\"www.example.org\"\r\n");
         f.Hotspot.Load(i);
-        f.Hotspot(i).Move(float(300 * i), 6000, 600, 600);
-        f.Hotspot(i).setVisible(true);
+        Place(f.Hotspot(i), page, i, float(300 * i), 6000, 1500, 1500);
     }
     s.PicCount = int16_t(page.pictures);
     s.TextCount = int16_t(page.texts);
     s.HotspotCount = int16_t(page.hotspots);
     kelvo::snapshots::Take_Snapshot();
+}
+
+// The page made in a fresh editor and saved as <folder>/page.htm with its picture folder; with
+// `archive`, also as <folder>/page.mht.
+void SavePage(BenchEditor& editor, const Page& page, const fs::path& folder, bool archive) {
+    FreshEditor(editor.workDir());
+    PlacePage(editor.form(), editor.workDir(), page);
+    editor.CheckNoMessageBoxes("while the page was made");
+    kelvo::State& s = kelvo::S();
+    fs::create_directories(folder);
+    s.PageFolder = folder.string();
+    s.SavePageName = "page.htm";
+    s.SavePagePath = (folder / "page.htm").string();
+    s.PicturesFolderName = "pictures";
+    if (!kelvo::output::Write_Upload_Page() ||
+        (archive && !kelvo::output::Write_MHT_Archive((folder / "page.mht").string())))
+        Fail("could not write the page and its archive");
+    if (page.pictures > 0 && !fs::is_directory(folder / "pictures"))
+        Fail("the saved page has no picture folder");
 }
 
 // How many members of an element array are loaded and visible.
@@ -151,30 +218,20 @@ Phases LoadPage(BenchEditor& editor, const fs::path& file, const Page& page) {
     return p;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const bool quick = TakeQuickFlag(argc, argv);
-    const Page& page = quick ? kQuick : kFull;
-    const int rounds = quick ? 1 : 2;
+// The child of a scale case: one load in this fresh process, reported with its peak memory.
+int LoadInThisProcess(char** argv) {
+    const Page page{
+        .pictures = std::atoi(argv[1]), .texts = std::atoi(argv[2]), .hotspots = std::atoi(argv[3])};
     BenchEditor editor;
-    char pattern[] = "/tmp/kelvo-load-bench-XXXXXX";
-    if (!mkdtemp(pattern)) Fail("no temporary folder");
-    const fs::path root = pattern, out = root / "site";
-    RemoveOnFailure(root);
-    const fs::path app = editor.workDir();
-    FreshEditor(app);
-    PlacePage(editor.form(), app, page);
-    editor.CheckNoMessageBoxes("while the page was made");
-    kelvo::State& s = kelvo::S();
-    fs::create_directories(out);
-    s.PageFolder = out.string();
-    s.SavePageName = "page.htm";
-    s.SavePagePath = (out / "page.htm").string();
-    s.PicturesFolderName = "pictures";
-    if (!kelvo::output::Write_Upload_Page() || !kelvo::output::Write_MHT_Archive((out / "page.mht").string()))
-        Fail("could not write the page and its archive");
-    if (!fs::is_directory(out / "pictures")) Fail("the saved page has no picture folder");
+    ReportColdSeconds(LoadPage(editor, argv[0], page).total());
+    return 0;
+}
+
+void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
+    const Page& page = quick ? kMixedQuick : kMixed;
+    const int rounds = quick ? 1 : 2;
+    const fs::path out = root / "site";
+    SavePage(editor, page, out, true);
 
     Phases saved{1e9, 1e9, 1e9}, archive{1e9, 1e9, 1e9};
     for (int round = 0; round < rounds; ++round) {
@@ -214,6 +271,37 @@ int main(int argc, char** argv) {
     std::printf("archive load / saved page load: %.2f\n", archive.total() / saved.total());
     PrintRatio("archive decoding vs base64 -d", archive.decoding, b64);
     PrintRatio("saved page reading vs cp -r of the picture folder", saved.reading, cp);
+}
+
+void PagesAtScale(BenchEditor& editor, const fs::path& root, bool quick) {
+    std::printf("\npages at scale, each loaded in a fresh process:\n");
+    for (const ScaleCase& c : kScale) {
+        const Page& page = quick ? c.quick : c.page;
+        const fs::path folder = root / ("scale-" + std::to_string(&c - kScale));
+        fs::remove_all(folder);
+        SavePage(editor, page, folder, false);
+        const ColdRun run =
+            RunColdChild({"--load", (folder / "page.htm").string(), std::to_string(page.pictures),
+                          std::to_string(page.texts), std::to_string(page.hotspots)});
+        const int count = page.pictures + page.texts + page.hotspots;
+        std::printf("%5d %-34s %8.3fs load, peak memory %5ld MB\n", count, c.what, run.seconds,
+                    run.peakKb / 1024);
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = TakeQuickFlag(argc, argv);
+    if (argc == 6 && std::string(argv[1]) == "--load") return LoadInThisProcess(argv + 2);
+    BenchEditor editor;
+    char pattern[] = "/tmp/kelvo-load-bench-XXXXXX";
+    if (!mkdtemp(pattern)) Fail("no temporary folder");
+    const fs::path root = pattern;
+    RemoveOnFailure(root);
+    MixedPage(editor, root, quick);
+    PagesAtScale(editor, root, quick);
     fs::remove_all(root);
     return 0;
 }

@@ -120,11 +120,15 @@ ColdRun RunColdChild(const std::vector<std::string>& args) {
     close(fd);
     const bool ok = SpawnAndWait(argv, pattern, false);
     std::ifstream in(pattern);
-    std::string line, last;
+    std::string line, last, said;
     while (std::getline(in, line))
-        if (!line.empty()) last = line;
+        if (!line.empty()) {
+            last = line;
+            said += "\n  " + line;
+        }
     std::remove(pattern);
-    if (!ok) Fail("the cold run failed: " + JoinArgs(args));
+    // What the child said (its own failure) comes with the failure.
+    if (!ok) Fail("the cold run failed: " + JoinArgs(args) + said);
     ColdRun run;
     std::istringstream(last) >> run.seconds >> run.peakKb;
     if (!(run.seconds > 0)) Fail("the cold run measured nothing: " + JoinArgs(args));

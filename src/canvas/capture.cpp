@@ -38,7 +38,9 @@ platform::Picture Take_Window_Screenshot() {
 void Capture_Canvas_To_PictureFake() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    const platform::Picture shot = Take_Window_Screenshot();
+    // The page reader draws its hotspots through the tools: nobody sees the overlay during a
+    // load, and a capture per element would draw the whole growing page each time.
+    const platform::Picture shot = s.PageLoadPending == 1 ? platform::Picture() : Take_Window_Screenshot();
 
     platform::PictureBox& capture = f.PictureWindowCapture;
     capture.Move(capture.Left(), capture.Top(), s.SavedFormWidth, s.SavedFormHeight);

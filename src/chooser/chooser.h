@@ -8,6 +8,8 @@
 // Driven from code (the snapshot rebuild, the page reader, the paste): set Form3's caption,
 // lists and the shared variables (ChosenFilePath, PngSourcePath, PageLoadPending, ...), then call
 // Forms().Form3().File1_MouseDown(0, 0, 0, 0) and Forms().Form3().Command1_MouseUp(0, 0, 0, 0).
+// Select Pic unloads the window after the import, except during a page load (PageLoadPending 1):
+// the page reader keeps it for its next picture and unloads it after the last.
 
 #include <cstdint>
 #include <string>

@@ -73,7 +73,12 @@ void Final_Steps(Form1& main) {
     platform::Screen::setMousePointer(platform::vbDefault);
 }
 
-void Unload_Chooser() { Forms().Form3.UnloadForm(); }
+// The chooser goes after an import, except during a page load: the reader imports picture
+// after picture through it and unloads it once after the last (a window built and released per
+// picture would pile up until the load ends).
+void Unload_Chooser_Unless_Reader(bool reader) {
+    if (!reader) Forms().Form3.UnloadForm();
+}
 
 // ---- wallpaper ------------------------------------------------------------------------------
 
@@ -129,7 +134,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     wallpaper.setPicture(*tile);
     page::Tile_Wallpaper_On_Canvas();
     main.Xwallpaper.setEnabled(true);
-    if (!reader) Unload_Chooser();
+    Unload_Chooser_Unless_Reader(reader);
     Final_Steps(main);
 }
 
@@ -167,7 +172,7 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
             // The file stays in pictures/; the element shows nothing rather than another picture,
             // and the page reader goes on with the next.
             s.ConvertedPngPending = 0;
-            Unload_Chooser();
+            Unload_Chooser_Unless_Reader(reader);
             platform::Screen::setMousePointer(platform::vbDefault);
             return;
         }
@@ -194,7 +199,7 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     }
     Restore_Size_Unless_Autosize(main, el, saved);
     s.ConvertedPngPending = 0;
-    Unload_Chooser();
+    Unload_Chooser_Unless_Reader(reader);
     if (convertedPng && main.PictureAutosize.Checked()) el.setAutoSize(true);
     // A loaded page keeps the size it stored for the picture, whatever the picture's own size.
     if (reader) Restore_Size(el, saved);
@@ -253,7 +258,7 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         Restore_Size(el, saved);
     else
         Restore_Size_Unless_Autosize(main, el, saved);
-    Unload_Chooser();
+    Unload_Chooser_Unless_Reader(reader);
     Final_Steps(main);
 }
 

@@ -207,6 +207,7 @@ void Control::init(Control* container, QWidget* w) {
 }
 
 Control::~Control() {
+    if (drawingHeld_) NoteDrawingHold(-1);
     if (QWidget* w = w_->ptr.data()) {
         w->setProperty(kControlProperty, QVariant());
         w_->ptr.clear();
@@ -431,6 +432,14 @@ bool Control::SetFocus() {
 
 void Control::Refresh() {
     if (QWidget* w = widget()) w->update();
+}
+
+void Control::setDrawingHeld(bool held) {
+    if (held == drawingHeld_) return;
+    drawingHeld_ = held;
+    NoteDrawingHold(held ? 1 : -1);
+    // A form's menu bar stays live; enabling updates again repaints the whole widget.
+    if (QWidget* w = clientWidget()) w->setUpdatesEnabled(!held);
 }
 
 // The control a form's preview handler sees the key of, for the length of that handler.

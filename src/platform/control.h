@@ -84,6 +84,11 @@ public:
     // False when the control cannot take the focus (hidden or disabled).
     bool SetFocus();
     void Refresh();
+    // While held, the control and everything on it are not drawn: what changes meanwhile is
+    // drawn once, on release. For a long run of changes (a page load) that would otherwise draw
+    // what lies under each change again and again. While any control's drawing is held, the
+    // "n dispatches" waits dispatch once (see EventWait).
+    void setDrawingHeld(bool held);
 
     // Position in a control array; -1 for a plain control.
     int Index() const { return index_; }
@@ -159,6 +164,7 @@ private:
     float left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
+    bool drawingHeld_ = false;
     int mousePointer_ = 0;
     Picture mouseIcon_;
     std::string toolTip_, tag_, name_;

@@ -32,7 +32,9 @@ struct RuntimeErrorReport {
 RuntimeErrorReport RuntimeErrorOf(const std::exception_ptr& error);
 
 // Shows the report ("Run-time error 'N':" and the text, titled with the program's title).
-// Never throws.
+// Never throws. Out of memory, it first gives back a reserve kept for the report (taken again
+// afterwards) so that the report can be made. An error escaping while a report is on screen (a
+// handler run by the report's own event loop) is not reported again.
 void ReportUnhandledError(const std::exception_ptr& error) noexcept;
 
 // Runs fn; an error escaping it is reported and swallowed. Returns false when one escaped.

@@ -24,6 +24,7 @@ namespace kelvo::platform {
 namespace {
 int g_idleWaitMs = 5;
 int g_eventWaitLimit = -1;
+int g_drawingHolds = 0;
 double g_pauseScale = 1.0;
 
 // Counts the events the application delivers, to tell a dispatch that found nothing.
@@ -141,9 +142,13 @@ int DoEvents() {
 void setIdleWaitMs(int ms) { g_idleWaitMs = ms < 0 ? 0 : ms; }
 int IdleWaitMs() { return g_idleWaitMs; }
 
+void NoteDrawingHold(int change) { g_drawingHolds += change; }
+
 int EventWait(int dispatches) {
     int n = dispatches;
     if (g_eventWaitLimit >= 0 && n > g_eventWaitLimit) n = g_eventWaitLimit;
+    // The waits let the window draw; with drawing held there is nothing to wait for.
+    if (g_drawingHolds > 0 && n > 1) n = 1;
     for (int i = 0; i < n; ++i) DoEventsNoWait();
     return n < 0 ? 0 : n;
 }

@@ -29,7 +29,9 @@ void setIdleWaitMs(int ms);
 int IdleWaitMs();
 
 // The original's "n dispatches" waits: runs pending events up to n times, never waiting,
-// bounded by the limit (tests set it low). Returns the number of dispatches made.
+// bounded by the limit (tests set it low), and once while a control's drawing is held
+// (Control::setDrawingHeld): the waits are there to let the window draw. Returns the number of
+// dispatches made.
 int EventWait(int dispatches);
 void setEventWaitLimit(int maxDispatches);  // < 0: no limit (the default)
 

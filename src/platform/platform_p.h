@@ -77,6 +77,8 @@ private:
 };
 
 void EnsureApplicationForWidgets();
+// Counts the controls whose drawing is held (Control::setDrawingHeld).
+void NoteDrawingHold(int change);
 template <class W, class... A>
 W* MakeWidget(A&&... a) {
     EnsureApplicationForWidgets();

@@ -1,6 +1,7 @@
 // Archive unpacking, in-process: every picture part the HTML refers to is decoded from its
 // base64 lines into App.Path/download, and the HTML part becomes the working page.
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -68,48 +69,61 @@ std::string PartText(PageFile& f, long long offset) {
     std::string text, line;
     while (f.Next(line)) {
         if (line.compare(0, Boundary.size(), Boundary) == 0) break;
-        if (Blank(line) || line.find(':') != std::string::npos) continue;
-        text += Trim(line);
+        if (line.find(':') != std::string::npos) continue;
+        text += Trim(line);  // a blank line adds nothing
     }
     return text;
 }
 
-int Sextet(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// The value of each base64 character; -1 for every other byte.
+constexpr std::array<signed char, 256> Sextets = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return t;
+}();
+
+int Sextet(unsigned char c) { return Sextets[c]; }
 
 }  // namespace
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad) return std::nullopt;  // a character after '='
-            v[k] = Sextet(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        const unsigned n =
-            (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
-        out += static_cast<char>((n >> 16) & 0xFF);
-        if (pad < 2) out += static_cast<char>((n >> 8) & 0xFF);
-        if (pad < 1) out += static_cast<char>(n & 0xFF);
+    std::string out(text.size() / 4 * 3, '\0');
+    char* o = out.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    // Every quartet but the last holds four characters of the alphabet ('=' only pads the last).
+    const std::size_t body = text.empty() ? 0 : text.size() - 4;
+    for (std::size_t i = 0; i < body; i += 4, o += 3) {
+        const int a = Sextet(in[i]), b = Sextet(in[i + 1]), c = Sextet(in[i + 2]), d = Sextet(in[i + 3]);
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const unsigned n = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
+        o[0] = static_cast<char>(n >> 16);
+        o[1] = static_cast<char>(n >> 8);
+        o[2] = static_cast<char>(n);
     }
+    if (text.empty()) return out;
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+        const unsigned char c = in[body + std::size_t(k)];
+        if (c == '=' && k >= 2) {
+            v[k] = 0;
+            ++pad;
+            continue;
+        }
+        if (pad) return std::nullopt;  // a character after '='
+        v[k] = Sextet(c);
+        if (v[k] < 0) return std::nullopt;
+    }
+    const unsigned n =
+        (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+    o[0] = static_cast<char>(n >> 16);
+    o[1] = static_cast<char>(n >> 8);
+    o[2] = static_cast<char>(n);
+    out.resize(out.size() - std::size_t(pad));
     return out;
 }
 

@@ -37,13 +37,15 @@ std::string Number(long long n) { return WriteRecord({RecordItem(n)}); }
 
 }  // namespace
 
-void List_Pictures_From_HTM() {
+int List_Pictures_From_HTM() {
     VbWriter out;
     PageLines f(AppPath("_output.htm"));
     std::string line;
+    int count = 0;
     if (PastBody(f))
         while (f.Next(line)) {
             if (!BeginsWith(line, "<div id='picture")) continue;
+            ++count;
             const auto p = InStr(LCase(line), "download\\");
             const long long start = p + 9;
             const auto q = p ? InStr(start, line, ")") : 0;
@@ -51,9 +53,10 @@ void List_Pictures_From_HTM() {
             for (auto k : Keywords) out.Print(Geometry(line, k));
         }
     Save("display_picture_list.txt", out);
+    return count;
 }
 
-void List_Texts_From_HTM() {
+int List_Texts_From_HTM() {
     VbWriter out;
     PageLines f(AppPath("_output.htm"));
     std::string line;
@@ -72,6 +75,7 @@ void List_Texts_From_HTM() {
             out.Print("");
         }
     Save("display_text_list.txt", out);
+    return static_cast<int>(counter);
 }
 
 namespace {
@@ -130,11 +134,12 @@ std::optional<Anchor> ReadAnchor(const std::string& line) {
 
 }  // namespace
 
-void List_Hotspots_From_HTM() {
+int List_Hotspots_From_HTM() {
     std::string out;
     PageLines f(AppPath("_output.htm"));
     std::string line, anchorLine;
     long long counter = 0;
+    int listed = 0;
     if (PastBody(f))
         while (f.Next(line)) {
             if (!BeginsWith(line, "<div id='hotspot")) continue;
@@ -150,8 +155,10 @@ void List_Hotspots_From_HTM() {
             for (int flag : a->flags) record += Number(flag);
             for (const auto& p : a->place) record += Quoted(p);
             out += record + "\r\n\r\n";
+            ++listed;
         }
     WriteWholeFile(AppPath("display_hotspot_list.txt"), out);
+    return listed;
 }
 
 }  // namespace kelvo::reader

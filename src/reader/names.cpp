@@ -1,6 +1,8 @@
 // Reading lines of pages, and the names and texts that come from them.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -22,37 +24,51 @@ namespace kelvo::reader {
 PageFile::PageFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
+    if (file_) buffer_.resize(std::size_t(1) << 16);
 }
 
 PageFile::~PageFile() {
     if (file_) std::fclose(file_);
 }
 
+bool PageFile::Fill() {
+    bufferStart_ += static_cast<long long>(end_);
+    pos_ = 0;
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    return end_ > 0;
+}
+
 bool PageFile::Next(std::string& line) {
     line.clear();
     if (!file_) return false;
-    int c = getc_unlocked(file_);
-    if (c == EOF) return false;
-    while (c != EOF) {
-        if (c == '\r') {
-            const int n = getc_unlocked(file_);
-            if (n != '\n' && n != EOF) std::ungetc(n, file_);
-            break;
+    if (pos_ == end_ && !Fill()) return false;
+    for (;;) {
+        const char* start = buffer_.data() + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+        const std::size_t n = cr ? static_cast<std::size_t>(cr - start) : end_ - pos_;
+        if (line.size() < MaxLineBytes) line.append(start, std::min(n, MaxLineBytes - line.size()));
+        pos_ += n;
+        if (cr) {
+            // CR LF, or a CR alone.
+            ++pos_;
+            if (pos_ == end_ && !Fill()) return true;
+            if (buffer_[pos_] == '\n') ++pos_;
+            return true;
         }
-        if (line.size() < MaxLineBytes) line.push_back(static_cast<char>(c));
-        c = getc_unlocked(file_);
+        if (!Fill()) return true;
     }
-    return true;
 }
 
-void PageFile::Rewind() {
-    if (file_) std::rewind(file_);
-}
+void PageFile::Rewind() { Seek(0); }
 
-long long PageFile::Tell() const { return file_ ? std::ftell(file_) : 0; }
+long long PageFile::Tell() const { return file_ ? bufferStart_ + static_cast<long long>(pos_) : 0; }
 
 void PageFile::Seek(long long offset) {
-    if (file_) std::fseek(file_, static_cast<long>(offset), SEEK_SET);
+    if (!file_) return;
+    std::fseek(file_, static_cast<long>(offset), SEEK_SET);
+    const long at = std::ftell(file_);
+    bufferStart_ = at < 0 ? 0 : at;
+    pos_ = end_ = 0;
 }
 
 // ---- line tests -------------------------------------------------------------------------------

@@ -35,7 +35,13 @@ public:
     void Seek(long long offset);
 
 private:
+    // The next block of the file into the buffer; false at the end.
+    bool Fill();
     std::FILE* file_ = nullptr;
+    // Read ahead in blocks: a line is found with one scan, not a call per character.
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, end_ = 0;
+    long long bufferStart_ = 0;  // the file offset of buffer_[0]
 };
 
 // The line tests of the check: *begins with* and *contains* compare lower-cased text with a
@@ -166,11 +172,34 @@ void Redirect_Picture_Paths_To_Download();
 std::string RedirectLine(const std::string& line);
 void Rebuild_Page_From_Output_HTM();
 void Read_Page_Header();
-void List_Pictures_From_HTM();
-void List_Texts_From_HTM();
-void List_Hotspots_From_HTM();
-void Rebuild_Pictures_From_List();
-void Rebuild_Texts_From_List();
-void Rebuild_Hotspots_From_List();
+// Each writes its list and returns how many elements it holds.
+int List_Pictures_From_HTM();
+int List_Texts_From_HTM();
+int List_Hotspots_From_HTM();
+
+// The rebuild's sign of progress, from construction to destruction: the canvas is not drawn
+// (each new element would draw all those under it again), the main window's caption counts the
+// elements ("<page> - loading element n of N") and the pointer is busy. On destruction the
+// canvas is drawn once and the caption it found comes back. Nothing happens for no element.
+class RebuildProgress {
+public:
+    explicit RebuildProgress(int total);
+    ~RebuildProgress();
+    RebuildProgress(const RebuildProgress&) = delete;
+    RebuildProgress& operator=(const RebuildProgress&) = delete;
+    // One more element made, or passed over.
+    void Step();
+
+private:
+    void Show();
+    int done_ = 0, total_ = 0;
+    std::string caption_;
+};
+// Told the count and the total at each step (tests watch the window with it).
+std::function<void(int done, int total)>& RebuildProgressShown();
+
+void Rebuild_Pictures_From_List(RebuildProgress& progress);
+void Rebuild_Texts_From_List(RebuildProgress& progress);
+void Rebuild_Hotspots_From_List(RebuildProgress& progress);
 
 }  // namespace kelvo::reader

@@ -1,8 +1,12 @@
 // The picture references of the working page pointed into download, and the rebuild of the
 // canvas from it: header, lists, elements, layer order, the one snapshot, caption and Save.
 
+#include <chrono>
+
 #include "canvas/procedures.h"
 #include "forms/forms.h"
+#include "platform/events.h"
+#include "platform/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -27,16 +31,69 @@ void Redirect_Picture_Paths_To_Download() {
     Rebuild_Page_From_Output_HTM();
 }
 
+namespace {
+
+// How often a long rebuild lets the window system in (the caption and pointer shown, the
+// window drawn when uncovered); the user's input waits for the end.
+constexpr auto ProgressDispatchInterval = std::chrono::milliseconds(100);
+
+std::chrono::steady_clock::time_point& LastProgressDispatch() {
+    static std::chrono::steady_clock::time_point last;
+    return last;
+}
+
+}  // namespace
+
+std::function<void(int, int)>& RebuildProgressShown() {
+    static std::function<void(int, int)> observer;
+    return observer;
+}
+
+RebuildProgress::RebuildProgress(int total) : total_(total) {
+    if (total_ <= 0) return;
+    Form1& f = Forms().Form1();
+    caption_ = f.Caption();
+    f.setDrawingHeld(true);
+    LastProgressDispatch() = std::chrono::steady_clock::now();
+    Show();
+}
+
+RebuildProgress::~RebuildProgress() {
+    if (total_ <= 0) return;
+    Form1& f = Forms().Form1();
+    f.setDrawingHeld(false);
+    f.setCaption(caption_);
+}
+
+void RebuildProgress::Step() {
+    if (total_ <= 0) return;
+    ++done_;
+    Show();
+    if (std::chrono::steady_clock::now() - LastProgressDispatch() >= ProgressDispatchInterval) {
+        platform::DoEventsExceptInput();
+        LastProgressDispatch() = std::chrono::steady_clock::now();
+    }
+}
+
+void RebuildProgress::Show() {
+    Forms().Form1().setCaption(S().LoadPagePath + " - loading element " + std::to_string(done_) + " of " +
+                               std::to_string(total_));
+    if (platform::Screen::MousePointer() != platform::vbHourglass)
+        platform::Screen::setMousePointer(platform::vbHourglass);
+    if (RebuildProgressShown()) RebuildProgressShown()(done_, total_);
+}
+
 void Rebuild_Page_From_Output_HTM() {
     State& s = S();
     Read_Page_Header();
-    List_Pictures_From_HTM();
-    List_Texts_From_HTM();
-    List_Hotspots_From_HTM();
-    Rebuild_Pictures_From_List();
-    Rebuild_Texts_From_List();
-    Rebuild_Hotspots_From_List();
-    canvas::Normalise_Layer_Order();
+    const int total = List_Pictures_From_HTM() + List_Texts_From_HTM() + List_Hotspots_From_HTM();
+    {
+        RebuildProgress progress(total);
+        Rebuild_Pictures_From_List(progress);
+        Rebuild_Texts_From_List(progress);
+        Rebuild_Hotspots_From_List(progress);
+        canvas::Normalise_Layer_Order();
+    }
     s.PageLoadPending = 0;
     snapshots::Take_Snapshot();
     Form1& f = Forms().Form1();

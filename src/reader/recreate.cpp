@@ -54,14 +54,14 @@ std::string RtfFromComment(const std::string& line) {
 
 }  // namespace
 
-void Rebuild_Pictures_From_List() {
+void Rebuild_Pictures_From_List(RebuildProgress& progress) {
     State& s = S();
     s.ElementKind = "picture";
     s.CurrentPicIndex = 0;
     const auto lines = ListLines("display_picture_list.txt");
     if (lines.empty()) return;
     Form1& f = Forms().Form1();
-    for (std::size_t i = 0; i + 5 <= lines.size(); i += 5) {
+    for (std::size_t i = 0; i + 5 <= lines.size(); i += 5, progress.Step()) {
         const auto file = ReadablePicture(lines[i]);
         if (!file) continue;
         if (s.CurrentPicIndex >= 9999) break;
@@ -83,10 +83,13 @@ void Rebuild_Pictures_From_List() {
         s.ConvertTargetPath.clear();
         f3.Command1_MouseUp(0, 0, 0.f, 0.f);
     }
+    // The chooser stays loaded from one import to the next during a load; it goes once here, as
+    // after the last import.
+    if (s.CurrentPicIndex > 0) Forms().Form3.UnloadForm();
     s.PicCount = s.CurrentPicIndex;
 }
 
-void Rebuild_Texts_From_List() {
+void Rebuild_Texts_From_List(RebuildProgress& progress) {
     State& s = S();
     s.ElementKind = "richtextbox";
     s.CurrentTextIndex = 0;
@@ -118,7 +121,10 @@ void Rebuild_Texts_From_List() {
     }
     // Every face drawn in one go, then the commits in order.
     editing::Prepare_Text_Faces(texts);
-    for (int n : texts) f.RTBReal_DblClick(n);
+    for (int n : texts) {
+        f.RTBReal_DblClick(n);
+        progress.Step();
+    }
     s.TextCount = s.CurrentTextIndex;
 }
 
@@ -158,14 +164,14 @@ void DrawHotspot(Form1& f, const Geometry& g) {
 
 }  // namespace
 
-void Rebuild_Hotspots_From_List() {
+void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
     State& s = S();
     s.ElementKind = "hotspot";
     s.CurrentHotspotIndex = 0;
     const auto lines = ListLines("display_hotspot_list.txt");
     if (lines.empty()) return;
     Form1& f = Forms().Form1();
-    for (std::size_t i = 0; i + HotspotItems <= lines.size(); i += HotspotItems) {
+    for (std::size_t i = 0; i + HotspotItems <= lines.size(); i += HotspotItems, progress.Step()) {
         const std::vector<std::string> r(lines.begin() + static_cast<long>(i),
                                          lines.begin() + static_cast<long>(i + HotspotItems));
         const std::string kind = Unquoted(r[5]);

@@ -10,7 +10,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "forms/wiring.h"
 #include "platform/events.h"
@@ -85,6 +91,49 @@ TEST_F(ErrorBoundary, HandlerCalledFromCodePassesItsErrorToItsCaller) {
     f.Save.Click = platform::Guarded<>([] { throw std::invalid_argument("bad"); });
     EXPECT_TRUE(forms::Raise(f.Save.Click));
     expectReportedAndAlive("Run-time error '5':\r\n\r\nInvalid procedure call or argument");
+}
+
+// The process's address space in bytes, as the kernel counts it against RLIMIT_AS.
+rlim_t AddressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    rlim_t kb = 0;
+    while (status >> key)
+        if (key == "VmSize:" && status >> kb) break;
+    return kb * 1024;
+}
+
+// Every allocation of each size taken until none is left; what is held, to give back.
+std::vector<void*> ExhaustMemory() {
+    std::vector<void*> held;
+    held.reserve(std::size_t(1) << 21);
+    for (std::size_t size : {std::size_t(1) << 16, std::size_t(4096), std::size_t(256), std::size_t(16)})
+        while (held.size() < held.capacity())
+            if (void* p = std::malloc(size))
+                held.push_back(p);
+            else
+                break;
+    return held;
+}
+
+// In a child process: a handler fails for want of memory while the rest of the process holds
+// the last of it; exits 0 when the report was shown.
+[[noreturn]] void ReportWithNoMemoryLeft(platform::ScriptedInteraction& ui) {
+    const rlimit limit{AddressSpaceInUse() + (rlim_t(64) << 20), RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    std::vector<void*> held = ExhaustMemory();
+    platform::RunHandler([] { std::vector<char> more(std::size_t(16) << 20, 'x'); });
+    for (void* p : held) std::free(p);
+    const bool shown =
+        ui.msgBoxes.size() == 1 && ui.msgBoxes[0].prompt == "Run-time error '7':\r\n\r\nOut of memory";
+    std::_Exit(shown ? 0 : 3);
+}
+
+TEST_F(ErrorBoundary, OutOfMemoryIsReportedWithNoMemoryLeft) {
+    // A load of thousands of elements took the memory: the report still comes, and the
+    // editor goes on.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReportWithNoMemoryLeft(ui()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

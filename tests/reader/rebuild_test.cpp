@@ -1,8 +1,11 @@
 // The redirection of the working page, the element lists written from it, and the header read
 // back into the editor.
 
+#include <QWidget>
+
 #include "output/base64.h"
 #include "output/page_writer.h"
+#include "platform/interaction.h"
 #include "reader/fixtures.h"
 #include "reader/reader.h"
 #include "reader/reader_env.h"
@@ -255,6 +258,50 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     ASSERT_NE(form().Pic.at(1), nullptr);
     EXPECT_FALSE(form().Pic.at(1)->picture().empty());
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
+}
+
+// A load of many elements: the caption counts them as they come with the pointer busy, the
+// canvas is not drawn meanwhile; at the end the canvas draws again, the caption and pointer are
+// the editor's own, and the picture chooser (kept from one picture to the next) is gone.
+TEST_F(LoadMessages, ALongLoadCountsItsElementsAndGivesTheEditorBack) {
+    struct Seen {
+        int done, total;
+        std::string caption;
+        int pointer;
+        bool canvasDrawn;
+    };
+    std::vector<Seen> seen;
+    reader::RebuildProgressShown() = [&](int done, int total) {
+        const QWidget* canvas = form().clientWidget();
+        seen.push_back({done, total, form().Caption(), platform::Screen::MousePointer(),
+                        canvas && canvas->updatesEnabled()});
+    };
+    std::vector<std::string> blocks;
+    for (int i = 1; i <= 3; ++i) blocks.push_back(PictureLine(i, "file://fine.gif", 10 * i, 10, 40, 40));
+    for (int i = 1; i <= 2; ++i)
+        for (const auto& b : HotspotBlock(i, "<a href='next.htm' target='_blank'>" + Img(), 20, 20, 60, 60))
+            blocks.push_back(b);
+    Load("a.mht", Archive(Page(BodyLine(""), blocks),
+                          {{"fine.gif", output::Base64Lines(readFile("transparent.gif"))}}));
+    reader::RebuildProgressShown() = nullptr;
+
+    ASSERT_EQ(seen.size(), 6u);
+    for (int i = 0; i <= 5; ++i) {
+        EXPECT_EQ(seen[size_t(i)].done, i);
+        EXPECT_EQ(seen[size_t(i)].total, 5);
+        EXPECT_EQ(seen[size_t(i)].caption,
+                  path("a.mht") + " - loading element " + std::to_string(i) + " of 5");
+        EXPECT_EQ(seen[size_t(i)].pointer, platform::vbHourglass);
+        EXPECT_FALSE(seen[size_t(i)].canvasDrawn);
+    }
+    EXPECT_EQ(S().PicCount, 3);
+    EXPECT_EQ(S().HotspotCount, 2);
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    EXPECT_EQ(form().Caption().find("loading element"), std::string::npos);
+    EXPECT_NE(platform::Screen::MousePointer(), platform::vbHourglass);
+    ASSERT_NE(form().clientWidget(), nullptr);
+    EXPECT_TRUE(form().clientWidget()->updatesEnabled());
+    EXPECT_FALSE(Forms().Form3.Loaded());
 }
 
 }  // namespace

@@ -345,6 +345,7 @@ UserControl::UserControl(QWidget* window, GlimmeraxOCXControl* control)
 bool UserControl::setBackColor(OLE_COLOR c) {
     if (!ValidColour(c)) return false;
     BackColor = c;
+    faceChanged();
     repaintLater();
     return true;
 }
@@ -427,18 +428,21 @@ bool UserControl::setFillStyle(std::int16_t v) {
 }
 
 void UserControl::setMaskColor(std::int32_t v) {
+    if (v != maskColor_) maskShapeStale_ = true;
     maskColor_ = v;
     updateMask();
 }
 
 void UserControl::setMaskPicture(PicturePtr p) {
     maskPicture_ = std::move(p);
+    maskShapeStale_ = true;
     updateMask();
     repaintLater();
 }
 
 void UserControl::setPicture(PicturePtr p) {
     picture_ = std::move(p);
+    faceChanged();
     repaintLater();
 }
 
@@ -604,18 +608,24 @@ void UserControl::ensureLayer() {
         p.drawImage(0, 0, layer_);
     }
     layer_ = next;
+    faceChanged();
 }
 
-void UserControl::composeClient(QImage& out) const {
-    out = QImage(clientRect().size(), QImage::Format_ARGB32);
-    if (out.isNull()) return;
-    out.fill(BgrToRgb(ResolveColor(BackColor)));
-    QPainter p(&out);
+const QImage& UserControl::face() const {
+    const QSize size = clientRect().size();
+    if (!faceStale_ && face_.size() == size) return face_;
+    // Opaque: the background is filled first.
+    face_ = QImage(size, QImage::Format_RGB32);
+    faceStale_ = false;
+    if (face_.isNull()) return face_;
+    face_.fill(BgrToRgb(ResolveColor(BackColor)));
+    QPainter p(&face_);
     if (picture_) p.drawImage(0, 0, ToImage(*picture_));
     if (!layer_.isNull()) p.drawImage(0, 0, layer_);
+    return face_;
 }
 
-void UserControl::paint(QPaintEvent*) {
+void UserControl::paint(QPaintEvent* e) {
     // The host draws in Paint before the surface is put on screen, so that what it draws shows now and
     // does not ask for yet another paint.
     if (!AutoRedraw) {
@@ -644,10 +654,11 @@ void UserControl::paint(QPaintEvent*) {
         p.drawLine(1, h - 2, w - 2, h - 2);
         p.drawLine(w - 2, 1, w - 2, h - 2);
     }
-    QImage client;
-    composeClient(client);
-    if (backStyle_ == 0) p.setClipRegion(opaque_);
-    if (!client.isNull()) p.drawImage(c.topLeft(), client);
+    // Only the part asked for; the window's mask keeps a transparent control to its opaque pixels.
+    const QRect part = e->rect() & c;
+    const QImage& client = face();
+    if (!part.isEmpty() && !client.isNull())
+        p.drawImage(part.topLeft(), client, part.translated(-c.topLeft()));
 }
 
 void UserControl::repaintLater() {
@@ -660,41 +671,88 @@ void UserControl::updateMaskIfResized() const {
 }
 
 void UserControl::resized() {
-    ensureLayer();
-    updateMask();
+    if (!layer_.isNull()) ensureLayer();
+    faceChanged();
+    // A run of size changes (a drag, a page load) makes the mask once, before the next event is
+    // handled; the surface's own paint and hit test make it at once when they find it behind.
+    if (maskPending_) return;
+    maskPending_ = true;
+    QMetaObject::invokeMethod(
+        window_,
+        [this] {
+            maskPending_ = false;
+            updateMaskIfResized();
+        },
+        Qt::QueuedConnection);
+}
+
+const QRegion& UserControl::maskShape() {
+    if (!maskShapeStale_) return maskShape_;
+    maskShapeStale_ = false;
+    // One rectangle per run of opaque pixels in a row, handed over at once in the order a region
+    // keeps them (a row repeating the one above only makes that row's rectangles taller): adding
+    // them one by one costs a region operation each, thousands for a hatch.
+    std::vector<QRect> rects;
+    std::size_t band = 0;  // where the previous row's rectangles begin
+    const StdPicture& m = *maskPicture_;
+    const std::uint32_t key = ResolveColor(static_cast<OLE_COLOR>(maskColor_));
+    auto hole = [&](int x, int y) {
+        const std::uint32_t argb = m.pixel(x, y);
+        return (argb >> 24) == 0 || RgbToBgr(argb) == key;
+    };
+    for (int y = 0; y < m.Height; ++y) {
+        const std::size_t row = rects.size();
+        for (int x = 0; x < m.Width;) {
+            while (x < m.Width && hole(x, y)) ++x;
+            const int start = x;
+            while (x < m.Width && !hole(x, y)) ++x;
+            if (x > start) rects.emplace_back(start, y, x - start, 1);
+        }
+        const std::size_t n = rects.size() - row;
+        const bool same = row > band && n == row - band && n > 0 && rects[band].bottom() == y - 1 &&
+                          std::equal(rects.begin() + long(row), rects.end(), rects.begin() + long(band),
+                                     [](const QRect& a, const QRect& b) {
+                                         return a.left() == b.left() && a.width() == b.width();
+                                     });
+        if (same) {
+            for (std::size_t i = band; i < row; ++i) rects[i].setBottom(y);
+            rects.resize(row);
+        } else {
+            band = row;
+        }
+    }
+    maskShape_ = QRegion();
+    if (!rects.empty()) maskShape_.setRects(rects.data(), static_cast<int>(rects.size()));
+    return maskShape_;
 }
 
 void UserControl::updateMask() {
+    const QRect c = clientRect();
+    maskSize_ = c.size();
     opaque_ = QRegion();
-    maskSize_ = clientRect().size();
-    if (backStyle_ == 0 && maskPicture_) {
-        const QRect c = clientRect();
-        const std::uint32_t key = ResolveColor(static_cast<OLE_COLOR>(maskColor_));
-        const int w = std::min(maskPicture_->Width, c.width());
-        const int h = std::min(maskPicture_->Height, c.height());
-        for (int y = 0; y < h; ++y) {
-            int x = 0;
-            while (x < w) {
-                auto clear = [&](int px) {
-                    std::uint32_t argb = maskPicture_->pixel(px, y);
-                    return (argb >> 24) == 0 || RgbToBgr(argb) == key;
-                };
-                while (x < w && clear(x)) ++x;
-                const int start = x;
-                while (x < w && !clear(x)) ++x;
-                if (x > start) opaque_ += QRect(c.left() + start, c.top() + y, x - start, 1);
-            }
-        }
-    }
+    if (backStyle_ == 0 && maskPicture_)
+        opaque_ = maskShape().intersected(QRect(QPoint(0, 0), c.size())).translated(c.topLeft());
+    applyMask();
+}
+
+void UserControl::applyMask() {
+    // The window's mask changes only when the region does: every change costs the window system
+    // region operations as large as the region.
     if (backStyle_ == 1) {
+        if (appliedMask_ == 1) return;
+        appliedMask_ = 1;
         window_->clearMask();
         window_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     } else if (opaque_.isEmpty()) {
+        if (appliedMask_ == 2) return;
+        appliedMask_ = 2;
         // An empty region would mean "no mask" to the window system: nothing of the control is drawn
         // and the mouse passes through.
         window_->setMask(QRegion(-1, -1, 1, 1));
         window_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     } else {
+        if (appliedMask_ == 3 && window_->mask() == opaque_) return;
+        appliedMask_ = 3;
         window_->setMask(opaque_);
         window_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     }
@@ -728,7 +786,10 @@ void UserControl::updateCursor() {
 }
 
 void UserControl::Refresh() {
-    ensureLayer();
+    // The picture objects may have been changed in place: their pixels are read again.
+    if (!layer_.isNull()) ensureLayer();
+    faceChanged();
+    maskShapeStale_ = true;
     updateMask();
     repaintLater();
 }
@@ -785,7 +846,7 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
         return true;
     const std::uint32_t rop = opcode ? static_cast<std::uint32_t>(*opcode) : kSrcCopy;
     QImage dest;
-    if (rop != kSrcCopy) composeClient(dest);
+    if (rop != kSrcCopy) dest = face();
     const std::uint32_t pat = ResolveColor(FillColor);
     for (int y = ya; y < yb; ++y) {
         const double py = std::floor(sy + (y + 0.5 - dy) / dh * sh);
@@ -802,6 +863,7 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
             }
         }
     }
+    faceChanged();
     repaintLater();
     return true;
 }
@@ -811,10 +873,7 @@ std::int32_t UserControl::Point(float x, float y) {
     const double py = std::floor(fromScaleY(y));
     const QRect c = clientRect();
     if (!(px >= 0 && py >= 0 && px < c.width() && py < c.height())) return -1;
-    ensureLayer();
-    QImage img;
-    composeClient(img);
-    return static_cast<std::int32_t>(RgbToBgr(img.pixel(static_cast<int>(px), static_cast<int>(py))));
+    return static_cast<std::int32_t>(RgbToBgr(face().pixel(static_cast<int>(px), static_cast<int>(py))));
 }
 
 void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t color) {
@@ -829,8 +888,7 @@ void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t colo
     const double left = std::floor(cx - (n - 1) / 2.0), top = std::floor(cy - (n - 1) / 2.0);
     int xa, xb, ya, yb;
     if (Span(left, left + n, layer_.width(), xa, xb) && Span(top, top + n, layer_.height(), ya, yb)) {
-        QImage dest;
-        composeClient(dest);
+        const QImage dest = face();
         const double r2 = (n / 2.0) * (n / 2.0);
         for (int ly = ya; ly < yb; ++ly) {
             for (int lx = xa; lx < xb; ++lx) {
@@ -842,6 +900,7 @@ void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t colo
                 layer_.setPixel(lx, ly, BgrToRgb(Rop2(drawMode_, pen, d)));
             }
         }
+        faceChanged();
     }
     CurrentX = x;
     CurrentY = y;

@@ -140,9 +140,13 @@ private:
     void ensureLayer();
     void updateMask();
     void updateMaskIfResized() const;
+    const QRegion& maskShape();
+    void applyMask();
     void repaintLater();
     void updateCursor();
-    void composeClient(QImage& out) const;
+    // The client as drawn: background, picture and layer. Kept until one of them changes.
+    const QImage& face() const;
+    void faceChanged() { faceStale_ = true; }
     std::int16_t shiftBits(Qt::KeyboardModifiers m) const;
     bool raiseDragOver(QDropEvent* e, std::int16_t state);
 
@@ -166,10 +170,19 @@ private:
     std::int16_t scaleMode_ = 1;
     float scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 0, scaleHeight_ = 0;  // user mode only
     // Graphics drawn by the methods, over background and picture; transparent where nothing is drawn.
+    // Null until something is drawn.
     QImage layer_;
+    mutable QImage face_;
+    mutable bool faceStale_ = true;
+    // The pixels of the mask picture that are not holes, in picture pixels.
+    QRegion maskShape_;
+    bool maskShapeStale_ = true;
     // Where the control is drawn and takes the mouse, in window pixels; empty with nothing opaque.
     QRegion opaque_;
     QSize maskSize_;  // client size the region was made for
+    // What the window was last given: 0 nothing yet, 1 opaque, 2 nothing opaque, 3 opaque_.
+    int appliedMask_ = 0;
+    bool maskPending_ = false;  // a mask update is queued
     bool inPaint_ = false;
     bool afterDoubleClick_ = false;
     std::unique_ptr<DataObject> dropData_;
