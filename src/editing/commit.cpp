@@ -64,16 +64,19 @@ std::deque<PreparedFace>& PreparedFaces() {
     return faces;
 }
 
-// The next prepared face when it is this page at this size; else none, and none is left.
+// The next prepared face when it is this page at this size. A face out of line leaves none; one
+// that was not drawn gives none but keeps the faces after it.
 std::optional<platform::Picture> Take_Prepared_Face(const std::string& page, int viewW, int viewH, int w,
                                                     int h) {
     std::deque<PreparedFace>& faces = PreparedFaces();
     if (faces.empty()) return std::nullopt;
     PreparedFace next = std::move(faces.front());
     faces.pop_front();
-    if (next.page == page && next.viewW == viewW && next.viewH == viewH && next.w == w && next.h == h &&
-        !next.picture.empty())
+    if (next.page == page && next.viewW == viewW && next.viewH == viewH && next.w == w && next.h == h) {
+        // A face the engine failed to draw is drawn alone; the faces after it still line up.
+        if (next.picture.empty()) return std::nullopt;
         return next.picture;
+    }
     faces.clear();
     return std::nullopt;
 }

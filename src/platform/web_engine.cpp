@@ -291,10 +291,10 @@ public:
 
     std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) {
         std::vector<QImage> images(shots.size());
-        const QDeadlineTimer deadline(timeoutMs);
-        if (!DispatchUntil([this] { return hostLoaded_; }, deadline)) return images;
+        if (!DispatchUntil([this] { return hostLoaded_; }, QDeadlineTimer(timeoutMs))) return images;
+        // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
         for (const Pass& pass : Layout(shots)) {
-            const QImage frame = draw(shots, pass, deadline);
+            const QImage frame = draw(shots, pass, QDeadlineTimer(timeoutMs));
             if (frame.isNull()) continue;
             for (std::size_t k = 0; k < pass.shots.size(); ++k) {
                 const Cell& c = pass.cells[k];

@@ -45,9 +45,9 @@ public:
     virtual ~Engine() = default;
     virtual std::unique_ptr<View> makeView(QWidget* parent) = 0;
     // Draws the pages off screen, one image of its viewport's size each (null for a page that
-    // could not be drawn within timeoutMs). Scripts do not run and nothing is loaded from
-    // outside the folder of the page's file (data: addresses aside); every image is a frame
-    // the engine drew after the page had loaded with its pictures.
+    // could not be drawn within timeoutMs; the pages go in passes, and each pass has that long). Scripts do
+    // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
+    // image is a frame the engine drew after the page had loaded with its pictures.
     virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) = 0;
     // Starts the engine and readies the drawing of pages, so that the first render is quick.
     virtual void warmUp() = 0;
