@@ -293,9 +293,10 @@ public:
         std::vector<QImage> images(shots.size());
         if (!DispatchUntil([this] { return hostLoaded_; }, QDeadlineTimer(timeoutMs))) return images;
         // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
+        // A pass that does not come ends the drawing: an engine that stopped answering costs one wait.
         for (const Pass& pass : Layout(shots)) {
             const QImage frame = draw(shots, pass, QDeadlineTimer(timeoutMs));
-            if (frame.isNull()) continue;
+            if (frame.isNull()) break;
             for (std::size_t k = 0; k < pass.shots.size(); ++k) {
                 const Cell& c = pass.cells[k];
                 images[pass.shots[k]] =

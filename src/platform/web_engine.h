@@ -45,7 +45,8 @@ public:
     virtual ~Engine() = default;
     virtual std::unique_ptr<View> makeView(QWidget* parent) = 0;
     // Draws the pages off screen, one image of its viewport's size each (null for a page that
-    // could not be drawn within timeoutMs; the pages go in passes, and each pass has that long). Scripts do
+    // could not be drawn: the pages go in passes, each given timeoutMs, and a pass that does not come
+    // ends the drawing, leaving it and the passes after it null). Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) = 0;
