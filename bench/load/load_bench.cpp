@@ -31,6 +31,7 @@
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
+#include "support/bmp_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace kelvo::bench;
@@ -64,24 +65,8 @@ void Write(const fs::path& p, const std::string& bytes) {
 
 // A 24-bit BMP of noise, which no codec makes smaller.
 std::string NoiseBmp(std::mt19937& random, int side) {
-    const int row = (side * 3 + 3) / 4 * 4;
-    const uint32_t pixels = uint32_t(row) * side, size = 54 + pixels;
-    std::string b(size, '\0');
-    auto put = [&b](int at, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) b[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, side, 4);
-    put(22, side, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, pixels, 4);
-    for (size_t i = 54; i < b.size(); ++i) b[i] = char(random());
-    return b;
+    return kelvo::test::Bmp24Bytes(uint32_t(side), uint32_t(side),
+                                   [&random](std::size_t) { return char(random()); });
 }
 
 // A PNG of noise, written by libpng.
