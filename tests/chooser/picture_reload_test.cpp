@@ -130,14 +130,7 @@ protected:
     void Load(const std::string& file) {
         FreshEditor();
         activate();
-        S().LoadPagePath = outDir + "/" + file;
-        S().LoadPageFolder = outDir;
-        S().PageLoadPending = 1;
-        reader::Load_Webpage();
-        S().ExportQuietly = 0;
-        S().PageModified = 1;
-        reader::Set_Save_Defaults_From_Loaded_Page();
-        S().PageLoadPending = 0;
+        loadPage(outDir + "/" + file, outDir);
     }
 
     std::string outDir;

@@ -114,16 +114,7 @@ protected:
         form();
         activate();
     }
-    void Load(const std::string& file) {
-        S().LoadPagePath = outDir + "/" + file;
-        S().LoadPageFolder = outDir;
-        S().PageLoadPending = 1;
-        reader::Load_Webpage();
-        S().ExportQuietly = 0;
-        S().PageModified = 1;
-        reader::Set_Save_Defaults_From_Loaded_Page();
-        S().PageLoadPending = 0;
-    }
+    void Load(const std::string& file) { loadPage(outDir + "/" + file, outDir); }
     // The page's texts typed: their RTF as the editor writes it.
     void TypeTexts(const std::vector<std::string>& texts) {
         typed = texts;

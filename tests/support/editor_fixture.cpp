@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "platform/events.h"
+#include "reader/reader.h"
+#include "shared/state.h"
 
 namespace kelvo::test {
 
@@ -42,5 +44,17 @@ void EditorFixture::writeFile(const std::string& name, const std::string& bytes)
 void EditorFixture::activate() { form().Form_Activate(); }
 
 void EditorFixture::pump() { platform::DoEventsNoWait(); }
+
+void EditorFixture::loadPage(const std::string& file, const std::string& folder) {
+    State& s = S();
+    s.LoadPagePath = file;
+    s.LoadPageFolder = folder;
+    s.PageLoadPending = 1;
+    reader::Load_Webpage();
+    s.ExportQuietly = 0;
+    s.PageModified = 1;
+    reader::Set_Save_Defaults_From_Loaded_Page();
+    s.PageLoadPending = 0;
+}
 
 }  // namespace kelvo::test

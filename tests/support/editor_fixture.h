@@ -39,6 +39,8 @@ protected:
     void activate();
     // Runs pending events once.
     void pump();
+    // Loads the page at `file` as Load Webpage does once the open dialog has chosen it.
+    void loadPage(const std::string& file, const std::string& folder);
 
     // Override to prepare the working area before Form1 loads (return false to leave Form1
     // unloaded; the test then loads it itself).
