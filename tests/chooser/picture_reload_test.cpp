@@ -172,7 +172,9 @@ TEST_F(PictureReload, TheArchiveAndTheRecoveryArchiveGiveThePageBack) {
     Load("page.mht");
     ExpectSame(Observe(), drawn);
 
-    // A crash: the next start finds the recovery archive of the last step.
+    // A crash once the load's recovery archive has landed (it is written in the background):
+    // the next start finds the archive of the last step.
+    ASSERT_TRUE(output::Finish_MHT_Archive());
     ASSERT_TRUE(exists("_output.mht"));
     FreshEditor({"_output.mht"});
     activate();
