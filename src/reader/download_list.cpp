@@ -8,24 +8,6 @@
 
 namespace kelvo::reader {
 
-namespace {
-
-std::string AfterLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
-    return p ? Mid(r, p + 1) : r;
-}
-
-std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey) {
-    const auto p = InStr(LCase(line), lowerKey);
-    if (p == 0) return std::nullopt;
-    const long long start = p + static_cast<long long>(lowerKey.size());
-    const auto q = InStr(start, line, "'");
-    if (q == 0) return std::nullopt;
-    return Mid(line, start, q - start);
-}
-
-}  // namespace
-
 std::vector<std::string> Picture_Download_List() {
     std::vector<std::string> names;
     PageLines f(S().LoadPagePath);

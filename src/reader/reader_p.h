@@ -50,6 +50,12 @@ bool BeginsWith(std::string_view line, std::string_view lowerPrefix);
 bool Contains(std::string_view line, std::string_view lowerText);
 bool Blank(std::string_view line);
 
+// The text of `line` after `lowerKey` (found lower-cased) up to the next "'"; nullopt when
+// either is missing.
+std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey);
+// A reference's last path step (all of it when it has no "/").
+std::string AfterLastSlash(const std::string& r);
+
 // A text block holds the user's own lines, which may look like any line of the page: its HTML
 // (markup as the user typed it), from the line after the block's div line to the writer's
 // "</div>", and its RTF in a comment, from a line "<!--" to the next line beginning "// -->"

@@ -11,12 +11,6 @@
 
 namespace kelvo::reader {
 
-namespace {
-
-enum class Decider { None, Body, Picture, Anchor };
-
-// The text of `line` after `lowerKey` (found lower-cased) up to the next "'"; nullopt when
-// either is missing.
 std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey) {
     const auto p = InStr(LCase(line), lowerKey);
     if (p == 0) return std::nullopt;
@@ -25,6 +19,15 @@ std::optional<std::string> QuotedAfter(const std::string& line, std::string_view
     if (q == 0) return std::nullopt;
     return Mid(line, start, q - start);
 }
+
+std::string AfterLastSlash(const std::string& r) {
+    const auto p = InStrRev(r, "/");
+    return p ? Mid(r, p + 1) : r;
+}
+
+namespace {
+
+enum class Decider { None, Body, Picture, Anchor };
 
 // The text between the first "(" and the next ")".
 std::optional<std::string> Parenthesised(const std::string& line) {
@@ -67,11 +70,6 @@ std::optional<std::string> FolderBesidePage(const std::string& head) {
 
 std::string AfterFirstSlash(const std::string& r) {
     const auto p = InStr(r, "/");
-    return p ? Mid(r, p + 1) : r;
-}
-
-std::string AfterLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
     return p ? Mid(r, p + 1) : r;
 }
 
