@@ -150,8 +150,9 @@ int main(int argc, char** argv) {
     std::printf("start to window shown and ready: median %.0f ms over %d runs, bare Qt program %.0f ms\n",
                 Median(ours), runs, Median(theirs));
 
-    // Let the start-up settle, then measure the editor idling.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Let the start-up settle (the work queued behind the window: the engine starts then), and
+    // measure the editor idling.
+    std::this_thread::sleep_for(std::chrono::seconds(quick ? 1 : 5));
     const long long before = CpuTicks(last);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(quick ? 1 : 10));

@@ -34,6 +34,10 @@ int VbButtons(Qt::MouseButtons b);
 
 int PxFromTwips(float twips);
 
+// Runs the jobs of AfterFirstPaint that are due (first_paint.h); quiet: the dispatch that
+// calls it waited for events and none came.
+void RunJobsAfterFirstPaint(bool quiet);
+
 // The font a control shows its caption or text in, from its design face and size (points).
 QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline);
 
