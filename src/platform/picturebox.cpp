@@ -69,7 +69,7 @@ struct PictureBox::Impl {
                 image = source.copy(0, 0, lazy.width(), lazy.height());
                 source = QImage();
             } else {
-                image = QImage(lazy, QImage::Format_RGB32);
+                image = NewImage(lazy.width(), lazy.height());  // a large one in huge pages
                 if (!image.isNull()) image.fill(*plain);
             }
             lazy = QSize();
