@@ -1,7 +1,12 @@
 // Starts the editor offscreen in a fresh working area and prints
-//   - the time from the start of the process to its window shown (its first activation is
-//     under way once marquee.txt appears in the working area), beside a bare Qt widgets
-//     program showing one maximised window (bare_window.cpp: "shown" appears),
+//   - the time from the start of the process to its window shown and ready for the user,
+//     beside a bare Qt widgets program showing one maximised window (bare_window.cpp). Ready
+//     means both: the program's mark has appeared in its home (the editor's first activation
+//     writes marquee.txt, the bare program writes "shown" once it has asked for its window),
+//     and after it the main thread waits for input (blocked in poll with a timeout that is not
+//     zero) for the first time: the window has painted what its start-up laid out and a click
+//     would be answered at once. The mark alone came before the end of the first activation and
+//     before the bare program's first paint.
 //   - the processor time the editor uses while idle over 10 seconds, as a share of one core.
 // A program whose window does not show (a message box would block it offscreen) fails it.
 // Usage: bench_startup [--quick] [runs]   (default 3 start-ups of each, alternating; the idle
@@ -74,23 +79,48 @@ struct Program {
     const char* marker;  // the file that appears in its home once its window is shown
 };
 
-// Starts the program in a fresh home and waits for its window; returns the time it took and
-// leaves it running.
+// The main thread of pid is blocked waiting for events: in poll, ppoll, select, pselect or
+// epoll_wait with a timeout that is not zero (a dispatch that only looks does not count).
+bool WaitingForInput(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long long number = -1;
+    if (!(in >> number)) return false;  // "running"
+    std::string args[4];
+    for (auto& a : args) in >> a;
+    switch (number) {
+        case 7:    // poll(fds, n, timeout ms)
+        case 232:  // epoll_wait(fd, events, n, timeout ms)
+            return std::stoll(args[2], nullptr, 16) != 0;
+        case 23:   // select: the timeout is a pointer, NULL waits for ever
+        case 270:  // pselect6
+        case 271:  // ppoll
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Starts the program in a fresh home and waits for its window to be shown and ready (see the
+// top); returns the time it took and leaves it running.
 double StartToShown(const Program& p, const fs::path& home, pid_t& pid) {
     fs::remove_all(home);
     fs::create_directories(home);
     RemoveOnFailure(home);
     const auto t0 = Clock::now();
     pid = Start(p.file, home);
-    while (!fs::exists(home / p.marker)) {
+    bool marked = false;
+    for (;;) {
+        if (!marked) marked = fs::exists(home / p.marker);
+        if (marked && WaitingForInput(pid)) break;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
             Fail(std::string(p.name) + " ended before its window showed");
         if (Clock::now() - t0 > std::chrono::seconds(30)) {
             Stop(pid);
-            Fail(std::string(p.name) + ": the window was not shown within 30 s");
+            Fail(std::string(p.name) + ": the window was not shown and ready within 30 s");
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Fine-grained: a wait for input can be short while the program still starts.
+        std::this_thread::sleep_for(std::chrono::microseconds(marked ? 100 : 500));
     }
     return 1000 * SecondsSince(t0);
 }
@@ -110,18 +140,19 @@ int main(int argc, char** argv) {
         theirs.push_back(StartToShown(bare, home, pid));
         Stop(pid);
         ours.push_back(StartToShown(editor, home, pid));
-        std::printf("run %d: start to window shown %.0f ms, bare Qt program %.0f ms\n", r + 1, ours.back(),
-                    theirs.back());
+        std::printf("run %d: start to window shown and ready %.0f ms, bare Qt program %.0f ms\n", r + 1,
+                    ours.back(), theirs.back());
         if (r + 1 < runs)
             Stop(pid);
         else
             last = pid;
     }
-    std::printf("start to window shown: median %.0f ms over %d runs, bare Qt program %.0f ms\n", Median(ours),
-                runs, Median(theirs));
+    std::printf("start to window shown and ready: median %.0f ms over %d runs, bare Qt program %.0f ms\n",
+                Median(ours), runs, Median(theirs));
 
-    // Let the start-up settle, then measure the editor idling.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Let the start-up settle (the work queued behind the window: the engine starts then), and
+    // measure the editor idling.
+    std::this_thread::sleep_for(std::chrono::seconds(quick ? 1 : 5));
     const long long before = CpuTicks(last);
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(quick ? 1 : 10));

@@ -28,6 +28,11 @@ bool Main_Loop_Pass();
 // Runs the window system's events until the program's last window is gone.
 void Run_Until_Last_Window_Closes();
 
+// The hatch picture of the hotspot faces (crosshatch16.gif of the working area) in
+// PictureCrosshatch: read on first use, not by Form_Load, since decoding its 1024 x 2500 pixels
+// held back the first window. Empty when the file cannot be read (tried again next time).
+const platform::Picture& Crosshatch_Picture(Form1& f);
+
 // The Windows version text; sets WindowsPlatformText and WindowsVersionNumber.
 std::string Windows_Version_Text();
 // What the version query answers: the platform (1 = Windows 95 family, 2 = NT, anything

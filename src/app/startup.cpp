@@ -142,8 +142,6 @@ void Form1::Form_Load() {
     else if (EqualsNoCase(s.WindowsPlatformText, "windows nt"))
         s.WindowsVersionName = version <= 5.0 ? "Windows 2000 or NT" : "Windows XP";
 
-    if (auto hatch = platform::LoadPicture(AppPath("crosshatch16.gif"))) PictureCrosshatch.setPicture(*hatch);
-
     const PictureSaveOptions o = ReadPictureSaveOptions();
     s.JpegQuality = o.Quality;
     s.JpegProgressive = o.Progressive;
@@ -180,6 +178,13 @@ void Form1::Form_GotFocus() {
 }
 
 namespace app {
+
+const platform::Picture& Crosshatch_Picture(Form1& f) {
+    if (f.PictureCrosshatch.picture().empty())
+        if (auto hatch = platform::LoadPicture(AppPath("crosshatch16.gif")))
+            f.PictureCrosshatch.setPicture(*hatch);
+    return f.PictureCrosshatch.picture();
+}
 
 void Set_Os_Version_For_Tests(const OsVersion* v) {
     if (v)

@@ -5,6 +5,7 @@
 #include "canvas/faces.h"
 
 #include "forms/forms.h"
+#include "app/shell.h"
 #include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/state.h"
@@ -43,7 +44,7 @@ void Paint_Hotspot_Crosshatch() {
     }
     // The top-left part of the hatch, as large as the cut-out.
     const float w = cutout.Width(), h = cutout.Height();
-    cutout.PaintPicture(f.PictureCrosshatch.picture(), 0, 0, w, h, 0, 0, w, h);
+    cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
     if (SurfaceFace* face = f.Hotspot.at(s.CurrentHotspotIndex)) {
         const platform::Picture image = cutout.Image();
         face->setPicture(image);

@@ -104,14 +104,18 @@ void Draw_Grid() {
     platform::PictureBox& grid = f.PictureGrid;
     const float w = grid.Width();
     const float h = grid.Height();
-    // Horizontal lines first; the vertical ones, drawn last, show at the crossings.
+    // Horizontal lines first; the vertical ones, drawn last, show at the crossings. Each line
+    // runs to the far edge of the box, so a one-pixel filled box is the line's pixels (the
+    // line's last point, left out, lies past the edge) and draws a tall line many times faster.
     for (int i = 0; float(i) * GridStep <= h; ++i) {
         const float y = float(i) * GridStep;
-        grid.Line(0, y, w, y, i % 10 == 0 ? MajorGridColour : MinorGridColour);
+        grid.Line(0, y, w, y, i % 10 == 0 ? MajorGridColour : MinorGridColour,
+                  platform::PictureBox::BoxFilled);
     }
     for (int i = 0; float(i) * GridStep <= w; ++i) {
         const float x = float(i) * GridStep;
-        grid.Line(x, 0, x, h, (i % 10 == 0 && i != 0) ? MajorGridColour : MinorGridColour);
+        grid.Line(x, 0, x, h, (i % 10 == 0 && i != 0) ? MajorGridColour : MinorGridColour,
+                  platform::PictureBox::BoxFilled);
     }
 }
 

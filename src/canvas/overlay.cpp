@@ -9,6 +9,7 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "app/shell.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
 #include "platform/events.h"
@@ -374,7 +375,7 @@ void Make_Hotspot_Face_And_Record(Form1& f, SurfaceFace& h, int n) {
     cut.setWidth(w);
     cut.setHeight(hgt);
     cut.Cls();
-    cut.PaintPicture(f.PictureCrosshatch.picture(), 0, 0, w, hgt, 0, 0, w, hgt);
+    cut.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, hgt, 0, 0, w, hgt);
     const pf::Picture face = cut.Image();
     h.setPicture(face);
     h.setMaskPicture(face);

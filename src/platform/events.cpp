@@ -127,15 +127,20 @@ int DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     RunTopLevelDeferredDeletes();
     const bool idle = g_counter && g_counter->count == before;
+    bool quiet = idle;
     if (idle && g_idleWaitMs > 0) {
         // Nothing was pending: sleep in the event dispatcher until an event or the timer.
         QTimer t;
         t.setSingleShot(true);
         t.setTimerType(Qt::PreciseTimer);
         t.start(g_idleWaitMs);
+        const unsigned long long waited = g_counter->count;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The timer's own event is the one a quiet wait delivers.
+        quiet = !t.isActive() && g_counter->count <= waited + 1;
         t.stop();
     }
+    if (g_notifyDepth == 0) RunJobsAfterFirstPaint(quiet);
     return Form::OpenForms();
 }
 

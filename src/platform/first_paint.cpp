@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QTimer>
 
-#include <vector>
+#include <chrono>
+#include <deque>
 
 #include "platform/error_boundary.h"
 #include "platform/platform_p.h"
@@ -13,22 +13,22 @@ namespace kelvo::platform {
 
 namespace {
 
-bool g_painted = false;
+using Clock = std::chrono::steady_clock;
 
-void Queue(std::function<void()> job) {
-    QTimer::singleShot(0, QCoreApplication::instance(), [job = std::move(job)] { RunHandler(job); });
-}
+// A user who keeps the loop busy (a mouse moved on and on) still gets the jobs this soon.
+constexpr auto kLatest = std::chrono::seconds(1);
+
+bool g_painted = false;
+Clock::time_point g_paintedAt;
+std::deque<std::function<void()>> g_jobs;
 
 class FirstPaintWatch : public QObject {
 public:
-    std::vector<std::function<void()>> jobs;
-
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Paint && watched->isWidgetType()) {
             g_painted = true;
+            g_paintedAt = Clock::now();
             QCoreApplication::instance()->removeEventFilter(this);
-            for (auto& job : jobs) Queue(std::move(job));
-            jobs.clear();
             deleteLater();
         }
         return false;
@@ -41,16 +41,22 @@ FirstPaintWatch* g_watch = nullptr;
 
 void AfterFirstPaint(std::function<void()> job) {
     EnsureApplicationForWidgets();
-    if (g_painted) {
-        Queue(std::move(job));
-        return;
+    g_jobs.push_back(std::move(job));
+    if (g_painted || g_watch) return;
+    g_watch = new FirstPaintWatch;
+    QObject::connect(g_watch, &QObject::destroyed, [] { g_watch = nullptr; });
+    QCoreApplication::instance()->installEventFilter(g_watch);
+}
+
+void RunJobsAfterFirstPaint(bool quiet) {
+    if (!g_painted || g_jobs.empty()) return;
+    if (!quiet && Clock::now() - g_paintedAt < kLatest) return;
+    // A job may queue another or dispatch events: take each off the line before it runs.
+    while (!g_jobs.empty()) {
+        std::function<void()> job = std::move(g_jobs.front());
+        g_jobs.pop_front();
+        RunHandler(job);
     }
-    if (!g_watch) {
-        g_watch = new FirstPaintWatch;
-        QObject::connect(g_watch, &QObject::destroyed, [] { g_watch = nullptr; });
-        QCoreApplication::instance()->installEventFilter(g_watch);
-    }
-    g_watch->jobs.push_back(std::move(job));
 }
 
 }  // namespace kelvo::platform

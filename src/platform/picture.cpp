@@ -19,11 +19,6 @@
 
 namespace kelvo::platform {
 
-namespace {
-const QImage& EmptyImage() {
-    static const QImage empty;
-    return empty;
-}
 // A 32-bit image of a picture's size. A large one lies in huge pages where the system offers them: its
 // memory is first touched a page fault per 2 MiB instead of one per 4 KiB, most of a fresh picture's cost.
 QImage NewImage(int width, int height) {
@@ -38,6 +33,11 @@ QImage NewImage(int width, int height) {
                   std::free, p);
 }
 
+namespace {
+const QImage& EmptyImage() {
+    static const QImage empty;
+    return empty;
+}
 // libjpeg reports a fatal error by jumping back to the decode.
 struct JpegErrors {
     jpeg_error_mgr mgr;

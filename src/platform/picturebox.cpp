@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/platform_p.h"
 
@@ -19,12 +20,17 @@ class PictureWidget : public QWidget {
 public:
     PictureBox* box = nullptr;
     std::function<const QImage*()> image;  // the box's image, made when it was left plain
+    // The colour and size of an image that is still one plain colour and not made: drawn as a
+    // fill, so that showing a large empty box does not make its image.
+    std::function<std::optional<std::pair<QRgb, QSize>>()> plain;
     int border = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (image)
+        if (const auto fill = plain ? plain() : std::nullopt)
+            p.fillRect(QRect(QPoint(border, border), fill->second), QColor(fill->first));
+        else if (image)
             if (const QImage* shown = image()) p.drawImage(border, border, *shown);
         if (border > 0) {
             // A sunken 2-pixel frame as the original's fixed single border.
@@ -63,7 +69,7 @@ struct PictureBox::Impl {
                 image = source.copy(0, 0, lazy.width(), lazy.height());
                 source = QImage();
             } else {
-                image = QImage(lazy, QImage::Format_RGB32);
+                image = NewImage(lazy.width(), lazy.height());  // a large one in huge pages
                 if (!image.isNull()) image.fill(*plain);
             }
             lazy = QSize();
@@ -94,6 +100,10 @@ PictureBox::PictureBox(Control* container)
     d_->w = static_cast<PictureWidget*>(widget());
     d_->w->box = this;
     d_->w->image = [d = d_.get()]() -> const QImage* { return &d->Made(); };
+    d_->w->plain = [d = d_.get()]() -> std::optional<std::pair<QRgb, QSize>> {
+        if (d->lazy.isEmpty() || !d->source.isNull() || !d->plain) return std::nullopt;
+        return std::pair{*d->plain, d->lazy};
+    };
     d_->w->border = 2;
     // A picture box takes the focus when clicked, so its KeyDown can run.
     d_->w->setFocusPolicy(Qt::ClickFocus);
@@ -101,7 +111,10 @@ PictureBox::PictureBox(Control* container)
 }
 
 PictureBox::~PictureBox() {
-    if (QWidget* w = widget()) static_cast<PictureWidget*>(w)->image = nullptr;
+    if (QWidget* w = widget()) {
+        static_cast<PictureWidget*>(w)->image = nullptr;
+        static_cast<PictureWidget*>(w)->plain = nullptr;
+    }
 }
 
 QWidget* PictureBox::clientWidget() const { return widget(); }

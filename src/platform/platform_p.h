@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCursor>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -33,6 +34,14 @@ int VbButton(Qt::MouseButton b);
 int VbButtons(Qt::MouseButtons b);
 
 int PxFromTwips(float twips);
+
+// A 32-bit (RGB32) image of that size, a large one in huge pages where the system offers them
+// (picture.cpp); its pixels are not set.
+QImage NewImage(int width, int height);
+
+// Runs the jobs of AfterFirstPaint that are due (first_paint.h); quiet: the dispatch that
+// calls it waited for events and none came.
+void RunJobsAfterFirstPaint(bool quiet);
 
 // The font a control shows its caption or text in, from its design face and size (points).
 QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline);

@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     kelvo::codecs::PngLoader().SetMessageBox(
         [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
     kelvo::program::InstallHandlers();
-    // The browser engine starts once the window is up, before the first text needs it.
+    // The hotspot hatch is read and the browser engine started once the window is up, before
+    // the first hotspot or text needs them.
+    kelvo::platform::AfterFirstPaint([] { kelvo::app::Crosshatch_Picture(kelvo::Forms().Form1()); });
     kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();

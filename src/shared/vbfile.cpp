@@ -172,8 +172,20 @@ bool FileCopy(const std::string& source, const std::string& target) {
     if (in < 0) return false;
     const int out = OpenOwnFile(target, false);
     bool ok = out >= 0;
+    // In the kernel where it can (no copy through this process; a shared extent where the file
+    // system offers one); a system that refuses it at the first call copies by reading below.
+    bool inKernel = ok;
+    for (bool first = true; ok && inKernel; first = false) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) break;
+        if (n < 0) {
+            inKernel = false;
+            ok = first && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP);
+        }
+    }
     char buf[65536];
-    while (ok) {
+    while (ok && !inKernel) {
         const ssize_t r = ::read(in, buf, sizeof buf);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/forms.h"
+#include "app/shell.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "editing/editing.h"
@@ -131,7 +132,7 @@ void RestoreHotspots(Form1& f) {
         cutout.setWidth(face.Width());
         cutout.setHeight(face.Height());
         const float w = cutout.Width(), h = cutout.Height();
-        cutout.PaintPicture(f.PictureCrosshatch.picture(), 0, 0, w, h, 0, 0, w, h);
+        cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
         const platform::Picture hatch = cutout.Image();
         face.setMaskPicture(hatch);
         face.setPicture(hatch);

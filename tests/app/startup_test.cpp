@@ -49,8 +49,8 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     EXPECT_EQ(S().PictureAutosizeMarker, "_a_");
     EXPECT_EQ(S().PageBackgroundColour, 0xFFFFFF);
     // The hatch picture of the hotspot faces, at least the canvas's size.
-    EXPECT_GE(form().PictureCrosshatch.picture().widthPx(), 1024);
-    EXPECT_GE(form().PictureCrosshatch.picture().heightPx(), 2500);
+    EXPECT_GE(app::Crosshatch_Picture(form()).widthPx(), 1024);
+    EXPECT_GE(app::Crosshatch_Picture(form()).heightPx(), 2500);
 }
 
 // A working folder, a snapshot folder or a snapshot's subfolder that is a link to a folder

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/shell.h"
 #include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "platform/clipboard.h"
@@ -134,7 +135,7 @@ TEST_F(Faces, CaptureWithoutAnActiveWindowKeepsTheOldBufferAndStillShows) {
 
 TEST_F(Faces, HatchCutToTheHotspotGoesToBothItsPictures) {
     Form1& f = form();
-    ASSERT_FALSE(f.PictureCrosshatch.picture().empty());
+    ASSERT_FALSE(app::Crosshatch_Picture(f).empty());
     hotspot(2, true, 0).Move(600, 900, 600, 450);
     S().MovedHotspotIndex = 2;
     S().CurrentHotspotIndex = 2;

@@ -187,5 +187,33 @@ TEST_F(Grid, GridLinesEveryEightPixelsDarkerEveryTenth) {
     for (const Probe& p : probes) EXPECT_EQ(g.Point(p.x, p.y), p.colour) << p.name;
 }
 
+// The grid is every pixel of the lines the original drew one by one (Line without B or BF, the
+// last point left out), at the design size and at canvas sizes that are no whole number of steps.
+TEST_F(Grid, GridIsThePixelsOfItsLinesDrawnOneByOne) {
+    Form1& f = form();
+    const struct { float width, height; } sizes[] = {{15360, 37500}, {15360 + 45, 37500 + 75}, {1000, 1207}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        platform::PictureBox& g = f.PictureGrid;
+        g.setWidth(size.width);
+        g.setHeight(size.height);
+        g.Cls();
+        canvas::Draw_Grid();
+        platform::PictureBox reference(&f);
+        reference.setBorderStyle(0);
+        reference.setBackColor(0xFFFFFF);
+        reference.Move(0, 0, size.width, size.height);
+        reference.Cls();
+        for (int i = 0; float(i) * 120 <= size.height; ++i)
+            reference.Line(0, i * 120.f, size.width, i * 120.f,
+                           i % 10 == 0 ? canvas::MajorGridColour : canvas::MinorGridColour);
+        for (int i = 0; float(i) * 120 <= size.width; ++i)
+            reference.Line(i * 120.f, 0, i * 120.f, size.height,
+                           i % 10 == 0 && i != 0 ? canvas::MajorGridColour : canvas::MinorGridColour);
+        const int w = int(size.width / 15) + 2, h = int(size.height / 15) + 2;  // and a margin outside
+        EXPECT_EQ(g.CopyPixels(0, 0, w, h), reference.CopyPixels(0, 0, w, h));
+    }
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -454,3 +454,22 @@ TEST(PlatformFirstPaint, JobsWaitForTheFirstPaintThenRunOnceInOrder) {
     for (int i = 0; i < 50 && ran.size() < 3; ++i) DoEvents();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
 }
+
+// A handler that dispatches while its window paints (the first activation, a page load) is not
+// held by the start-up jobs: they wait for the main loop's dispatch, which runs them once it
+// has found nothing to do.
+TEST(PlatformFirstPaint, JobsWaitForTheMainLoopNotForADispatchInsideAHandler) {
+    std::vector<int> ran;
+    AfterFirstPaint([&ran] { ran.push_back(1); });
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    for (int i = 0; i < 20; ++i) {
+        window.update();
+        DoEventsNoWait();
+        EventWait(5);
+    }
+    EXPECT_TRUE(ran.empty());
+    for (int i = 0; i < 50 && ran.empty(); ++i) DoEvents();
+    EXPECT_EQ(ran, std::vector<int>{1});
+}

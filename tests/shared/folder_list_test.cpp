@@ -179,6 +179,14 @@ TEST(FileOps, FoldersAndCopies) {
     EXPECT_FALSE(FileCopy(dir / "missing", dir / "x"));
     EXPECT_FALSE(FileCopy(dir / "g.bin", dir / "g.bin"));
     EXPECT_EQ(ReadWholeFile(dir / "g.bin")->size(), 4u);  // still whole
+    // Byte for byte whatever the size: an empty file, and one of many read-sized pieces.
+    std::string large(3'000'017, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = char(i * 131 + i / 4099);
+    for (const std::string& bytes : {std::string(), large}) {
+        ASSERT_TRUE(WriteWholeFile(dir / "src.bin", bytes));
+        EXPECT_TRUE(FileCopy(dir / "src.bin", dir / "h.bin"));
+        EXPECT_EQ(ReadWholeFile(dir / "h.bin"), bytes);
+    }
 
     EXPECT_TRUE(AppendToFile(dir / "log.txt", "a"));
     EXPECT_TRUE(AppendToFile(dir / "log.txt", "b"));
