@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QColor>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -252,6 +254,50 @@ const char* HostPage =
     "<html><body style='margin:0;overflow:hidden;background:#ffffff'>"
     "<div id='kelvo-marker' style='position:absolute;top:0;width:1px;height:1px'></div></body></html>";
 
+// Tells when the engine may have handed the view a new frame: the widget the view draws the
+// engine's frames in is told of each (its update timer, an update, a paint). A grab between two
+// such events shows nothing new, and every grab costs the thread the frames come through.
+class FrameEvents : public QObject {
+public:
+    // Follows the view's drawing widget, which the engine makes anew when its page process does.
+    void watch(QWidget* drawing) {
+        if (drawing == watched_) return;
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = drawing;
+        if (drawing) drawing->installEventFilter(this);
+        ++count_;
+    }
+    int count() const { return count_; }
+    // The view grabbed: the paint that grab sends is not a frame of the engine's.
+    QImage grab(QWidget* view) {
+        grabbing_ = true;
+        QImage image = view->grab().toImage();
+        grabbing_ = false;
+        return image;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (grabbing_) return false;
+        switch (e->type()) {
+            case QEvent::Timer:
+            case QEvent::UpdateRequest:
+            case QEvent::UpdateLater:
+            case QEvent::Paint:
+                ++count_;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> watched_;
+    int count_ = 0;
+    bool grabbing_ = false;
+};
+
 // Draws pages into images: one host page, kept loaded in a window of its own off screen, holds
 // a frame per page, each the size of the page's viewport, so that a page costs its own load and
 // no more; and a page is drawn as it would be on its own, in a viewport of that size. A marker
@@ -336,20 +382,35 @@ private:
         const QString ready = QStringLiteral("kelvo-ready-%1").arg(serial);
         if (!DispatchUntil([&] { return title_ == ready; }, deadline)) return {};
 
-        const QPoint markerAt(pass.size.width(), 0);
+        return grabMarked(QPoint(pass.size.width(), 0), marker, deadline);
+    }
+
+    // The first frame with the marker's colour at `at`, grabbed once a frame may have come (and
+    // now and then without one, should the engine's frames come by some other road); null when
+    // it did not come in time.
+    QImage grabMarked(QPoint at, QRgb marker, const QDeadlineTimer& deadline) {
+        constexpr int Unprompted = 20;  // ms
+        frames_.watch(view_->focusProxy());
+        int grabbedAt = frames_.count() - 1;
+        QElapsedTimer sinceGrab;
         QImage frame;
         const bool seen = DispatchUntil(
             [&] {
-                frame = view_->grab().toImage();
-                return frame.width() > markerAt.x() && frame.pixel(markerAt) == marker;
+                if (frames_.count() == grabbedAt && sinceGrab.isValid() && !sinceGrab.hasExpired(Unprompted))
+                    return false;
+                grabbedAt = frames_.count();
+                sinceGrab.start();
+                frame = frames_.grab(view_);
+                return frame.width() > at.x() && frame.pixel(at) == marker;
             },
-            deadline, 2);
+            deadline, 5);
         return seen ? frame : QImage();
     }
 
     std::unique_ptr<QWidget> window_;
     QWebEngineView* view_ = nullptr;
     OwnFolderOnly requests_;
+    FrameEvents frames_;
     QString title_;
     bool hostLoaded_ = false;
     int serial_ = 0;
