@@ -133,7 +133,9 @@ void Make_Greyscale_Tint(const platform::Picture& rendering) {
     SaveAtomically(maskPicture, AppPath("temp2.bmp"));
     f.MergePicture3.setPicture(maskPicture);
 
-    Merge_Pictures_Through_Mask(a, green ? green->pixels : PixelBuffer{}, mask, -1);
+    static const PixelBuffer noTint;
+    // Both sides lvalues: the canvas-sized tint is read where it lies, never copied.
+    Merge_Pictures_Through_Mask(a, green ? green->pixels : noTint, mask, -1);
     f.MergePicture1.Cls();
     f.MergePicture1.setPicture(ToPicture(a));
 }
