@@ -123,9 +123,10 @@ CutSizes Cut_Sizes(float width, float height) {
             Px(height - CutOffset)};
 }
 
-// The page rendered into the cut-out of the browser (the page's top-left), saved as temp.bmp.
+// The page rendered into the cut-out of the browser (the page's top-left), saved as temp.bmp and
+// returned as it is stored there.
 // A failed rendering leaves a white cut-out.
-void Render_Cut_Out(Form1& f) {
+platform::Picture Render_Cut_Out(Form1& f) {
     platform::WebBrowser& web = f.WebBrowser1;
     const CutSizes c = Cut_Sizes(web.Width(), web.Height());
     const std::string url = "file://" + AppPath("temp.htm");
@@ -136,12 +137,13 @@ void Render_Cut_Out(Form1& f) {
     if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
     f.PictureTemp.setPicture(*cut);
     platform::SavePicture(*cut, AppPath("temp.bmp"));
+    return *cut;
 }
 
 // The tinted cut-out, cropped to the capture box (browser size less 30 by less 60 twips).
-platform::Picture Tinted_Face_Picture(Form1& f) {
+platform::Picture Tinted_Face_Picture(Form1& f, const platform::Picture& rendering) {
     platform::WebBrowser& web = f.WebBrowser1;
-    Make_Greyscale_Tint();
+    Make_Greyscale_Tint(rendering);
     web.setVisible(false);
     platform::PictureBox& capture = f.PictureWindowCapture;
     capture.setWidth(web.Width() - CutOffset);
@@ -210,9 +212,9 @@ void Render_Committed(Form1& f, int n) {
     }
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
-    Render_Cut_Out(f);
+    const platform::Picture rendering = Render_Cut_Out(f);
     FileCopy(AppPath("temp.bmp"), RtfFile(n, ".bmp"));
-    const platform::Picture picture = Tinted_Face_Picture(f);
+    const platform::Picture picture = Tinted_Face_Picture(f, rendering);
     if (!face) return;
     Show_Rendered_Face(*face, picture, box);
     if (S().CurrentTextHtml.empty()) {
@@ -241,8 +243,7 @@ void Render_Dropped(int n) {
     Write_Text_Box_Page();
     box->setVisible(false);
     f.ControlPanel.setVisible(false);
-    Render_Cut_Out(f);
-    const platform::Picture picture = Tinted_Face_Picture(f);
+    const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f));
     Show_Rendered_Face(*face, picture, box);
     face->setVisible(true);
     if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);

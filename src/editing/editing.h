@@ -88,9 +88,9 @@ PixelBuffer Make_Greyscale_Mask(const PixelBuffer& rendering);
 // reach, B counts as white and m as 0 (the background). A's reserved byte is kept.
 void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const PixelBuffer& M,
                                  std::int16_t Invert);
-// temp.bmp -> temp2.bmp (written whole under another name, then renamed) and the blend with
-// green.bmp; the result is left in MergePicture1. False when temp.bmp cannot be read.
-bool Make_Greyscale_Tint();
+// The rendering (opaque, as temp.bmp holds it) -> its mask in temp2.bmp (written whole under
+// another name, then renamed) and the blend with green.bmp; the result is left in MergePicture1.
+void Make_Greyscale_Tint(const platform::Picture& rendering);
 
 // ---- hotspot link record ---------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 // looks at the working files, but whole under another name and then renamed into place.
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -54,6 +53,17 @@ PixelBuffer Make_Greyscale_Mask(const PixelBuffer& rendering) {
     return mask;
 }
 
+namespace {
+
+// min(255, round((a*m + b*(256-m)) / 255)) in integers: the quotient is never within 1/510 of a
+// half, so rounding (2N + 255) / 510 down gives the same byte as rounding the exact value.
+std::uint8_t Blend_Byte(int a, int b, int m) {
+    const int n = a * m + b * (256 - m);
+    return std::uint8_t(std::min(255, (2 * n + 255) / 510));
+}
+
+}  // namespace
+
 void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const PixelBuffer& M,
                                  std::int16_t Invert) {
     for (int y = 0; y < A.height; ++y) {
@@ -66,8 +76,7 @@ void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const Pix
             std::uint8_t* a = A.at(x, y);
             for (int c = 0; c < 3; ++c) {
                 const int bByte = inTint ? B.at(x, y)[c] : 255;
-                const double sum = double(a[c]) * m / 255.0 + double(bByte) * (256 - m) / 255.0;
-                a[c] = sum > 255 ? 255 : std::uint8_t(std::lround(sum));
+                a[c] = Blend_Byte(a[c], bByte, m);
             }
         }
     }
@@ -111,25 +120,24 @@ void Prepare_Rendering() {
     Show_Tint(Forms().Form1(), Tint_Picture());
 }
 
-bool Make_Greyscale_Tint() {
+void Make_Greyscale_Tint(const platform::Picture& rendering) {
     Form1& f = Forms().Form1();
-    const auto rendering = platform::LoadPicture(AppPath("temp.bmp"));
-    if (!rendering) return false;
-    f.MergePicture1.setPicture(*rendering);
+    f.MergePicture1.setPicture(rendering);
     const Tint* green = Tint_Picture();
     Show_Tint(f, green);
 
-    PixelBuffer a = ToPixels(*rendering);
+    PixelBuffer a = ToPixels(rendering);
     const PixelBuffer mask = Make_Greyscale_Mask(a);
     std::remove(AppPath("temp2.bmp").c_str());
     const platform::Picture maskPicture = ToPicture(mask);
     SaveAtomically(maskPicture, AppPath("temp2.bmp"));
     f.MergePicture3.setPicture(maskPicture);
 
-    Merge_Pictures_Through_Mask(a, green ? green->pixels : PixelBuffer{}, mask, -1);
+    static const PixelBuffer noTint;
+    // Both sides lvalues: the canvas-sized tint is read where it lies, never copied.
+    Merge_Pictures_Through_Mask(a, green ? green->pixels : noTint, mask, -1);
     f.MergePicture1.Cls();
     f.MergePicture1.setPicture(ToPicture(a));
-    return true;
 }
 
 }  // namespace kelvo::editing

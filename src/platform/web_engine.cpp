@@ -3,14 +3,20 @@
 
 #include "platform/web_engine.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QColor>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -25,16 +31,21 @@ namespace kelvo::platform::web {
 
 namespace {
 
-// Dispatches events, sleeping until the next one comes or stepMs have passed; then asks again.
-template <class Done>
-bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
+// Dispatches the events there are, or sleeps until the next one comes or stepMs have passed.
+void WaitForEvents(int stepMs) {
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
+    wake.start(stepMs);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Dispatches events until done, asking again after each dispatch or stepMs.
+template <class Done>
+bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        wake.start(stepMs);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        WaitForEvents(stepMs);
     }
     return true;
 }
@@ -252,14 +263,59 @@ const char* HostPage =
     "<html><body style='margin:0;overflow:hidden;background:#ffffff'>"
     "<div id='kelvo-marker' style='position:absolute;top:0;width:1px;height:1px'></div></body></html>";
 
-// Draws pages into images: one host page, kept loaded in a window of its own off screen, holds
-// a frame per page, each the size of the page's viewport, so that a page costs its own load and
-// no more; and a page is drawn as it would be on its own, in a viewport of that size. A marker
-// pixel beside the frames, painted once every page has loaded, tells the first frame the engine
-// drew with all of them.
-class FaceRenderer {
+// Tells when the engine may have handed the view a new frame: the widget the view draws the
+// engine's frames in is told of each (its update timer, an update, a paint). A grab between two
+// such events shows nothing new, and every grab costs the thread the frames come through.
+class FrameEvents : public QObject {
 public:
-    FaceRenderer() {
+    // Follows the view's drawing widget, which the engine makes anew when its page process does.
+    void watch(QWidget* drawing) {
+        if (drawing == watched_) return;
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = drawing;
+        if (drawing) drawing->installEventFilter(this);
+        ++count_;
+    }
+    int count() const { return count_; }
+    // The view grabbed: the paint that grab sends is not a frame of the engine's.
+    QImage grab(QWidget* view) {
+        grabbing_ = true;
+        QImage image = view->grab().toImage();
+        grabbing_ = false;
+        return image;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (grabbing_) return false;
+        switch (e->type()) {
+            case QEvent::Timer:
+            case QEvent::UpdateRequest:
+            case QEvent::UpdateLater:
+            case QEvent::Paint:
+                ++count_;
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> watched_;
+    int count_ = 0;
+    bool grabbing_ = false;
+};
+
+// One host page, kept loaded in a window of its own off screen, drawing one pass at a time: it
+// holds a frame per page, each the size of the page's viewport, so that a page costs its own
+// load and no more; and a page is drawn as it would be on its own, in a viewport of that size. A
+// marker pixel beside the frames, painted once every page has loaded, tells the first frame the
+// engine drew with all of them. A pass runs on its own while events are dispatched; poll() says
+// when its frame is in hand.
+class Host {
+public:
+    Host() {
         // Kept far off the screen and out of the window manager's hands: the engine draws only
         // into a shown window, and on some displays the flag alone still maps it.
         window_.reset(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
@@ -283,32 +339,16 @@ public:
         layout->addWidget(view_);
         QObject::connect(view_, &QWebEngineView::titleChanged, view_,
                          [this](const QString& t) { title_ = t; });
-        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) { hostLoaded_ = ok; });
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) { loaded_ = ok; });
         window_->resize(1, 1);
         window_->show();
         page->setHtml(QString::fromLatin1(HostPage), QUrl(QStringLiteral("file:///")));
     }
 
-    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) {
-        std::vector<QImage> images(shots.size());
-        if (!DispatchUntil([this] { return hostLoaded_; }, QDeadlineTimer(timeoutMs))) return images;
-        // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
-        // A pass that does not come ends the drawing: an engine that stopped answering costs one wait.
-        for (const Pass& pass : Layout(shots)) {
-            const QImage frame = draw(shots, pass, QDeadlineTimer(timeoutMs));
-            if (frame.isNull()) break;
-            for (std::size_t k = 0; k < pass.shots.size(); ++k) {
-                const Cell& c = pass.cells[k];
-                images[pass.shots[k]] =
-                    frame.copy(QRect(QPoint(c.x, c.y), c.size)).convertToFormat(QImage::Format_RGB32);
-            }
-        }
-        return images;
-    }
+    bool loaded() const { return loaded_; }
 
-private:
-    // The first frame of the host page holding the pass's pages; null when it did not come.
-    QImage draw(const std::vector<Shot>& shots, const Pass& pass, const QDeadlineTimer& deadline) {
+    // Sets the host's frames to the pass's pages.
+    void start(const std::vector<Shot>& shots, const Pass& pass) {
         QStringList folders;
         QJsonArray cells;
         for (std::size_t k = 0; k < pass.shots.size(); ++k) {
@@ -325,34 +365,122 @@ private:
         if (window_->size() != windowSize) window_->resize(windowSize);
         const int serial = ++serial_;
         // A colour of its own for every pass, never the host's white.
-        const QRgb marker = qRgb(serial % 199, 23 + serial % 211, 61);
+        marker_ = qRgb(serial % 199, 23 + serial % 211, 61);
+        markerAt_ = QPoint(pass.size.width(), 0);
+        ready_ = QStringLiteral("kelvo-ready-%1").arg(serial);
+        painted_ = false;
         const QString script =
             QString::fromLatin1(DrawScript)
                 .arg(serial)
-                .arg(QColor(marker).name())
+                .arg(QColor(marker_).name())
                 .arg(pass.size.width())
                 .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)));
         view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
-        const QString ready = QStringLiteral("kelvo-ready-%1").arg(serial);
-        if (!DispatchUntil([&] { return title_ == ready; }, deadline)) return {};
-
-        const QPoint markerAt(pass.size.width(), 0);
-        QImage frame;
-        const bool seen = DispatchUntil(
-            [&] {
-                frame = view_->grab().toImage();
-                return frame.width() > markerAt.x() && frame.pixel(markerAt) == marker;
-            },
-            deadline, 2);
-        return seen ? frame : QImage();
     }
 
+    // True once the first frame holding the pass's pages has been grabbed (frame()). The view is
+    // grabbed once the pages have loaded, then after each time the engine may have handed it a
+    // frame (and now and then without one, should the engine's frames come by some other road).
+    bool poll() {
+        constexpr int Unprompted = 20;  // ms
+        if (painted_) return true;
+        if (title_ != ready_) return false;
+        frames_.watch(view_->focusProxy());
+        if (sinceGrab_.isValid() && frames_.count() == grabbedAt_ && !sinceGrab_.hasExpired(Unprompted))
+            return false;
+        grabbedAt_ = frames_.count();
+        sinceGrab_.start();
+        frame_ = frames_.grab(view_);
+        painted_ = frame_.width() > markerAt_.x() && frame_.pixel(markerAt_) == marker_;
+        return painted_;
+    }
+
+    const QImage& frame() const { return frame_; }
+
+private:
     std::unique_ptr<QWidget> window_;
     QWebEngineView* view_ = nullptr;
     OwnFolderOnly requests_;
-    QString title_;
-    bool hostLoaded_ = false;
-    int serial_ = 0;
+    FrameEvents frames_;
+    QString title_, ready_;
+    bool loaded_ = false, painted_ = false;
+    int serial_ = 0, grabbedAt_ = 0;
+    QRgb marker_ = 0;
+    QPoint markerAt_;
+    QElapsedTimer sinceGrab_;
+    QImage frame_;
+};
+
+// Draws pages into images, pass by pass. A render of many passes spreads them over several
+// hosts, each a page process of its own, so that their loads run side by side; the hosts beyond
+// the first are made by the first render that has work for them.
+class FaceRenderer {
+public:
+    FaceRenderer() { hosts_.push_back(std::make_unique<Host>()); }
+
+    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) {
+        std::vector<QImage> images(shots.size());
+        Host& first = *hosts_.front();
+        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs))) return images;
+        const std::vector<Pass> passes = Layout(shots);
+        while (hosts_.size() < std::min(passes.size(), MaxHosts()))
+            hosts_.push_back(std::make_unique<Host>());
+
+        // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
+        // A pass that does not come ends the drawing: an engine that stopped answering costs one wait.
+        struct Running {
+            std::size_t pass;
+            QDeadlineTimer deadline;
+        };
+        std::vector<std::optional<Running>> running(hosts_.size());
+        std::size_t next = 0, end = passes.size();
+        const auto busy = [&] {
+            return std::any_of(running.begin(), running.end(), [](auto& r) { return r.has_value(); });
+        };
+        while (next < end || busy()) {
+            for (std::size_t h = 0; h < hosts_.size() && next < end; ++h)
+                if (!running[h] && hosts_[h]->loaded()) {
+                    hosts_[h]->start(shots, passes[next]);
+                    running[h] = Running{next++, QDeadlineTimer(timeoutMs)};
+                }
+            bool moved = false;
+            for (std::size_t h = 0; h < hosts_.size(); ++h) {
+                if (!running[h]) continue;
+                const Pass& pass = passes[running[h]->pass];
+                if (running[h]->pass >= end) {  // after one that did not come: not waited for
+                    moved = true;
+                } else if (hosts_[h]->poll()) {
+                    CutOut(hosts_[h]->frame(), pass, images);
+                    moved = true;
+                } else if (running[h]->deadline.hasExpired()) {
+                    end = std::min(end, running[h]->pass);
+                    moved = true;
+                } else {
+                    continue;
+                }
+                running[h].reset();
+            }
+            if (!moved) WaitForEvents(5);
+        }
+        // The passes after one that did not come stay null, whichever host drew them.
+        for (std::size_t k = end; k < passes.size(); ++k)
+            for (std::size_t i : passes[k].shots) images[i] = QImage();
+        return images;
+    }
+
+private:
+    // Page processes side by side: half the machine's cores, no more than four.
+    static std::size_t MaxHosts() { return std::size_t(std::clamp(QThread::idealThreadCount() / 2, 1, 4)); }
+
+    static void CutOut(const QImage& frame, const Pass& pass, std::vector<QImage>& images) {
+        for (std::size_t k = 0; k < pass.shots.size(); ++k) {
+            const Cell& c = pass.cells[k];
+            images[pass.shots[k]] =
+                frame.copy(QRect(QPoint(c.x, c.y), c.size)).convertToFormat(QImage::Format_RGB32);
+        }
+    }
+
+    std::vector<std::unique_ptr<Host>> hosts_;
 };
 
 class EngineImpl : public Engine {

@@ -1,6 +1,9 @@
 // The greyscale mask and the blend of a rendering with the tint picture through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "editing/editing.h"
 
 namespace kelvo {
@@ -54,6 +57,36 @@ TEST(Blend, TintAndMaskSmallerThanTheRenderingCountAsBackground) {
     EXPECT_EQ(a.at(0, 0)[1], 1) << "text";
     EXPECT_EQ(a.at(1, 0)[0], 199) << "outside the mask: the tint";
     EXPECT_EQ(a.at(3, 0)[0], 255) << "outside the tint: white";
+}
+
+// The blend as the quotient in floating point, rounded half away from zero: the reference the
+// byte of every (rendering, tint, mask) triple must match.
+std::uint8_t ReferenceBlend(int a, int b, int m) {
+    const double sum = double(a) * m / 255.0 + double(b) * (256 - m) / 255.0;
+    return sum > 255 ? 255 : std::uint8_t(std::lround(sum));
+}
+
+TEST(Blend, EveryByteTripleMatchesTheFloatingPointQuotient) {
+    // Rendering byte x and tint byte y at (x, y), in each colour byte; one pass per mask grey.
+    PixelBuffer tint{256, 256, std::vector<std::uint8_t>(256 * 256 * 4)};
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) std::fill_n(tint.at(x, y), 3, std::uint8_t(y));
+    for (int grey = 0; grey < 256; ++grey) {
+        PixelBuffer a = tint;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) std::fill_n(a.at(x, y), 3, std::uint8_t(x));
+        const PixelBuffer mask = Uniform(256, 256, std::uint8_t(grey), 0, 0);
+        Merge_Pictures_Through_Mask(a, tint, mask, -1);
+        const int m = 255 - grey;
+        int wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (a.at(x, y)[c] != ReferenceBlend(x, y, m) && wrong++ < 3)
+                        ADD_FAILURE() << "a " << x << ", b " << y << ", m " << m << ": " << int(a.at(x, y)[c])
+                                      << " instead of " << int(ReferenceBlend(x, y, m));
+        ASSERT_EQ(wrong, 0) << "mask grey " << grey;
+    }
 }
 
 TEST(GreyscaleMask, GreyInEveryColourByte) {

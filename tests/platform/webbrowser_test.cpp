@@ -113,4 +113,25 @@ TEST(WebBrowser, PagesDrawnTogetherComeOutAsDrawnOneByOne) {
     EXPECT_TRUE(RenderPages({{"http://www.example.com/", 100, 100, 100, 100}}).front().empty());
 }
 
+// Enough pages for several passes, drawn side by side: each comes out in its own place, as alone.
+TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
+    kelvo::test::TempDir dir;
+    std::vector<PageShot> shots;
+    for (int i = 0; i < 35; ++i) {
+        const std::string file = dir / ("p" + std::to_string(i) + ".htm");
+        Write(file, "<html><body style='margin:" + std::to_string(i % 7) +
+                        "px'><p style='font:" + std::to_string(12 + i % 5) + "px serif'>Page " +
+                        std::to_string(i) + "</p></body></html>");
+        shots.push_back(
+            {"file://" + file, 90 + i % 4 * 10, 40 + i % 3 * 10, 100 + i % 4 * 10, 50 + i % 3 * 10});
+    }
+    const std::vector<QImage> together = Images(RenderPages(shots));
+    ASSERT_EQ(together.size(), shots.size());
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(together[i].size(), QSize(shots[i].widthPx, shots[i].heightPx));
+        EXPECT_EQ(together[i], Images(RenderPages({shots[i]})).front());
+    }
+}
+
 }  // namespace
