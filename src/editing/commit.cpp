@@ -286,7 +286,8 @@ void Write_Current_Text_As_Temp_HTM() {
     WriteWholeFile(AppPath("temp.htm"), PrintLine(s.CurrentTextHtml));
 }
 
-void Prepare_Text_Faces(const std::vector<int>& indices) {
+void Prepare_Text_Faces(const std::vector<int>& indices,
+                        const std::function<void(std::size_t drawn)>& drawn) {
     std::deque<PreparedFace>& faces = PreparedFaces();
     faces.clear();
     if (Renderer()) return;
@@ -304,7 +305,7 @@ void Prepare_Text_Faces(const std::vector<int>& indices) {
         WriteWholeFile(files.back(), faces.back().page);
         shots.push_back({"file://" + files.back(), c.viewW, c.viewH, c.w, c.h});
     }
-    const std::vector<platform::Picture> pictures = platform::RenderPages(shots);
+    const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
     for (const std::string& file : files) KillFile(file);
 }

@@ -54,8 +54,9 @@ void Prepare_Rendering();
 // and size, takes its face from here instead of drawing it; the first commit that does not match
 // drops what is left. For a caller that commits many texts in a row (a page load): drawing N
 // faces together costs little more than drawing one. Nothing is kept while a stand-in renderer
-// is set (Renderer()).
-void Prepare_Text_Faces(const std::vector<int>& indices);
+// is set (Renderer()). `drawn` (may be empty) is told how many faces are drawn so far as they come.
+void Prepare_Text_Faces(const std::vector<int>& indices,
+                        const std::function<void(std::size_t drawn)>& drawn = {});
 
 // The page the rendering shows and RTFs/<n>.htm keeps: seven head lines, the fragment's lines,
 // "</BODY>", "</HTML>", each ended by CR LF.

@@ -32,23 +32,29 @@ namespace kelvo::platform::web {
 namespace {
 
 // Dispatches the events there are, or sleeps until the next one comes or stepMs have passed.
-void WaitForEvents(int stepMs) {
+// `flags` may leave the user's input for later.
+void WaitForEvents(int stepMs, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(stepMs);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
 }
 
 // Dispatches events until done, asking again after each dispatch or stepMs.
 template <class Done>
-bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
+bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5,
+                   QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        WaitForEvents(stepMs);
+        WaitForEvents(stepMs, flags);
     }
     return true;
 }
+
+// Drawing faces runs inside a handler (a commit, a page load): a click or key dispatched
+// meanwhile would start another handler in the middle of this one, so input waits until after.
+constexpr QEventLoop::ProcessEventsFlags FaceWaitFlags = QEventLoop::ExcludeUserInputEvents;
 
 // The families Chromium uses on Linux for a page that names no face, a generic family, or a
 // face it cannot find; the engine's own defaults are the desktop's, so without these a page
@@ -418,10 +424,12 @@ class FaceRenderer {
 public:
     FaceRenderer() { hosts_.push_back(std::make_unique<Host>()); }
 
-    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) {
+    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs, const Landed& landed) {
         std::vector<QImage> images(shots.size());
         Host& first = *hosts_.front();
-        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs))) return images;
+        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs), 5, FaceWaitFlags))
+            return images;
+        std::size_t drawn = 0;
         const std::vector<Pass> passes = Layout(shots);
         while (hosts_.size() < std::min(passes.size(), MaxHosts()))
             hosts_.push_back(std::make_unique<Host>());
@@ -451,6 +459,8 @@ public:
                     moved = true;
                 } else if (hosts_[h]->poll()) {
                     CutOut(hosts_[h]->frame(), pass, images);
+                    drawn += pass.shots.size();
+                    if (landed) landed(drawn);
                     moved = true;
                 } else if (running[h]->deadline.hasExpired()) {
                     end = std::min(end, running[h]->pass);
@@ -460,7 +470,7 @@ public:
                 }
                 running[h].reset();
             }
-            if (!moved) WaitForEvents(5);
+            if (!moved) WaitForEvents(5, FaceWaitFlags);
         }
         // The passes after one that did not come stay null, whichever host drew them.
         for (std::size_t k = end; k < passes.size(); ++k)
@@ -489,9 +499,9 @@ public:
 
     std::unique_ptr<View> makeView(QWidget* parent) override { return std::make_unique<PageView>(parent); }
 
-    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) override {
+    std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs, const Landed& landed) override {
         if (shots.empty()) return {};
-        return faces().render(shots, timeoutMs);
+        return faces().render(shots, timeoutMs, landed);
     }
 
     void warmUp() override { faces(); }

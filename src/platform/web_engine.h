@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct Shot {
     QSize viewport;
 };
 
+using Landed = std::function<void(std::size_t drawn)>;
+
 class Engine {
 public:
     virtual ~Engine() = default;
@@ -49,7 +52,10 @@ public:
     // ends the drawing, leaving it and the passes after it null). Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
-    virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs) = 0;
+    // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
+    // The user's input waits until the render returns.
+    virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs,
+                                       const Landed& landed) = 0;
     // Starts the engine and readies the drawing of pages, so that the first render is quick.
     virtual void warmUp() = 0;
 };

@@ -77,7 +77,8 @@ bool Drawable(const PageShot& s) {
 
 }  // namespace
 
-std::vector<Picture> RenderPages(const std::vector<PageShot>& shots) {
+std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
+                                 const std::function<void(std::size_t drawn)>& progress) {
     std::vector<Picture> pictures(shots.size());
     std::vector<web::Shot> drawn;
     std::vector<std::size_t> which;
@@ -89,7 +90,7 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots) {
     }
     web::Engine* engine = drawn.empty() ? nullptr : Engine();
     if (!engine) return pictures;
-    const std::vector<QImage> images = engine->render(drawn, WaitMs);
+    const std::vector<QImage> images = engine->render(drawn, WaitMs, progress);
     for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
         pictures[which[k]] = CutOut(images[k], shots[which[k]]);
     return pictures;

@@ -14,6 +14,8 @@
 // loaded, nothing loads and every picture is empty.
 // Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,8 +73,11 @@ struct PageShot {
 // outside each page's folder; each picture is a frame the engine drew after the page had loaded
 // with its pictures. Many pages are drawn in one go for little more than one (their loads
 // overlap and share the frames): a caller with many pages passes them together. An empty
-// picture for a page that is not a local file or could not be drawn (bounded waits).
-std::vector<Picture> RenderPages(const std::vector<PageShot>& shots);
+// picture for a page that is not a local file or could not be drawn (bounded waits). `drawn`
+// (may be empty) is told how many of the pages are drawn so far as they come. The user's input
+// waits until the call returns.
+std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
+                                 const std::function<void(std::size_t drawn)>& drawn = {});
 
 // Loads and starts the engine and readies the drawing of pages, so that the first page drawn
 // or shown does not wait for it. Takes the better part of a second the first time: call it

@@ -195,13 +195,17 @@ public:
     RebuildProgress& operator=(const RebuildProgress&) = delete;
     // One more element made, or passed over.
     void Step();
+    // Before the texts are made their faces are drawn, the longest part of a load of many
+    // texts: the caption counts them ("<page> - drawing text n of N").
+    void FacesDrawn(std::size_t drawn, std::size_t texts);
 
 private:
     void Show();
     int done_ = 0, total_ = 0;
     std::string caption_;
 };
-// Told the count and the total at each step (tests watch the window with it).
+// Told the count and the total at each step and each count of faces drawn (tests watch the
+// window with it).
 std::function<void(int done, int total)>& RebuildProgressShown();
 
 void Rebuild_Pictures_From_List(RebuildProgress& progress);

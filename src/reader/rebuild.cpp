@@ -75,6 +75,13 @@ void RebuildProgress::Step() {
     }
 }
 
+void RebuildProgress::FacesDrawn(std::size_t drawn, std::size_t texts) {
+    if (total_ <= 0) return;
+    Forms().Form1().setCaption(S().LoadPagePath + " - drawing text " + std::to_string(drawn) + " of " +
+                               std::to_string(texts));
+    if (RebuildProgressShown()) RebuildProgressShown()(done_, total_);
+}
+
 void RebuildProgress::Show() {
     Forms().Form1().setCaption(S().LoadPagePath + " - loading element " + std::to_string(done_) + " of " +
                                std::to_string(total_));

@@ -120,7 +120,7 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
         texts.push_back(n);
     }
     // Every face drawn in one go, then the commits in order.
-    editing::Prepare_Text_Faces(texts);
+    editing::Prepare_Text_Faces(texts, [&](std::size_t drawn) { progress.FacesDrawn(drawn, texts.size()); });
     for (int n : texts) {
         f.RTBReal_DblClick(n);
         progress.Step();

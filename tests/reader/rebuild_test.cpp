@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "output/base64.h"
 #include "output/page_writer.h"
 #include "platform/interaction.h"
@@ -302,6 +304,47 @@ TEST_F(LoadMessages, ALongLoadCountsItsElementsAndGivesTheEditorBack) {
     ASSERT_NE(form().clientWidget(), nullptr);
     EXPECT_TRUE(form().clientWidget()->updatesEnabled());
     EXPECT_FALSE(Forms().Form3.Loaded());
+}
+
+// Drawing the faces of many texts is the longest part of their load: the caption counts the
+// faces as their passes come, before the elements are made.
+TEST_F(LoadMessages, ALoadOfManyTextsCountsTheirFacesAsTheyAreDrawn) {
+    constexpr int Texts = 25;  // more than one pass of faces
+    std::vector<std::string> blocks;
+    for (int i = 1; i <= Texts; ++i)
+        for (const auto& l : TextBlock(i,
+                                       {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 Text " +
+                                        std::to_string(i) + "\\par}"},
+                                       10 + i * 4, 10 + i * 4))
+            blocks.push_back(l);
+    std::vector<std::string> captions;
+    reader::RebuildProgressShown() = [&](int, int) { captions.push_back(form().Caption()); };
+    Load("many.htm", Page(BodyLine(""), blocks));
+    reader::RebuildProgressShown() = nullptr;
+
+    const std::string page = path("many.htm");
+    std::vector<int> drawn;
+    std::size_t firstElement = captions.size();
+    for (std::size_t k = 0; k < captions.size(); ++k) {
+        const std::string& c = captions[k];
+        const std::string drawing = page + " - drawing text ";
+        if (c.rfind(drawing, 0) == 0) {
+            EXPECT_LT(k, firstElement) << "faces counted after the first text was made";
+            EXPECT_EQ(c.substr(c.find(" of ")), " of " + std::to_string(Texts));
+            drawn.push_back(std::stoi(c.substr(drawing.size())));
+        } else if (c == page + " - loading element 1 of " + std::to_string(Texts) &&
+                   firstElement == captions.size()) {
+            firstElement = k;
+        }
+    }
+    ASSERT_FALSE(drawn.empty()) << "the faces were drawn without a count";
+    EXPECT_TRUE(std::is_sorted(drawn.begin(), drawn.end()));
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](int n) { return n > 0 && n < Texts; }))
+        << "no count between none and all";
+    EXPECT_EQ(drawn.back(), Texts);
+    EXPECT_EQ(S().TextCount, Texts);
+    for (int i = 1; i <= Texts; ++i) EXPECT_TRUE(exists("RTFs/" + std::to_string(i) + ".bmp")) << i;
+    EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
 }  // namespace
