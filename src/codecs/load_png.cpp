@@ -755,7 +755,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
             // The filter is undone straight into the picture's rows, the row above as it was written.
             if (direct_) {
                 StartPixels(dib);
-                std::vector<uint32_t>* px = &dib.pixels.pixels;
+                PixelVector* px = &dib.pixels.pixels;
                 plan.filtered = [=](int64_t i, const uint8_t* s) {
                     const size_t at = px->size();
                     px->resize(at + size_t(W));
@@ -778,7 +778,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
         if (direct_) {
             StartPixels(dib);
             const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
-            std::vector<uint32_t>* px = &dib.pixels.pixels;
+            PixelVector* px = &dib.pixels.pixels;
             convert = [=](int64_t, const uint8_t* s) {
                 const size_t at = px->size();
                 px->resize(at + size_t(W));
@@ -976,7 +976,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
     // once the data proved whole. A picture without a pixel to blend never reads the box.
     alpha_.Release();
     if (direct_) StartPixels(dib);
-    std::vector<uint32_t>* px = direct_ ? &dib.pixels.pixels : nullptr;
+    PixelVector* px = direct_ ? &dib.pixels.pixels : nullptr;
     convert = [=, this](int64_t i, const uint8_t* s) {
         pixels(s, line);
         bool opaque = true;

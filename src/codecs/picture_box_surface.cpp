@@ -7,11 +7,19 @@ namespace kelvo::codecs {
 namespace {
 
 // The box keeps 0xAARRGGBB with an opaque alpha; the decoder works in 0x00RRGGBB.
-void FromBox(std::vector<uint32_t> argb, int w, int h, PixelImage& out) {
+void FromBox(PixelVector argb, int w, int h, PixelImage& out) {
     for (auto& p : argb) p &= 0x00FFFFFFu;
     out.width = w;
     out.height = h;
     out.pixels = std::move(argb);
+}
+void FromBox(const std::vector<uint32_t>& argb, int w, int h, PixelImage& out) {
+    PixelVector pixels;
+    pixels.reserve(argb.size());
+    for (const uint32_t p : argb) pixels.push_back(p & 0x00FFFFFFu);
+    out.width = w;
+    out.height = h;
+    out.pixels = std::move(pixels);
 }
 
 }  // namespace
@@ -36,7 +44,7 @@ void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int 
         box_.DrawOpaquePixels(x, y, picture.width, picture.height, picture.pixels.data());
         return;
     }
-    std::vector<uint32_t> opaque(picture.pixels);
+    std::vector<uint32_t> opaque(picture.pixels.begin(), picture.pixels.end());
     for (auto& p : opaque) p |= 0xFF000000u;
     box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
 }

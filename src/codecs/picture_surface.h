@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/pixel_memory.h"
+
 namespace kelvo::codecs {
 
 // Twips per pixel of the screen, across and down.
@@ -13,7 +15,7 @@ inline constexpr int kTwipsPerPixel = 15;
 struct PixelImage {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
 
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };

@@ -8,13 +8,12 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <cstdlib>
-#include <sys/mman.h>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "platform/platform_p.h"
+#include "shared/pixel_memory.h"
 #include "shared/vbfile.h"
 
 namespace kelvo::platform {
@@ -24,18 +23,30 @@ const QImage& EmptyImage() {
     static const QImage empty;
     return empty;
 }
-// A 32-bit image of a picture's size. A large one lies in huge pages where the system offers them: its
-// memory is first touched a page fault per 2 MiB instead of one per 4 KiB, most of a fresh picture's cost.
+// A 32-bit image of a picture's size, its pixels not yet written. A large one takes picture memory
+// (shared/pixel_memory.h): huge pages, or the block of a picture just let go, instead of a page fault
+// per 4 KiB of fresh memory.
 QImage NewImage(int width, int height) {
-    constexpr size_t kHuge = size_t(2) << 20;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (width <= 0 || height <= 0 || bytes < kHuge || bytes / 4 / size_t(width) != size_t(height))
+    if (width <= 0 || height <= 0 || bytes < kLargePixelBlock || bytes / 4 / size_t(width) != size_t(height))
         return QImage(width, height, QImage::Format_RGB32);
-    void* p = nullptr;
-    if (posix_memalign(&p, kHuge, bytes) != 0) return QImage(width, height, QImage::Format_RGB32);
-    madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);  // whole huge pages only: no tail held for a few bytes
-    return QImage(static_cast<uchar*>(p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-                  std::free, p);
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    auto* block = new Block{TakePixelMemory(bytes), bytes};
+    if (!block->p) {
+        delete block;
+        return QImage();
+    }
+    return QImage(
+        static_cast<uchar*>(block->p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* b = static_cast<Block*>(info);
+            GivePixelMemory(b->p, b->bytes);
+            delete b;
+        },
+        block);
 }
 
 // libjpeg reports a fatal error by jumping back to the decode.
