@@ -63,7 +63,7 @@ void JpegQuiet(j_common_ptr) {}
 // image a box keeps (Qt's reader makes 24-bit rows and widens them). False, image null, for what it does
 // not decode this way (CMYK, a picture beyond limitMb) and for a file it cannot decode: Qt's reader then
 // decides, as before. The image is the caller's: no object of this frame changes between setjmp and longjmp.
-bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
+bool DecodeJpeg(std::FILE* file, int limitMb, QImage& image) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.mgr);
@@ -77,8 +77,7 @@ bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
+    jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     const double megabytes = double(info.image_width) * info.image_height * 4 / (1024 * 1024);
     const bool direct = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
@@ -165,7 +164,11 @@ std::optional<Picture> LoadPicture(const std::string& path) {
         return std::nullopt;
     QImage img;
     if (fmt == "jpeg" || fmt == "jpg") {
-        if (const auto bytes = ReadWholeFile(path)) DecodeJpeg(*bytes, r.allocationLimit(), img);
+        // Read as it is decoded: no buffer of the whole file.
+        if (std::FILE* file = std::fopen(path.c_str(), "rbe")) {
+            DecodeJpeg(file, r.allocationLimit(), img);
+            std::fclose(file);
+        }
     }
     if (img.isNull()) img = r.read();
     if (img.isNull()) return std::nullopt;
