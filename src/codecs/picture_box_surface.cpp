@@ -38,6 +38,14 @@ bool PictureBoxSurface::CopyPixels(int x, int y, int w, int h, PixelImage& out) 
     return true;
 }
 
+std::optional<uint32_t> PictureBoxSurface::PlainColour(int x, int y, int w, int h) const {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > box_.ClientWidthPx() || y + h > box_.ClientHeightPx())
+        return std::nullopt;
+    const auto plain = box_.PlainColour();
+    if (!plain) return std::nullopt;
+    return *plain & 0x00FFFFFFu;
+}
+
 void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) {
     if (picture.width <= 0 || picture.height <= 0) return;
     if (destWidth == picture.width && destHeight == picture.height) {

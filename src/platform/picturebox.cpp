@@ -285,6 +285,11 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
     if (d_->w) d_->w->update();
 }
 
+std::optional<std::uint32_t> PictureBox::PlainColour() const {
+    if (d_->Empty() || !d_->plain || !d_->source.isNull()) return std::nullopt;
+    return *d_->plain | 0xFF000000u;
+}
+
 PixelVector PictureBox::CopyPixels(int x, int y, int w, int h) const {
     PixelVector out;
     if (w <= 0 || h <= 0) return out;

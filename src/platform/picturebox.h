@@ -4,6 +4,7 @@
 // (ScaleMode 1) or pixels (ScaleMode 3), relative to the inside of the border.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/control.h"
@@ -58,6 +59,9 @@ public:
     // (what the original did through the box's device context). Pixels are 0xAARRGGBB, rows from
     // the top; pixels outside the image read as black.
     PixelVector CopyPixels(int x, int y, int w, int h) const;
+    // The colour of every pixel (0xFFRRGGBB) while the image is one colour, cleared and not drawn on since;
+    // nullopt otherwise.
+    std::optional<std::uint32_t> PlainColour() const;
     // Draws a w x h pixel block at (x, y), scaled to destW x destH pixels (1:1 when equal).
     void DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH);
     // The same for a w x h block of 0x??RRGGBB pixels drawn opaque and unscaled: no copy of the block.
