@@ -18,7 +18,6 @@
 #include "platform/error_boundary.h"
 #include "platform/form.h"
 #include "platform/platform_p.h"
-#include "shared/pixel_memory.h"
 
 namespace kelvo::platform {
 
@@ -76,30 +75,10 @@ void DisableEngineSandboxForRoot() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
-// Kept picture memory goes back to the system a short while after it was let go: a timer on the
-// application's thread, armed from whichever thread freed the picture.
-void InstallPixelMemoryTrim() {
-    SetPixelMemoryKeepHook([] {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return;
-        auto arm = [app] {
-            QTimer::singleShot(kKeepFor, app, [] {
-                TrimKeptPixelMemory();
-                PixelMemoryTrimDone();
-            });
-        };
-        if (QThread::currentThread() == app->thread())
-            arm();
-        else
-            QMetaObject::invokeMethod(app, arm, Qt::QueuedConnection);
-    });
-}
-
 void InstallCounter() {
     if (g_counter || !QCoreApplication::instance()) return;
     g_counter = new EventCounter;
     QCoreApplication::instance()->installEventFilter(g_counter);
-    InstallPixelMemoryTrim();
 }
 }  // namespace
 

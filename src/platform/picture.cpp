@@ -24,8 +24,7 @@ const QImage& EmptyImage() {
     return empty;
 }
 // A 32-bit image of a picture's size, its pixels not yet written. A large one takes picture memory
-// (shared/pixel_memory.h): huge pages, or the block of a picture just let go, instead of a page fault
-// per 4 KiB of fresh memory.
+// (shared/pixel_memory.h): huge pages, a page fault per 2 MiB instead of one per 4 KiB.
 QImage NewImage(int width, int height) {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (width <= 0 || height <= 0 || bytes < kLargePixelBlock || bytes / 4 / size_t(width) != size_t(height))

@@ -1,19 +1,12 @@
 #pragma once
 // Memory for pictures' pixels. A fresh picture of several megabytes costs a page fault per 4 KiB the
 // first time it is written, and a vector's resize writes zeros before the pixels go in: here a large
-// block lies in huge pages where the system offers them, is never filled by the allocator, and the
-// blocks of pictures just let go are kept a short while for the next picture of the same or a somewhat
-// smaller size (importing one picture after another reuses one block instead of faulting in a new one).
-//
-// Bounds: at most kKeptBlocks blocks are kept; a block is reused only for a picture of more than half
-// its size; a request that no kept block fits first gives every kept block back, and a request the
-// system refuses gives them back and tries again. Blocks kept longer than kKeepFor go when
-// TrimKeptPixelMemory runs: the keep hook asks for that run (the platform arms a timer).
+// block is mapped on its own in huge pages where the system offers them (a page fault per 2 MiB), and
+// the allocator never fills what it hands out. Nothing is kept once given back, so the peak memory is
+// that of the pictures alive.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <new>
 #include <utility>
@@ -21,24 +14,13 @@
 
 namespace kelvo {
 
-// Blocks from this size on are large: mapped on their own, in huge pages, kept for reuse.
+// Blocks from this size on are large: mapped on their own, in huge pages.
 inline constexpr std::size_t kLargePixelBlock = std::size_t(2) << 20;
-inline constexpr std::size_t kKeptBlocks = 2;
-inline constexpr std::chrono::milliseconds kKeepFor{2000};
 
 // Uninitialised memory for `bytes` (any pixel type's alignment); nullptr when the system has none.
 void* TakePixelMemory(std::size_t bytes) noexcept;
-// Gives back what TakePixelMemory returned for `bytes`; null is ignored. Thread-safe.
+// Gives back what TakePixelMemory returned for the same `bytes`; null is ignored. Thread-safe.
 void GivePixelMemory(void* p, std::size_t bytes) noexcept;
-// Gives back the kept blocks kept at least `olderThan` ago (all of them with zero).
-void TrimKeptPixelMemory(std::chrono::milliseconds olderThan = kKeepFor) noexcept;
-// Bytes of the kept blocks now.
-std::size_t KeptPixelMemory() noexcept;
-// Called (on the thread that gave the block back) when a block is kept while no trim is pending; the
-// trim that follows should run TrimKeptPixelMemory and call PixelMemoryTrimDone.
-void SetPixelMemoryKeepHook(std::function<void()> hook);
-// The pending trim ran: the next kept block calls the hook again, or at once when blocks remain.
-void PixelMemoryTrimDone() noexcept;
 
 // A standard allocator over that memory whose elements made without a value stay unwritten (a resize
 // does not clear what is written next). Elements made from a value are made as usual.

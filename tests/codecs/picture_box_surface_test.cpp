@@ -1,7 +1,6 @@
 // The decoder drawing into the platform's picture box, as the chooser's preview does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "load_png.h"
@@ -11,7 +10,6 @@
 #include "platform/picture.h"
 #include "platform/picturebox.h"
 #include "png_fixtures.h"
-#include "shared/pixel_memory.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::codecs::testing {
@@ -85,9 +83,9 @@ uint8_t OverWhite(uint8_t s, uint8_t a) {
     return uint8_t((s * a + 255 * (255 - a) + 255) >> 8);
 }
 
-// A large picture takes the memory of the one let go just before, which still holds that picture's
-// pixels: on every road through the decoder the new picture shows its own pixels only.
-TEST(PictureBoxSurface, ALargePictureInTheMemoryOfTheLastShowsOnlyItsOwnPixels) {
+// A large picture's memory is not cleared before the decoder writes it: on every road through the
+// decoder the picture decoded after another shows its own pixels, each of them written.
+TEST(PictureBoxSurface, ALargePictureAfterAnotherShowsOnlyItsOwnPixels) {
     struct Case {
         const char* name;
         int colorType, depth;
@@ -104,13 +102,11 @@ TEST(PictureBoxSurface, ALargePictureInTheMemoryOfTheLastShowsOnlyItsOwnPixels) 
     unsigned seed = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TrimKeptPixelMemory(std::chrono::milliseconds(0));  // the last case's pictures
         // 1200 x 900 and 1100 x 800: 4.1 and 3.4 MiB of pixels.
         PngRecipe before = RandomRecipe(2, 8, 1200, 900, seed++);
         const std::string beforePath = folder.File("before.png");
         WriteFile(beforePath, WritePng(before));
         DecodeIntoBox(form, beforePath, 1200, 900).reset();
-        ASSERT_GT(KeptPixelMemory(), 0u) << "the picture let go is kept";
 
         PngRecipe r = RandomRecipe(c.colorType, c.depth, 1100, 800, seed++, c.colorType == 3 ? 256 : 0);
         r.interlace = c.interlace;
@@ -120,7 +116,6 @@ TEST(PictureBoxSurface, ALargePictureInTheMemoryOfTheLastShowsOnlyItsOwnPixels) 
         const std::string path = folder.File("after.png");
         WriteFile(path, file);
         const auto box = DecodeIntoBox(form, path, 1100, 800);
-        EXPECT_EQ(KeptPixelMemory(), 0u) << "the kept memory was taken";
         const std::vector<uint32_t> got = box->Image().argb();
         ASSERT_EQ(got.size(), size_t(1100) * 800);
         int wrong = 0;

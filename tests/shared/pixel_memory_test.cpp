@@ -1,69 +1,42 @@
-// Picture memory: which request gets the block of a picture just let go, and how much is ever kept.
+// Picture memory: small and large blocks hold what is written, a picture grown row by row across the
+// large size keeps its rows, and a large block starts on a huge-page boundary.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 
 #include "shared/pixel_memory.h"
 
 namespace kelvo {
 namespace {
 
-constexpr std::size_t MiB = std::size_t(1) << 20;
-
-struct Reuse {
-    const char* name;
-    std::size_t first, next;
-    bool kept, reused;
-};
-constexpr Reuse kReuse[] = {
-    {"the same size", 64 * MiB, 64 * MiB, true, true},
-    {"a little smaller", 64 * MiB, 48 * MiB, true, true},
-    {"half the size or less", 64 * MiB, 32 * MiB, true, false},
-    {"larger", 16 * MiB, 17 * MiB, true, false},
-    {"small pictures are never kept", MiB, MiB, false, false},
-};
-
-TEST(PixelMemory, ABlockLetGoServesTheNextPictureOfTheSameOrASomewhatSmallerSize) {
-    for (const Reuse& c : kReuse) {
-        SCOPED_TRACE(c.name);
-        TrimKeptPixelMemory(std::chrono::milliseconds(0));
-        void* first = TakePixelMemory(c.first);
-        ASSERT_NE(first, nullptr);
-        std::memset(first, 0xAB, c.first);  // written through: the block is usable as it stands
-        GivePixelMemory(first, c.first);
-        EXPECT_EQ(KeptPixelMemory() > 0, c.kept);
-        void* next = TakePixelMemory(c.next);
-        ASSERT_NE(next, nullptr);
-        if (c.kept) {
-            EXPECT_EQ(next == first, c.reused);
+TEST(PixelMemory, APictureGrownRowByRowKeepsItsRowsAcrossTheLargeSize) {
+    struct Size {
+        const char* name;
+        std::size_t width, rows;
+    };
+    const Size sizes[] = {{"one pixel", 1, 1},
+                          {"just under the large size", kLargePixelBlock / 4 / 512 - 1, 512},
+                          {"across the large size", 4096, 300},
+                          {"a 16 MP photo", 4096, 4096}};
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.name);
+        PixelVector px;
+        for (std::size_t row = 0; row < s.rows; ++row) {
+            const std::size_t at = px.size();
+            px.resize(at + s.width);  // unwritten until the row goes in, as the decoders do
+            for (std::size_t x = 0; x < s.width; ++x) px[at + x] = uint32_t(row * 7919 + x);
         }
-        // A block that does not fit is given back, not held beside the new one.
-        EXPECT_EQ(KeptPixelMemory(), 0u);
-        std::memset(next, 0xCD, c.next);
-        GivePixelMemory(next, c.next);
+        ASSERT_EQ(px.size(), s.width * s.rows);
+        std::size_t wrong = 0;
+        for (std::size_t row = 0; row < s.rows; ++row)
+            for (std::size_t x = 0; x < s.width; ++x)
+                wrong += px[row * s.width + x] != uint32_t(row * 7919 + x);
+        EXPECT_EQ(wrong, 0u);
+        if (px.capacity() * 4 >= kLargePixelBlock) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(px.data()) % kLargePixelBlock, 0u);
+        }
     }
-    TrimKeptPixelMemory(std::chrono::milliseconds(0));
-}
-
-TEST(PixelMemory, KeepsAFewBlocksAndGivesThemBackWhenAskedOrAfterAWhile) {
-    TrimKeptPixelMemory(std::chrono::milliseconds(0));
-    int asked = 0;
-    SetPixelMemoryKeepHook([&] { ++asked; });
-    void* blocks[3];
-    for (void*& b : blocks) b = TakePixelMemory(4 * MiB);
-    for (void* b : blocks) GivePixelMemory(b, 4 * MiB);
-    EXPECT_EQ(KeptPixelMemory(), kKeptBlocks * 4 * MiB) << "the oldest beyond the bound went";
-    EXPECT_EQ(asked, 1) << "one trim asked for while one is pending";
-
-    TrimKeptPixelMemory();  // none kept long enough yet
-    EXPECT_EQ(KeptPixelMemory(), kKeptBlocks * 4 * MiB);
-    PixelMemoryTrimDone();
-    EXPECT_EQ(asked, 2) << "blocks still kept: the next trim is asked for";
-    TrimKeptPixelMemory(std::chrono::milliseconds(0));
-    EXPECT_EQ(KeptPixelMemory(), 0u);
-    SetPixelMemoryKeepHook(nullptr);
 }
 
 }  // namespace
