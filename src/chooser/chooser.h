@@ -61,6 +61,11 @@ bool Do_JPG_Save();
 // no PNG, is larger than the canvas (checked before anything is decoded) or fails to decode.
 bool Draw_Preview(Form3& f, const std::string& path);
 
+// A picture is refused on every road (the chooser, the page reader, the snapshot rebuild, the paste)
+// when it is larger than the canvas: stored, it could not be shown again. True when the file's header
+// declares such a size; nothing is decoded.
+bool Picture_Larger_Than_Canvas(const std::string& path);
+
 // Connects the chooser's handlers of f (not those of the save tray).
 void Install(Form3& f);
 

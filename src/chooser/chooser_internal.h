@@ -25,8 +25,9 @@ codecs::cGdiPlus& Gdip();
 void ReleaseGdip();
 // File, Preview, Options and the undo menus enabled again.
 void Enable_Main_Menus(Form1& f);
-// The picture at path as the platform loads it; the copy the preview loaded when the file is
-// unchanged since. keep: kept for the next call (the preview), otherwise let go (Select Pic).
+// The picture at path as the platform loads it, nullopt when it is larger than the canvas; the copy the
+// preview loaded when the file is unchanged since. keep: kept for the next call (the preview), otherwise let
+// go (Select Pic).
 std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep);
 void Forget_Chosen_Picture();
 // The PNG preview into PicturePreview / PicturePreviewCutout / Image1; false after the refusal.

@@ -220,6 +220,10 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         const std::string ext = LastFourLower(s.ChosenFilePath);
         s.ConvertExtension = ext;
         if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
+        if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {  // before a BMP is converted
+            el.setAutoSize(autoSizeBefore);
+            return Refuse_Picture();
+        }
         if (ext == ".bmp" && !main.BMP.Checked()) {
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {

@@ -44,6 +44,12 @@ std::optional<PixelSize> Png_Header_Size(const std::string& path) {
     return PixelSize{int32_t(w), int32_t(ht)};
 }
 
+bool Larger_Than_Canvas(int32_t widthPx, int32_t heightPx) {
+    const Form1& main = Forms().Form1();
+    return float(widthPx) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
+           float(heightPx) * platform::TwipsPerPixel > main.PictureGrid.Height();
+}
+
 int Frame_Px(const platform::PictureBox& box) { return box.BorderStyle() == 1 ? 2 : 0; }
 
 void Refuse_Png(Form3& f) {
@@ -97,8 +103,17 @@ bool Stamp_Of(const std::string& path, std::uintmax_t& size, std::filesystem::fi
 
 }  // namespace
 
+bool Picture_Larger_Than_Canvas(const std::string& path) {
+    const auto size = platform::PictureFileSize(path);
+    return size && Larger_Than_Canvas(size->first, size->second);
+}
+
 std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep) {
     auto& chosen = Chosen();
+    if (Picture_Larger_Than_Canvas(path)) {
+        chosen.reset();
+        return std::nullopt;
+    }
     std::uintmax_t size = 0;
     std::filesystem::file_time_type stamp{};
     const bool stamped = Stamp_Of(path, size, stamp);
@@ -117,7 +132,6 @@ void Forget_Chosen_Picture() { Chosen().reset(); }
 // The picture's size comes from its header and the decoder, so nothing is clipped or cut short;
 // a picture larger than the canvas is refused before it is decoded.
 bool Draw_Preview(Form3& f, const std::string& path) {
-    const Form1& main = Forms().Form1();
     platform::PictureBox& box = f.PicturePreview;
     box.setPicture(platform::Picture());
     f.PicturePreviewCutout.setPicture(platform::Picture());
@@ -125,9 +139,7 @@ bool Draw_Preview(Form3& f, const std::string& path) {
     box.setPicture(platform::Picture());
 
     const auto size = Png_Header_Size(path);
-    if (!size || float(size->width) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
-        float(size->height) * platform::TwipsPerPixel > main.PictureGrid.Height())
-        return false;
+    if (!size || Larger_Than_Canvas(size->width, size->height)) return false;
     const float widthTwips = float(size->width * platform::TwipsPerPixel);
     const float heightTwips = float(size->height * platform::TwipsPerPixel);
     const float frame = float(2 * Frame_Px(box) * platform::TwipsPerPixel);

@@ -66,9 +66,8 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
     auto img = std::make_unique<PixelImage>();
     img->width = width;
     img->height = height;
-    // Built row by row through one row buffer, so the picture's pixels are written once.
+    // Built row by row, each pixel written once.
     img->pixels.reserve(size_t(width) * size_t(height));
-    std::vector<uint32_t> row(static_cast<size_t>(width));
     uint32_t table[256] = {};
     const size_t used = info.header.biClrUsed ? std::min<size_t>(info.header.biClrUsed, info.colours.size())
                                               : info.colours.size();
@@ -77,7 +76,9 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
                    info.colours[k].blue;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* src = rows + (topDown ? y : height - 1 - y) * stride;
-        uint32_t* dst = row.data();
+        const size_t at = img->pixels.size();
+        img->pixels.resize(at + size_t(width));  // unwritten: the row goes in next
+        uint32_t* dst = img->pixels.data() + at;
         switch (bpp) {
             case 1:
                 for (int32_t x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
@@ -100,7 +101,6 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
             default:
                 return;
         }
-        img->pixels.insert(img->pixels.end(), row.begin(), row.end());
     }
     m.pending = std::move(img);
 }

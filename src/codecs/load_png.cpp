@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <functional>
 #include <memory>
 
@@ -755,7 +756,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
             // The filter is undone straight into the picture's rows, the row above as it was written.
             if (direct_) {
                 StartPixels(dib);
-                std::vector<uint32_t>* px = &dib.pixels.pixels;
+                PixelVector* px = &dib.pixels.pixels;
                 plan.filtered = [=](int64_t i, const uint8_t* s) {
                     const size_t at = px->size();
                     px->resize(at + size_t(W));
@@ -778,7 +779,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
         if (direct_) {
             StartPixels(dib);
             const size_t step = sixteen ? 6 : 3, hi = sixteen ? 2 : 1;
-            std::vector<uint32_t>* px = &dib.pixels.pixels;
+            PixelVector* px = &dib.pixels.pixels;
             convert = [=](int64_t, const uint8_t* s) {
                 const size_t at = px->size();
                 px->resize(at + size_t(W));
@@ -976,7 +977,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
     // once the data proved whole. A picture without a pixel to blend never reads the box.
     alpha_.Release();
     if (direct_) StartPixels(dib);
-    std::vector<uint32_t>* px = direct_ ? &dib.pixels.pixels : nullptr;
+    PixelVector* px = direct_ ? &dib.pixels.pixels : nullptr;
     convert = [=, this](int64_t i, const uint8_t* s) {
         pixels(s, line);
         bool opaque = true;
@@ -1013,9 +1014,11 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
         if (box->Width() < double(W) * kTwipsPerPixel) box->SetWidth(double(W) * kTwipsPerPixel + 100);
         if (box->Height() < double(H) * kTwipsPerPixel) box->SetHeight(double(H) * kTwipsPerPixel + 100);
         if (alpha_.empty()) return;
+        // A box of one colour (the preview's key colour) is not copied: every pixel under is that colour.
+        const std::optional<uint32_t> plain = box->PlainColour(drawX_, drawY_, int(W), int(H));
         PixelImage under;
-        const bool read =
-            box->CopyPixels(drawX_, drawY_, int(W), int(H), under) && under.width == W && under.height == H;
+        const bool read = !plain && box->CopyPixels(drawX_, drawY_, int(W), int(H), under) &&
+                          under.width == W && under.height == H;
         for (int64_t i = 0; i < H; ++i) {
             const uint8_t* a = alpha_.data() + size_t(i * W);
             uint8_t* d = px ? nullptr : o24 + size_t((H - 1 - i) * stride);
@@ -1024,7 +1027,7 @@ void LoadPNG::PlanConversion(DecodedDib& dib, int srcDepth, bool trans, RowPlan&
             for (int64_t k = 0; k < W; ++k) {
                 const unsigned al = a[k];
                 if (al == 255) continue;
-                const uint32_t bgPixel = u ? u[k] : 0;  // a failed read leaves black
+                const uint32_t bgPixel = plain ? *plain : u ? u[k] : 0;  // a failed read leaves black
                 uint32_t blended = 0;
                 for (int c = 0; c < 3; ++c) {
                     const unsigned bgc = (bgPixel >> (8 * c)) & 0xFF;

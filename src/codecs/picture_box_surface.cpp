@@ -7,11 +7,19 @@ namespace kelvo::codecs {
 namespace {
 
 // The box keeps 0xAARRGGBB with an opaque alpha; the decoder works in 0x00RRGGBB.
-void FromBox(std::vector<uint32_t> argb, int w, int h, PixelImage& out) {
+void FromBox(PixelVector argb, int w, int h, PixelImage& out) {
     for (auto& p : argb) p &= 0x00FFFFFFu;
     out.width = w;
     out.height = h;
     out.pixels = std::move(argb);
+}
+void FromBox(const std::vector<uint32_t>& argb, int w, int h, PixelImage& out) {
+    PixelVector pixels;
+    pixels.reserve(argb.size());
+    for (const uint32_t p : argb) pixels.push_back(p & 0x00FFFFFFu);
+    out.width = w;
+    out.height = h;
+    out.pixels = std::move(pixels);
 }
 
 }  // namespace
@@ -30,13 +38,21 @@ bool PictureBoxSurface::CopyPixels(int x, int y, int w, int h, PixelImage& out) 
     return true;
 }
 
+std::optional<uint32_t> PictureBoxSurface::PlainColour(int x, int y, int w, int h) const {
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > box_.ClientWidthPx() || y + h > box_.ClientHeightPx())
+        return std::nullopt;
+    const auto plain = box_.PlainColour();
+    if (!plain) return std::nullopt;
+    return *plain & 0x00FFFFFFu;
+}
+
 void PictureBoxSurface::DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) {
     if (picture.width <= 0 || picture.height <= 0) return;
     if (destWidth == picture.width && destHeight == picture.height) {
         box_.DrawOpaquePixels(x, y, picture.width, picture.height, picture.pixels.data());
         return;
     }
-    std::vector<uint32_t> opaque(picture.pixels);
+    std::vector<uint32_t> opaque(picture.pixels.begin(), picture.pixels.end());
     for (auto& p : opaque) p |= 0xFF000000u;
     box_.DrawPixels(x, y, picture.width, picture.height, opaque.data(), destWidth, destHeight);
 }

@@ -21,6 +21,7 @@ public:
     double InnerHeight() const override;
     void Cls() override;
     bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const override;
+    std::optional<uint32_t> PlainColour(int x, int y, int w, int h) const override;
     void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) override;
     void DrawPixels(PixelImage&& picture, int x, int y) override;
     void PictureFromImage() override;

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+#include "shared/pixel_memory.h"
 
 namespace kelvo::codecs {
 
@@ -13,7 +16,7 @@ inline constexpr int kTwipsPerPixel = 15;
 struct PixelImage {
     int width = 0;
     int height = 0;
-    std::vector<uint32_t> pixels;
+    PixelVector pixels;
 
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
@@ -37,6 +40,9 @@ public:
     virtual void Cls() = 0;
     // Copies w x h pixels of the persistent image from (x, y); false when the image cannot be read.
     virtual bool CopyPixels(int x, int y, int w, int h, PixelImage& out) const = 0;
+    // The colour (0x00RRGGBB) of every pixel of that block when the image there is known to be one colour
+    // (a box cleared and not drawn on): read in place of a copy. nullopt: copy the block.
+    virtual std::optional<uint32_t> PlainColour(int, int, int, int) const { return std::nullopt; }
     // Draws picture into the persistent image at (x, y), scaled to destWidth x destHeight pixels.
     virtual void DrawPixels(const PixelImage& picture, int x, int y, int destWidth, int destHeight) = 0;
     // The same unscaled, for a picture that is not needed afterwards: a box may take its pixels as its

@@ -8,29 +8,39 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <cstdlib>
-#include <sys/mman.h>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "platform/platform_p.h"
+#include "shared/pixel_memory.h"
 #include "shared/vbfile.h"
 
 namespace kelvo::platform {
 
-// A 32-bit image of a picture's size. A large one lies in huge pages where the system offers them: its
-// memory is first touched a page fault per 2 MiB instead of one per 4 KiB, most of a fresh picture's cost.
+// A 32-bit image of a picture's size, its pixels not yet written. A large one takes picture memory
+// (shared/pixel_memory.h): huge pages, a page fault per 2 MiB instead of one per 4 KiB.
 QImage NewImage(int width, int height) {
-    constexpr size_t kHuge = size_t(2) << 20;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (width <= 0 || height <= 0 || bytes < kHuge || bytes / 4 / size_t(width) != size_t(height))
+    if (width <= 0 || height <= 0 || bytes < kLargePixelBlock || bytes / 4 / size_t(width) != size_t(height))
         return QImage(width, height, QImage::Format_RGB32);
-    void* p = nullptr;
-    if (posix_memalign(&p, kHuge, bytes) != 0) return QImage(width, height, QImage::Format_RGB32);
-    madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);  // whole huge pages only: no tail held for a few bytes
-    return QImage(static_cast<uchar*>(p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-                  std::free, p);
+    struct Block {
+        void* p;
+        size_t bytes;
+    };
+    auto* block = new Block{TakePixelMemory(bytes), bytes};
+    if (!block->p) {
+        delete block;
+        return QImage();
+    }
+    return QImage(
+        static_cast<uchar*>(block->p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        [](void* info) {
+            auto* b = static_cast<Block*>(info);
+            GivePixelMemory(b->p, b->bytes);
+            delete b;
+        },
+        block);
 }
 
 namespace {
@@ -52,7 +62,7 @@ void JpegQuiet(j_common_ptr) {}
 // image a box keeps (Qt's reader makes 24-bit rows and widens them). False, image null, for what it does
 // not decode this way (CMYK, a picture beyond limitMb) and for a file it cannot decode: Qt's reader then
 // decides, as before. The image is the caller's: no object of this frame changes between setjmp and longjmp.
-bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
+bool DecodeJpeg(std::FILE* file, int limitMb, QImage& image) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.mgr);
@@ -66,8 +76,7 @@ bool DecodeJpeg(const std::string& bytes, int limitMb, QImage& image) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
+    jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     const double megabytes = double(info.image_width) * info.image_height * 4 / (1024 * 1024);
     const bool direct = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB ||
@@ -154,13 +163,25 @@ std::optional<Picture> LoadPicture(const std::string& path) {
         return std::nullopt;
     QImage img;
     if (fmt == "jpeg" || fmt == "jpg") {
-        if (const auto bytes = ReadWholeFile(path)) DecodeJpeg(*bytes, r.allocationLimit(), img);
+        // Read as it is decoded: no buffer of the whole file.
+        if (std::FILE* file = std::fopen(path.c_str(), "rbe")) {
+            DecodeJpeg(file, r.allocationLimit(), img);
+            std::fclose(file);
+        }
     }
     if (img.isNull()) img = r.read();
     if (img.isNull()) return std::nullopt;
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);
     return Picture::FromImage(img);
+}
+
+std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {
+    QImageReader r(QFile::decodeName(path.c_str()));
+    r.setDecideFormatFromContent(true);
+    const QSize size = r.size();
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    return std::pair<int, int>(size.width(), size.height());
 }
 
 bool SavePicture(const Picture& pic, const std::string& path) {

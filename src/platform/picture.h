@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/vb.h"
@@ -46,6 +47,9 @@ private:
 // Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
 // nullopt when the file is missing or not a picture these formats know (WMF among them).
 std::optional<Picture> LoadPicture(const std::string& path);
+// The size in pixels a picture file of those formats (or a PNG) declares in its header, nothing decoded;
+// nullopt when the file is missing or its size cannot be told.
+std::optional<std::pair<int, int>> PictureFileSize(const std::string& path);
 // Writes a Windows BMP (24-bit); false on failure or for an empty picture.
 bool SavePicture(const Picture& pic, const std::string& path);
 

@@ -298,8 +298,13 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
     if (d_->w) d_->w->update();
 }
 
-std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) const {
-    std::vector<std::uint32_t> out;
+std::optional<std::uint32_t> PictureBox::PlainColour() const {
+    if (d_->Empty() || !d_->plain || !d_->source.isNull()) return std::nullopt;
+    return *d_->plain | 0xFF000000u;
+}
+
+PixelVector PictureBox::CopyPixels(int x, int y, int w, int h) const {
+    PixelVector out;
     if (w <= 0 || h <= 0) return out;
     out.assign(size_t(w) * size_t(h), 0xFF000000u);
     const QImage& img = d_->Made();
@@ -315,13 +320,13 @@ std::vector<std::uint32_t> PictureBox::CopyPixels(int x, int y, int w, int h) co
     return out;
 }
 
-bool PictureBox::AdoptPixels(int x, int y, int w, int h, std::vector<std::uint32_t>& rgb) {
+bool PictureBox::AdoptPixels(int x, int y, int w, int h, PixelVector& rgb) {
     if (x != 0 || y != 0 || QSize(w, h) != d_->Size() || rgb.size() != size_t(w) * size_t(h)) return false;
-    auto* held = new std::vector<std::uint32_t>(std::move(rgb));
+    auto* held = new PixelVector(std::move(rgb));
     for (auto& px : *held) px |= 0xFF000000u;
     d_->image = QImage(
         reinterpret_cast<uchar*>(held->data()), w, h, w * 4, QImage::Format_RGB32,
-        [](void* p) { delete static_cast<std::vector<std::uint32_t>*>(p); }, held);
+        [](void* p) { delete static_cast<PixelVector*>(p); }, held);
     d_->lazy = QSize();
     d_->source = QImage();
     d_->plain.reset();

@@ -4,9 +4,11 @@
 // (ScaleMode 1) or pixels (ScaleMode 3), relative to the inside of the border.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/control.h"
+#include "shared/pixel_memory.h"
 
 namespace kelvo::platform {
 
@@ -56,14 +58,17 @@ public:
     // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode
     // (what the original did through the box's device context). Pixels are 0xAARRGGBB, rows from
     // the top; pixels outside the image read as black.
-    std::vector<std::uint32_t> CopyPixels(int x, int y, int w, int h) const;
+    PixelVector CopyPixels(int x, int y, int w, int h) const;
+    // The colour of every pixel (0xFFRRGGBB) while the image is one colour, cleared and not drawn on since;
+    // nullopt otherwise.
+    std::optional<std::uint32_t> PlainColour() const;
     // Draws a w x h pixel block at (x, y), scaled to destW x destH pixels (1:1 when equal).
     void DrawPixels(int x, int y, int w, int h, const std::uint32_t* argb, int destW, int destH);
     // The same for a w x h block of 0x??RRGGBB pixels drawn opaque and unscaled: no copy of the block.
     void DrawOpaquePixels(int x, int y, int w, int h, const std::uint32_t* rgb);
     // The same when the block covers the whole image at (0, 0): the box takes the pixels as its image
     // (rgb is left empty) and returns true; otherwise false and nothing happens.
-    bool AdoptPixels(int x, int y, int w, int h, std::vector<std::uint32_t>& rgb);
+    bool AdoptPixels(int x, int y, int w, int h, PixelVector& rgb);
 
     QWidget* clientWidget() const override;
     void copyDesign(const Control& from) override;

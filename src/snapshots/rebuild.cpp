@@ -2,6 +2,7 @@
 // brought to the front as it is made, so the kinds lie in that order.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ void ApplyAutosizeMarker(platform::PictureBox& pic, const std::string& name) {
     if (name.find("_n_", first) != std::string::npos) pic.setAutoSize(false);
 }
 
+// A step's picture, refused as on the chooser's road when it is larger than the canvas.
+std::optional<platform::Picture> Load_Step_Picture(const std::string& name) {
+    const std::string file = StepPath("pictures/" + name);
+    if (chooser::Picture_Larger_Than_Canvas(file)) return std::nullopt;
+    return platform::LoadPicture(file);
+}
+
 void RestorePictures(Form1& f) {
     State& s = S();
     const ElementList list = ReadList("pictures.txt", s.PicCount, "pictures");
@@ -82,7 +90,7 @@ void RestorePictures(Form1& f) {
             s.RestorePngName = name;
             s.CurrentPicIndex = r.index;
             Restore_Snapshot_PNG_Picture();
-        } else if (auto picture = platform::LoadPicture(StepPath("pictures/" + name))) {
+        } else if (auto picture = Load_Step_Picture(name)) {
             pic.setPicture(*picture);
         } else {
             Problems().push_back("the picture " + name + " cannot be read");

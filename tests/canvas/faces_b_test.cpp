@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "canvas/procedures.h"
@@ -89,7 +91,9 @@ TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
         ASSERT_EQ(shot.widthPx(), 600) << c.platformName;
         ASSERT_EQ(shot.heightPx(), 500) << c.platformName;
         const int w = shot.widthPx();
-        EXPECT_EQ(f.PictureWindowCapture.CopyPixels(0, 0, w, shot.heightPx()), shot.argb()) << c.platformName;
+        const auto captured = f.PictureWindowCapture.CopyPixels(0, 0, w, shot.heightPx());
+        EXPECT_EQ(std::vector<std::uint32_t>(captured.begin(), captured.end()), shot.argb())
+            << c.platformName;
         // ...and the overlay shows its band from bandTop down, at its own top-left, as far as
         // the screenshot reaches.
         const int top = int(c.bandTop / 15);

@@ -346,5 +346,44 @@ TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
     EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
 }
 
+// Every kind of picture follows the PNG's rule: larger than the canvas, it is refused before it is
+// decoded or converted, and one that just fits is imported.
+TEST_F(Import, APictureOfAnyKindLargerThanTheCanvasIsRefused) {
+    const int canvasPx = int(form().PictureGrid.Width() / 15);
+    const int canvasTallPx = int(form().PictureGrid.Height() / 15);
+    struct Case {
+        const char* name;
+        int w, h;
+        const char* bmpsAs;
+        bool refused;
+    } cases[] = {{"too wide.jpg", canvasPx + 1, 10, "BMP", true},
+                 {"too tall.gif", 10, canvasTallPx + 1, "BMP", true},
+                 {"too wide.bmp", canvasPx + 1, 10, "PNG", true},
+                 {"just fits.jpg", canvasPx, 10, "BMP", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture(c.name, c.w, c.h);
+        saveBmpsAs(c.bmpsAs);
+        if (form().Pic.exists(1)) form().Pic.Unload(1);
+        addPicture(1, 600, 600);
+        openForPicture(1);
+        ui().msgBoxes.clear();
+        const int32_t before = steps();
+        choose(c.name);
+        if (c.refused) {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this picture file cannot be loaded.");
+            EXPECT_TRUE(form().Pic(1).picture().empty());
+            EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
+            EXPECT_FALSE(fs::exists(path("temp.png"))) << "nothing converted";
+            EXPECT_EQ(steps(), before);
+        } else {
+            EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+            EXPECT_EQ(form().Pic(1).picture().widthPx(), canvasPx);
+            EXPECT_EQ(entries("pictures"), std::vector<std::string>{"1_a_just fits.jpg"});
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvo

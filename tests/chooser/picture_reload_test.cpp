@@ -222,36 +222,49 @@ TEST_F(PictureReload, TheTemplateAndAStoredSizeUnlikeThePicture) {
     }
 }
 
-// A PNG wider than the canvas is refused before it is decoded on the page reader's road and the
-// snapshot rebuild's, as the chooser's preview refuses it: the element shows nothing else.
-TEST_F(PictureReload, APngLargerThanTheCanvasIsRefusedOnEveryRoad) {
+// A picture wider than the canvas is refused before it is decoded on the page reader's road and the
+// snapshot rebuild's, as the chooser's preview refuses a PNG: the element shows nothing else. A JPEG
+// follows the same rule as a PNG.
+TEST_F(PictureReload, APictureLargerThanTheCanvasIsRefusedOnEveryRoad) {
+    struct Case {
+        const char* name;
+        const char* format;
+        const char* rebuildProblem;
+    } cases[] = {{"small.png", "PNG", "cannot be decoded"}, {"small.jpg", "JPEG", "cannot be read"}};
     const int wide = int(form().PictureGrid.Width() / 15) + 1;
-    const QImage huge = Gradient(wide, 2, true);
-    picture("small.png", 20, 10, Gradient(20, 10, true));
-    addPicture(1, 1500, 1500);
-    openForPicture(1);
-    choose("small.png");
-    ASSERT_EQ(form().Pic(1).picture().widthPx(), 20);
-    const std::string stored = "pictures/" + entries("pictures").front();
-    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/" + stored;
-    ASSERT_TRUE(exists(step));
+    const QImage huge = Gradient(wide, 2, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i : {1, 2})
+            if (form().Pic.exists(i)) form().Pic.Unload(i);
+        ui().msgBoxes.clear();
+        picture(c.name, 20, 10, Gradient(20, 10, true));
+        addPicture(1, 1500, 1500);
+        openForPicture(1);
+        choose(c.name);
+        ASSERT_EQ(form().Pic(1).picture().widthPx(), 20);
+        const std::string stored = "pictures/" + entries("pictures").front();
+        const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/" + stored;
+        ASSERT_TRUE(exists(step));
 
-    // The snapshot rebuild.
-    ASSERT_TRUE(huge.save(QString::fromStdString(path(step)), "PNG"));
-    addPicture(2, 600, 600);
-    snapshots::Take_Snapshot();
-    form().Undo_Click();
-    ASSERT_NE(form().Pic.at(1), nullptr);
-    EXPECT_TRUE(form().Pic(1).picture().empty());
-    ASSERT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_NE(ui().msgBoxes[0].prompt.find("cannot be decoded"), std::string::npos);
+        // The snapshot rebuild.
+        ASSERT_TRUE(huge.save(QString::fromStdString(path(step)), c.format));
+        addPicture(2, 600, 600);
+        snapshots::Take_Snapshot();
+        form().Undo_Click();
+        ASSERT_NE(form().Pic.at(1), nullptr);
+        EXPECT_TRUE(form().Pic(1).picture().empty());
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_NE(ui().msgBoxes[0].prompt.find(c.rebuildProblem), std::string::npos)
+            << ui().msgBoxes[0].prompt;
 
-    // The page reader.
-    Save();
-    ASSERT_TRUE(huge.save(QString::fromStdString(outDir + "/pics/small.png"), "PNG"));
-    Load("page.htm");
-    ASSERT_NE(form().Pic.at(1), nullptr);
-    EXPECT_TRUE(form().Pic(1).picture().empty());
+        // The page reader.
+        Save();
+        ASSERT_TRUE(huge.save(QString::fromStdString(outDir + "/pics/" + c.name), c.format));
+        Load("page.htm");
+        ASSERT_NE(form().Pic.at(1), nullptr);
+        EXPECT_TRUE(form().Pic(1).picture().empty());
+    }
 }
 
 }  // namespace
