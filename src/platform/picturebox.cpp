@@ -49,6 +49,21 @@ protected:
         }
     }
 };
+
+// An opaque filled box on an opaque image is the colour's pixels: written straight into the
+// rows, without a painter made and ended for each box (the canvas grid draws hundreds of them at
+// start-up). False, and nothing drawn, for an image of another format.
+bool FillOpaque(QImage& img, const QRect& box, QRgb colour) {
+    if (img.format() != QImage::Format_RGB32) return false;
+    const QRect inside = box.intersected(img.rect());
+    const QRgb px = colour | 0xFF000000u;
+    for (int row = inside.top(); row <= inside.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        std::fill(line + inside.left(), line + inside.right() + 1, px);
+    }
+    return true;
+}
+
 }  // namespace
 
 struct PictureBox::Impl {
@@ -270,6 +285,11 @@ void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, flo
 void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind kind) {
     if (d_->Empty()) return;
     const int ax = toPx(x1), ay = toPx(y1), bx = toPx(x2), by = toPx(y2);
+    const QRect box(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
+    if (kind == BoxFilled && FillOpaque(d_->Drawn(), box, ToQColor(c).rgb())) {
+        if (d_->w) d_->w->update();
+        return;
+    }
     QPainter p(&d_->Drawn());
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor col = ToQColor(c);
@@ -284,14 +304,13 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
         p.setPen(QPen(col, 0));
         p.drawLine(ax, ay, ex, ey);
     } else {
-        QRect r(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
         if (kind == BoxFilled) {
-            p.fillRect(r, col);
+            p.fillRect(box, col);
         } else {
             p.setPen(QPen(col, 0));
             p.setBrush(Qt::NoBrush);
             // A cosmetic pen draws a QRect one pixel wider: give the inclusive corners.
-            p.drawRect(QRect(r.topLeft(), QSize(r.width() - 1, r.height() - 1)));
+            p.drawRect(QRect(box.topLeft(), QSize(box.width() - 1, box.height() - 1)));
         }
     }
     p.end();

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <fstream>
 
@@ -271,6 +272,38 @@ TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
     box.Line(15, 15, 45, 45, RGB(1, 2, 3), PictureBox::BoxFilled);
     EXPECT_EQ(box.Point(45, 45), RGB(1, 2, 3));
     EXPECT_EQ(box.Point(0, 15), ResolveColor(0x8000000F));
+}
+
+// Filled boxes against Qt's own fill of the same corners: boxes inside, on and across every
+// edge, one-pixel lines, corners given in either order, and a box wholly outside.
+TEST(PlatformPictureBoxDrawing, FilledBoxesMatchAPainterFill) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{2, 3, 9, 7},     {0, 0, 19, 0}, {5, 0, 5, 13},    {-4, -2, 3, 4},
+                          {15, 10, 25, 20}, {9, 7, 2, 3},  {25, 20, 30, 30}, {-3, 6, 22, 6}};
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.setBackColor(RGB(250, 250, 250));
+    box.Move(0, 0, 20 * 15, 14 * 15);
+    QImage reference(20, 14, QImage::Format_RGB32);
+    reference.fill(QColor(250, 250, 250));
+    QPainter p(&reference);
+    int shade = 0;
+    for (const Case& c : cases) {
+        const Color colour = RGB(shade, 255 - shade, shade / 2);
+        shade += 30;
+        box.Line(c.x1 * 15.f, c.y1 * 15.f, c.x2 * 15.f, c.y2 * 15.f, colour, PictureBox::BoxFilled);
+        p.fillRect(QRect(QPoint(std::min(c.x1, c.x2), std::min(c.y1, c.y2)),
+                         QPoint(std::max(c.x1, c.x2), std::max(c.y1, c.y2))),
+                   QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    }
+    p.end();
+    const std::vector<uint32_t> drawn = box.CopyPixels(0, 0, 20, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(drawn[size_t(y) * 20 + size_t(x)], reference.pixel(x, y)) << "at " << x << "," << y;
 }
 
 TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
