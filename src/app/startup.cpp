@@ -172,9 +172,11 @@ void Form1::Form_Resize() {
 }
 
 void Form1::Form_GotFocus() {
-    // Reading the chooser's Visible loads it, hidden, as the original did.
-    Form3& chooser = Forms().Form3();
-    if (chooser.Visible()) chooser.ZOrder(0);
+    // A chooser not loaded is not shown: nothing to bring forward. Loading it here would build
+    // the whole chooser, hidden, when the window first gets the focus, before it first waits for
+    // the user; the main loop loads it on its first pass.
+    Form3* chooser = Forms().Form3.ifLoaded();
+    if (chooser && chooser->Visible()) chooser->ZOrder(0);
 }
 
 namespace app {

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <unistd.h>
 
 #include <cctype>
@@ -97,8 +99,40 @@ void EnsureApplicationForWidgets() {
     InstallCounter();
 }
 
+namespace {
+
+// The font library reads its configuration (some forty files) on first use, and the first
+// window's text needs it: a tenth of the start-up. It is read on a thread while the application
+// and the working area are made; the first form waits for it. The library's set-up is safe to
+// run from any thread, and the toolkit's own call then finds it done.
+class FontSetup {
+public:
+    void Start() {
+        if (!thread_.joinable() && !done_) thread_ = std::thread([] { FcInit(); });
+    }
+    void Await() {
+        if (thread_.joinable()) thread_.join();
+        done_ = true;
+    }
+    ~FontSetup() { Await(); }
+
+private:
+    std::thread thread_;
+    bool done_ = false;
+};
+
+FontSetup& Fonts() {
+    static FontSetup fonts;
+    return fonts;
+}
+
+}  // namespace
+
+void AwaitFontSetup() { Fonts().Await(); }
+
 void InitApplication(int& argc, char** argv) {
     if (!QCoreApplication::instance()) {
+        Fonts().Start();
         DisableEngineSandboxForRoot();
         new KelvoApplication(argc, argv);
     }

@@ -87,6 +87,7 @@ struct Form::Impl {
 struct FormWindowAccess {};
 
 Form::Form() : Control(nullptr, MakeWidget<FormWindow>(nullptr)), d_(std::make_unique<Impl>()) {
+    AwaitFontSetup();
     d_->win = static_cast<FormWindow*>(widget());
     d_->win->form = this;
     setBackColor(vbButtonFace);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/first_paint.h"
 #include "platform/platform_p.h"
 
 namespace kelvo::platform {
@@ -20,18 +22,20 @@ class PictureWidget : public QWidget {
 public:
     PictureBox* box = nullptr;
     std::function<const QImage*()> image;  // the box's image, made when it was left plain
-    // The colour and size of an image that is still one plain colour and not made: drawn as a
-    // fill, so that showing a large empty box does not make its image.
-    std::function<std::optional<std::pair<QRgb, QSize>>()> plain;
+    // Draws the part of an image not made yet (a plain colour and the filled boxes drawn on it)
+    // that lies in the exposed rectangle, in image pixels; false when the image is made. So
+    // showing a large box that is plain or holds a few boxes (the canvas grid) draws only what
+    // is seen, without making its image.
+    std::function<bool(QPainter&, const QRect&)> unmade;
     int border = 0;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
-        if (const auto fill = plain ? plain() : std::nullopt)
-            p.fillRect(QRect(QPoint(border, border), fill->second), QColor(fill->first));
-        else if (image)
-            if (const QImage* shown = image()) p.drawImage(border, border, *shown);
+        p.translate(border, border);
+        if (!(unmade && unmade(p, e->rect().translated(-border, -border))) && image)
+            if (const QImage* shown = image()) p.drawImage(0, 0, *shown);
+        p.resetTransform();
         if (border > 0) {
             // A sunken 2-pixel frame as the original's fixed single border.
             p.setPen(QColor(160, 160, 160));
@@ -49,16 +53,38 @@ protected:
         }
     }
 };
+
+// An opaque filled box on an opaque image is the colour's pixels: written straight into the
+// rows, without a painter made and ended for each box (the canvas grid draws hundreds of them at
+// start-up). False, and nothing drawn, for an image of another format.
+bool FillOpaque(QImage& img, const QRect& box, QRgb colour) {
+    if (img.format() != QImage::Format_RGB32) return false;
+    const QRect inside = box.intersected(img.rect());
+    const QRgb px = colour | 0xFF000000u;
+    for (int row = inside.top(); row <= inside.bottom(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(row));
+        std::fill(line + inside.left(), line + inside.right() + 1, px);
+    }
+    return true;
+}
+
 }  // namespace
+
+// Filled boxes kept for an image not made yet: past this many the image is made and drawn on.
+constexpr size_t kMostPendingBoxes = 4096;
 
 struct PictureBox::Impl {
     QImage image;
     // The whole image is this one colour (what Cls left without a picture, nothing drawn since).
     std::optional<QRgb> plain;
-    // Not empty: the image is that plain colour at this size and is made only when it is read or drawn
-    // on, so filling a box that gets a picture right after costs nothing.
+    // Not empty: the image is lazyBack at this size with the pending boxes filled on it, and is
+    // made only when it is read or drawn on otherwise, so filling a box that gets a picture right
+    // after costs nothing, and a large box drawn with a few filled boxes (the canvas grid) shows
+    // at once, its pages touched once the window is up.
     QSize lazy;
     QImage source;  // with lazy: the image is the top-left part of this picture instead
+    QRgb lazyBack = 0;
+    std::vector<std::pair<QRect, QRgb>> pending;
     PictureWidget* w = nullptr;
 
     QSize Size() const { return lazy.isEmpty() ? image.size() : lazy; }
@@ -70,14 +96,42 @@ struct PictureBox::Impl {
                 source = QImage();
             } else {
                 image = NewImage(lazy.width(), lazy.height());  // a large one in huge pages
-                if (!image.isNull()) image.fill(*plain);
+                if (!image.isNull()) image.fill(lazyBack);
+                for (const auto& [box, colour] : pending) FillOpaque(image, box, colour);
             }
+            pending.clear();
             lazy = QSize();
         }
         return image;
     }
+    // A filled box on an image still plain or holding only filled boxes is kept to be drawn when
+    // the image is made; false when the image is made or cut from a picture.
+    bool Defer(const QRect& box, QRgb colour) {
+        if (lazy.isEmpty() || !source.isNull() || pending.size() >= kMostPendingBoxes) return false;
+        const QRect inside = box.intersected(QRect(QPoint(0, 0), lazy));
+        if (inside.isEmpty()) return true;
+        if (pending.empty()) MakeOnceShown();
+        pending.emplace_back(inside, colour | 0xFF000000u);
+        plain.reset();
+        return true;
+    }
+    void MakeOnceShown() {
+        AfterFirstPaint([w = QPointer<PictureWidget>(this->w)] {
+            if (w && w->image) w->image();
+        });
+    }
+    bool PaintUnmade(QPainter& p, const QRect& exposed) const {
+        if (lazy.isEmpty() || !source.isNull()) return false;
+        const QRect seen = exposed.intersected(QRect(QPoint(0, 0), lazy));
+        p.fillRect(seen, QColor(lazyBack));
+        for (const auto& [box, colour] : pending)
+            if (box.intersects(seen)) p.fillRect(box.intersected(seen), QColor(colour));
+        return true;
+    }
     void MakePlain(QSize size, QRgb colour) {
         plain = colour;
+        lazyBack = colour;
+        pending.clear();
         source = QImage();
         if (size.isEmpty()) {
             image = QImage();
@@ -100,10 +154,7 @@ PictureBox::PictureBox(Control* container)
     d_->w = static_cast<PictureWidget*>(widget());
     d_->w->box = this;
     d_->w->image = [d = d_.get()]() -> const QImage* { return &d->Made(); };
-    d_->w->plain = [d = d_.get()]() -> std::optional<std::pair<QRgb, QSize>> {
-        if (d->lazy.isEmpty() || !d->source.isNull() || !d->plain) return std::nullopt;
-        return std::pair{*d->plain, d->lazy};
-    };
+    d_->w->unmade = [d = d_.get()](QPainter& p, const QRect& exposed) { return d->PaintUnmade(p, exposed); };
     d_->w->border = 2;
     // A picture box takes the focus when clicked, so its KeyDown can run.
     d_->w->setFocusPolicy(Qt::ClickFocus);
@@ -113,7 +164,7 @@ PictureBox::PictureBox(Control* container)
 PictureBox::~PictureBox() {
     if (QWidget* w = widget()) {
         static_cast<PictureWidget*>(w)->image = nullptr;
-        static_cast<PictureWidget*>(w)->plain = nullptr;
+        static_cast<PictureWidget*>(w)->unmade = nullptr;
     }
 }
 
@@ -210,6 +261,7 @@ void PictureBox::Cls() {
         pic.height() >= size.height()) {
         // An opaque picture that covers the whole image is the image: shared until drawn upon.
         d_->plain.reset();
+        d_->pending.clear();
         if (pic.size() == size) {
             d_->image = pic;
             d_->lazy = QSize();
@@ -270,6 +322,12 @@ void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, flo
 void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind kind) {
     if (d_->Empty()) return;
     const int ax = toPx(x1), ay = toPx(y1), bx = toPx(x2), by = toPx(y2);
+    const QRect box(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
+    if (kind == BoxFilled &&
+        (d_->Defer(box, ToQColor(c).rgb()) || FillOpaque(d_->Drawn(), box, ToQColor(c).rgb()))) {
+        if (d_->w) d_->w->update();
+        return;
+    }
     QPainter p(&d_->Drawn());
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor col = ToQColor(c);
@@ -284,14 +342,13 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
         p.setPen(QPen(col, 0));
         p.drawLine(ax, ay, ex, ey);
     } else {
-        QRect r(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
         if (kind == BoxFilled) {
-            p.fillRect(r, col);
+            p.fillRect(box, col);
         } else {
             p.setPen(QPen(col, 0));
             p.setBrush(Qt::NoBrush);
             // A cosmetic pen draws a QRect one pixel wider: give the inclusive corners.
-            p.drawRect(QRect(r.topLeft(), QSize(r.width() - 1, r.height() - 1)));
+            p.drawRect(QRect(box.topLeft(), QSize(box.width() - 1, box.height() - 1)));
         }
     }
     p.end();

@@ -86,6 +86,8 @@ private:
 };
 
 void EnsureApplicationForWidgets();
+// Waits for the font set-up InitApplication started, if any (the first form's text needs it).
+void AwaitFontSetup();
 // Counts the controls whose drawing is held (Control::setDrawingHeld).
 void NoteDrawingHold(int change);
 template <class W, class... A>

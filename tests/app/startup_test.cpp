@@ -93,6 +93,16 @@ TEST_F(StartUp, ReleasesTheChooserAndDownloadWindows) {
     EXPECT_FALSE(Forms().Form3.Loaded());
 }
 
+// The window's first focus can come before it first waits for the user: it leaves a chooser not
+// loaded to the main loop, which loads it hidden.
+TEST_F(StartUp, TheFirstFocusLeavesTheChooserToTheMainLoop) {
+    form().Form_GotFocus();
+    EXPECT_FALSE(Forms().Form3.Loaded());
+    app::Main_Loop_Pass();
+    ASSERT_TRUE(Forms().Form3.Loaded());
+    EXPECT_FALSE(Forms().Form3().Visible());
+}
+
 struct SaveOptionsCase {
     const char* name;
     const char* file;  // nullptr: no file

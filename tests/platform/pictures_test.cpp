@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QWidget>
 
 #include <fstream>
 
@@ -273,6 +275,60 @@ TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
     EXPECT_EQ(box.Point(0, 15), ResolveColor(0x8000000F));
 }
 
+// Filled boxes against Qt's own fill of the same corners: boxes inside, on and across every
+// edge, one-pixel lines, corners given in either order, and a box wholly outside.
+TEST(PlatformPictureBoxDrawing, FilledBoxesMatchAPainterFill) {
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{2, 3, 9, 7},     {0, 0, 19, 0}, {5, 0, 5, 13},    {-4, -2, 3, 4},
+                          {15, 10, 25, 20}, {9, 7, 2, 3},  {25, 20, 30, 30}, {-3, 6, 22, 6}};
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.setBackColor(RGB(250, 250, 250));
+    box.Move(0, 0, 20 * 15, 14 * 15);
+    QImage reference(20, 14, QImage::Format_RGB32);
+    reference.fill(QColor(250, 250, 250));
+    QPainter p(&reference);
+    int shade = 0;
+    for (const Case& c : cases) {
+        const Color colour = RGB(shade, 255 - shade, shade / 2);
+        shade += 30;
+        box.Line(c.x1 * 15.f, c.y1 * 15.f, c.x2 * 15.f, c.y2 * 15.f, colour, PictureBox::BoxFilled);
+        p.fillRect(QRect(QPoint(std::min(c.x1, c.x2), std::min(c.y1, c.y2)),
+                         QPoint(std::max(c.x1, c.x2), std::max(c.y1, c.y2))),
+                   QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
+    }
+    p.end();
+    const std::vector<uint32_t> drawn = box.CopyPixels(0, 0, 20, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(drawn[size_t(y) * 20 + size_t(x)], reference.pixel(x, y)) << "at " << x << "," << y;
+}
+
+// A box whose image is not made yet (a plain colour with filled boxes on it, as the canvas grid
+// at start-up) shows on screen what its image holds once made.
+TEST(PlatformPictureBoxDrawing, ABoxNotMadeShowsWhatItsImageHolds) {
+    for (int border : {0, 1}) {
+        SCOPED_TRACE(border);
+        Form f;
+        PictureBox box(&f);
+        box.setBorderStyle(border);
+        box.setBackColor(RGB(250, 250, 250));
+        box.Move(0, 0, 40 * 15, 30 * 15);
+        for (int i = 0; i < 30; i += 4)
+            box.Line(0, i * 15.f, 40 * 15.f, i * 15.f, RGB(200, 200, 255), PictureBox::BoxFilled);
+        for (int i = 3; i < 40; i += 5)
+            box.Line(i * 15.f, 0, i * 15.f, 30 * 15.f, RGB(120, 0, 60), PictureBox::BoxFilled);
+        const QImage shown = box.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int inset = border ? 2 : 0;
+        const QImage made = box.Image().image();
+        ASSERT_EQ(made.size(), QSize(40 - 2 * inset, 30 - 2 * inset));
+        EXPECT_EQ(shown.copy(inset, inset, made.width(), made.height()), made);
+    }
+}
+
 TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
     Form f;
     PictureBox box(&f);
@@ -301,6 +357,18 @@ TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
     };
     const Step grey = [](PictureBox& b) { b.setBackColor(RGB(90, 90, 90)); };
     const Step border = [](PictureBox& b) { b.setBorderStyle(0); };
+    auto box = [](int x1, int y1, int x2, int y2, Color c) {
+        return Step([=](PictureBox& b) {
+            b.Line(x1 * 15.f, y1 * 15.f, x2 * 15.f, y2 * 15.f, c, PictureBox::BoxFilled);
+        });
+    };
+    const Step lines = [box](PictureBox& b) {
+        box(0, 1, 9, 1, RGB(200, 0, 0))(b);
+        box(2, 0, 2, 9, RGB(0, 0, 200))(b);
+        box(-3, 4, 3, 12, RGB(0, 150, 0))(b);
+        box(20, 20, 30, 30, vbBlack)(b);  // wholly outside
+    };
+    const Step dot = [](PictureBox& b) { b.PSet(45, 45, RGB(1, 2, 3)); };
     const struct {
         const char* name;
         std::vector<Step> steps;
@@ -310,6 +378,12 @@ TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
         {"shrunk, cleared, grown", {picture, size(3, 1), cls, size(6, 6)}},
         {"shrunk to nothing and grown", {picture, size(0, 0), size(6, 6)}},
         {"colour, then border off", {picture, grey, size(5, 5), border, size(8, 4)}},
+        {"filled boxes, then grown", {lines, size(12, 11)}},
+        {"filled boxes, then shrunk and boxes again", {lines, size(4, 4), lines}},
+        {"filled boxes, then a point and boxes", {lines, dot, box(1, 1, 3, 3, vbWhite)}},
+        {"filled boxes, then cleared and boxes", {lines, cls, box(4, 4, 5, 5, vbBlack)}},
+        {"filled boxes, then colour and border off", {lines, grey, lines, border}},
+        {"filled boxes on a picture", {picture, lines}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
