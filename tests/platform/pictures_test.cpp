@@ -301,7 +301,7 @@ TEST(PlatformPictureBoxDrawing, FilledBoxesMatchAPainterFill) {
                    QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF)));
     }
     p.end();
-    const std::vector<uint32_t> drawn = box.CopyPixels(0, 0, 20, 14);
+    const auto drawn = box.CopyPixels(0, 0, 20, 14);
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 20; ++x)
             ASSERT_EQ(drawn[size_t(y) * 20 + size_t(x)], reference.pixel(x, y)) << "at " << x << "," << y;
