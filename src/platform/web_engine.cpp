@@ -32,29 +32,23 @@ namespace kelvo::platform::web {
 namespace {
 
 // Dispatches the events there are, or sleeps until the next one comes or stepMs have passed.
-// `flags` may leave the user's input for later.
-void WaitForEvents(int stepMs, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
+void WaitForEvents(int stepMs) {
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(stepMs);
-    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Dispatches events until done, asking again after each dispatch or stepMs.
 template <class Done>
-bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5,
-                   QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents) {
+bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
     while (!done()) {
         if (deadline.hasExpired()) return false;
-        WaitForEvents(stepMs, flags);
+        WaitForEvents(stepMs);
     }
     return true;
 }
-
-// Drawing faces runs inside a handler (a commit, a page load): a click or key dispatched
-// meanwhile would start another handler in the middle of this one, so input waits until after.
-constexpr QEventLoop::ProcessEventsFlags FaceWaitFlags = QEventLoop::ExcludeUserInputEvents;
 
 // The families Chromium uses on Linux for a page that names no face, a generic family, or a
 // face it cannot find; the engine's own defaults are the desktop's, so without these a page
@@ -427,8 +421,7 @@ public:
     std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs, const Landed& landed) {
         std::vector<QImage> images(shots.size());
         Host& first = *hosts_.front();
-        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs), 5, FaceWaitFlags))
-            return images;
+        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs))) return images;
         std::size_t drawn = 0;
         const std::vector<Pass> passes = Layout(shots);
         while (hosts_.size() < std::min(passes.size(), MaxHosts()))
@@ -470,7 +463,7 @@ public:
                 }
                 running[h].reset();
             }
-            if (!moved) WaitForEvents(5, FaceWaitFlags);
+            if (!moved) WaitForEvents(5);
         }
         // The passes after one that did not come stay null, whichever host drew them.
         for (std::size_t k = end; k < passes.size(); ++k)

@@ -53,7 +53,6 @@ public:
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
-    // The user's input waits until the render returns.
     virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs,
                                        const Landed& landed) = 0;
     // Starts the engine and readies the drawing of pages, so that the first render is quick.

@@ -74,8 +74,7 @@ struct PageShot {
 // with its pictures. Many pages are drawn in one go for little more than one (their loads
 // overlap and share the frames): a caller with many pages passes them together. An empty
 // picture for a page that is not a local file or could not be drawn (bounded waits). `drawn`
-// (may be empty) is told how many of the pages are drawn so far as they come. The user's input
-// waits until the call returns.
+// (may be empty) is told how many of the pages are drawn so far as they come.
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
 
