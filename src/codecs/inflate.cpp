@@ -476,25 +476,19 @@ public:
             if (e & kLiteral) {
                 // Up to three entries of one or two literals: 15 + 11 + 11 bits at most. (A literal entry
                 // has bits 5 and 6 clear: its bits to drop are its low six bits, what the shift takes.)
-                bits >>= e & 0x3F;
-                count -= e & 0x1F;
-                const uint16_t two = uint16_t(e >> 16);
-                std::memcpy(out, &two, 2);
-                out += 1 + ((e >> 12) & 1);
+                const auto put = [&](uint32_t literal) {
+                    bits >>= literal & 0x3F;
+                    count -= literal & 0x1F;
+                    const uint16_t two = uint16_t(literal >> 16);
+                    std::memcpy(out, &two, 2);
+                    out += 1 + ((literal >> 12) & 1);
+                };
+                put(e);
                 e = lt[bits & lmask];
                 if (!(e & kLiteral)) continue;
-                bits >>= e & 0x3F;
-                count -= e & 0x1F;
-                const uint16_t two2 = uint16_t(e >> 16);
-                std::memcpy(out, &two2, 2);
-                out += 1 + ((e >> 12) & 1);
+                put(e);
                 e = lt[bits & lmask];
-                if (!(e & kLiteral)) continue;
-                bits >>= e & 0x3F;
-                count -= e & 0x1F;
-                const uint16_t two3 = uint16_t(e >> 16);
-                std::memcpy(out, &two3, 2);
-                out += 1 + ((e >> 12) & 1);
+                if (e & kLiteral) put(e);
                 continue;
             }
             if (e & kSubtable) {
