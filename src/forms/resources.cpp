@@ -7,7 +7,9 @@
 
 namespace kelvo {
 
-std::string ShippedResourceDir() {
+namespace {
+
+std::string FindShippedResourceDir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -17,8 +19,22 @@ std::string ShippedResourceDir() {
     return KELVO_GENERATED_RESOURCE_DIR;
 }
 
+bool EndsWith(const std::string& s, std::string_view end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+std::string ShippedResourceDir() {
+    // The program file does not move while it runs: found once, not for each of the thirty
+    // pictures the main window loads.
+    static const std::string dir = FindShippedResourceDir();
+    return dir;
+}
+
 std::optional<platform::Picture> LoadShippedPicture(const std::string& name) {
-    return platform::LoadPicture(JoinPath(ShippedResourceDir(), name));
+    const std::string path = JoinPath(ShippedResourceDir(), name);
+    return EndsWith(name, ".gif") ? platform::LoadGifPicture(path) : platform::LoadPicture(path);
 }
 
 }  // namespace kelvo

@@ -1,5 +1,7 @@
 #include "platform/picture.h"
 
+#include <gif_lib.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <csetjmp>
@@ -101,6 +103,40 @@ bool DecodeJpeg(std::FILE* file, int limitMb, QImage& image) {
     return true;
 }
 
+// The first frame of a GIF as the toolkit's reader decodes it: 32-bit, opaque colours from the
+// frame's table (else the screen's), the transparent index keeping its colour at alpha 0. Null
+// for what is left to that reader (see LoadGifPicture).
+QImage DecodeSimpleGif(GifFileType* gif) {
+    if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) return QImage();
+    const SavedImage& frame = gif->SavedImages[0];
+    const GifImageDesc& desc = frame.ImageDesc;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || desc.Interlace || desc.Left != 0 || desc.Top != 0 || desc.Width != gif->SWidth ||
+        desc.Height != gif->SHeight || desc.Width <= 0 || desc.Height <= 0)
+        return QImage();
+    GraphicsControlBlock control{};
+    const int transparent =
+        DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK ? control.TransparentColor : NO_TRANSPARENT_COLOR;
+    QImage img(desc.Width, desc.Height,
+               transparent == NO_TRANSPARENT_COLOR ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    if (img.isNull()) return QImage();
+    QRgb colours[256];
+    for (int i = 0; i < map->ColorCount && i < 256; ++i) {
+        const GifColorType& c = map->Colors[i];
+        colours[i] = qRgb(c.Red, c.Green, c.Blue);
+    }
+    if (transparent >= 0 && transparent < map->ColorCount) colours[transparent] &= 0x00FFFFFF;
+    const GifByteType* index = frame.RasterBits;
+    for (int y = 0; y < desc.Height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < desc.Width; ++x, ++index) {
+            if (*index >= map->ColorCount) return QImage();
+            row[x] = colours[*index];
+        }
+    }
+    return img;
+}
+
 }  // namespace
 
 Picture::Picture() = default;
@@ -156,6 +192,8 @@ Picture Picture::FromImage(const QImage& img) {
 
 std::optional<Picture> LoadPicture(const std::string& path) {
     if (path.empty()) return Picture();  // LoadPicture("") gives the empty picture
+    // Qt's reader, given a name that is missing, reads the name with a picture suffix added.
+    if (!FileExists(path)) return std::nullopt;
     QImageReader r(QFile::decodeName(path.c_str()));
     r.setDecideFormatFromContent(true);
     const QByteArray fmt = r.format();
@@ -174,6 +212,16 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);
     return Picture::FromImage(img);
+}
+
+std::optional<Picture> LoadGifPicture(const std::string& path) {
+    int error = 0;
+    if (GifFileType* gif = DGifOpenFileName(path.c_str(), &error)) {
+        QImage img = DecodeSimpleGif(gif);
+        DGifCloseFile(gif, &error);
+        if (!img.isNull()) return Picture::FromImage(img);
+    }
+    return LoadPicture(path);
 }
 
 std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {

@@ -47,6 +47,11 @@ private:
 // Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
 // nullopt when the file is missing or not a picture these formats know (WMF among them).
 std::optional<Picture> LoadPicture(const std::string& path);
+// A GIF file as LoadPicture reads it (the same pixels, the same 32-bit format), decoded here
+// without the toolkit's image plugins, whose loading costs a start-up more than its pictures'
+// decoding: a GIF whose first frame fills its screen, is not interlaced and uses only colours
+// of its table. Any other file goes to LoadPicture.
+std::optional<Picture> LoadGifPicture(const std::string& path);
 // The size in pixels a picture file of those formats (or a PNG) declares in its header, nothing decoded;
 // nullopt when the file is missing or its size cannot be told.
 std::optional<std::pair<int, int>> PictureFileSize(const std::string& path);

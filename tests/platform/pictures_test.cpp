@@ -8,6 +8,8 @@
 
 #include "support/temp_dir.h"
 
+#include <gif_lib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -109,9 +111,97 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
     std::ofstream(Path(dir, "g.wmf"), std::ios::binary) << "\xd7\xcd\xc6\x9a not a picture here";
     EXPECT_FALSE(LoadPicture(Path(dir, "g.wmf")).has_value());
     EXPECT_FALSE(LoadPicture(Path(dir, "missing.bmp")).has_value());
+    // A missing file is missing, whatever lies beside it under a longer name.
+    ASSERT_TRUE(img.save(QString::fromStdString(Path(dir, "h.gif.bmp")), "BMP"));
+    EXPECT_FALSE(LoadPicture(Path(dir, "h.gif")).has_value());
     auto empty = LoadPicture("");
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
+}
+
+namespace {
+
+struct GifCase {
+    const char* name;
+    bool localTable;
+    int transparent;  // -1: none
+    bool interlaced;
+    int frameWidth;  // the frame's width inside a 6-pixel-wide screen
+};
+
+// A 6x5 GIF written through giflib: four colours, the pixels cycling through them.
+void WriteGif(const std::string& file, const GifCase& c) {
+    const GifColorType colours[] = {{200, 40, 40}, {0, 0, 255}, {17, 160, 90}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
+    ASSERT_NE(gif, nullptr);
+    EGifSetGifVersion(gif, true);
+    ASSERT_EQ(EGifPutScreenDesc(gif, 6, 5, 8, 0, c.localTable ? nullptr : map), GIF_OK);
+    if (c.transparent >= 0) {
+        GraphicsControlBlock control{};
+        control.TransparentColor = c.transparent;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        ASSERT_EQ(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension), GIF_OK);
+    }
+    ASSERT_EQ(EGifPutImageDesc(gif, 0, 0, c.frameWidth, 5, c.interlaced, c.localTable ? map : nullptr),
+              GIF_OK);
+    for (int y = 0; y < 5; ++y) {
+        std::vector<GifPixelType> row;
+        for (int x = 0; x < c.frameWidth; ++x) row.push_back(GifPixelType((x + y) % 4));
+        ASSERT_EQ(EGifPutLine(gif, row.data(), c.frameWidth), GIF_OK);
+    }
+    ASSERT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    GifFreeMapObject(map);
+}
+
+// The picture LoadGifPicture gives for a file is, format and pixels, the one Qt's reader gives.
+void ExpectAsQtsReader(const std::string& file) {
+    SCOPED_TRACE(file);
+    QImageReader reader(QString::fromStdString(file));
+    reader.setDecideFormatFromContent(true);
+    const QImage reference = reader.read();
+    ASSERT_FALSE(reference.isNull());
+    const auto loaded = LoadGifPicture(file);
+    ASSERT_TRUE(loaded.has_value());
+    const QImage& got = loaded->image();
+    ASSERT_EQ(got.format(), reference.format());
+    ASSERT_EQ(got.size(), reference.size());
+    for (int y = 0; y < got.height(); ++y)
+        for (int x = 0; x < got.width(); ++x)
+            ASSERT_EQ(got.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
+}
+
+}  // namespace
+
+// GIFs decoded without Qt's plugins come out as Qt's reader makes them; the kinds decoded here
+// (a table of the screen or of the frame, a transparent colour) and those left to Qt's reader
+// (interlaced, a frame narrower than the screen).
+TEST(PlatformPictureFiles, GifPixelsAreThoseOfQtsReader) {
+    kelvo::test::TempDir dir;
+    const GifCase cases[] = {
+        {"global.gif", false, -1, false, 6},     {"local.gif", true, -1, false, 6},
+        {"transparent.gif", false, 1, false, 6}, {"interlaced.gif", false, -1, true, 6},
+        {"narrow.gif", false, 2, false, 4},
+    };
+    for (const GifCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteGif(Path(dir, c.name), c);
+        ExpectAsQtsReader(Path(dir, c.name));
+    }
+    EXPECT_FALSE(LoadGifPicture(Path(dir, "missing.gif")).has_value());
+}
+
+// Every GIF the program ships, as the main window loads them.
+TEST(PlatformPictureFiles, ShippedGifsReadAsQtsReaderReadsThem) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KELVO_BUILD_DIR "/resources")) {
+        if (entry.path().extension() != ".gif") continue;
+        ExpectAsQtsReader(entry.path().string());
+        ++count;
+    }
+    EXPECT_GE(count, 30);  // the menu and tool icons, the About picture, the hatch
 }
 
 // JPEG pictures decoded straight into 32-bit pixels come out as Qt's reader makes them: colour with
