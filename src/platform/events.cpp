@@ -96,6 +96,7 @@ void EnsureApplicationForWidgets() {
     static char* argv[] = {name, nullptr};
     DisableEngineSandboxForRoot();
     new KelvoApplication(argc, argv);
+    SetApplicationStyle();
     InstallCounter();
 }
 
@@ -135,6 +136,7 @@ void InitApplication(int& argc, char** argv) {
         Fonts().Start();
         DisableEngineSandboxForRoot();
         new KelvoApplication(argc, argv);
+        SetApplicationStyle();
     }
     InstallCounter();
 }

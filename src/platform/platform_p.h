@@ -43,6 +43,9 @@ QImage NewImage(int width, int height);
 // calls it waited for events and none came.
 void RunJobsAfterFirstPaint(bool quiet);
 
+// Gives the application its style (app_style.cpp), right after the application is made.
+void SetApplicationStyle();
+
 // The font a control shows its caption or text in, from its design face and size (points).
 QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline);
 
