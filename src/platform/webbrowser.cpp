@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QPainter>
 #include <QPalette>
 #include <QUrl>
@@ -12,22 +14,45 @@
 #include "platform/platform_p.h"
 #include "platform/web_engine.h"
 
+// Qt's own setter of the shared context, which the application calls when it makes that context
+// at its start (exported, not in the public headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
 namespace kelvo::platform {
 
 namespace {
 
-// The engine, loaded into a running application, needs the shared graphics contexts that only
-// an attribute set before the application object exists gives.
-[[maybe_unused]] const bool g_contextsShared = [] {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 constexpr int WaitMs = 10000;
+
+// The engine needs the application's shared graphics context. The application makes it when
+// it starts if asked to by an attribute set before it exists; made at start-up it holds the
+// first window back (a software renderer takes a tenth of a second and more to set up), so it
+// is made here, as the application would have made it, before the engine is loaded: nothing
+// drew with the graphics library before.
+void ShareGraphicsContexts() {
+    if (QOpenGLContext::globalShareContext()) return;
+    {
+        // Qt warns that the attribute comes after the application: contexts made before it
+        // would not share, and none was made.
+        static QtMessageHandler previous = nullptr;
+        previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+                if (previous && !text.contains(QLatin1String("AA_ShareOpenGLContexts")))
+                    previous(type, where, text);
+            });
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(previous);
+    }
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
 
 // The module beside the program, else where the build put it.
 web::Engine* LoadEngine() {
     EnsureApplicationForWidgets();
+    ShareGraphicsContexts();
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/libkelvo_web_engine.so");
     for (const QString& path : {beside, QStringLiteral(KELVO_WEB_ENGINE_MODULE)}) {
         QLibrary module(path);
