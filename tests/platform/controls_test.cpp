@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyle>
 #include <QWidget>
 
 #include "platform/control_array.h"
@@ -406,4 +409,24 @@ TEST(PlatformForms, CloseBoxUnloadsThroughTheHolderUnlessRemoved) {
     EXPECT_EQ(unloads, 1);
     EXPECT_FALSE(other.Loaded());
     h().Hide();
+}
+
+// The application's style draws as the style it wraps; the standard icons it makes on first use
+// (the menu bar's overflow button among them) are the wrapped style's icons.
+TEST(PlatformStyle, StandardIconsAreThoseOfTheWrappedStyle) {
+    Form f;
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    ASSERT_NE(style->baseStyle(), nullptr);
+    for (QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_MessageBoxWarning, QStyle::SP_DirIcon,
+          QStyle::SP_TitleBarCloseButton}) {
+        SCOPED_TRACE(int(which));
+        const QIcon ours = style->standardIcon(which);
+        const QIcon theirs = style->baseStyle()->standardIcon(which);
+        EXPECT_EQ(ours.isNull(), theirs.isNull());
+        EXPECT_EQ(ours.availableSizes(), theirs.availableSizes());
+        for (int size : {16, 24})
+            EXPECT_EQ(ours.pixmap(size).toImage(), theirs.pixmap(size).toImage()) << size;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QTimer>
 #include <QWidget>
 
@@ -135,3 +136,15 @@ TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
 }
 
 }  // namespace
+
+// The application starts without the engine's shared graphics context (made with the application
+// it held the first window back); loading the engine makes it, with the attribute by which the
+// engine's views share it.
+TEST(WebBrowser, TheEnginesSharedContextIsMadeWhenTheEngineLoads) {
+    TestForm f;
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    StartBrowserEngine();
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+}
