@@ -374,15 +374,21 @@ public:
         s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
         layout->addWidget(view_);
-        QObject::connect(view_, &QWebEngineView::titleChanged, view_,
-                         [this](const QString& t) { title_ = t; });
-        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) { loaded_ = ok; });
+        QObject::connect(view_, &QWebEngineView::titleChanged, view_, [this](const QString& t) {
+            title_ = t;
+            if (t == QLatin1String("kelvo-ready-0")) warming_ = false;
+        });
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
+            loaded_ = ok;
+            if (ok) warmUp();
+        });
         window_->resize(1, 1);
         window_->show();
         page->setHtml(QString::fromLatin1(HostPage), QUrl(QStringLiteral("file:///")));
     }
 
-    bool loaded() const { return loaded_; }
+    // True once the host page has loaded and drawn its first page (warmUp).
+    bool loaded() const { return loaded_ && !warming_; }
 
     // Sets the host's frames to the pass's pages.
     void start(const std::vector<Shot>& shots, const Pass& pass) {
@@ -436,12 +442,26 @@ public:
     const QImage& frame() const { return frame_; }
 
 private:
+    // A first page of one word, written into a frame: the host's first frame and first text are
+    // made here, ahead of the first page drawn for the program. Serial 0 is no pass's.
+    void warmUp() {
+        warming_ = true;
+        const QJsonArray cell{0, 0, 1, 1, QStringLiteral("about:blank"), QStringLiteral("<body>x</body>")};
+        view_->page()->runJavaScript(
+            QString::fromLatin1(DrawScript)
+                .arg(0)
+                .arg(QColor(qRgb(0, 23, 61)).name())
+                .arg(1)
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{cell}).toJson(QJsonDocument::Compact))),
+            QWebEngineScript::ApplicationWorld);
+    }
+
     std::unique_ptr<QWidget> window_;
     QWebEngineView* view_ = nullptr;
     OwnFolderOnly requests_;
     FrameEvents frames_;
     QString title_, ready_;
-    bool loaded_ = false, painted_ = false;
+    bool loaded_ = false, warming_ = false, painted_ = false;
     int serial_ = 0, grabbedAt_ = 0;
     QRgb marker_ = 0;
     QPoint markerAt_;
