@@ -184,6 +184,13 @@ int QtKeyFromVb(int vb) {
 // ---------------------------------------------------------------------------------------------
 // Control
 
+namespace {
+int g_unshownWhileMade = 0;
+}  // namespace
+
+Control::UnshownWhileMade::UnshownWhileMade() { ++g_unshownWhileMade; }
+Control::UnshownWhileMade::~UnshownWhileMade() { --g_unshownWhileMade; }
+
 Control::Control(Control* container) : w_(std::make_unique<WidgetRef>()) {
     init(container, MakeWidget<QWidget>());
 }
@@ -203,7 +210,7 @@ void Control::init(Control* container, QWidget* w) {
     events_->setParent(w);
     events_->watch(w);
     applyGeometry();
-    w->setVisible(visible_);
+    w->setVisible(visible_ && g_unshownWhileMade == 0);
 }
 
 Control::~Control() {

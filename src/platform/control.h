@@ -120,6 +120,17 @@ public:
     // Copies the design-time settings of another control of the same type (control arrays).
     virtual void copyDesign(const Control& from);
 
+    // While one lives, the controls made leave their widget unshown whatever their Visible (an
+    // array member, hidden right after): showing a widget while the pointer lies over its window
+    // costs a round trip to the display server for the pointer's place.
+    class UnshownWhileMade {
+    public:
+        UnshownWhileMade();
+        ~UnshownWhileMade();
+        UnshownWhileMade(const UnshownWhileMade&) = delete;
+        UnshownWhileMade& operator=(const UnshownWhileMade&) = delete;
+    };
+
     // Whether keys typed into the control edit it (text boxes, lists, rich text): a form's key
     // preview leaves the editing keys to such a control.
     virtual bool TakesEditingKeys() const { return false; }

@@ -20,7 +20,11 @@ bool ControlArrayBase::exists(int index) const { return members_.count(index) !=
 
 bool ControlArrayBase::Load(int index) {
     if (index < 0 || exists(index)) return false;
-    std::unique_ptr<Control> m = factory_(container_);
+    std::unique_ptr<Control> m;
+    {
+        const Control::UnshownWhileMade unshown;  // hidden below: never shown in between
+        m = factory_(container_);
+    }
     m->copyDesign(*members_.at(0));
     m->index_ = index;
     m->setVisible(false);

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QColor>
 #include <QFileInfo>
@@ -174,6 +175,24 @@ private:
     QStringList folders_;
 };
 
+// The text of a page that may be written into a frame in place of loading it and be drawn alike:
+// printable ASCII and line breaks only, which every encoding the engine could take reads alike,
+// and neither a tag that names an encoding (<meta>) nor one that moves the base (<base>). Null
+// otherwise, and when the file cannot be read.
+QJsonValue WritableText(const QString& file) {
+    constexpr qint64 Largest = 1 << 20;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > Largest) return QJsonValue::Null;
+    const QByteArray bytes = f.readAll();
+    for (const char c : bytes)
+        if (const auto b = static_cast<unsigned char>(c);
+            b > 0x7E || (b < 0x20 && b != '\r' && b != '\n' && b != '\t'))
+            return QJsonValue::Null;
+    const QByteArray lower = bytes.toLower();
+    if (lower.contains("<meta") || lower.contains("<base")) return QJsonValue::Null;
+    return QString::fromLatin1(bytes);
+}
+
 // The folder of a file, as a canonical path ending in "/"; "" when it does not exist.
 QString FolderOf(const QString& file) {
     const QString folder = QFileInfo(file).absoluteDir().canonicalPath();
@@ -224,13 +243,17 @@ std::vector<Pass> Layout(const std::vector<Shot>& shots) {
 }
 
 // Sets the host page's frames to the pass's pages; once all have loaded with their pictures
-// and fonts, paints the marker pixel in the given colour and sets the title to the serial.
+// and fonts, paints the marker pixel in the given colour and sets the title to the serial. A
+// cell with a page's text has it written into a blank frame of its own, with the page's address
+// as its base: a navigation would cost a round through the engine's browser side, in our thread.
+// A cell without one has its frame navigated to the page's address.
 const char* DrawScript = R"JS(
 (function (serial, colour, markerLeft, cells) {
   var doc = document, body = doc.body, marker = doc.getElementById('kelvo-marker');
   var frames = Array.prototype.slice.call(doc.getElementsByTagName('iframe'));
   while (frames.length > cells.length) body.removeChild(frames.pop());
-  while (frames.length < cells.length) { var n = doc.createElement('iframe'); body.appendChild(n); frames.push(n); }
+  function blank() { var n = doc.createElement('iframe'); n.kelvoWritten = true; return n; }
+  while (frames.length < cells.length) { var n = blank(); body.appendChild(n); frames.push(n); }
   var pending = cells.length;
   function finish() {
     marker.style.left = markerLeft + 'px';
@@ -250,10 +273,24 @@ const char* DrawScript = R"JS(
   }
   cells.forEach(function (c, i) {
     var f = frames[i];
+    var written = c[5] !== null;
+    if (written && !f.kelvoWritten) {  // a navigated frame holds a document of its page's own
+      var n = blank();
+      body.replaceChild(n, f);
+      f = frames[i] = n;
+    }
     f.style.cssText = 'position:absolute;border:0;margin:0;padding:0;left:' + c[0] + 'px;top:' + c[1] +
                       'px;width:' + c[2] + 'px;height:' + c[3] + 'px';
     f.addEventListener('load', function () { if (--pending === 0) ready(); }, {once: true});
-    f.src = c[4];
+    if (!written) {
+      f.kelvoWritten = false;
+      f.src = c[4];
+      return;
+    }
+    var d = f.contentDocument;
+    d.open();
+    d.write('<base href="' + c[4] + '">' + c[5]);
+    d.close();
   });
   return 1;
 })(%1, '%2', %3, %4)
@@ -337,15 +374,21 @@ public:
         s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
         s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
         layout->addWidget(view_);
-        QObject::connect(view_, &QWebEngineView::titleChanged, view_,
-                         [this](const QString& t) { title_ = t; });
-        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) { loaded_ = ok; });
+        QObject::connect(view_, &QWebEngineView::titleChanged, view_, [this](const QString& t) {
+            title_ = t;
+            if (t == QLatin1String("kelvo-ready-0")) warming_ = false;
+        });
+        QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
+            loaded_ = ok;
+            if (ok) warmUp();
+        });
         window_->resize(1, 1);
         window_->show();
         page->setHtml(QString::fromLatin1(HostPage), QUrl(QStringLiteral("file:///")));
     }
 
-    bool loaded() const { return loaded_; }
+    // True once the host page has loaded and drawn its first page (warmUp).
+    bool loaded() const { return loaded_ && !warming_; }
 
     // Sets the host's frames to the pass's pages.
     void start(const std::vector<Shot>& shots, const Pass& pass) {
@@ -356,7 +399,8 @@ public:
             const Cell& c = pass.cells[k];
             folders << FolderOf(shot.file);
             cells.append(QJsonArray{c.x, c.y, c.size.width(), c.size.height(),
-                                    QUrl::fromLocalFile(shot.file).toString(QUrl::FullyEncoded)});
+                                    QUrl::fromLocalFile(shot.file).toString(QUrl::FullyEncoded),
+                                    WritableText(shot.file)});
         }
         folders.removeAll(QString());
         requests_.allow(folders);
@@ -398,12 +442,26 @@ public:
     const QImage& frame() const { return frame_; }
 
 private:
+    // A first page of one word, written into a frame: the host's first frame and first text are
+    // made here, ahead of the first page drawn for the program. Serial 0 is no pass's.
+    void warmUp() {
+        warming_ = true;
+        const QJsonArray cell{0, 0, 1, 1, QStringLiteral("about:blank"), QStringLiteral("<body>x</body>")};
+        view_->page()->runJavaScript(
+            QString::fromLatin1(DrawScript)
+                .arg(0)
+                .arg(QColor(qRgb(0, 23, 61)).name())
+                .arg(1)
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{cell}).toJson(QJsonDocument::Compact))),
+            QWebEngineScript::ApplicationWorld);
+    }
+
     std::unique_ptr<QWidget> window_;
     QWebEngineView* view_ = nullptr;
     OwnFolderOnly requests_;
     FrameEvents frames_;
     QString title_, ready_;
-    bool loaded_ = false, painted_ = false;
+    bool loaded_ = false, warming_ = false, painted_ = false;
     int serial_ = 0, grabbedAt_ = 0;
     QRgb marker_ = 0;
     QPoint markerAt_;

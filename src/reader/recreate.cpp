@@ -95,6 +95,8 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
     s.CurrentTextIndex = 0;
     const auto lines = ListLines("display_text_list.txt");
     if (lines.empty()) return;
+    // The engine starts its page processes while the editors are made.
+    if (!editing::Renderer()) editing::Prepare_Rendering();
     Form1& f = Forms().Form1();
     std::vector<int> texts;
     std::size_t i = 0;

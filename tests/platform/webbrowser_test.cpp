@@ -115,14 +115,21 @@ TEST(WebBrowser, PagesDrawnTogetherComeOutAsDrawnOneByOne) {
 }
 
 // Enough pages for several passes, drawn side by side: each comes out in its own place, as alone.
+// Among them, pages with a Latin-1 byte (loaded from their file, not written into their frame)
+// and pages showing a picture of their folder by a relative address.
 TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
     kelvo::test::TempDir dir;
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString(dir / "blue.bmp")));
     std::vector<PageShot> shots;
     for (int i = 0; i < 35; ++i) {
         const std::string file = dir / ("p" + std::to_string(i) + ".htm");
-        Write(file, "<html><body style='margin:" + std::to_string(i % 7) +
-                        "px'><p style='font:" + std::to_string(12 + i % 5) + "px serif'>Page " +
-                        std::to_string(i) + "</p></body></html>");
+        const std::string picture = i % 3 == 0 ? "<img src=blue.bmp width=20 height=20>" : "";
+        const std::string latin1 = i % 4 == 1 ? " caf\xe9" : "";
+        Write(file, "<html><body style='margin:" + std::to_string(i % 7) + "px'>" + picture +
+                        "<p style='font:" + std::to_string(12 + i % 5) + "px serif'>Page " +
+                        std::to_string(i) + latin1 + "</p></body></html>");
         shots.push_back(
             {"file://" + file, 90 + i % 4 * 10, 40 + i % 3 * 10, 100 + i % 4 * 10, 50 + i % 3 * 10});
     }
@@ -132,6 +139,8 @@ TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
         SCOPED_TRACE(i);
         ASSERT_EQ(together[i].size(), QSize(shots[i].widthPx, shots[i].heightPx));
         EXPECT_EQ(together[i], Images(RenderPages({shots[i]})).front());
+        const int inPicture = int(i % 7) + 10;
+        EXPECT_EQ(together[i].pixel(inPicture, inPicture) == qRgb(0, 0, 255), i % 3 == 0);
     }
 }
 
