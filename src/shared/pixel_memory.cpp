@@ -18,8 +18,9 @@ std::size_t MappedLength(std::size_t bytes) {
 }
 
 // The large block given back last, kept for the next picture of its size: a picture imported or
-// drawn again then writes into pages already there instead of faulting in fresh ones (a
-// fifth of a large decode). Its pages are marked free, so the system may still take them.
+// drawn again then writes into pages already there instead of faulting in fresh ones (some 5 ms
+// for 16 MP). Its pages stay as they are: marking them free for the system costs more than
+// unmapping them.
 struct KeptBlock {
     std::mutex lock;
     void* p = nullptr;
@@ -47,7 +48,6 @@ void* TakeKept(std::size_t length) noexcept {
 
 // Keeps the block in place of the one kept before, which is unmapped.
 void Keep(void* p, std::size_t length) noexcept {
-    madvise(p, length, MADV_FREE);
     KeptBlock& kept = Kept();
     std::lock_guard<std::mutex> hold(kept.lock);
     if (kept.p) munmap(kept.p, kept.length);
