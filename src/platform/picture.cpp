@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -174,6 +176,18 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);
     return Picture::FromImage(img);
+}
+
+std::optional<Picture> LoadPicture(const std::string& path, const std::function<void()>& meanwhile) {
+    std::future<std::optional<Picture>> read;
+    try {
+        read = std::async(std::launch::async, [&path] { return LoadPicture(path); });
+    } catch (const std::system_error&) {  // no thread to be had: one after the other
+        meanwhile();
+        return LoadPicture(path);
+    }
+    meanwhile();  // on a throw, the future's destructor waits for the read
+    return read.get();
 }
 
 std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {
