@@ -318,7 +318,7 @@ void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /
             if (s.PngSourcePath.empty()) return;
         }
         platform::Screen::setMousePointer(platform::vbHourglass);
-        platform::EventWait(1000);
+        platform::EventWaitUntilDrawn(1000);
         if (Forms().Form3.ifLoaded() != this) return;
         ch::Load_Chooser_Folder();
         WriteWholeFile(AppPath(wallpaper ? "DirInUse_wallpaper.txt" : "DirInUse_pictures.txt"),

@@ -121,7 +121,8 @@ std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bo
     if (chosen && stamped && chosen->path == path && chosen->size == size && chosen->stamp == stamp)
         pic = chosen->picture;
     else
-        pic = platform::LoadPicture(path);
+        // The chooser's next load is made while the picture decodes.
+        pic = platform::LoadPicture(path, [] { Forms().Form3.PrepareSpare(); });
     chosen.reset();
     if (keep && pic && stamped) chosen = ChosenPicture{path, size, stamp, *pic};
     return pic;

@@ -16,6 +16,7 @@ class Form3 : public pf::Form {
 public:
     Form3();
     ~Form3() override;
+    void ReadAgainAsMade() override;
 
     pf::Label Label1{this};
     pf::DriveListBox Drive1{this};

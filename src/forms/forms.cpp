@@ -21,6 +21,7 @@ void ReleaseAllForms() {
     f.Form3.UnloadForm();
     f.Form2.UnloadForm();
     f.Form1.UnloadForm();
+    f.Form3.DropSpare();
 }
 
 Form2::Form2() {
@@ -174,5 +175,10 @@ Form3::Form3() {
 }
 
 Form3::~Form3() = default;
+
+void Form3::ReadAgainAsMade() {
+    for (pf::DirListBox* d : {&Dir1, &Dir2}) d->ReadAgainAsMade();
+    for (pf::FileListBox* f : {&File1, &File2, &File3}) f->ReadAgainAsMade();
+}
 
 }  // namespace kelvo

@@ -629,6 +629,10 @@ DirListBox::DirListBox(Control* container) : Control(container, MakeWidget<QList
     });
     Refresh();
 }
+void DirListBox::ReadAgainAsMade() {
+    path_ = FromQ(QDir::currentPath());
+    Refresh();
+}
 bool DirListBox::setPath(const std::string& p) {
     std::string n = NormalFolder(p);
     if (!IsFolder(n)) return false;
@@ -672,6 +676,10 @@ FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QLi
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
     FollowSelection(this, static_cast<QListWidget*>(widget()), listIndex_);
+    Refresh();
+}
+void FileListBox::ReadAgainAsMade() {
+    path_ = FromQ(QDir::currentPath());
     Refresh();
 }
 bool FileListBox::setPath(const std::string& p) {

@@ -196,6 +196,8 @@ public:
     // A folder that does not exist fails and keeps the old path. Fires Change on a change.
     bool setPath(const std::string& p);
     void Refresh();
+    // Back to the current folder and read again, as when the list was made.
+    void ReadAgainAsMade();
     int ListCount() const { return int(subfolders_.size()); }
     // List(-1) is Path itself; "" outside.
     std::string List(int i) const;
@@ -221,6 +223,8 @@ public:
     const std::string& Pattern() const { return pattern_; }
     void setPattern(const std::string& p);
     void Refresh();
+    // Back to the current folder and read again, as when the list was made.
+    void ReadAgainAsMade();
     int ListCount() const { return int(files_.size()); }
     std::string List(int i) const;
     int ListIndex() const { return listIndex_; }

@@ -185,13 +185,51 @@ int IdleWaitMs() { return g_idleWaitMs; }
 
 void NoteDrawingHold(int change) { g_drawingHolds += change; }
 
-int EventWait(int dispatches) {
+namespace {
+int BoundedDispatches(int dispatches) {
     int n = dispatches;
     if (g_eventWaitLimit >= 0 && n > g_eventWaitLimit) n = g_eventWaitLimit;
     // The waits let the window draw; with drawing held there is nothing to wait for.
     if (g_drawingHolds > 0 && n > 1) n = 1;
-    for (int i = 0; i < n; ++i) DoEventsNoWait();
     return n < 0 ? 0 : n;
+}
+
+// One dispatch; true when it delivered nothing.
+bool QuietDispatch() {
+    const unsigned long long before = g_counter ? g_counter->count : 0;
+    DoEventsNoWait();
+    return g_counter && g_counter->count == before;
+}
+
+// Sends what the windows asked of the display server, waits for the server to have done it and
+// delivers what it sent back meanwhile (exposed areas to draw again); true when nothing came.
+bool SyncWithDisplay() {
+    const unsigned long long before = g_counter ? g_counter->count : 0;
+    QGuiApplication::sync();
+    return g_counter && g_counter->count == before;
+}
+}  // namespace
+
+int EventWait(int dispatches) {
+    const int n = BoundedDispatches(dispatches);
+    for (int i = 0; i < n; ++i) DoEventsNoWait();
+    return n;
+}
+
+int EventWaitUntilDrawn(int dispatches) {
+    const int n = BoundedDispatches(dispatches);
+    int made = 0;
+    while (made < n) {
+        bool quiet = false;
+        while (made < n && !quiet) {
+            quiet = QuietDispatch();
+            ++made;
+        }
+        if (!quiet || made >= n) break;
+        ++made;
+        if (SyncWithDisplay()) break;
+    }
+    return made;
 }
 void setEventWaitLimit(int maxDispatches) { g_eventWaitLimit = maxDispatches; }
 

@@ -33,6 +33,12 @@ int IdleWaitMs();
 // (Control::setDrawingHeld): the waits are there to let the window draw. Returns the number of
 // dispatches made.
 int EventWait(int dispatches);
+// The same wait ended once the windows have drawn what was asked: dispatches until one finds
+// nothing pending, then a round trip to the display server (what was asked is sent and done, and
+// what it sent back is delivered), again until the server sends nothing more. Each dispatch and
+// each round trip counts as one of the n, so a window that never stops asking ends it as
+// EventWait does. Returns the number made.
+int EventWaitUntilDrawn(int dispatches);
 void setEventWaitLimit(int maxDispatches);  // < 0: no limit (the default)
 
 // A pause the user should see (seconds), scaled by the factor (0 in tests skips it); it ends

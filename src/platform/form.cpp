@@ -108,6 +108,12 @@ void Form::markUnloaded() {
     if (g_activeForm == this) g_activeForm = nullptr;
 }
 
+void Form::markLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    OpenList().push_back(this);
+}
+
 int Form::OpenForms() { return int(OpenList().size()); }
 Form* Form::ActiveForm() { return g_activeForm; }
 bool Form::AnyTopmost() {

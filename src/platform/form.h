@@ -85,6 +85,11 @@ public:
     // Whether any open form is topmost (message boxes then stay above it).
     static bool AnyTopmost();
     void markUnloaded();
+    // A form made ahead (FormHolder::PrepareSpare) joins the open forms when it is loaded.
+    void markLoaded();
+    // A form made ahead and loaded later reads again what it read from the system when it was
+    // made (the current folder's lists): it then starts as a form made at its load. Nothing here.
+    virtual void ReadAgainAsMade() {}
     // The window was resized from outside (the user, the window manager): the form's own
     // Width and Height follow and Resize runs.
     void adoptWindowSize(int outerWidthPx, int outerHeightPx);
@@ -133,6 +138,16 @@ public:
     // Runs on every new form before its Load event: the program connects its handlers here.
     void setInstaller(std::function<void(T&)> install) { install_ = std::move(install); }
     T* ifLoaded() const { return form_.get(); }
+    // Makes the form the next load takes (the loaded one, if any, stays as it is) unless one is
+    // made: what a load costs, paid ahead while something else waits. The spare is no open form and runs no
+    // handler; when loaded it reads the system again (Form::ReadAgainAsMade), then is installed and loads.
+    void PrepareSpare() {
+        if (spare_) return;
+        spare_ = std::make_unique<T>();
+        spare_->markUnloaded();
+    }
+    bool HasSpare() const { return spare_ != nullptr; }
+    void DropSpare() { spare_.reset(); }
     // Runs QueryUnload and Unload (either may cancel), hides and releases the form.
     // False when cancelled or not loaded.
     bool UnloadForm() {
@@ -150,7 +165,13 @@ public:
 private:
     T& get() {
         if (!form_) {
-            form_ = std::make_unique<T>();
+            if (spare_) {
+                form_ = std::move(spare_);
+                form_->markLoaded();
+                form_->ReadAgainAsMade();
+            } else {
+                form_ = std::make_unique<T>();
+            }
             form_->onCloseRequested = [this] { UnloadForm(); };
             if (install_) install_(*form_);
             if (form_->Load) form_->Load();
@@ -158,12 +179,13 @@ private:
         return *form_;
     }
     void reset() {
+        spare_.reset();
         if (form_) {
             form_->markUnloaded();
             form_.reset();
         }
     }
-    std::unique_ptr<T> form_;
+    std::unique_ptr<T> form_, spare_;
     std::function<void(T&)> install_;
 };
 

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -222,6 +224,18 @@ std::optional<Picture> LoadGifPicture(const std::string& path) {
         if (!img.isNull()) return Picture::FromImage(img);
     }
     return LoadPicture(path);
+}
+
+std::optional<Picture> LoadPicture(const std::string& path, const std::function<void()>& meanwhile) {
+    std::future<std::optional<Picture>> read;
+    try {
+        read = std::async(std::launch::async, [&path] { return LoadPicture(path); });
+    } catch (const std::system_error&) {  // no thread to be had: one after the other
+        meanwhile();
+        return LoadPicture(path);
+    }
+    meanwhile();  // on a throw, the future's destructor waits for the read
+    return read.get();
 }
 
 std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {

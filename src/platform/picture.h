@@ -3,6 +3,7 @@
 // was loaded. LoadPicture reads BMP, GIF, JPEG and ICO; SavePicture writes BMP.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ private:
 // Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
 // nullopt when the file is missing or not a picture these formats know (WMF among them).
 std::optional<Picture> LoadPicture(const std::string& path);
+// The same, read on a thread of its own while `meanwhile` runs on the caller's; returns once both
+// are done. What `meanwhile` throws is passed on once the read has ended.
+std::optional<Picture> LoadPicture(const std::string& path, const std::function<void()>& meanwhile);
 // A GIF file as LoadPicture reads it (the same pixels, the same 32-bit format), decoded here
 // without the toolkit's image plugins, whose loading costs a start-up more than its pictures'
 // decoding: a GIF whose first frame fills its screen, is not interlaced and uses only colours

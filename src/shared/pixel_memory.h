@@ -2,8 +2,10 @@
 // Memory for pictures' pixels. A fresh picture of several megabytes costs a page fault per 4 KiB the
 // first time it is written, and a vector's resize writes zeros before the pixels go in: here a large
 // block is mapped on its own in huge pages where the system offers them (a page fault per 2 MiB), and
-// the allocator never fills what it hands out. Nothing is kept once given back, so the peak memory is
-// that of the pictures alive.
+// the allocator never fills what it hands out. Of what is given back only the last large block is
+// kept, for a next picture of its size, and it is unmapped before any other large block is mapped:
+// the peak memory stays that of the pictures alive (the kept block stays with the program until
+// then).
 
 #include <cstddef>
 #include <cstdint>

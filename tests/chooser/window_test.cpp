@@ -1,8 +1,11 @@
 // The chooser window: each mode opened and left by Cancel and Esc, the remembered folders, the
-// double-click in the save tray, the new-subfolder tray, a folder that vanishes, the stretch.
+// double-click in the save tray, the new-subfolder tray, a folder that vanishes, the stretch, and
+// a chooser made ahead while a picture decoded that loads as a new one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "chooser/chooser.h"
 #include "chooser_fixture.h"
@@ -188,6 +191,67 @@ TEST_F(Window, TheStretchToggleShowsTheTrimmedPng) {
     f.Command3.MouseUp(1, 0, 0, 0);
     EXPECT_FALSE(f.Image1.Stretch());
     EXPECT_EQ(f.Command3.Caption(), "Preview Stretch or Shrink");
+}
+
+// The chooser made while the preview decoded is the one the next load takes: after Select Pic
+// closed a chooser the user had changed, the next starts as a chooser made at that load, its
+// lists read from the current folder as it is then.
+TEST_F(Window, AChooserMadeAheadLoadsAsANewOne) {
+    picture("a.jpg", 4, 4);
+    addPicture(1, 600, 600);
+    Form3& used = openForPicture(1);
+    used.Option2.setValue(true);
+    used.TextCreateNewSubfolder.setText("typed");
+    used.PictureNewSubfolderTray.setVisible(true);
+    used.Command3_MouseUp(1, 0, 0, 0);
+    choose("a.jpg");
+    ASSERT_FALSE(Forms().Form3.Loaded());
+    ASSERT_TRUE(Forms().Form3.HasSpare()) << "made while a.jpg decoded";
+    // The current folder moves to one that gains a folder and a file after the chooser was made.
+    struct CurrentFolder {
+        fs::path was = fs::current_path();
+        ~CurrentFolder() { fs::current_path(was); }
+    } back;
+    const fs::path here = path("elsewhere");
+    fs::create_directories(here / "made after");
+    writeFile("elsewhere/made after.txt", "x");
+    fs::current_path(here);
+
+    Form3& loaded = Forms().Form3();
+    EXPECT_FALSE(Forms().Form3.HasSpare());
+    Form3 fresh;
+    auto list = [](const auto& box) {
+        std::string all;
+        for (int i = 0; i < box.ListCount(); ++i) all += box.List(i) + "|";
+        return all;
+    };
+    const std::pair<const char*, std::function<std::string(const Form3&)>> seen[] = {
+        {"caption", [](const Form3& f) { return f.Caption(); }},
+        {"Dir1", [&](const Form3& f) { return f.Dir1.Path() + ": " + list(f.Dir1); }},
+        {"File1",
+         [&](const Form3& f) { return f.File1.Path() + ": " + f.File1.Pattern() + " " + list(f.File1); }},
+        {"Dir2", [&](const Form3& f) { return f.Dir2.Path() + ": " + list(f.Dir2); }},
+        {"File2", [&](const Form3& f) { return f.File2.Path() + ": " + list(f.File2); }},
+        {"File3", [&](const Form3& f) { return f.File3.Path() + ": " + list(f.File3); }},
+        {"options",
+         [](const Form3& f) {
+             return std::to_string(f.Option1.Value()) + std::to_string(f.Option2.Value());
+         }},
+        {"Image1",
+         [](const Form3& f) {
+             return std::to_string(f.Image1.picture().widthPx()) + " " + std::to_string(f.Image1.Stretch()) +
+                    " " + std::to_string(f.Image1.Width());
+         }},
+        {"Command3", [](const Form3& f) { return f.Command3.Caption(); }},
+        {"subfolder tray",
+         [](const Form3& f) {
+             return f.TextCreateNewSubfolder.Text() + std::to_string(f.PictureNewSubfolderTray.Visible());
+         }},
+        {"shown", [](const Form3& f) { return std::to_string(f.Visible()); }},
+    };
+    for (const auto& [name, of] : seen) EXPECT_EQ(of(loaded), of(fresh)) << name;
+    EXPECT_NE(list(loaded.Dir1).find("made after"), std::string::npos);
+    EXPECT_NE(list(loaded.File1).find("made after.txt"), std::string::npos);
 }
 
 }  // namespace

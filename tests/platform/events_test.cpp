@@ -370,6 +370,62 @@ TEST(PlatformDispatch, EventWaitIsBoundedByTheLimit) {
     EXPECT_EQ(EventWait(20), 20);
 }
 
+// A window that counts its paints; each of the first `askAgain` paints asks for one more.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+    long askAgain = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        if (askAgain > 0) {
+            --askAgain;
+            update();
+        }
+    }
+};
+
+TEST(PlatformDispatch, EventWaitUntilDrawnEndsOnceTheWindowHasDrawn) {
+    struct Case {
+        const char* name;
+        long askAgain;
+        int limit, dispatches;
+        int paints;  // -1: at least one
+        int made;    // -1: fewer than asked
+    };
+    const Case cases[] = {
+        {"a pending paint", 0, -1, 1000, 1, -1},
+        {"paints asking for five more", 5, -1, 1000, 6, -1},
+        {"a window that never stops asking", 1L << 40, -1, 50, -1, 50},
+        {"the limit", 1L << 40, 3, 1000, -1, 3},
+    };
+    EnsureApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintCounter window;
+        window.resize(200, 100);
+        window.show();
+        for (int i = 0; i < 50 && window.paints == 0; ++i) DoEventsNoWait();
+        ASSERT_GT(window.paints, 0);
+        window.paints = 0;
+        window.askAgain = c.askAgain;
+        window.update();
+        setEventWaitLimit(c.limit);
+        const int made = EventWaitUntilDrawn(c.dispatches);
+        setEventWaitLimit(-1);
+        if (c.paints < 0)
+            EXPECT_GT(window.paints, 0);
+        else
+            EXPECT_EQ(window.paints, c.paints);
+        if (c.made < 0)
+            EXPECT_LT(made, c.dispatches / 10);
+        else
+            EXPECT_EQ(made, c.made);
+        window.hide();
+    }
+}
+
 TEST(PlatformScrollBars, ChangeFiresOnlyOnARealChange) {
     Form f;
     VScrollBar VScroll1(&f);
