@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <chrono>
 #include <deque>
@@ -46,6 +47,14 @@ void AfterFirstPaint(std::function<void()> job) {
     g_watch = new FirstPaintWatch;
     QObject::connect(g_watch, &QObject::destroyed, [] { g_watch = nullptr; });
     QCoreApplication::instance()->installEventFilter(g_watch);
+}
+
+void NarrowFillThreadsUntilFirstPaint() {
+    EnsureApplicationForWidgets();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int width = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    AfterFirstPaint([width] { QThreadPool::globalInstance()->setMaxThreadCount(width); });
 }
 
 void RunJobsAfterFirstPaint(bool quiet) {

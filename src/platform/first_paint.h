@@ -14,4 +14,12 @@ namespace kelvo::platform {
 // load) is never held by them.
 void AfterFirstPaint(std::function<void()> job);
 
+// Qt's painter hands each fill of a tall area to the application's thread pool in slices and
+// waits for them all. Before the first window has painted the pool has no threads yet and the
+// start-up's own threads keep the cores busy, so the first paint waited on making and scheduling
+// a thread for each core. This keeps the pool to one thread until the first paint, and gives it
+// back its width as a job of AfterFirstPaint, queued now: call it before queuing the others, so
+// that they have the whole pool. The pixels painted are the same either way.
+void NarrowFillThreadsUntilFirstPaint();
+
 }  // namespace kelvo::platform

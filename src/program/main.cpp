@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     kelvo::codecs::PngLoader().SetMessageBox(
         [](const std::string& text) { kelvo::platform::MsgBox(text, kelvo::platform::vbOKOnly); });
     kelvo::program::InstallHandlers();
+    kelvo::platform::NarrowFillThreadsUntilFirstPaint();
     // The hotspot hatch is read and the browser engine started once the window is up, before
     // the first hotspot or text needs them.
     kelvo::platform::AfterFirstPaint([] { kelvo::app::Crosshatch_Picture(kelvo::Forms().Form1()); });

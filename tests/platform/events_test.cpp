@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <functional>
@@ -509,6 +510,25 @@ TEST(PlatformFirstPaint, JobsWaitForTheFirstPaintThenRunOnceInOrder) {
     window.update();
     for (int i = 0; i < 50 && ran.size() < 3; ++i) DoEvents();
     EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+}
+
+// The painter's thread pool is held to one thread until the first paint, and its width comes back
+// with the start-up jobs: later drawing has every thread again.
+TEST(PlatformFirstPaint, FillThreadsAreOneUntilTheFirstPaintThenTheWholePool) {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(4);
+    NarrowFillThreadsUntilFirstPaint();
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+    bool later = false;
+    AfterFirstPaint([&] { later = pool->maxThreadCount() == 4; });
+    for (int i = 0; i < 5; ++i) DoEvents();
+    EXPECT_EQ(pool->maxThreadCount(), 1);
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    for (int i = 0; i < 50 && !later; ++i) DoEvents();
+    EXPECT_TRUE(later);
+    EXPECT_EQ(pool->maxThreadCount(), 4);
 }
 
 // A handler that dispatches while its window paints (the first activation, a page load) is not
