@@ -384,7 +384,10 @@ public:
         });
         window_->resize(1, 1);
         window_->show();
-        page->setHtml(QString::fromLatin1(HostPage), QUrl(QStringLiteral("file:///")));
+        // Frames inherit the host's encoding: a text's page names none and holds its letters beyond
+        // ASCII as bytes of the Western code page, which is how a browser reads such a page alone.
+        page->setContent(QByteArray(HostPage), QByteArrayLiteral("text/html;charset=windows-1252"),
+                         QUrl(QStringLiteral("file:///")));
     }
 
     // True once the host page has loaded and drawn its first page (warmUp).

@@ -67,16 +67,22 @@ TEST_F(FaceRender, LooksAsTheSystemsBrowserShowsTheTextsPage) {
     const std::string text =
         "The quick brown fox jumps over the lazy dog.\\par\r\nHamburgefonstiv 0123456789 WWW mmm iii\\par\r\n"
         "\\b Sphinx of black quartz, judge my vow.\\b0\\par\r\n\\i Pack my box with five dozen jugs.\\i0";
+    // Letters beyond ASCII, which the page holds as single bytes of the Western code page.
+    const std::string accented =
+        "\\fs48 Caf\\'e9 cr\\'e8me br\\'fbl\\'e9e, \\'e0 la fa\\'e7on na\\'efve\\par\r\n"
+        "\\'c9t\\'e9 \\'d1and\\'fa \\'f6\\'e4\\'fc\\'df \\'a3\\'a7\\'b0 \\'e9\\'e9\\'e9\\'e9\\'e9\\'e9";
     const struct {
         const char* face;
-    } cases[] = {{"MS Sans Serif"}, {"Arial"},   {"Times New Roman"},
-                 {"Courier New"},   {"Verdana"}, {"Zorblax Grotesk"}};
+        const std::string& text;
+    } cases[] = {{"MS Sans Serif", text}, {"Arial", text},   {"Times New Roman", text},
+                 {"Courier New", text},   {"Verdana", text}, {"Zorblax Grotesk", text},
+                 {"Arial", accented}};
 
     std::vector<platform::Picture> faces;
     std::vector<fs::path> pages;
     for (const auto& c : cases) {
         const int i = int(faces.size()) + 1;
-        faces.push_back(commit(i, Rtf(c.face, text)));
+        faces.push_back(commit(i, Rtf(c.face, c.text)));
         pages.push_back(path("RTFs/" + std::to_string(i) + ".htm"));
     }
     test::TempDir scratch;
