@@ -40,7 +40,6 @@ constexpr uint32_t kLiteral = 0x80;
 constexpr uint32_t kSubtable = 0x40;
 constexpr uint32_t kEndOrBad = 0x20;  // value 0: end of block; value 1: a symbol without meaning (286, 287)
 constexpr uint32_t kPair = 0x1000;    // with kLiteral: two literals
-constexpr uint32_t kUnfilled = kEndOrBad | (2u << 16);
 
 constexpr int kLitRootBits = 11;
 constexpr int kDistRootBits = 8;

@@ -38,8 +38,8 @@ constexpr const char* PageHead[] = {
     "Zentrow MHT Edit",
     "</TITLE>",
     "</HEAD>",
-    "<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
-    "marginwidth='0'>"};
+    ("<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
+     "marginwidth='0'>")};
 
 std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_string(n) + ext); }
 

@@ -40,7 +40,7 @@ class CodePage {
 public:
     static constexpr char32_t Lead = 0xFFFFFFFF;
 
-    explicit CodePage(int number) : number_(number) {
+    explicit CodePage(int number) {
         if (number == 1252 || number <= 0) {
             for (int b = 0; b < 256; ++b) table_[b] = Cp1252ToCodePoint(static_cast<unsigned char>(b));
             return;
@@ -105,7 +105,6 @@ private:
         std::memcpy(&cp, out, 4);
         return cp;
     }
-    int number_;
     iconv_t cd_ = iconv_t(-1);
     std::array<char32_t, 256> table_{};
 };
