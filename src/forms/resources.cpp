@@ -19,10 +19,6 @@ std::string FindShippedResourceDir() {
     return KELVO_GENERATED_RESOURCE_DIR;
 }
 
-bool EndsWith(const std::string& s, std::string_view end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 std::string ShippedResourceDir() {
@@ -34,7 +30,7 @@ std::string ShippedResourceDir() {
 
 std::optional<platform::Picture> LoadShippedPicture(const std::string& name) {
     const std::string path = JoinPath(ShippedResourceDir(), name);
-    return EndsWith(name, ".gif") ? platform::LoadGifPicture(path) : platform::LoadPicture(path);
+    return name.ends_with(".gif") ? platform::LoadGifPicture(path) : platform::LoadPicture(path);
 }
 
 }  // namespace kelvo

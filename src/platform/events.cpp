@@ -220,14 +220,10 @@ int EventWaitUntilDrawn(int dispatches) {
     const int n = BoundedDispatches(dispatches);
     int made = 0;
     while (made < n) {
-        bool quiet = false;
-        while (made < n && !quiet) {
-            quiet = QuietDispatch();
-            ++made;
-        }
-        if (!quiet || made >= n) break;
         ++made;
-        if (SyncWithDisplay()) break;
+        if (!QuietDispatch() || made == n) continue;  // something came: dispatch again
+        ++made;
+        if (SyncWithDisplay()) break;  // the server sent nothing more
     }
     return made;
 }
