@@ -1,5 +1,7 @@
 // Archive unpacking: parts decoded into download from archives of either reference form.
 
+#include <random>
+
 #include "output/base64.h"
 #include "reader/fixtures.h"
 #include "reader/reader_env.h"
@@ -76,6 +78,77 @@ TEST_F(ArchiveFiles, BrokenBase64WritesNoFileAndHostileNamesStayOutside) {
         if (!before.count(f)) {
             EXPECT_TRUE(f.starts_with("work/download/") || f == "pages/a.mht") << f;
         }
+}
+
+// A part's lines are one base64 text: quartets run across line ends, blank and header lines
+// add nothing, blanks around a line go, and anything else outside the alphabet refuses the part.
+TEST_F(ArchiveFiles, PartLinesReadAsOneStrictText) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"whole quartets", "QUJD\r\nREVG\r\n", "ABCDEF"},
+        {"quartets across lines", "QU\r\nJDRE\r\nV\r\nG\r\n", "ABCDEF"},
+        {"padding on a line of its own", "QUJDRA\r\n==\r\n", "ABCD"},
+        {"one '=' split from its quartet", "QUJDREU\r\n=\r\n", "ABCDE"},
+        {"a lone CR ends a line", "QUJD\rREVG\r", "ABCDEF"},
+        {"header lines inside", "QUJD\r\nX-Note: hi\r\nREVG\r\n", "ABCDEF"},
+        {"blanks around lines, blank lines", "  QUJD  \r\n   \r\n\r\nREVG\r\n", "ABCDEF"},
+        {"a boundary line ends the part", "QUJD\r\n------=_NextPart_messageXY\r\nREVG\r\n", "ABC"},
+        {"no line", "", ""},
+        {"a lone LF stays in the line", "QUJD\nREVG\r\n", std::nullopt},
+        {"a quartet left open", "QUJDR\r\n", std::nullopt},
+        {"a quartet open across lines", "QU\r\nJ\r\n", std::nullopt},
+        {"lines after the padding", "QQ==\r\nQUJD\r\n", std::nullopt},
+        {"padding inside a line", "QQ==QUJD\r\n", std::nullopt},
+        {"a character after '='", "QQ=A\r\n", std::nullopt},
+        {"three '='", "Q===\r\n", std::nullopt},
+        {"a blank inside a line", "QU JD\r\n", std::nullopt},
+        {"a tab", "\tQUJD\r\n", std::nullopt},
+        {"a byte beyond ASCII", "QUJ\x80\r\n", std::nullopt},
+        {"a dash line that is no boundary", "QUJD\r\n-----=_NextPart\r\n", std::nullopt},
+    };
+    std::vector<std::string> pics;
+    std::vector<Part> parts;
+    for (const auto& c : cases) {
+        const std::string name = "p" + std::to_string(&c - cases) + ".gif";
+        pics.push_back("file://" + name);
+        parts.push_back({name, c.lines});
+    }
+    LoadFrom(PageFile("a.mht", Archive(Html("", pics, "file://transparent.gif"), parts)));
+    reader::Extract_MHT_Pictures();
+    for (const auto& c : cases) {
+        const std::string file = work + "/download/p" + std::to_string(&c - cases) + ".gif";
+        EXPECT_EQ(ReadWholeFile(file), c.bytes) << c.what;
+    }
+}
+
+// Against the archive writer's encoder: random bytes of every length up to 300, their text
+// wrapped at widths that split quartets every way, and at the writer's 76.
+TEST_F(ArchiveFiles, PartsDecodeToTheBytesTheWriterEncoded) {
+    std::mt19937 random(11);
+    const std::size_t widths[] = {1, 2, 3, 5, 7, 76, 77, 300};
+    std::vector<std::string> pics, sources;
+    std::vector<Part> parts;
+    for (std::size_t n = 0; n <= 300; ++n) {
+        std::string bytes(n, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        std::string text = output::Base64Lines(bytes), lines;
+        std::erase(text, '\r');
+        std::erase(text, '\n');
+        const std::size_t width = widths[n % std::size(widths)];
+        for (std::size_t i = 0; i < text.size(); i += width) lines += text.substr(i, width) + "\r\n";
+        const std::string name = std::to_string(n) + ".bin";
+        pics.push_back("file://" + name);
+        parts.push_back({name, lines, n % 2 == 0});
+        sources.push_back(bytes);
+    }
+    LoadFrom(PageFile("a.mht", Archive(Html("", pics, "file://transparent.gif"), parts)));
+    reader::Extract_MHT_Pictures();
+    for (std::size_t n = 0; n <= 300; ++n)
+        EXPECT_EQ(Read(work + "/download/" + std::to_string(n) + ".bin"), sources[n]) << n;
 }
 
 TEST(Base64, StrictDecoding) {
