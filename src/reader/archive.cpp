@@ -1,7 +1,9 @@
 // Archive unpacking, in-process: every picture part the HTML refers to is decoded from its
 // base64 lines into App.Path/download, and the HTML part becomes the working page.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -43,10 +45,11 @@ std::optional<std::string> BodyReference(const std::string& line) {
 ArchiveIndex IndexArchive(const std::string& path) {
     ArchiveIndex index;
     PageLines f(path);
-    std::string line;
-    while (f.Next(line)) {
+    std::string_view line;
+    while (f.NextView(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
-            if (auto b = BodyReference(line); b && !b->empty()) index.references.push_back(PartName(*b));
+            if (auto b = BodyReference(std::string(line)); b && !b->empty())
+                index.references.push_back(PartName(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;
@@ -62,69 +65,134 @@ ArchiveIndex IndexArchive(const std::string& path) {
     return index;
 }
 
-// The base64 text of the part whose lines start at `offset`: the lines that are not blank up
-// to the next boundary line, header lines (holding ':', which base64 never does) left out.
-std::string PartText(PageFile& f, long long offset) {
-    f.Seek(offset);
-    std::string text, line;
-    while (f.Next(line)) {
-        if (line.compare(0, Boundary.size(), Boundary) == 0) break;
-        if (line.find(':') != std::string::npos) continue;
-        text += Trim(line);  // a blank line adds nothing
-    }
-    return text;
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
 }
 
-// The value of each base64 character; -1 for every other byte.
-constexpr std::array<signed char, 256> Sextets = [] {
-    std::array<signed char, 256> t{};
-    t.fill(-1);
+// The base64 text of the part whose lines start at `offset`, read into `reader`: the lines that
+// are not blank up to the next boundary line, header lines (holding ':', which base64 never
+// does) left out. False when the text is no strict base64.
+bool ReadPart(PageFile& f, long long offset, Base64Reader& reader) {
+    f.Seek(offset);
+    reader.Start();
+    std::string_view line;
+    while (f.NextView(line)) {
+        if (line.starts_with(Boundary)) break;
+        if (line.find(':') != std::string_view::npos) continue;
+        if (!reader.Feed(TrimBlanks(line))) return false;
+    }
+    return reader.Ended();
+}
+
+// Each base64 character's value at its place in a quartet's 24 bits; Invalid for every other
+// byte, so that one OR of a quartet's four shows whether all were of the alphabet.
+constexpr std::uint32_t Invalid = 0x80000000u;
+using SextetTable = std::array<std::uint32_t, 256>;
+constexpr SextetTable Sextets(int shift) {
+    SextetTable t{};
+    t.fill(Invalid);
     const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::size_t i = 0; i < alphabet.size(); ++i)
-        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint32_t>(i) << shift;
     return t;
-}();
+}
+constexpr SextetTable First = Sextets(18), Second = Sextets(12), Third = Sextets(6), Fourth = Sextets(0);
 
-int Sextet(unsigned char c) { return Sextets[c]; }
+std::uint32_t QuartetBits(const unsigned char* q) {
+    return First[q[0]] | Second[q[1]] | Third[q[2]] | Fourth[q[3]];
+}
 
-}  // namespace
-
-std::optional<std::string> DecodeBase64(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::string out(text.size() / 4 * 3, '\0');
-    char* o = out.data();
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    // Every quartet but the last holds four characters of the alphabet ('=' only pads the last).
-    const std::size_t body = text.empty() ? 0 : text.size() - 4;
-    for (std::size_t i = 0; i < body; i += 4, o += 3) {
-        const int a = Sextet(in[i]), b = Sextet(in[i + 1]), c = Sextet(in[i + 2]), d = Sextet(in[i + 3]);
-        if ((a | b | c | d) < 0) return std::nullopt;
-        const unsigned n = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
-        o[0] = static_cast<char>(n >> 16);
-        o[1] = static_cast<char>(n >> 8);
-        o[2] = static_cast<char>(n);
-    }
-    if (text.empty()) return out;
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-        const unsigned char c = in[body + std::size_t(k)];
-        if (c == '=' && k >= 2) {
-            v[k] = 0;
-            ++pad;
-            continue;
-        }
-        if (pad) return std::nullopt;  // a character after '='
-        v[k] = Sextet(c);
-        if (v[k] < 0) return std::nullopt;
-    }
-    const unsigned n =
-        (unsigned(v[0]) << 18) | (unsigned(v[1]) << 12) | (unsigned(v[2]) << 6) | unsigned(v[3]);
+// The three bytes of a quartet's bits.
+void PutQuartet(char* o, std::uint32_t n) {
     o[0] = static_cast<char>(n >> 16);
     o[1] = static_cast<char>(n >> 8);
     o[2] = static_cast<char>(n);
-    out.resize(out.size() - std::size_t(pad));
-    return out;
+}
+
+}  // namespace
+
+void Base64Reader::Start() {
+    size_ = 0;
+    held_ = 0;
+    padded_ = false;
+}
+
+char* Base64Reader::Room(std::size_t more) {
+    if (bytes_.size() < size_ + more) bytes_.resize(std::max(bytes_.size() * 2, size_ + more));
+    return bytes_.data() + size_;
+}
+
+bool Base64Reader::Quartet(const unsigned char* q) {
+    if (padded_) return false;  // a quartet after the last
+    std::uint32_t n = QuartetBits(q);
+    std::size_t count = 3;
+    if (n & Invalid) {
+        // Only the last quartet may end in '=' or "==".
+        const std::uint32_t front = First[q[0]] | Second[q[1]];
+        if (q[3] != '=' || (front & Invalid)) return false;
+        if (q[2] == '=') {
+            n = front;
+            count = 1;
+        } else if (!(Third[q[2]] & Invalid)) {
+            n = front | Third[q[2]];
+            count = 2;
+        } else {
+            return false;
+        }
+        padded_ = true;
+    }
+    PutQuartet(Room(3), n);
+    size_ += count;
+    return true;
+}
+
+bool Base64Reader::Quartets(const unsigned char* in, std::size_t n) {
+    // Whole quartets of the alphabet at full speed; the rare text with anything else again,
+    // quartet by quartet.
+    if (!padded_) {
+        char* o = Room(n / 4 * 3);
+        std::uint32_t seen = 0;
+        for (std::size_t i = 0; i < n; i += 4, o += 3) {
+            const std::uint32_t bits = QuartetBits(in + i);
+            seen |= bits;
+            PutQuartet(o, bits);
+        }
+        if (!(seen & Invalid)) {
+            size_ += n / 4 * 3;
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < n; i += 4)
+        if (!Quartet(in + i)) return false;
+    return true;
+}
+
+bool Base64Reader::Feed(std::string_view piece) {
+    const auto* in = reinterpret_cast<const unsigned char*>(piece.data());
+    std::size_t n = piece.size();
+    // The quartet begun in an earlier piece first.
+    while (held_ > 0 && n > 0) {
+        quartet_[held_++] = *in++;
+        --n;
+        if (held_ == 4) {
+            held_ = 0;
+            if (!Quartet(quartet_)) return false;
+        }
+    }
+    const std::size_t whole = n / 4 * 4;
+    if (!Quartets(in, whole)) return false;
+    if (n > whole && padded_) return false;  // characters after the last quartet
+    for (std::size_t i = whole; i < n; ++i) quartet_[held_++] = in[i];
+    return true;
+}
+
+std::optional<std::string> DecodeBase64(std::string_view text) {
+    Base64Reader reader;
+    reader.Start();
+    if (!reader.Feed(text) || !reader.Ended()) return std::nullopt;
+    return std::string(reader.bytes());
 }
 
 void Extract_MHT_Pictures() {
@@ -132,6 +200,7 @@ void Extract_MHT_Pictures() {
     EmptyDownloadFolder();
     const ArchiveIndex index = IndexArchive(S().LoadPagePath);
     PageFile f(S().LoadPagePath);
+    Base64Reader reader;
     std::set<std::string> done;
     for (const auto& name : index.references) {
         if (!done.insert(name).second) continue;
@@ -149,7 +218,7 @@ void Extract_MHT_Pictures() {
         else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
             offset = id->second;
         if (!offset) continue;
-        if (auto bytes = DecodeBase64(PartText(f, *offset))) WriteFileWhole(target, *bytes);
+        if (ReadPart(f, *offset, reader)) WriteFileWhole(target, reader.bytes());
     }
 }
 

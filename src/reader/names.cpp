@@ -21,10 +21,17 @@ namespace kelvo::reader {
 
 // ---- PageFile ---------------------------------------------------------------------------------
 
+namespace {
+// Bytes read at a time: few calls for an archive of many megabytes, and a line in the buffer
+// is always below MaxLineBytes.
+constexpr std::size_t ReadAhead = std::size_t(1) << 18;
+static_assert(ReadAhead < MaxLineBytes);
+}  // namespace
+
 PageFile::PageFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
-    if (file_) buffer_.resize(std::size_t(1) << 16);
+    if (file_) buffer_.resize(ReadAhead);
 }
 
 PageFile::~PageFile() {
@@ -57,6 +64,23 @@ bool PageFile::Next(std::string& line) {
         }
         if (!Fill()) return true;
     }
+}
+
+bool PageFile::NextView(std::string_view& line) {
+    if (!file_) return false;
+    if (pos_ == end_ && !Fill()) return false;
+    const char* start = buffer_.data() + pos_;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+    // In place when the line and the byte after its CR are in the buffer.
+    if (cr && cr + 1 < buffer_.data() + end_) {
+        line = std::string_view(start, static_cast<std::size_t>(cr - start));
+        pos_ += line.size() + 1;
+        if (buffer_[pos_] == '\n') ++pos_;
+        return true;
+    }
+    if (!Next(spill_)) return false;
+    line = spill_;
+    return true;
 }
 
 void PageFile::Rewind() { Seek(0); }
@@ -124,6 +148,12 @@ bool PageLines::Next(std::string& line) {
     bool content = false;
     while (NextAny(line, content))
         if (!content) return true;
+    return false;
+}
+
+bool PageLines::NextView(std::string_view& line) {
+    while (file_.NextView(line))
+        if (!content_.Holds(line)) return true;
     return false;
 }
 

@@ -28,6 +28,8 @@ public:
     bool opened() const { return file_ != nullptr; }
     // False at the end of the file.
     bool Next(std::string& line);
+    // The same line as Next, read in place where it can be: `line` holds until the next call.
+    bool NextView(std::string_view& line);
     // Back to the first line.
     void Rewind();
     // Byte offset of the next line, and a jump to one.
@@ -40,6 +42,7 @@ private:
     std::FILE* file_ = nullptr;
     // Read ahead in blocks: a line is found with one scan, not a call per character.
     std::vector<char> buffer_;
+    std::string spill_;  // NextView's line when it runs past the buffer
     std::size_t pos_ = 0, end_ = 0;
     long long bufferStart_ = 0;  // the file offset of buffer_[0]
 };
@@ -78,6 +81,8 @@ public:
     explicit PageLines(const std::string& path) : file_(path) {}
     // The next line outside the texts' content; false at the end of the file.
     bool Next(std::string& line);
+    // The same line in place (PageFile::NextView).
+    bool NextView(std::string_view& line);
     // The next line, whatever it is; `content` tells whether it belongs to a text's content.
     bool NextAny(std::string& line, bool& content);
     void Rewind();
@@ -152,6 +157,33 @@ void Extract_MHT_Pictures();
 void Extract_HTML_From_MHT();
 // Strict base64 of the part's lines: nullopt on any character outside the alphabet or a bad end.
 std::optional<std::string> DecodeBase64(std::string_view text);
+
+// DecodeBase64 of a text given in pieces, as if they were one: a quartet may run across pieces.
+// The bytes live in a buffer kept from one text to the next.
+class Base64Reader {
+public:
+    // A new text.
+    void Start();
+    // False once the text so far cannot be the start of a strict base64 text; the bytes are
+    // then of no use.
+    bool Feed(std::string_view piece);
+    // True when the text fed ends on a whole quartet: the bytes are those of the text.
+    bool Ended() const { return held_ == 0; }
+    std::string_view bytes() const { return {bytes_.data(), size_}; }
+
+private:
+    // One quartet, '=' allowed as in the last: false when it is no quartet.
+    bool Quartet(const unsigned char* q);
+    // The quartets of `in` (a multiple of four characters) one by one.
+    bool Quartets(const unsigned char* in, std::size_t n);
+    // Room for `more` bytes after those written.
+    char* Room(std::size_t more);
+    std::string bytes_;  // its size is the room; size_ the bytes written
+    std::size_t size_ = 0;
+    unsigned char quartet_[4] = {};
+    std::size_t held_ = 0;  // characters of quartet_ waiting for the rest
+    bool padded_ = false;   // the last quartet has been read
+};
 
 // ---- web download (download.cpp) -------------------------------------------------------------
 
