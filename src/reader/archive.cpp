@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "output/base64.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -34,7 +35,7 @@ std::string PartName(const std::string& reference) {
     return reference;
 }
 
-std::optional<std::string> BodyReference(const std::string& line) {
+std::optional<std::string> BodyReference(std::string_view line) {
     const auto p = InStr(LCase(line), "background='");
     if (p == 0) return std::nullopt;
     const auto q = InStr(p + 12, line, "'");
@@ -47,9 +48,11 @@ ArchiveIndex IndexArchive(const std::string& path) {
     PageLines f(path);
     std::string_view line;
     while (f.NextView(line)) {
+        // Every line sought begins with '<' or a 'c' of either case: the others, nearly all of
+        // an archive, pass at a glance.
+        if (line.empty() || (line[0] != '<' && line[0] != 'C' && line[0] != 'c')) continue;
         if (BeginsWith(line, "<body bgcolor='")) {
-            if (auto b = BodyReference(std::string(line)); b && !b->empty())
-                index.references.push_back(PartName(*b));
+            if (auto b = BodyReference(line); b && !b->empty()) index.references.push_back(PartName(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;
@@ -78,8 +81,16 @@ bool ReadPart(PageFile& f, long long offset, Base64Reader& reader) {
     f.Seek(offset);
     reader.Start();
     std::string_view line;
-    while (f.NextView(line)) {
-        if (line.starts_with(Boundary)) break;
+    for (;;) {
+        // The writer's lines (all of the alphabet, CR LF ended) need none of the tests below.
+        const std::string_view ahead = f.Ahead();
+        constexpr std::size_t Width = output::Base64LineLength;
+        std::size_t used = 0;
+        while (ahead.size() - used >= Width + 2 && ahead[used + Width] == '\r' &&
+               ahead[used + Width + 1] == '\n' && reader.FeedPlain(ahead.substr(used, Width)))
+            used += Width + 2;
+        f.Skip(used);
+        if (!f.NextView(line) || line.starts_with(Boundary)) break;
         if (line.find(':') != std::string_view::npos) continue;
         if (!reader.Feed(TrimBlanks(line))) return false;
     }
@@ -148,25 +159,31 @@ bool Base64Reader::Quartet(const unsigned char* q) {
     return true;
 }
 
-bool Base64Reader::Quartets(const unsigned char* in, std::size_t n) {
-    // Whole quartets of the alphabet at full speed; the rare text with anything else again,
-    // quartet by quartet.
-    if (!padded_) {
-        char* o = Room(n / 4 * 3);
-        std::uint32_t seen = 0;
-        for (std::size_t i = 0; i < n; i += 4, o += 3) {
-            const std::uint32_t bits = QuartetBits(in + i);
-            seen |= bits;
-            PutQuartet(o, bits);
-        }
-        if (!(seen & Invalid)) {
-            size_ += n / 4 * 3;
-            return true;
-        }
+bool Base64Reader::PlainQuartets(const unsigned char* in, std::size_t n) {
+    if (padded_) return n == 0;
+    char* o = Room(n / 4 * 3);
+    std::uint32_t seen = 0;
+    for (std::size_t i = 0; i < n; i += 4, o += 3) {
+        const std::uint32_t bits = QuartetBits(in + i);
+        seen |= bits;
+        PutQuartet(o, bits);
     }
+    if (seen & Invalid) return false;
+    size_ += n / 4 * 3;
+    return true;
+}
+
+bool Base64Reader::Quartets(const unsigned char* in, std::size_t n) {
+    // Quartets of the alphabet at full speed; the rare text with anything else again, one by one.
+    if (PlainQuartets(in, n)) return true;
     for (std::size_t i = 0; i < n; i += 4)
         if (!Quartet(in + i)) return false;
     return true;
+}
+
+bool Base64Reader::FeedPlain(std::string_view piece) {
+    return held_ == 0 && piece.size() % 4 == 0 &&
+           PlainQuartets(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
 }
 
 bool Base64Reader::Feed(std::string_view piece) {

@@ -110,6 +110,7 @@ bool Blank(std::string_view line) { return Trim(line).empty(); }
 bool TextContent::Holds(std::string_view line) {
     switch (where_) {
         case Where::Page:
+            if (!line.starts_with('<')) return false;  // most lines of a page, all of an archive's parts
             if (line == "<!--") {
                 where_ = Where::Rtf;
                 return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The page reader's steps, one declaration each, for the driver and the tests.
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -30,6 +31,10 @@ public:
     bool Next(std::string& line);
     // The same line as Next, read in place where it can be: `line` holds until the next call.
     bool NextView(std::string_view& line);
+    // The bytes read ahead and not yet given as lines (none before the first line is read), and
+    // a step over the first `n` of them, at most all.
+    std::string_view Ahead() const { return {buffer_.data() + pos_, end_ - pos_}; }
+    void Skip(std::size_t n) { pos_ += std::min(n, end_ - pos_); }
     // Back to the first line.
     void Rewind();
     // Byte offset of the next line, and a jump to one.
@@ -167,6 +172,9 @@ public:
     // False once the text so far cannot be the start of a strict base64 text; the bytes are
     // then of no use.
     bool Feed(std::string_view piece);
+    // Feed of whole quartets of the alphabet after whole quartets: false, and nothing read, for
+    // any other piece.
+    bool FeedPlain(std::string_view piece);
     // True when the text fed ends on a whole quartet: the bytes are those of the text.
     bool Ended() const { return held_ == 0; }
     std::string_view bytes() const { return {bytes_.data(), size_}; }
@@ -174,7 +182,9 @@ public:
 private:
     // One quartet, '=' allowed as in the last: false when it is no quartet.
     bool Quartet(const unsigned char* q);
-    // The quartets of `in` (a multiple of four characters) one by one.
+    // The quartets of `in` (a multiple of four characters) of the alphabet, nothing read when
+    // any is not; and Quartets reads them one by one then.
+    bool PlainQuartets(const unsigned char* in, std::size_t n);
     bool Quartets(const unsigned char* in, std::size_t n);
     // Room for `more` bytes after those written.
     char* Room(std::size_t more);
