@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -115,11 +117,17 @@ std::uint32_t QuartetBits(const unsigned char* q) {
     return First[q[0]] | Second[q[1]] | Third[q[2]] | Fourth[q[3]];
 }
 
-// The three bytes of a quartet's bits.
+// The three bytes of a quartet's bits, and a fourth after them that the next quartet
+// overwrites: one store rather than three.
 void PutQuartet(char* o, std::uint32_t n) {
-    o[0] = static_cast<char>(n >> 16);
-    o[1] = static_cast<char>(n >> 8);
-    o[2] = static_cast<char>(n);
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint32_t bytes = __builtin_bswap32(n) >> 8;
+        std::memcpy(o, &bytes, 4);
+    } else {
+        o[0] = static_cast<char>(n >> 16);
+        o[1] = static_cast<char>(n >> 8);
+        o[2] = static_cast<char>(n);
+    }
 }
 
 }  // namespace
@@ -131,7 +139,8 @@ void Base64Reader::Start() {
 }
 
 char* Base64Reader::Room(std::size_t more) {
-    if (bytes_.size() < size_ + more) bytes_.resize(std::max(bytes_.size() * 2, size_ + more));
+    // One byte more for PutQuartet's fourth.
+    if (bytes_.size() < size_ + more + 1) bytes_.resize(std::max(bytes_.size() * 2, size_ + more + 1));
     return bytes_.data() + size_;
 }
 
