@@ -28,6 +28,8 @@ struct ArchiveIndex {
     std::vector<std::string> references;         // part names in the order the HTML names them
     std::map<std::string, long long> locations;  // part name -> offset of the line after its header line
     std::map<std::string, long long> contentIds;
+    std::vector<long long> starts;  // both kinds of offset, in order
+    long long end = 0;              // of the file
 };
 
 // The part name of a body or picture reference: the reference less "file://" or "cid:".
@@ -67,7 +69,18 @@ ArchiveIndex IndexArchive(const std::string& path) {
             index.contentIds.emplace(line.substr(13, line.size() - 14), f.Tell());
         }
     }
+    index.end = f.Tell();
+    for (const auto* offsets : {&index.locations, &index.contentIds})
+        for (const auto& [name, offset] : *offsets) index.starts.push_back(offset);
+    std::sort(index.starts.begin(), index.starts.end());
     return index;
+}
+
+// No more than the bytes from `offset` to the next part's header or the end of the file: the
+// most a part's text there can hold.
+std::size_t TextBound(const ArchiveIndex& index, long long offset) {
+    const auto next = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
+    return static_cast<std::size_t>((next == index.starts.end() ? index.end : *next) - offset);
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -76,12 +89,13 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-// The base64 text of the part whose lines start at `offset`, read into `reader`: the lines that
+// The base64 text of the part whose lines start at `offset` (and hold no more than `bound`
+// bytes), read into `reader`: the lines that
 // are not blank up to the next boundary line, header lines (holding ':', which base64 never
 // does) left out. False when the text is no strict base64.
-bool ReadPart(PageFile& f, long long offset, Base64Reader& reader) {
+bool ReadPart(PageFile& f, long long offset, std::size_t bound, Base64Reader& reader) {
     f.Seek(offset);
-    reader.Start();
+    reader.Start(bound);
     std::string_view line;
     for (;;) {
         // The writer's lines (all of the alphabet, CR LF ended) need none of the tests below.
@@ -132,7 +146,11 @@ void PutQuartet(char* o, std::uint32_t n) {
 
 }  // namespace
 
-void Base64Reader::Start() {
+void Base64Reader::Start(std::size_t textBound) {
+    // The room at once (in address space only until written), not grown and copied many times;
+    // a bound beyond any picture's size (a short part before a long tail) asks no more.
+    constexpr std::size_t Enough = std::size_t(64) << 20;
+    bytes_.reserve(std::min(textBound / 4 * 3, Enough) + 4);
     size_ = 0;
     held_ = 0;
     padded_ = false;
@@ -216,7 +234,7 @@ bool Base64Reader::Feed(std::string_view piece) {
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
     Base64Reader reader;
-    reader.Start();
+    reader.Start(text.size());
     if (!reader.Feed(text) || !reader.Ended()) return std::nullopt;
     return std::string(reader.bytes());
 }
@@ -244,7 +262,7 @@ void Extract_MHT_Pictures() {
         else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
             offset = id->second;
         if (!offset) continue;
-        if (ReadPart(f, *offset, reader)) WriteFileWhole(target, reader.bytes());
+        if (ReadPart(f, *offset, TextBound(index, *offset), reader)) WriteFileWhole(target, reader.bytes());
     }
 }
 

@@ -167,8 +167,8 @@ std::optional<std::string> DecodeBase64(std::string_view text);
 // The bytes live in a buffer kept from one text to the next.
 class Base64Reader {
 public:
-    // A new text.
-    void Start();
+    // A new text, of no more than `textBound` characters.
+    void Start(std::size_t textBound);
     // False once the text so far cannot be the start of a strict base64 text; the bytes are
     // then of no use.
     bool Feed(std::string_view piece);
