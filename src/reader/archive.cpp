@@ -83,12 +83,6 @@ std::size_t TextBound(const ArchiveIndex& index, long long offset) {
     return static_cast<std::size_t>((next == index.starts.end() ? index.end : *next) - offset);
 }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // The base64 text of the part whose lines start at `offset` (and hold no more than `bound`
 // bytes), read into `reader`: the lines that
 // are not blank up to the next boundary line, header lines (holding ':', which base64 never
@@ -108,7 +102,7 @@ bool ReadPart(PageFile& f, long long offset, std::size_t bound, Base64Reader& re
         f.Skip(used);
         if (!f.NextView(line) || line.starts_with(Boundary)) break;
         if (line.find(':') != std::string_view::npos) continue;
-        if (!reader.Feed(TrimBlanks(line))) return false;
+        if (!reader.Feed(TrimView(line))) return false;
     }
     return reader.Ended();
 }

@@ -88,10 +88,10 @@ bool Archive_Check(const std::string& path) {
         {"------=_NextPart_message--", true},
     };
     PageFile f(path);
-    std::string line;
+    std::string_view line;
     for (const auto& w : lines) {
         bool found = false;
-        while (!found && f.Next(line)) found = (w.trimmed ? Trim(line) : line) == w.text;
+        while (!found && f.NextView(line)) found = (w.trimmed ? TrimView(line) : line) == w.text;
         if (!found) return false;
     }
     return true;

@@ -64,7 +64,13 @@ std::string RTrim(std::string_view s) {
     return std::string(s.substr(0, e));
 }
 
-std::string Trim(std::string_view s) { return LTrim(RTrim(s)); }
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string LCase(std::string_view s) {
     std::string r(s);

@@ -23,6 +23,8 @@ long long InStr(long long start, std::string_view s, std::string_view find);
 long long InStrRev(std::string_view s, std::string_view find, long long start = -1);
 // Trim family: blanks (" ") only, as VB.
 std::string Trim(std::string_view s);
+// Trim's text without the copy: a view into `s`.
+std::string_view TrimView(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 std::string LCase(std::string_view s);
