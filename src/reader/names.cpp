@@ -22,9 +22,9 @@ namespace kelvo::reader {
 // ---- PageFile ---------------------------------------------------------------------------------
 
 namespace {
-// Bytes read at a time: few calls for an archive of many megabytes, and a line in the buffer
-// is always below MaxLineBytes.
-constexpr std::size_t ReadAhead = std::size_t(1) << 18;
+// Bytes read at a time (a larger block did not pay); a line in the buffer is always below
+// MaxLineBytes.
+constexpr std::size_t ReadAhead = std::size_t(1) << 16;
 static_assert(ReadAhead < MaxLineBytes);
 }  // namespace
 
