@@ -76,20 +76,19 @@ ArchiveIndex IndexArchive(const std::string& path) {
     return index;
 }
 
-// No more than the bytes from `offset` to the next part's header or the end of the file: the
-// most a part's text there can hold.
-std::size_t TextBound(const ArchiveIndex& index, long long offset) {
+// The bytes from `offset` to the next part's header or the end of the file: about the size of
+// the part's text there (a text that runs on past a header line inside it is longer).
+std::size_t ExpectedText(const ArchiveIndex& index, long long offset) {
     const auto next = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
     return static_cast<std::size_t>((next == index.starts.end() ? index.end : *next) - offset);
 }
 
-// The base64 text of the part whose lines start at `offset` (and hold no more than `bound`
-// bytes), read into `reader`: the lines that
-// are not blank up to the next boundary line, header lines (holding ':', which base64 never
-// does) left out. False when the text is no strict base64.
-bool ReadPart(PageFile& f, long long offset, std::size_t bound, Base64Reader& reader) {
+// The base64 text of the part whose lines start at `offset` (about `expected` bytes), read into
+// `reader`: the lines that are not blank up to the next boundary line, header lines (holding
+// ':', which base64 never does) left out. False when the text is no strict base64.
+bool ReadPart(PageFile& f, long long offset, std::size_t expected, Base64Reader& reader) {
     f.Seek(offset);
-    reader.Start(bound);
+    reader.Start(expected);
     std::string_view line;
     for (;;) {
         // The writer's lines (all of the alphabet, CR LF ended) need none of the tests below.
@@ -140,11 +139,11 @@ void PutQuartet(char* o, std::uint32_t n) {
 
 }  // namespace
 
-void Base64Reader::Start(std::size_t textBound) {
+void Base64Reader::Start(std::size_t expectedChars) {
     // The room at once (in address space only until written), not grown and copied many times;
-    // a bound beyond any picture's size (a short part before a long tail) asks no more.
+    // beyond any picture's size (a short part before a long tail) no more is asked.
     constexpr std::size_t Enough = std::size_t(64) << 20;
-    bytes_.reserve(std::min(textBound / 4 * 3, Enough) + 4);
+    bytes_.reserve(std::min(expectedChars / 4 * 3, Enough) + 4);
     size_ = 0;
     held_ = 0;
     padded_ = false;
@@ -256,7 +255,8 @@ void Extract_MHT_Pictures() {
         else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
             offset = id->second;
         if (!offset) continue;
-        if (ReadPart(f, *offset, TextBound(index, *offset), reader)) WriteFileWhole(target, reader.bytes());
+        if (ReadPart(f, *offset, ExpectedText(index, *offset), reader))
+            WriteFileWhole(target, reader.bytes());
     }
 }
 

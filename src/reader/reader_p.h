@@ -167,8 +167,9 @@ std::optional<std::string> DecodeBase64(std::string_view text);
 // The bytes live in a buffer kept from one text to the next.
 class Base64Reader {
 public:
-    // A new text, of no more than `textBound` characters.
-    void Start(std::size_t textBound);
+    // A new text, of about `expectedChars` characters (the room for its bytes is taken at once;
+    // a longer text grows it).
+    void Start(std::size_t expectedChars);
     // False once the text so far cannot be the start of a strict base64 text; the bytes are
     // then of no use.
     bool Feed(std::string_view piece);
