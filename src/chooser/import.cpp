@@ -229,11 +229,12 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         const std::string ext = LastFourLower(s.ChosenFilePath);
         s.ConvertExtension = ext;
         if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
-        if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {  // before a BMP is converted
-            el.setAutoSize(autoSizeBefore);
-            return Refuse_Picture();
-        }
         if (ext == ".bmp" && !main.BMP.Checked()) {
+            // Refused before it is converted; any other picture is refused as it is loaded below.
+            if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {
+                el.setAutoSize(autoSizeBefore);
+                return Refuse_Picture();
+            }
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {
                 el.setAutoSize(autoSizeBefore);
