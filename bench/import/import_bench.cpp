@@ -1,10 +1,12 @@
 // Select Pic for a 4096 x 4096 JPEG and PNG in the editor as the program prepares it: the click
 // on the file (the preview, which decodes a PNG) and Select Pic up to the element shown and the
 // step taken, next to libjpeg-turbo and libpng decoding the same file alone into 32-bit pixels.
-// Both sides are measured the same two ways: warm, the best of repeated runs in one process (the
-// peers decode into the buffer they kept, the editor imports again), and cold, one run in a
-// fresh process per side. Prints the times, the ratios and the PNG decode's share of the
-// import. An import that does not show the picture, or any message box, fails the benchmark.
+// Both sides are measured the same two ways: warm, the best of repeated runs in one process after
+// two runs that warm it up (the peers decode into the buffer they kept, the editor imports again:
+// its first import builds the chooser, its second takes fresh pages while the first picture is
+// still shown), and cold, one run in a fresh process per side. The warm figures counted from the
+// first run, as an earlier loop took them, are printed too. Prints the times, the ratios and the PNG decode's
+// share of the import. An import that does not show the picture, or any message box, fails the benchmark.
 // Usage: import_bench [--quick]
 
 #include <cstddef>
@@ -153,12 +155,20 @@ int Cold(const std::string& what, const fs::path& file) {
 
 struct Side {
     double warm = 0, cold = 0;
+    double fromFirst = 0;  // the best of the first `rounds` warm runs, warm-up runs counted
 };
+
+constexpr int kWarmUpRuns = 2;
 
 Side Measure(int rounds, const std::string& coldWhat, const fs::path& file,
              const std::function<void()>& warmRun) {
     Side s;
-    s.warm = Best(rounds, warmRun);
+    s.fromFirst = s.warm = 1e30;
+    for (int run = 0; run < kWarmUpRuns + rounds; ++run) {
+        const double seconds = Seconds(warmRun);
+        if (run < rounds) s.fromFirst = std::min(s.fromFirst, seconds);
+        if (run >= kWarmUpRuns) s.warm = std::min(s.warm, seconds);
+    }
     s.cold = 1e30;
     std::vector<std::string> args{"--cold", coldWhat, file.string()};
     if (g_quick) args.insert(args.begin(), "--quick");
@@ -204,9 +214,10 @@ int main(int argc, char** argv) {
     editor.CheckNoMessageBoxes("while decoding the PNG");
 
     std::printf(
-        "%d x %d pictures: JPEG %.1f MB, PNG %.1f MB; warm: best of %d in one process, cold: best of %d "
-        "fresh processes\n",
-        g_side, g_side, double(fs::file_size(jpg)) / 1e6, double(fs::file_size(png)) / 1e6, rounds, rounds);
+        "%d x %d pictures: JPEG %.1f MB, PNG %.1f MB; warm: best of %d in one process after %d, cold: best "
+        "of %d fresh processes\n",
+        g_side, g_side, double(fs::file_size(jpg)) / 1e6, double(fs::file_size(png)) / 1e6, rounds,
+        kWarmUpRuns, rounds);
     std::printf("%-36s %9s %9s\n", "", "warm", "cold");
     std::printf("%-36s %8.3fs %8.3fs\n", "JPEG: import", jpegImport.warm, jpegImport.cold);
     std::printf("%-36s %8.3fs %8.3fs\n", "JPEG: libjpeg-turbo decode alone", jpegAlone.warm, jpegAlone.cold);
@@ -216,6 +227,11 @@ int main(int argc, char** argv) {
                 pngFresh);
     std::printf("PNG decode by the program's decoder: %.3fs, %.0f%% of the PNG import\n", ownDecode,
                 100 * ownDecode / pngImport.warm);
+    std::printf(
+        "warm counted from the first run: JPEG import %.3fs vs %.3fs (%.2fx), PNG import %.3fs vs %.3fs "
+        "(%.2fx)\n",
+        jpegImport.fromFirst, jpegAlone.fromFirst, jpegImport.fromFirst / jpegAlone.fromFirst,
+        pngImport.fromFirst, pngAlone.fromFirst, pngImport.fromFirst / pngAlone.fromFirst);
     PrintRatio("JPEG import vs libjpeg-turbo decode, warm", jpegImport.warm, jpegAlone.warm);
     PrintRatio("JPEG import vs libjpeg-turbo decode, cold", jpegImport.cold, jpegAlone.cold);
     PrintRatio("PNG import vs libpng decode, warm", pngImport.warm, pngAlone.warm);

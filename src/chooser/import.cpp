@@ -62,6 +62,15 @@ void Clear_Element_Files(int16_t index, bool byNumber, const std::string& keep) 
     }
 }
 
+// The remembered-folder file holds `folder` afterwards. It is written only when it holds
+// something else: a file rewritten in place costs the file system far more than its reading.
+void Remember_Folder(const std::string& file, const std::string& folder) {
+    const std::string bytes = PrintLine(folder);
+    std::error_code ec;
+    if (!fs::is_symlink(file, ec) && ReadWholeFile(file) == bytes) return;
+    WriteWholeFile(file, bytes);
+}
+
 void Refuse_Picture() {
     platform::Screen::setMousePointer(platform::vbDefault);
     platform::MsgBox(PictureRefusal, platform::vbOKOnly);
@@ -220,11 +229,12 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         const std::string ext = LastFourLower(s.ChosenFilePath);
         s.ConvertExtension = ext;
         if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
-        if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {  // before a BMP is converted
-            el.setAutoSize(autoSizeBefore);
-            return Refuse_Picture();
-        }
         if (ext == ".bmp" && !main.BMP.Checked()) {
+            // Refused before it is converted; any other picture is refused as it is loaded below.
+            if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {
+                el.setAutoSize(autoSizeBefore);
+                return Refuse_Picture();
+            }
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {
                 el.setAutoSize(autoSizeBefore);
@@ -321,8 +331,8 @@ void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /
         platform::EventWaitUntilDrawn(1000);
         if (Forms().Form3.ifLoaded() != this) return;
         ch::Load_Chooser_Folder();
-        WriteWholeFile(AppPath(wallpaper ? "DirInUse_wallpaper.txt" : "DirInUse_pictures.txt"),
-                       PrintLine(File1.Path()));
+        ch::Remember_Folder(AppPath(wallpaper ? "DirInUse_wallpaper.txt" : "DirInUse_pictures.txt"),
+                            File1.Path());
     }
     if (wallpaper)
         ch::Import_Wallpaper(*this, main, reader);

@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -105,6 +106,14 @@ bool DecodeJpeg(std::FILE* file, int limitMb, QImage& image) {
     return true;
 }
 
+// The file starts with the start-of-image marker, as Qt's reader tells a JPEG (no other format it
+// knows starts so). Read without the stream: its buffer is not yet chosen.
+bool StartsAsJpeg(std::FILE* file) {
+    unsigned char head[2];
+    return ::pread(fileno(file), head, sizeof head, 0) == ssize_t(sizeof head) && head[0] == 0xFF &&
+           head[1] == 0xD8;
+}
+
 // The first frame of a GIF as the toolkit's reader decodes it: 32-bit, opaque colours from the
 // frame's table (else the screen's), the transparent index keeping its colour at alpha 0. Null
 // for what is left to that reader (see LoadGifPicture).
@@ -196,20 +205,25 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     if (path.empty()) return Picture();  // LoadPicture("") gives the empty picture
     // Qt's reader, given a name that is missing, reads the name with a picture suffix added.
     if (!FileExists(path)) return std::nullopt;
-    QImageReader r(QFile::decodeName(path.c_str()));
-    r.setDecideFormatFromContent(true);
-    const QByteArray fmt = r.format();
-    if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
-        return std::nullopt;
     QImage img;
-    if (fmt == "jpeg" || fmt == "jpg") {
-        // Read as it is decoded: no buffer of the whole file.
-        if (std::FILE* file = std::fopen(path.c_str(), "rbe")) {
-            DecodeJpeg(file, r.allocationLimit(), img);
-            std::fclose(file);
+    // A JPEG goes straight to its decoder, read as it is decoded (no buffer of the whole file);
+    // what it leaves, and every other file, goes to Qt's reader, which finds the format anew.
+    if (std::FILE* file = std::fopen(path.c_str(), "rbe")) {
+        if (StartsAsJpeg(file)) {
+            // libjpeg asks for 4 KiB at a time: read in larger pieces, fewer system calls.
+            std::setvbuf(file, nullptr, _IOFBF, std::size_t(64) << 10);
+            DecodeJpeg(file, QImageReader::allocationLimit(), img);
         }
+        std::fclose(file);
     }
-    if (img.isNull()) img = r.read();
+    if (img.isNull()) {
+        QImageReader r(QFile::decodeName(path.c_str()));
+        r.setDecideFormatFromContent(true);
+        const QByteArray fmt = r.format();
+        if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
+            return std::nullopt;
+        img = r.read();
+    }
     if (img.isNull()) return std::nullopt;
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);

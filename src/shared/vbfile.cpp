@@ -170,6 +170,11 @@ bool FileCopy(const std::string& source, const std::string& target) {
         return false;
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
+    // The old target goes and a new file takes its name: a file with data cut to nothing and
+    // written again makes the file system free its blocks and write the new bytes out at once
+    // (a millisecond for a picture); and another name linked to the old file keeps its bytes.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(target.c_str());
     const int out = OpenOwnFile(target, false);
     bool ok = out >= 0;
     // In the kernel where it can (no copy through this process; a shared extent where the file

@@ -47,9 +47,9 @@ bool MkDir(const std::string& path);
 bool MkDirAll(const std::string& path);
 // RmDir removes an empty folder only.
 bool RmDir(const std::string& path);
-// FileCopy: replaces the target; false when the source is missing or the copy failed. A link
-// at the target is never written through: it is replaced as by WriteWholeFile. A new target
-// gets the usual permissions.
+// FileCopy: replaces the target by a new file; false when the source is missing or the copy
+// failed. A link at the target, symbolic or hard, is never written through: what it names keeps
+// its bytes. The target gets the usual permissions.
 bool FileCopy(const std::string& source, const std::string& target);
 
 // The working area's own folders. A symbolic link standing where one of them belongs (a user

@@ -207,6 +207,7 @@ TEST_F(Import, AFileFromTheElementsOwnPicturesIsKept) {
         EXPECT_EQ(entries("pictures"), std::vector<std::string>{expected});
         EXPECT_EQ(readFile("pictures/" + expected), bytes);
         EXPECT_EQ(form().Pic(3).picture().pixelBGR(5, 5), platform::RGB(1, 2, 3));
+        EXPECT_EQ(readFile("DirInUse_pictures.txt"), path("pictures") + "\r\n") << "the folder chosen from";
         pump();
     }
 }

@@ -110,6 +110,8 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
     EXPECT_FALSE(LoadPicture(Path(dir, "f.png")).has_value());  // PNG goes through our own decoder
     std::ofstream(Path(dir, "g.wmf"), std::ios::binary) << "\xd7\xcd\xc6\x9a not a picture here";
     EXPECT_FALSE(LoadPicture(Path(dir, "g.wmf")).has_value());
+    std::ofstream(Path(dir, "i.jpg"), std::ios::binary) << "\xff\xd8 starts as a JPEG, then is none";
+    EXPECT_FALSE(LoadPicture(Path(dir, "i.jpg")).has_value());
     EXPECT_FALSE(LoadPicture(Path(dir, "missing.bmp")).has_value());
     // A missing file is missing, whatever lies beside it under a longer name.
     ASSERT_TRUE(img.save(QString::fromStdString(Path(dir, "h.gif.bmp")), "BMP"));
@@ -212,6 +214,11 @@ TEST(PlatformPictureFiles, JpegPixelsAreThoseOfQtsReader) {
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb(x * 7 % 256, (x * y) % 256, 255 - y * 11 % 256));
+    // Noise: a file of many read-sized pieces.
+    QImage large(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            large.setPixel(x, y, qRgb(x * 7 % 256, (x * y * 31) % 251, y * 5 % 256));
     struct Case {
         const char* name;
         QImage image;
@@ -223,6 +230,8 @@ TEST(PlatformPictureFiles, JpegPixelsAreThoseOfQtsReader) {
         {"grey.jpg", photo.convertToFormat(QImage::Format_Grayscale8), false, 1.0},
         {"progressive.jpg", photo, true, 1.0},
         {"cut.jpg", photo, false, 0.6},
+        {"large.jpg", large, false, 1.0},
+        {"large-cut.jpg", large, false, 0.7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

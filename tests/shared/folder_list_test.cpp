@@ -237,6 +237,18 @@ TEST(FileOps, WritersNeverWriteThroughALink) {
     }
 }
 
+// A copy onto a name that shares its file with another name (a hard link) leaves the other
+// name's bytes as they were.
+TEST(FileOps, FileCopyReplacesAHardLinkedTarget) {
+    test::TempDir area;
+    ASSERT_TRUE(WriteWholeFile(area / "source", "new"));
+    ASSERT_TRUE(WriteWholeFile(area / "kept", "the user's own"));
+    std::filesystem::create_hard_link(area / "kept", area / "target");
+    EXPECT_TRUE(FileCopy(area / "source", area / "target"));
+    EXPECT_EQ(ReadWholeFile(area / "target"), "new");
+    EXPECT_EQ(ReadWholeFile(area / "kept"), "the user's own");
+}
+
 // Emptying a folder never reaches what a link names: a link in the folder's place or inside it
 // goes itself; subfolders and hidden entries stay, as Kill "*.*" leaves them.
 TEST(FileOps, EmptyingAFolderRemovesLinksNeverWhatTheyName) {
