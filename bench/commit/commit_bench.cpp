@@ -64,6 +64,8 @@ double Commit(BenchEditor& editor, int paragraphs) {
     f.RTB_DblClick(1);
     f.RTBReal(1).setTextRTF(Rtf(paragraphs));
     const int before = kelvo::S().UndoMax;
+    // The editor drawn open with its text, as the user sees it before the double-click.
+    kelvo::platform::DoEvents();
     const double t = Seconds([&f] { f.RTBReal_DblClick(1); });
     editor.CheckNoMessageBoxes("during a commit");
     if (kelvo::S().UndoMax != before + 1) Fail("the commit stored no undo step");

@@ -266,6 +266,23 @@ std::string Text_Box_Page(const std::string& fragment) {
     return page.bytes();
 }
 
+platform::SamplePage Sample_Text_Page() {
+    // A new text box's format (the form's font, 8.5 points), then the web fonts.
+    std::vector<std::string> fonts{"MS Sans Serif"};
+    for (const std::string& name : Web_Font_Names()) fonts.push_back(name);
+    std::string table, lines;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const std::string f = "\\f" + std::to_string(i);
+        table += "{" + f + "\\fnil\\fcharset0 " + fonts[i] + ";}";
+        lines += f + " Text \\b bold\\b0  \\i italic\\b  both\\b0\\i0\\par\r\n";
+    }
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl" + table + "}\r\n\\viewkind4\\uc1\\pard\\fs17 " + lines + "}\r\n";
+    constexpr float LineTwips = 300;
+    const CutSizes c = Cut_Sizes(4500 + BrowserMargin, LineTwips * float(fonts.size()) + BrowserMargin);
+    return {Text_Box_Page(content::RTF_To_HTML(rtf, content::kTextElementOptions)), c.viewW, c.viewH};
+}
+
 namespace {
 
 // The fragment of a text element's editor; empty when the converter fails (never another's).

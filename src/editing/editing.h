@@ -20,6 +20,7 @@ class Form1;
 namespace kelvo::platform {
 class Picture;
 class RichTextBox;
+struct SamplePage;
 }  // namespace kelvo::platform
 
 namespace kelvo::editing {
@@ -57,6 +58,11 @@ void Prepare_Rendering();
 // is set (Renderer()). `drawn` (may be empty) is told how many faces are drawn so far as they come.
 void Prepare_Text_Faces(const std::vector<int>& indices,
                         const std::function<void(std::size_t drawn)>& drawn = {});
+
+// A page as a commit draws it, with a line in a new text box's format and a line in each web
+// font, each plain, bold and italic: the browser engine draws it once when it starts
+// (Prepare_Rendering), so that the first commit finds the faces it is likely to use ready.
+platform::SamplePage Sample_Text_Page();
 
 // The page the rendering shows and RTFs/<n>.htm keeps: seven head lines, the fragment's lines,
 // "</BODY>", "</HTML>", each ended by CR LF.
@@ -110,6 +116,8 @@ std::string Hotspot_Link_Record(const std::string& kind, const std::string& link
 
 // ListFontsAll := the installed fonts (Screen.Fonts).
 void Fill_All_Fonts_List();
+// The web fonts the tray and the Text menu offer.
+std::vector<std::string> Web_Font_Names();
 // Writes internet_fonts.txt with the web fonts of the installed list, fills ListFontsInternet.
 void Build_Internet_Font_List();
 

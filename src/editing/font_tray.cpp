@@ -76,6 +76,12 @@ void Fill_All_Fonts_List() {
         f.ListFontsAll.AddItem(platform::Screen::Fonts(i));
 }
 
+std::vector<std::string> Web_Font_Names() {
+    std::vector<std::string> names;
+    for (const WebFont& row : WebFonts) names.push_back(row.name);
+    return names;
+}
+
 void Build_Internet_Font_List() {
     Form1& f = Forms().Form1();
     if (f.ListFontsAll.ListCount() == 0) return;

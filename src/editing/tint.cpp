@@ -116,7 +116,7 @@ void Show_Tint(Form1& f, const Tint* green) {
 }  // namespace
 
 void Prepare_Rendering() {
-    platform::StartBrowserEngine();
+    platform::StartBrowserEngine(Sample_Text_Page());
     Show_Tint(Forms().Form1(), Tint_Picture());
 }
 

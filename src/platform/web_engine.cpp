@@ -200,6 +200,8 @@ QString FolderOf(const QString& file) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+Sample OneWord() { return {QStringLiteral("<body>x</body>"), QSize(1, 1)}; }
+
 // Where each page is drawn in the host page: in rows, left to right.
 struct Cell {
     int x, y;
@@ -352,7 +354,7 @@ private:
 // when its frame is in hand.
 class Host {
 public:
-    Host() {
+    explicit Host(const Sample& sample) : sample_(sample) {
         // Kept far off the screen and out of the window manager's hands: the engine draws only
         // into a shown window, and on some displays the flag alone still maps it.
         window_.reset(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint |
@@ -376,7 +378,7 @@ public:
         layout->addWidget(view_);
         QObject::connect(view_, &QWebEngineView::titleChanged, view_, [this](const QString& t) {
             title_ = t;
-            if (t == QLatin1String("kelvo-ready-0")) warming_ = false;
+            if (warming_ && t == ready_) warming_ = false;
         });
         QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
             loaded_ = ok;
@@ -390,7 +392,7 @@ public:
                          QUrl(QStringLiteral("file:///")));
     }
 
-    // True once the host page has loaded and drawn its first page (warmUp).
+    // True once the host page has loaded and drawn the sample (warmUp).
     bool loaded() const { return loaded_ && !warming_; }
 
     // Sets the host's frames to the pass's pages.
@@ -407,22 +409,7 @@ public:
         }
         folders.removeAll(QString());
         requests_.allow(folders);
-
-        const QSize windowSize(pass.size.width() + 1, pass.size.height());
-        if (window_->size() != windowSize) window_->resize(windowSize);
-        const int serial = ++serial_;
-        // A colour of its own for every pass, never the host's white.
-        marker_ = qRgb(serial % 199, 23 + serial % 211, 61);
-        markerAt_ = QPoint(pass.size.width(), 0);
-        ready_ = QStringLiteral("kelvo-ready-%1").arg(serial);
-        painted_ = false;
-        const QString script =
-            QString::fromLatin1(DrawScript)
-                .arg(serial)
-                .arg(QColor(marker_).name())
-                .arg(pass.size.width())
-                .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)));
-        view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        draw(++serial_, cells, pass.size);
     }
 
     // True once the first frame holding the pass's pages has been grabbed (frame()). The view is
@@ -445,20 +432,38 @@ public:
     const QImage& frame() const { return frame_; }
 
 private:
-    // A first page of one word, written into a frame: the host's first frame and first text are
-    // made here, ahead of the first page drawn for the program. Serial 0 is no pass's.
-    void warmUp() {
-        warming_ = true;
-        const QJsonArray cell{0, 0, 1, 1, QStringLiteral("about:blank"), QStringLiteral("<body>x</body>")};
-        view_->page()->runJavaScript(
+    // Sizes the window to the pages' area and the marker column beside it, and sets the frames
+    // to the cells.
+    void draw(int serial, const QJsonArray& cells, QSize size) {
+        const QSize windowSize(size.width() + 1, size.height());
+        if (window_->size() != windowSize) window_->resize(windowSize);
+        // A colour of its own for every pass, never the host's white.
+        marker_ = qRgb(serial % 199, 23 + serial % 211, 61);
+        markerAt_ = QPoint(size.width(), 0);
+        ready_ = QStringLiteral("kelvo-ready-%1").arg(serial);
+        painted_ = false;
+        const QString script =
             QString::fromLatin1(DrawScript)
-                .arg(0)
-                .arg(QColor(qRgb(0, 23, 61)).name())
-                .arg(1)
-                .arg(QString::fromUtf8(QJsonDocument(QJsonArray{cell}).toJson(QJsonDocument::Compact))),
-            QWebEngineScript::ApplicationWorld);
+                .arg(serial)
+                .arg(QColor(marker_).name())
+                .arg(size.width())
+                .arg(QString::fromUtf8(QJsonDocument(cells).toJson(QJsonDocument::Compact)));
+        view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     }
 
+    // The sample, written into a frame of its viewport's size: the host's first frame at a page's
+    // size and the first use of the sample's faces are made here, ahead of the first page drawn
+    // for the program. Serial 0 is no pass's.
+    void warmUp() {
+        warming_ = true;
+        const QSize size = sample_.viewport.expandedTo(QSize(1, 1));
+        draw(0,
+             QJsonArray{
+                 QJsonArray{0, 0, size.width(), size.height(), QStringLiteral("about:blank"), sample_.page}},
+             size);
+    }
+
+    const Sample sample_;
     std::unique_ptr<QWidget> window_;
     QWebEngineView* view_ = nullptr;
     OwnFolderOnly requests_;
@@ -477,7 +482,8 @@ private:
 // the first are made by the first render that has work for them.
 class FaceRenderer {
 public:
-    FaceRenderer() { hosts_.push_back(std::make_unique<Host>()); }
+    // The first host draws the sample as it starts; those made for many passes a page of one word.
+    explicit FaceRenderer(const Sample& sample) { hosts_.push_back(std::make_unique<Host>(sample)); }
 
     std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs, const Landed& landed) {
         std::vector<QImage> images(shots.size());
@@ -486,7 +492,7 @@ public:
         std::size_t drawn = 0;
         const std::vector<Pass> passes = Layout(shots);
         while (hosts_.size() < std::min(passes.size(), MaxHosts()))
-            hosts_.push_back(std::make_unique<Host>());
+            hosts_.push_back(std::make_unique<Host>(OneWord()));
 
         // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
         // A pass that does not come ends the drawing: an engine that stopped answering costs one wait.
@@ -558,11 +564,11 @@ public:
         return faces().render(shots, timeoutMs, landed);
     }
 
-    void warmUp() override { faces(); }
+    void warmUp(const Sample& sample) override { faces(sample); }
 
 private:
-    FaceRenderer& faces() {
-        if (!faces_) faces_ = std::make_unique<FaceRenderer>();
+    FaceRenderer& faces(const Sample& sample = OneWord()) {
+        if (!faces_) faces_ = std::make_unique<FaceRenderer>(sample);
         return *faces_;
     }
 

@@ -41,6 +41,12 @@ struct Shot {
     QSize viewport;
 };
 
+// A page like those the program will draw: its text (printable ASCII) and its viewport.
+struct Sample {
+    QString page;
+    QSize viewport;
+};
+
 using Landed = std::function<void(std::size_t drawn)>;
 
 class Engine {
@@ -55,8 +61,10 @@ public:
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
     virtual std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs,
                                        const Landed& landed) = 0;
-    // Starts the engine and readies the drawing of pages, so that the first render is quick.
-    virtual void warmUp() = 0;
+    // Starts the engine and readies the drawing of pages, so that the first render is quick: the
+    // sample is drawn off screen once the engine has started, while events are dispatched (a
+    // render waits for it). Only the first call's sample is drawn.
+    virtual void warmUp(const Sample& sample) = 0;
 };
 
 }  // namespace kelvo::platform::web

@@ -121,8 +121,9 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
     return pictures;
 }
 
-void StartBrowserEngine() {
-    if (web::Engine* engine = Engine()) engine->warmUp();
+void StartBrowserEngine(const SamplePage& sample) {
+    if (web::Engine* engine = Engine())
+        engine->warmUp({ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)});
 }
 
 struct WebBrowser::Impl {

@@ -78,9 +78,16 @@ struct PageShot {
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
 
+// A page like those the program will draw first: its HTML (printable ASCII) and its viewport.
+struct SamplePage {
+    std::string html = "<body>x</body>";
+    int viewWidthPx = 1, viewHeightPx = 1;
+};
+
 // Loads and starts the engine and readies the drawing of pages, so that the first page drawn
-// or shown does not wait for it. Takes the better part of a second the first time: call it
-// off the path to the first window (platform/first_paint.h).
-void StartBrowserEngine();
+// or shown does not wait for it: the sample is drawn off screen once the engine has started,
+// while events are dispatched. Takes the better part of a second the first time: call it off
+// the path to the first window (platform/first_paint.h). Only the first call's sample is drawn.
+void StartBrowserEngine(const SamplePage& sample = {});
 
 }  // namespace kelvo::platform

@@ -144,6 +144,24 @@ TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
     }
 }
 
+// The sample the engine draws as it starts is a page of its own: the first page drawn after it,
+// in another size, shows nothing of it and comes out as it does drawn again.
+TEST(WebBrowser, TheFirstPageAfterTheStartingSampleShowsNothingOfIt) {
+    kelvo::test::TempDir dir;
+    TestForm f;
+    StartBrowserEngine(
+        {"<body style='margin:0;background:#000'><p style='color:#fff'>Sample</p></body>", 320, 200});
+    const std::string file = dir / "page.htm";
+    Write(file,
+          "<html><body style='margin:0'><p style='font:16px serif'>A <b>first</b> page</p></body></html>");
+    const PageShot shot{"file://" + file, 180, 50, 190, 60};
+    const QImage first = Images(RenderPages({shot})).front();
+    ASSERT_EQ(first.size(), QSize(shot.widthPx, shot.heightPx));
+    EXPECT_FALSE(White(first));
+    EXPECT_EQ(first.pixel(shot.viewWidthPx - 1, shot.viewHeightPx - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(first, Images(RenderPages({shot})).front());
+}
+
 }  // namespace
 
 // The application starts without the engine's shared graphics context (made with the application
