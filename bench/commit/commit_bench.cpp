@@ -6,7 +6,8 @@
 // screenshotting the page again (warm).
 // The first commit as the user meets it is also measured in a fresh process that starts as the
 // program does: the window shown, the engine started behind its first paint, a pause while the
-// user draws a box and types (5 s), then the commit.
+// user draws a box and types (5 s), then the commit; and beside it, in another such process, the
+// commits after the first (the median), so that both sides of the ratio start alike.
 // A commit that stores no step or renders no text, or any message box, fails the benchmark.
 // Usage: commit_bench [--quick]
 
@@ -82,8 +83,11 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
 }
 
 // In a child process: the window shown, rendering readied as the program readies it, `pause`
-// seconds of events, then the session's first commit, timed.
-[[noreturn]] void FirstCommitAfterWindow(double pause, int paragraphs) {
+// seconds of events, then the session's first commit, timed; with `later` rounds, the median of
+// that many commits after the first instead (the same process and start, so the first commit is
+// compared with later ones made alike, not with the parent's, which shares the machine with
+// Chromium).
+[[noreturn]] void FirstCommitAfterWindow(double pause, int paragraphs, int later) {
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
     kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
@@ -91,7 +95,10 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     const auto until = Clock::now() + std::chrono::duration<double>(pause);
     while (Clock::now() < until) kelvo::platform::DoEvents();
     PlaceText(f, paragraphs);
-    ReportColdSeconds(Commit(editor, paragraphs));
+    const double first = Commit(editor, paragraphs);
+    std::vector<double> commits;
+    for (int round = 0; round < later; ++round) commits.push_back(Commit(editor, paragraphs));
+    ReportColdSeconds(later > 0 ? Median(commits) : first);
     std::_Exit(0);
 }
 
@@ -108,10 +115,18 @@ int main(int argc, char** argv) {
     const std::vector<int> sizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10, 100};
     // Seconds from the window to the first commit: a user drawing a box and typing a line.
     constexpr double kPause = 5.0;
-    if (argc > 1 && std::string(argv[1]) == "--after-window") FirstCommitAfterWindow(kPause, sizes.front());
-    const double afterWindow = RunColdChild(quick ? std::vector<std::string>{"--quick", "--after-window"}
-                                                  : std::vector<std::string>{"--after-window"})
-                                   .seconds;
+    const int laterRounds = quick ? 2 : 7;
+    if (argc > 1 && std::string(argv[1]) == "--after-window")
+        FirstCommitAfterWindow(kPause, sizes.front(), 0);
+    if (argc > 1 && std::string(argv[1]) == "--after-window-later")
+        FirstCommitAfterWindow(kPause, sizes.front(), laterRounds);
+    const auto child = [quick](const char* mode) {
+        return RunColdChild(quick ? std::vector<std::string>{"--quick", mode}
+                                  : std::vector<std::string>{mode})
+            .seconds;
+    };
+    const double afterWindow = child("--after-window");
+    const double laterInChild = child("--after-window-later");
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
     const fs::path app = editor.workDir();
@@ -155,6 +170,9 @@ int main(int argc, char** argv) {
                  " s after the window")
                     .c_str(),
                 1000 * afterWindow);
+    std::printf("%-40s %8.1fms\n",
+                ("later commits, " + Paragraphs(sizes.front()) + ", same start (median)").c_str(),
+                1000 * laterInChild);
     for (const Row& r : rows)
         std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
                     1000 * r.commit, 1000 * r.chromium);
@@ -167,8 +185,9 @@ int main(int argc, char** argv) {
                    " s after the window (engine started behind its first paint) vs chromium load and "
                    "screenshot, warm",
                afterWindow, rows.front().chromium);
-    PrintRatio("first commit " + std::to_string(int(kPause)) + " s after the window vs a later commit, ours",
-               afterWindow, rows.front().commit);
+    PrintRatio("first commit " + std::to_string(int(kPause)) +
+                   " s after the window vs later commits after the same start, ours",
+               afterWindow, laterInChild);
     for (const Row& r : rows)
         PrintRatio("commit of " + Paragraphs(r.paragraphs) + " vs chromium load and screenshot, warm",
                    r.commit, r.chromium);
