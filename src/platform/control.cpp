@@ -221,12 +221,12 @@ protected:
 }  // namespace
 
 Control::Control(Control* container, Deferred) : w_(std::make_unique<WidgetRef>()) {
-    QWidget* slot = MakeWidget<WidgetSlot>();
-    slot->hide();
     container_ = container;
+    // Made on its parent at once: a widget made without one is a window until it is placed.
+    QWidget* slot = MakeWidget<WidgetSlot>(container ? container->clientWidget() : nullptr);
+    slot->hide();
     w_->slot = slot;
     slot->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
-    if (container && container->clientWidget()) slot->setParent(container->clientWidget());
 }
 
 QWidget* Control::makeWidget() { return MakeWidget<QWidget>(); }
@@ -303,12 +303,14 @@ void Control::adopt(QWidget* w) {
     events_ = new ControlEvents(this);
     events_->setParent(w);
     events_->watch(w);
+    makingWidget_ = true;
     applyGeometry();
     w->setEnabled(enabled_);
     w->setToolTip(ToQ(toolTip_));
     applyCursor();
     applyFont();
     applyColors();
+    makingWidget_ = false;
     applyState();
     if (drawingHeld_) w->setUpdatesEnabled(false);
     w->setVisible(visible_ && !standIn_ && g_unshownWhileMade == 0);

@@ -156,6 +156,8 @@ protected:
     // Puts the subclass's own state on a widget just made, after the event adapter is on it.
     virtual void applyState() {}
     void makeWidgetIfShown();
+    // While a deferred control's widget is made and the state put on it, before applyState().
+    bool makingWidget() const { return makingWidget_; }
     // The widget if it is made, without making it: for code that only mirrors state onto it.
     QWidget* madeWidget() const;
     // The widget, or what holds its place while it is not made.
@@ -208,6 +210,7 @@ private:
     int index_ = -1;
     // The detached stand-in a control array hands out for a missing member: never shown.
     bool standIn_ = false;
+    bool makingWidget_ = false;
 };
 
 }  // namespace kelvo::platform

@@ -77,7 +77,7 @@ void Label::setPicture(const Picture& p) {
     showContent();
 }
 void Label::geometryChanged() {
-    if (!picture_.empty()) showContent();
+    if (!picture_.empty() && !makingWidget()) showContent();
 }
 void Label::showContent() {
     auto* l = static_cast<QLabel*>(madeWidget());
@@ -121,10 +121,12 @@ void Label::setBackStyle(int s) {
 void Label::applyColors() {
     Control::applyColors();
     if (QWidget* w = madeWidget()) w->setAutoFillBackground(backStyle_ == 1);
-    if (!picture_.empty()) showContent();
+    if (!picture_.empty() && !makingWidget()) showContent();
 }
 void Label::applyFont() {
     Control::applyFont();
+    // A widget being made shows its content once, from applyState; the size was fitted before.
+    if (makingWidget()) return;
     if (!picture_.empty()) showContent();
     fitText();
 }
