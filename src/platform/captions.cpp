@@ -110,6 +110,7 @@ std::vector<CaptionFit> MeasureCaptions(const Form& form) {
     std::vector<CaptionFit> out;
     QMainWindow* window = form.window();
     if (!window) return out;
+    MakeShownWidgets(window, true);
     for (const QWidget* w : window->findChildren<QWidget*>()) {
         const Control* c = Control::FromWidget(w);
         if (!c || c->widget() != w) continue;  // a part of a control's widget

@@ -200,6 +200,44 @@ Control::Control(Control* container, QWidget* ownWidget) : w_(std::make_unique<W
     init(container, ownWidget);
 }
 
+namespace {
+// Holds a deferred control's place: never shown, so it takes no input and paints nothing. Should
+// it be shown from outside the controls' own calls, the widget is made right after.
+class WidgetSlot : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void showEvent(QShowEvent*) override {
+        hide();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (Control* c = Control::FromWidget(this)) c->widget();
+            },
+            Qt::QueuedConnection);
+    }
+};
+}  // namespace
+
+Control::Control(Control* container, Deferred) : w_(std::make_unique<WidgetRef>()) {
+    container_ = container;
+    // Made on its parent at once: a widget made without one is a window until it is placed.
+    QWidget* slot = MakeWidget<WidgetSlot>(container ? container->clientWidget() : nullptr);
+    slot->hide();
+    w_->slot = slot;
+    slot->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
+}
+
+QWidget* Control::makeWidget() { return MakeWidget<QWidget>(); }
+
+void Control::makeWidgetIfShown() {
+    QWidget* slot = w_->slot.data();
+    if (!slot) return;
+    const QWidget* parent = slot->parentWidget();
+    if (visible_ && !standIn_ && g_unshownWhileMade == 0 && parent && parent->isVisible()) widget();
+}
+
 void Control::init(Control* container, QWidget* w) {
     container_ = container;
     if (!container) visible_ = false;  // windows start hidden until shown
@@ -215,6 +253,7 @@ void Control::init(Control* container, QWidget* w) {
 
 Control::~Control() {
     if (drawingHeld_) NoteDrawingHold(-1);
+    delete w_->slot.data();
     if (QWidget* w = w_->ptr.data()) {
         w->setProperty(kControlProperty, QVariant());
         w_->ptr.clear();
@@ -222,8 +261,80 @@ Control::~Control() {
     }
 }
 
-QWidget* Control::widget() const { return w_->ptr.data(); }
-QWidget* Control::clientWidget() const { return w_->ptr.data(); }
+QWidget* Control::madeWidget() const { return w_->ptr.data(); }
+QWidget* Control::placeWidget() const { return w_->slot ? w_->slot.data() : w_->ptr.data(); }
+
+QWidget* Control::widget() const {
+    if (w_->slot) const_cast<Control*>(this)->adopt(const_cast<Control*>(this)->makeWidget());
+    return w_->ptr.data();
+}
+QWidget* Control::clientWidget() const { return widget(); }
+
+namespace {
+// Puts w right after slot in its window's tab order. Qt moves only widgets that take the focus,
+// and leaves a widget where it is when no such widget lies between: all three take it for the
+// move (the one right after slot stands for what lies between).
+void PlaceAfterInTabOrder(QWidget* slot, QWidget* w) {
+    QWidget* between = slot->nextInFocusChain();
+    if (between == w) return;
+    const Qt::FocusPolicy ownPolicy = w->focusPolicy(), betweenPolicy = between->focusPolicy();
+    slot->setFocusPolicy(Qt::TabFocus);
+    between->setFocusPolicy(Qt::TabFocus);
+    w->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(slot, w);
+    w->setFocusPolicy(ownPolicy);
+    between->setFocusPolicy(betweenPolicy);
+}
+}  // namespace
+
+// A deferred control's widget takes the place of its slot and the control's state.
+void Control::adopt(QWidget* w) {
+    QWidget* slot = w_->slot.data();
+    w_->slot.clear();
+    w_->ptr = w;
+    w->setProperty(kControlProperty, QVariant::fromValue<void*>(this));
+    if (slot && slot->parentWidget()) {
+        // In the slot's place among its siblings and in the window's tab order.
+        w->setParent(slot->parentWidget());
+        w->stackUnder(slot);
+        PlaceAfterInTabOrder(slot, w);
+    }
+    delete slot;
+    events_ = new ControlEvents(this);
+    events_->setParent(w);
+    events_->watch(w);
+    makingWidget_ = true;
+    applyGeometry();
+    w->setEnabled(enabled_);
+    w->setToolTip(ToQ(toolTip_));
+    applyCursor();
+    applyFont();
+    applyColors();
+    makingWidget_ = false;
+    applyState();
+    if (drawingHeld_) w->setUpdatesEnabled(false);
+    w->setVisible(visible_ && !standIn_ && g_unshownWhileMade == 0);
+}
+
+void MakeShownWidgets(QWidget* root, bool all) {
+    std::vector<QWidget*> line{root};
+    std::vector<Control*> due;
+    while (!line.empty()) {
+        QWidget* w = line.back();
+        line.pop_back();
+        for (QObject* o : w->children()) {
+            auto* child = qobject_cast<QWidget*>(o);
+            if (!child || child->isWindow()) continue;
+            Control* c = static_cast<Control*>(child->property(kControlProperty).value<void*>());
+            if (c && c->w_->slot == child) {
+                if (all || (c->visible_ && !c->standIn_)) due.push_back(c);
+            } else if (all || !child->isHidden()) {
+                line.push_back(child);
+            }
+        }
+    }
+    for (Control* c : due) c->widget();
+}
 
 Control* Control::FromWidget(const QWidget* w) {
     for (const QObject* o = w; o; o = o->parent()) {
@@ -263,7 +374,7 @@ void Control::replaceWidget(QWidget* nw) {
 }
 
 void Control::applyGeometry() {
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (!w) return;
     if (container_) {
         int off = container_->clientOffsetPx();
@@ -319,12 +430,22 @@ bool Control::Move(float l, float t, float w, float h) {
 
 void Control::setVisible(bool v) {
     visible_ = v;
-    if (QWidget* w = widget()) w->setVisible(v && !standIn_);
+    if (w_->slot) {
+        makeWidgetIfShown();
+        return;
+    }
+    QWidget* w = madeWidget();
+    if (!w) return;
+    // What shows with this control needs its widget first (a window shows all it holds).
+    const QWidget* parent = w->parentWidget();
+    if (v && !standIn_ && (w->isWindow() || (parent && parent->isVisible())))
+        MakeShownWidgets(clientWidget(), false);
+    w->setVisible(v && !standIn_);
 }
 
 void Control::setEnabled(bool e) {
     enabled_ = e;
-    if (QWidget* w = widget()) w->setEnabled(e);
+    if (QWidget* w = madeWidget()) w->setEnabled(e);
 }
 
 void Control::setMousePointer(int code) {
@@ -336,7 +457,7 @@ void Control::setMouseIcon(const Picture& p) {
     applyCursor();
 }
 void Control::applyCursor() {
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (!w) return;
     if (mousePointer_ == 0)
         w->unsetCursor();
@@ -346,7 +467,7 @@ void Control::applyCursor() {
 
 void Control::setToolTipText(const std::string& text) {
     toolTip_ = text;
-    if (QWidget* w = widget()) w->setToolTip(ToQ(text));
+    if (QWidget* w = madeWidget()) w->setToolTip(ToQ(text));
 }
 
 void Control::setBackColor(Color c) {
@@ -358,7 +479,7 @@ void Control::setForeColor(Color c) {
     applyColors();
 }
 void Control::applyColors() {
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (!w) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, ToQColor(backColor_));
@@ -414,12 +535,12 @@ QFont ControlFont(const std::string& face, float points, bool bold, bool italic,
 }
 
 void Control::applyFont() {
-    if (QWidget* w = widget())
+    if (QWidget* w = madeWidget())
         w->setFont(ControlFont(fontName_, fontSize_, fontBold_, fontItalic_, fontUnderline_));
 }
 
 void Control::ZOrder(int position) {
-    QWidget* w = widget();
+    QWidget* w = w_->slot ? w_->slot.data() : madeWidget();
     if (!w) return;
     if (position == 0)
         w->raise();
@@ -438,7 +559,7 @@ bool Control::SetFocus() {
 }
 
 void Control::Refresh() {
-    if (QWidget* w = widget()) w->update();
+    if (QWidget* w = madeWidget()) w->update();
 }
 
 void Control::setDrawingHeld(bool held) {
@@ -446,7 +567,7 @@ void Control::setDrawingHeld(bool held) {
     drawingHeld_ = held;
     NoteDrawingHold(held ? 1 : -1);
     // A form's menu bar stays live; enabling updates again repaints the whole widget.
-    if (QWidget* w = clientWidget()) w->setUpdatesEnabled(!held);
+    if (QWidget* w = w_->slot ? nullptr : clientWidget()) w->setUpdatesEnabled(!held);
 }
 
 // The control a form's preview handler sees the key of, for the length of that handler.
@@ -500,7 +621,7 @@ void Control::copyDesign(const Control& from) {
     fontItalic_ = from.fontItalic_;
     fontUnderline_ = from.fontUnderline_;
     dragMode_ = from.dragMode_;
-    if (QWidget* w = widget()) {
+    if (QWidget* w = madeWidget()) {
         w->setEnabled(enabled_);
         w->setToolTip(ToQ(toolTip_));
     }
@@ -529,7 +650,7 @@ void Control::releaseLater(std::unique_ptr<Control> c) {
     if (!c) return;
     MarkReleased(c.get(), true);
     c->setVisible(false);
-    QWidget* w = c->widget();
+    QWidget* w = c->w_->slot ? c->w_->slot.data() : c->madeWidget();
     if (!w) {  // the widget is already gone: destroy now
         MarkReleased(c.get(), false);
         return;
@@ -539,6 +660,7 @@ void Control::releaseLater(std::unique_ptr<Control> c) {
     QObject::connect(w, &QObject::destroyed, [raw] {
         MarkReleased(raw, false);
         raw->w_->ptr.clear();
+        raw->w_->slot.clear();
         delete raw;
     });
     w->deleteLater();

@@ -110,7 +110,8 @@ public:
     bool PreviewKey(bool down, int& KeyCode, int& Shift);
     bool PreviewKeyPress(int& KeyAscii);
 
-    // The Qt widget that follows this control (platform and control libraries only).
+    // The Qt widget that follows this control (platform and control libraries only); a control
+    // whose widget waits for its first need (see Deferred) has it made here.
     QWidget* widget() const;
     // Where children of this control are placed (the widget itself unless a subclass says).
     virtual QWidget* clientWidget() const;
@@ -142,6 +143,25 @@ public:
 protected:
     // For controls that bring their own widget (e.g. a control library's widget).
     Control(Control* container, QWidget* ownWidget);
+    // For controls whose widget is made on first need: when the control is shown in a shown
+    // window, or its widget is asked for. Until then a bare hidden widget holds its place among
+    // its siblings and the control keeps its whole state itself; a form with many hidden panels
+    // then opens without making, styling and laying out their widgets. The subclass's
+    // constructor ends with makeWidgetIfShown(), once its own state is set.
+    struct Deferred {};
+    Control(Control* container, Deferred);
+    // A deferred control's widget of its type, set up as the constructor would (signals, fixed
+    // settings). The state is applied after it: the base's, then applyState().
+    virtual QWidget* makeWidget();
+    // Puts the subclass's own state on a widget just made, after the event adapter is on it.
+    virtual void applyState() {}
+    void makeWidgetIfShown();
+    // While a deferred control's widget is made and the state put on it, before applyState().
+    bool makingWidget() const { return makingWidget_; }
+    // The widget if it is made, without making it: for code that only mirrors state onto it.
+    QWidget* madeWidget() const;
+    // The widget, or what holds its place while it is not made.
+    QWidget* placeWidget() const;
     // Swaps the widget for another and applies the stored state to it.
     void replaceWidget(QWidget* w);
     // Called after geometry or visibility changed; subclasses re-layout.
@@ -163,7 +183,9 @@ private:
     friend class ControlEvents;
     friend class ControlArrayBase;
     friend class Form;
+    friend void MakeShownWidgets(QWidget* root, bool all);
     void init(Control* container, QWidget* w);
+    void adopt(QWidget* w);
     void applyGeometry();
     void applyCursor();
 
@@ -188,6 +210,7 @@ private:
     int index_ = -1;
     // The detached stand-in a control array hands out for a missing member: never shown.
     bool standIn_ = false;
+    bool makingWidget_ = false;
 };
 
 }  // namespace kelvo::platform

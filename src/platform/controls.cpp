@@ -1,5 +1,6 @@
 #include "platform/controls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -50,12 +51,20 @@ bool IsFolder(const std::string& p) { return !p.empty() && QFileInfo(QFile::deco
 // ---------------------------------------------------------------------------------------------
 // Label
 
-Label::Label(Control* container) : Control(container, MakeWidget<QLabel>()) {
-    auto* l = static_cast<QLabel*>(widget());
+Label::Label(Control* container) : Control(container, Deferred{}) { makeWidgetIfShown(); }
+
+QWidget* Label::makeWidget() {
+    auto* l = MakeWidget<QLabel>();
     l->setAlignment(Qt::Alignment(AlignFlags(0)));
     l->setAutoFillBackground(true);
-    applyFont();
-    applyColors();
+    return l;
+}
+void Label::applyState() {
+    if (auto* l = static_cast<QLabel*>(madeWidget())) {
+        l->setAlignment(Qt::Alignment(AlignFlags(alignment_)));
+        l->setWordWrap(wordWrap_);
+    }
+    showContent();
 }
 
 void Label::setCaption(const std::string& c) {
@@ -68,10 +77,10 @@ void Label::setPicture(const Picture& p) {
     showContent();
 }
 void Label::geometryChanged() {
-    if (!picture_.empty()) showContent();
+    if (!picture_.empty() && !makingWidget()) showContent();
 }
 void Label::showContent() {
-    auto* l = static_cast<QLabel*>(widget());
+    auto* l = static_cast<QLabel*>(madeWidget());
     if (!l) return;
     if (picture_.empty()) {
         l->setText(ToQLines(caption_));
@@ -94,7 +103,7 @@ void Label::showContent() {
 }
 void Label::setAlignment(int a) {
     alignment_ = a;
-    if (auto* l = static_cast<QLabel*>(widget())) l->setAlignment(Qt::Alignment(AlignFlags(a)));
+    if (auto* l = static_cast<QLabel*>(madeWidget())) l->setAlignment(Qt::Alignment(AlignFlags(a)));
 }
 void Label::setAutoSize(bool on) {
     autoSize_ = on;
@@ -102,7 +111,7 @@ void Label::setAutoSize(bool on) {
 }
 void Label::setWordWrap(bool on) {
     wordWrap_ = on;
-    if (auto* l = static_cast<QLabel*>(widget())) l->setWordWrap(on);
+    if (auto* l = static_cast<QLabel*>(madeWidget())) l->setWordWrap(on);
     fitText();
 }
 void Label::setBackStyle(int s) {
@@ -111,18 +120,23 @@ void Label::setBackStyle(int s) {
 }
 void Label::applyColors() {
     Control::applyColors();
-    if (QWidget* w = widget()) w->setAutoFillBackground(backStyle_ == 1);
-    if (!picture_.empty()) showContent();
+    if (QWidget* w = madeWidget()) w->setAutoFillBackground(backStyle_ == 1);
+    if (!picture_.empty() && !makingWidget()) showContent();
 }
 void Label::applyFont() {
     Control::applyFont();
+    // A widget being made shows its content once, from applyState; the size was fitted before.
+    if (makingWidget()) return;
     if (!picture_.empty()) showContent();
     fitText();
 }
 void Label::fitText() {
-    auto* l = static_cast<QLabel*>(widget());
-    if (!autoSize_ || !l) return;
-    QFontMetrics fm(l->font());
+    if (!autoSize_) return;
+    // The widget's font, or the one it will have: the control's font over the application's.
+    const auto* l = static_cast<const QLabel*>(madeWidget());
+    QFontMetrics fm(l ? l->font()
+                      : ControlFont(FontName(), FontSize(), FontBold(), FontItalic(), FontUnderline())
+                            .resolve(QApplication::font()));
     QRect r = fm.boundingRect(QRect(0, 0, wordWrap_ ? std::max(1, PxFromTwips(Width())) : 100000, 100000),
                               AlignFlags(0) | (wordWrap_ ? Qt::TextWordWrap : 0), ToQLines(caption_));
     if (!wordWrap_) setWidth(float(r.width() * TwipsPerPixel));
@@ -146,18 +160,33 @@ void Label::copyDesign(const Control& from) {
 // ---------------------------------------------------------------------------------------------
 // TextBox
 
-TextBox::TextBox(Control* container, bool multiLine)
-    : Control(container, multiLine ? static_cast<QWidget*>(MakeWidget<QPlainTextEdit>())
-                                   : static_cast<QWidget*>(MakeWidget<QLineEdit>())),
-      multiLine_(multiLine) {
+TextBox::TextBox(Control* container, bool multiLine) : Control(container, Deferred{}), multiLine_(multiLine) {
     customMouse_ = false;
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
+    makeWidgetIfShown();
+}
+
+QWidget* TextBox::makeWidget() {
+    if (multiLine_) return MakeWidget<QPlainTextEdit>();
+    return MakeWidget<QLineEdit>();
+}
+
+void TextBox::applyState() {
     build();
+    QWidget* w = madeWidget();
+    settingText_ = true;
+    const QString text = QString::fromStdString(unmadeText_);
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* l = qobject_cast<QLineEdit*>(w))
+        l->setText(text);
+    settingText_ = false;
+    unmadeText_.clear();
 }
 
 void TextBox::build() {
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
         e->setFrameShape(QFrame::Box);
         QObject::connect(e, &QPlainTextEdit::textChanged, [this] {
@@ -176,6 +205,9 @@ void TextBox::build() {
 }
 
 std::string TextBox::Text() const {
+    if (!madeWidget())
+        return multiLine_ ? FromQLines(QString::fromStdString(unmadeText_))
+                          : FromQ(QString::fromStdString(unmadeText_));
     QWidget* w = widget();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return FromQLines(e->toPlainText());
     if (auto* l = qobject_cast<QLineEdit*>(w)) return FromQ(l->text());
@@ -202,6 +234,7 @@ QString NewlineLines(const std::string& utf8) {
 }  // namespace
 
 std::string TextBox::TextUtf8() const {
+    if (!madeWidget()) return multiLine_ ? CrLfLines(QString::fromStdString(unmadeText_)) : unmadeText_;
     QWidget* w = widget();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return CrLfLines(e->toPlainText());
     if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text().toStdString();
@@ -212,7 +245,28 @@ void TextBox::setTextUtf8(const std::string& utf8) {
     setQText(multiLine_ ? NewlineLines(utf8) : QString::fromStdString(utf8));
 }
 
+namespace {
+// Text a widget gives back as it was set: printable ASCII, and line ends in a multi-line box (a
+// single-line box of this length keeps it whole).
+bool KeptAsSet(const QString& text, bool multiLine) {
+    if (text.size() > 32767) return false;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if ((u < 0x20 || u > 0x7E) && !(multiLine && u == '\n')) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void TextBox::setQText(const QString& text) {
+    // A widget not made yet keeps the text itself when the widget would give it back unchanged.
+    if (!madeWidget() && maxLength_ <= 0 && KeptAsSet(text, multiLine_)) {
+        std::string utf8 = text.toStdString();
+        if (utf8 == unmadeText_) return;
+        unmadeText_ = std::move(utf8);
+        if (Change) Change();
+        return;
+    }
     QWidget* w = widget();
     auto* e = qobject_cast<QPlainTextEdit*>(w);
     auto* l = qobject_cast<QLineEdit*>(w);
@@ -228,6 +282,24 @@ void TextBox::setQText(const QString& text) {
 
 void TextBox::setMultiLine(bool on) {
     if (on == multiLine_) return;
+    if (!madeWidget()) {
+        const std::string t = Text();
+        multiLine_ = on;
+        const QString q = on ? ToQLines(t) : ToQ(t);
+        if (maxLength_ <= 0 && KeptAsSet(q, on)) {
+            unmadeText_ = q.toStdString();
+            return;
+        }
+        unmadeText_.clear();
+        widget();
+        settingText_ = true;
+        if (auto* e = qobject_cast<QPlainTextEdit*>(madeWidget()))
+            e->setPlainText(q);
+        else if (auto* l = qobject_cast<QLineEdit*>(madeWidget()))
+            l->setText(q);
+        settingText_ = false;
+        return;
+    }
     std::string t = Text();
     multiLine_ = on;
     replaceWidget(on ? static_cast<QWidget*>(MakeWidget<QPlainTextEdit>())
@@ -244,7 +316,7 @@ void TextBox::setMultiLine(bool on) {
 
 void TextBox::setLocked(bool on) {
     locked_ = on;
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (auto* e = qobject_cast<QPlainTextEdit*>(w))
         e->setReadOnly(on);
     else if (auto* l = qobject_cast<QLineEdit*>(w))
@@ -253,7 +325,9 @@ void TextBox::setLocked(bool on) {
 
 void TextBox::setMaxLength(int n) {
     maxLength_ = n;
-    if (auto* l = qobject_cast<QLineEdit*>(widget())) l->setMaxLength(n > 0 ? n : 32767);
+    // A limit cuts the text the widget holds: the widget is made to apply it.
+    if (n > 0 && !madeWidget() && !unmadeText_.empty()) widget();
+    if (auto* l = qobject_cast<QLineEdit*>(madeWidget())) l->setMaxLength(n > 0 ? n : 32767);
 }
 
 namespace {
@@ -329,7 +403,7 @@ void TextBox::setSelText(const std::string& text) {
 }
 
 void TextBox::applyColors() {
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (!w) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::Base, ToQColor(BackColor()));
@@ -343,9 +417,17 @@ void TextBox::copyDesign(const Control& from) {
         setLocked(o->locked_);
         setMaxLength(o->maxLength_);
         Control::copyDesign(from);
-        settingText_ = true;
         std::string t = o->Text();
-        QWidget* w = widget();
+        if (!madeWidget()) {
+            const QString q = multiLine_ ? ToQLines(t) : ToQ(t);
+            if (maxLength_ <= 0 && KeptAsSet(q, multiLine_)) {
+                unmadeText_ = q.toStdString();
+                return;
+            }
+            widget();
+        }
+        settingText_ = true;
+        QWidget* w = madeWidget();
         if (auto* e = qobject_cast<QPlainTextEdit*>(w))
             e->setPlainText(ToQLines(t));
         else if (auto* l = qobject_cast<QLineEdit*>(w))
@@ -359,17 +441,26 @@ void TextBox::copyDesign(const Control& from) {
 // ---------------------------------------------------------------------------------------------
 // CommandButton
 
-CommandButton::CommandButton(Control* container) : Control(container, MakeWidget<QPushButton>()) {
+CommandButton::CommandButton(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    auto* b = static_cast<QPushButton*>(widget());
+    makeWidgetIfShown();
+}
+QWidget* CommandButton::makeWidget() {
+    auto* b = MakeWidget<QPushButton>();
     QObject::connect(b, &QPushButton::clicked, [this] {
         if (Click) Click();
     });
-    applyFont();
+    return b;
+}
+void CommandButton::applyState() {
+    auto* b = static_cast<QPushButton*>(madeWidget());
+    b->setText(ToQ(caption_));
+    b->setDefault(default_);
+    setPicture(picture_);
 }
 void CommandButton::setCaption(const std::string& c) {
     caption_ = c;
-    if (auto* b = static_cast<QPushButton*>(widget())) b->setText(ToQ(c));
+    if (auto* b = static_cast<QPushButton*>(madeWidget())) b->setText(ToQ(c));
 }
 void CommandButton::setStyle(int s) {
     style_ = s;
@@ -377,7 +468,7 @@ void CommandButton::setStyle(int s) {
 }
 void CommandButton::setPicture(const Picture& p) {
     picture_ = p;
-    auto* b = static_cast<QPushButton*>(widget());
+    auto* b = static_cast<QPushButton*>(madeWidget());
     if (!b) return;
     if (style_ == 1 && !p.empty()) {
         b->setIcon(QIcon(QPixmap::fromImage(p.image())));
@@ -388,14 +479,14 @@ void CommandButton::setPicture(const Picture& p) {
 }
 void CommandButton::setDefault(bool d) {
     default_ = d;
-    if (auto* b = static_cast<QPushButton*>(widget())) b->setDefault(d);
+    if (auto* b = static_cast<QPushButton*>(madeWidget())) b->setDefault(d);
 }
 void CommandButton::press() {
     if (Enabled() && Click) Click();
 }
 void CommandButton::applyColors() {
     Control::applyColors();
-    QWidget* w = widget();
+    QWidget* w = madeWidget();
     if (!w || style_ != 1) return;
     QPalette pal = w->palette();
     pal.setColor(QPalette::Button, ToQColor(BackColor()));
@@ -413,34 +504,43 @@ void CommandButton::copyDesign(const Control& from) {
 // ---------------------------------------------------------------------------------------------
 // OptionButton, CheckBox
 
-OptionButton::OptionButton(Control* container) : Control(container, MakeWidget<QRadioButton>()) {
+OptionButton::OptionButton(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    auto* r = static_cast<QRadioButton*>(widget());
+    makeWidgetIfShown();
+}
+QWidget* OptionButton::makeWidget() {
+    auto* r = MakeWidget<QRadioButton>();
     r->setAutoExclusive(false);  // exclusivity follows our own Value
     QObject::connect(r, &QRadioButton::clicked, [this] {
-        if (auto* r2 = static_cast<QRadioButton*>(widget())) r2->setChecked(value_);
+        if (auto* r2 = static_cast<QRadioButton*>(madeWidget())) r2->setChecked(value_);
         setValue(true);
     });
-    applyFont();
+    return r;
+}
+void OptionButton::applyState() {
+    auto* r = static_cast<QRadioButton*>(madeWidget());
+    r->setText(ToQ(caption_));
+    r->setChecked(value_);
 }
 void OptionButton::setCaption(const std::string& c) {
     caption_ = c;
-    if (auto* r = static_cast<QRadioButton*>(widget())) r->setText(ToQ(c));
+    if (auto* r = static_cast<QRadioButton*>(madeWidget())) r->setText(ToQ(c));
 }
 void OptionButton::setValue(bool v) {
     const bool was = value_;
     value_ = v;
-    if (auto* r = static_cast<QRadioButton*>(widget())) r->setChecked(v);
+    if (auto* r = static_cast<QRadioButton*>(madeWidget())) r->setChecked(v);
     if (!v) return;
-    // Clear the other option buttons of the same container.
-    if (QWidget* parent = widget() ? widget()->parentWidget() : nullptr) {
+    // Clear the other option buttons of the same container, their widgets made or not.
+    QWidget* own = placeWidget();
+    if (QWidget* parent = own ? own->parentWidget() : nullptr) {
         for (QObject* o : parent->children()) {
             auto* w = qobject_cast<QWidget*>(o);
-            if (!w || w == widget()) continue;
+            if (!w || w == own) continue;
             if (auto* other = dynamic_cast<OptionButton*>(Control::FromWidget(w));
-                other && other->widget() == w && other->value_) {
+                other && other->placeWidget() == w && other->value_) {
                 other->value_ = false;
-                static_cast<QRadioButton*>(w)->setChecked(false);
+                if (auto* r = static_cast<QRadioButton*>(other->madeWidget())) r->setChecked(false);
             }
         }
     }
@@ -451,26 +551,35 @@ void OptionButton::copyDesign(const Control& from) {
     if (auto* o = dynamic_cast<const OptionButton*>(&from)) setCaption(o->caption_);
 }
 
-CheckBox::CheckBox(Control* container) : Control(container, MakeWidget<QCheckBox>()) {
+CheckBox::CheckBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    auto* c = static_cast<QCheckBox*>(widget());
+    makeWidgetIfShown();
+}
+QWidget* CheckBox::makeWidget() {
+    auto* c = MakeWidget<QCheckBox>();
     QObject::connect(c, &QCheckBox::clicked, [this](bool on) { setValue(on ? 1 : 0); });
-    applyFont();
+    return c;
+}
+void CheckBox::applyState() {
+    auto* b = static_cast<QCheckBox*>(madeWidget());
+    b->setText(ToQ(caption_));
+    b->setCheckState(value_ == 1 ? Qt::Checked : value_ == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    if (alignment_ != 0) setAlignment(alignment_);
 }
 void CheckBox::setCaption(const std::string& c) {
     caption_ = c;
-    if (auto* b = static_cast<QCheckBox*>(widget())) b->setText(ToQ(c));
+    if (auto* b = static_cast<QCheckBox*>(madeWidget())) b->setText(ToQ(c));
 }
 void CheckBox::setValue(int v) {
     const int was = value_;
     value_ = v;
-    if (auto* b = static_cast<QCheckBox*>(widget()))
+    if (auto* b = static_cast<QCheckBox*>(madeWidget()))
         b->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
     if (was != v && Click) Click();
 }
 void CheckBox::setAlignment(int a) {
     alignment_ = a;
-    if (QWidget* w = widget()) w->setLayoutDirection(a == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+    if (QWidget* w = madeWidget()) w->setLayoutDirection(a == 1 ? Qt::RightToLeft : Qt::LeftToRight);
 }
 void CheckBox::copyDesign(const Control& from) {
     Control::copyDesign(from);
@@ -509,7 +618,7 @@ private:
 // A list's ListIndex follows its selection, and a change raises Click. A press selects the item
 // under the pointer before MouseDown runs (the chooser previews, and the font trays pick, what
 // MouseDown finds selected); its Click follows before MouseUp. Installed after the event
-// adapter, so it sees the press first.
+// adapter (from applyState), so it sees the press first.
 void FollowSelection(Control* c, QListWidget* l, int& listIndex) {
     QObject::connect(l, &QListWidget::currentRowChanged, [c, &listIndex](int row) {
         if (row == listIndex) return;
@@ -534,16 +643,20 @@ void FollowSelection(Control* c, QListWidget* l, int& listIndex) {
 
 }  // namespace
 
-ListBox::ListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+ListBox::ListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
-    FollowSelection(this, static_cast<QListWidget*>(widget()), listIndex_);
-    applyFont();
+    makeWidgetIfShown();
+}
+QWidget* ListBox::makeWidget() { return MakeWidget<QListWidget>(); }
+void ListBox::applyState() {
+    FollowSelection(this, static_cast<QListWidget*>(madeWidget()), listIndex_);
+    rebuild();
 }
 
 void ListBox::rebuild() {
-    auto* l = static_cast<QListWidget*>(widget());
+    auto* l = static_cast<QListWidget*>(madeWidget());
     if (!l) return;
     QSignalBlocker block(l);
     l->clear();
@@ -604,9 +717,14 @@ void ListBox::copyDesign(const Control& from) {
 // ---------------------------------------------------------------------------------------------
 // Drive, folder and file lists
 
-DriveListBox::DriveListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+DriveListBox::DriveListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    static_cast<QListWidget*>(widget())->addItem("/");
+    makeWidgetIfShown();
+}
+QWidget* DriveListBox::makeWidget() {
+    auto* l = MakeWidget<QListWidget>();
+    l->addItem("/");
+    return l;
 }
 bool DriveListBox::setDrive(const std::string& d) {
     if (d.empty() || d[0] != '/') return false;
@@ -617,18 +735,23 @@ bool DriveListBox::setDrive(const std::string& d) {
     return true;
 }
 
-DirListBox::DirListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+DirListBox::DirListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
+    Refresh();
+    makeWidgetIfShown();
+}
+QWidget* DirListBox::makeWidget() {
     // A double-click (or Enter) on a folder, or on one of the folders above, opens it, as the
     // folder list did; the rows carry their paths as bytes.
-    auto* l = static_cast<QListWidget*>(widget());
+    auto* l = MakeWidget<QListWidget>();
     QObject::connect(l, &QListWidget::itemActivated, [this](QListWidgetItem* item) {
         const QByteArray path = item->data(Qt::UserRole).toByteArray();
         RunHandler([&] { setPath(std::string(path.constData(), size_t(path.size()))); });
     });
-    Refresh();
+    return l;
 }
+void DirListBox::applyState() { showList(); }
 void DirListBox::ReadAgainAsMade() {
     path_ = FromQ(QDir::currentPath());
     Refresh();
@@ -647,7 +770,10 @@ void DirListBox::Refresh() {
     subfolders_.clear();
     for (const auto& name : ListSubfolders(path_))
         subfolders_.push_back(path_ == "/" ? "/" + name : path_ + "/" + name);
-    if (auto* l = static_cast<QListWidget*>(widget())) {
+    showList();
+}
+void DirListBox::showList() {
+    if (auto* l = static_cast<QListWidget*>(madeWidget())) {
         QSignalBlocker b(l);
         l->clear();
         auto add = [l](const std::string& path) {
@@ -672,11 +798,16 @@ void DirListBox::setListIndex(int i) {
     if (i >= -1 && i < int(subfolders_.size())) listIndex_ = i;
 }
 
-FileListBox::FileListBox(Control* container) : Control(container, MakeWidget<QListWidget>()) {
+FileListBox::FileListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
     path_ = FromQ(QDir::currentPath());
-    FollowSelection(this, static_cast<QListWidget*>(widget()), listIndex_);
     Refresh();
+    makeWidgetIfShown();
+}
+QWidget* FileListBox::makeWidget() { return MakeWidget<QListWidget>(); }
+void FileListBox::applyState() {
+    FollowSelection(this, static_cast<QListWidget*>(madeWidget()), listIndex_);
+    rebuild();
 }
 void FileListBox::ReadAgainAsMade() {
     path_ = FromQ(QDir::currentPath());
@@ -699,7 +830,7 @@ void FileListBox::Refresh() {
     rebuild();
 }
 void FileListBox::rebuild() {
-    auto* l = static_cast<QListWidget*>(widget());
+    auto* l = static_cast<QListWidget*>(madeWidget());
     if (!l) return;
     QSignalBlocker b(l);
     l->clear();
@@ -754,8 +885,12 @@ protected:
 };
 }  // namespace
 
-ImageControl::ImageControl(Control* container) : Control(container, MakeWidget<ImageWidget>()) {
-    static_cast<ImageWidget*>(widget())->pic = &picture_;
+ImageControl::ImageControl(Control* container) : Control(container, Deferred{}) { makeWidgetIfShown(); }
+QWidget* ImageControl::makeWidget() {
+    auto* w = MakeWidget<ImageWidget>();
+    w->pic = &picture_;
+    w->stretch = stretch_;
+    return w;
 }
 void ImageControl::setPicture(const Picture& p) {
     picture_ = p;
@@ -767,7 +902,7 @@ void ImageControl::setPicture(const Picture& p) {
 }
 void ImageControl::setStretch(bool s) {
     stretch_ = s;
-    if (auto* w = static_cast<ImageWidget*>(widget())) w->stretch = s;
+    if (auto* w = static_cast<ImageWidget*>(madeWidget())) w->stretch = s;
     Refresh();
 }
 void ImageControl::copyDesign(const Control& from) {
@@ -867,10 +1002,12 @@ void Shape::copyDesign(const Control& from) {
 // Scroll bars, slider, progress bar
 
 ScrollBar::ScrollBar(Control* container, bool vertical)
-    : Control(container, MakeWidget<QScrollBar>(vertical ? Qt::Vertical : Qt::Horizontal)),
-      vertical_(vertical) {
+    : Control(container, Deferred{}), vertical_(vertical) {
     customMouse_ = false;
-    auto* sb = static_cast<QScrollBar*>(widget());
+    makeWidgetIfShown();
+}
+QWidget* ScrollBar::makeWidget() {
+    auto* sb = MakeWidget<QScrollBar>(vertical_ ? Qt::Vertical : Qt::Horizontal);
     QObject::connect(sb, &QScrollBar::valueChanged, [this, sb](int v) {
         if (syncing_) return;
         if (min_ > max_) v = min_ + max_ - v;  // shown reversed
@@ -886,11 +1023,12 @@ ScrollBar::ScrollBar(Control* container, bool vertical)
     QObject::connect(sb, &QScrollBar::sliderReleased, [this] {
         if (value_ != pressValue_ && Change) Change();
     });
-    sync();
+    return sb;
 }
+void ScrollBar::applyState() { sync(); }
 
 void ScrollBar::sync() {
-    auto* sb = static_cast<QScrollBar*>(widget());
+    auto* sb = static_cast<QScrollBar*>(madeWidget());
     if (!sb) return;
     syncing_ = true;
     const int lo = std::min(min_, max_), hi = std::max(min_, max_);
@@ -948,11 +1086,13 @@ void ScrollBar::copyDesign(const Control& from) {
     }
 }
 
-Slider::Slider(Control* container, bool vertical)
-    : Control(container, MakeWidget<QSlider>(vertical ? Qt::Vertical : Qt::Horizontal)) {
+Slider::Slider(Control* container, bool vertical) : Control(container, Deferred{}), vertical_(vertical) {
     customMouse_ = false;
-    auto* s = static_cast<QSlider*>(widget());
-    if (vertical) s->setInvertedAppearance(true);  // the original's vertical slider has Min on top
+    makeWidgetIfShown();
+}
+QWidget* Slider::makeWidget() {
+    auto* s = MakeWidget<QSlider>(vertical_ ? Qt::Vertical : Qt::Horizontal);
+    if (vertical_) s->setInvertedAppearance(true);  // the original's vertical slider has Min on top
     QObject::connect(s, &QSlider::valueChanged, [this, s](int v) {
         if (syncing_ || v == value_) return;
         value_ = v;
@@ -966,10 +1106,11 @@ Slider::Slider(Control* container, bool vertical)
     QObject::connect(s, &QSlider::sliderReleased, [this] {
         if (value_ != pressValue_ && Change) Change();
     });
-    sync();
+    return s;
 }
+void Slider::applyState() { sync(); }
 void Slider::sync() {
-    auto* s = static_cast<QSlider*>(widget());
+    auto* s = static_cast<QSlider*>(madeWidget());
     if (!s) return;
     syncing_ = true;
     s->setRange(std::min(min_, max_), std::max(min_, max_));

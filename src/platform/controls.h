@@ -36,6 +36,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void applyColors() override;
     void applyFont() override;
     void geometryChanged() override;
@@ -78,6 +80,8 @@ public:
     bool TakesEditingKeys() const override { return true; }
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void applyColors() override;
     void build();
     // Sets the widget's text ('\n' between lines); fires Change when it differs.
@@ -85,6 +89,8 @@ private:
     bool multiLine_ = false, locked_ = false;
     int maxLength_ = 0;
     bool settingText_ = false;
+    // The text ('\n' between lines, UTF-8) while the widget is not made.
+    std::string unmadeText_;
 };
 
 class CommandButton : public Control {
@@ -104,6 +110,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void applyColors() override;
     std::string caption_;
     int style_ = 0;
@@ -123,6 +131,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     std::string caption_;
     bool value_ = false;
 };
@@ -141,6 +151,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     std::string caption_;
     int value_ = 0;
     int alignment_ = 0;
@@ -166,6 +178,8 @@ public:
     bool TakesEditingKeys() const override { return true; }
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void applyFont() override;
     void rebuild();
     std::vector<std::string> items_;
@@ -184,6 +198,7 @@ public:
     std::function<void()> Change;
 
 private:
+    QWidget* makeWidget() override;
     std::string drive_ = "/";
 };
 
@@ -206,6 +221,9 @@ public:
     std::function<void()> Change;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
+    void showList();
     std::string path_;
     std::vector<std::string> subfolders_;
     int listIndex_ = -1;
@@ -235,6 +253,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void rebuild();
     std::string path_;
     std::string pattern_ = "*.*";
@@ -253,6 +273,7 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
     Picture picture_;
     bool stretch_ = false;
 };
@@ -315,6 +336,8 @@ public:
     void copyDesign(const Control& from) override;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void sync();
     int min_ = 0, max_ = 32767, value_ = 0, small_ = 1, large_ = 1;
     int pressValue_ = 0;
@@ -343,9 +366,12 @@ public:
     std::function<void()> Change, Scroll;
 
 private:
+    QWidget* makeWidget() override;
+    void applyState() override;
     void sync();
     int min_ = 0, max_ = 10, value_ = 0;
     int pressValue_ = 0;
+    bool vertical_;
     bool syncing_ = false;
 };
 

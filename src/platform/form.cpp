@@ -288,6 +288,7 @@ Picture Form::CaptureWindow() const {
             p.drawPixmap(0, top - mh, mb, 0, 0, mb.width(), mh);
         }
         if (QWidget* c = clientWidget()) {
+            MakeShownWidgets(c, false);  // a form never shown draws what it would show
             QPixmap cp = c->grab();
             p.drawPixmap(0, top, cp);
         }

@@ -51,7 +51,13 @@ QFont ControlFont(const std::string& face, float points, bool bold, bool italic,
 
 struct Control::WidgetRef {
     QPointer<QWidget> ptr;
+    // A deferred control's stand-in until its widget is made: hidden, in the widget's place.
+    QPointer<QWidget> slot;
 };
+
+// Makes the widgets of the deferred controls under root that show when root shows (all: of
+// every deferred control under it, shown or not).
+void MakeShownWidgets(QWidget* root, bool all);
 
 // Turns a control's Qt events into its VB events.
 class ControlEvents : public QObject {

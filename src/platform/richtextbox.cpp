@@ -134,19 +134,25 @@ private:
     RichTextBox* box_;
 };
 
-RichTextBox::RichTextBox(Control* container) : Control(container, MakeWidget<RichTextEdit>(this)) {
+RichTextBox::RichTextBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
     setBackColor(vbWindowBackground);
     setForeColor(vbWindowText);
-    applyFont();
-    QObject::connect(edit(), &QTextEdit::textChanged, [this] {
+    makeWidgetIfShown();
+}
+
+QWidget* RichTextBox::makeWidget() {
+    auto* e = MakeWidget<RichTextEdit>(this);
+    QObject::connect(e, &QTextEdit::textChanged, [this] {
         if (silent_ == 0) fireChange();
     });
+    return e;
 }
 
 RichTextBox::~RichTextBox() = default;
 
 RichTextEdit* RichTextBox::edit() const { return static_cast<RichTextEdit*>(widget()); }
+RichTextEdit* RichTextBox::madeEdit() const { return static_cast<RichTextEdit*>(madeWidget()); }
 
 void RichTextBox::fireChange() {
     if (Change) Change();
@@ -294,7 +300,7 @@ bool RichTextBox::SaveFile(const std::string& path, int type) const {
 void RichTextBox::setBackColor(Color c) { Control::setBackColor(c); }
 
 void RichTextBox::applyColors() {
-    QTextEdit* e = edit();
+    QTextEdit* e = madeEdit();
     if (!e) return;
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, ToQColor(BackColor()));
@@ -305,7 +311,7 @@ void RichTextBox::applyColors() {
 }
 
 void RichTextBox::applyFont() {
-    QTextEdit* e = edit();
+    QTextEdit* e = madeEdit();
     if (!e) return;
     QFont f(ToQ(FontName()));
     if (FontSize() > 0) f.setPointSizeF(FontSize());
@@ -320,7 +326,7 @@ void RichTextBox::setRightMargin(float twips) {
 }
 
 void RichTextBox::geometryChanged() {
-    QTextEdit* e = edit();
+    QTextEdit* e = madeEdit();
     if (!e) return;
     if (rightMargin_ > 0) {
         e->setLineWrapMode(QTextEdit::FixedPixelWidth);

@@ -91,11 +91,14 @@ public:
 
 private:
     friend class RichTextEdit;
+    QWidget* makeWidget() override;
     void applyFont() override;
     void applyColors() override;
     void geometryChanged() override;
     void fireChange();
+    // The editor, made on first need; madeEdit() only when made (for mirroring the state).
     RichTextEdit* edit() const;
+    RichTextEdit* madeEdit() const;
     std::string defaultFontUtf8() const;
     rtf::CharFormat charFormatOf(const QTextCharFormat& q) const;
     // The paragraphs between two document positions.
