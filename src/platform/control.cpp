@@ -540,7 +540,7 @@ void Control::applyFont() {
 }
 
 void Control::ZOrder(int position) {
-    QWidget* w = w_->slot ? w_->slot.data() : madeWidget();
+    QWidget* w = placeWidget();
     if (!w) return;
     if (position == 0)
         w->raise();
@@ -650,7 +650,7 @@ void Control::releaseLater(std::unique_ptr<Control> c) {
     if (!c) return;
     MarkReleased(c.get(), true);
     c->setVisible(false);
-    QWidget* w = c->w_->slot ? c->w_->slot.data() : c->madeWidget();
+    QWidget* w = c->placeWidget();
     if (!w) {  // the widget is already gone: destroy now
         MarkReleased(c.get(), false);
         return;
