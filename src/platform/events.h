@@ -27,6 +27,12 @@ int DoEventsNoWait();
 int DoEventsExceptInput();
 void setIdleWaitMs(int ms);
 int IdleWaitMs();
+// The main loop's wait: sleeps in the event dispatcher until an event comes and returns once
+// events have been delivered (a wake-up that delivers none, such as the window manager's ping,
+// sleeps on). No timer wakes it, so an idle program uses no processor time; only while jobs
+// queued behind the first paint wait for a quiet moment (first_paint.h) does it wake after a
+// short quiet spell, to run them.
+void WaitForEvents();
 
 // The original's "n dispatches" waits: runs pending events up to n times, never waiting,
 // bounded by the limit (tests set it low), and once while a control's drawing is held
