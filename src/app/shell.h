@@ -35,6 +35,9 @@ void Run_Until_Last_Window_Closes();
 // PictureCrosshatch: read on first use, not by Form_Load, since decoding its 1024 x 2500 pixels
 // held back the first window. Empty when the file cannot be read (tried again next time).
 const platform::Picture& Crosshatch_Picture(Form1& f);
+// Decodes the hatch picture on a thread of its own and puts it in place once decoded (a first
+// use meanwhile waits for it): for the program once its window is up.
+void Read_Crosshatch_Picture_Ahead();
 
 // The Windows version text; sets WindowsPlatformText and WindowsVersionNumber.
 std::string Windows_Version_Text();

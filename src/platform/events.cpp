@@ -213,6 +213,11 @@ void WaitForEvents() {
 void setIdleWaitMs(int ms) { g_idleWaitMs = ms < 0 ? 0 : ms; }
 int IdleWaitMs() { return g_idleWaitMs; }
 
+void PostToApplicationThread(std::function<void()> job) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+}
+
 void NoteDrawingHold(int change) { g_drawingHolds += change; }
 
 namespace {

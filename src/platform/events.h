@@ -34,6 +34,11 @@ int IdleWaitMs();
 // short quiet spell, to run them.
 void WaitForEvents();
 
+// Runs `job` on the application's thread, from its event loop and inside the error boundary;
+// callable from any thread (a worker hands its result back so). Nothing runs when there is no
+// application.
+void PostToApplicationThread(std::function<void()> job);
+
 // The original's "n dispatches" waits: runs pending events up to n times, never waiting,
 // bounded by the limit (tests set it low), and once while a control's drawing is held
 // (Control::setDrawingHeld): the waits are there to let the window draw. Returns the number of
