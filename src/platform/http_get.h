@@ -23,8 +23,9 @@ struct HttpGetOptions {
     std::function<bool()> cancelled;
 };
 
-// Network: the connection failed or broke, also after a good status, and a body shorter than
-// the length the server declared.
+// Network: the connection failed or broke, also after a good status; a body shorter than the
+// length the server declared; a compressed body whose stream does not end, or one in a coding
+// other than gzip or deflate (the file is asked for as it is: content_coding.h).
 enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Redirects, Cancelled };
 
 struct HttpGetResult {

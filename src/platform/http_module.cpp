@@ -12,6 +12,9 @@
 #include <QUrl>
 
 #include <memory>
+#include <string_view>
+
+#include "platform/content_coding.h"
 
 namespace kelvo::platform {
 
@@ -39,8 +42,34 @@ constexpr int kCancelPollMs = 50;
 // What ended a request before its reply finished by itself.
 enum class Stop { None, TooLarge, Timeout, Cancelled };
 
-// The reply's status and error turned into the result, `body` kept only on success.
-HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, const QByteArray& body, QUrl& location) {
+constexpr const char* kCut = "The download ended before the whole file had arrived.";
+
+// The file a good reply's whole body stands for, undoing a Content-Encoding the server used all the
+// same; a compressed body whose stream does not end is cut short like one short of its length.
+HttpGetResult Decoded(const QNetworkReply& reply, const QByteArray& body, std::size_t maxBytes, int status) {
+    DecodedContent file =
+        DecodeContent(reply.rawHeader("Content-Encoding").toStdString(),
+                      std::string_view(body.constData(), static_cast<std::size_t>(body.size())), maxBytes);
+    switch (file.outcome) {
+        case ContentDecoding::Cut:
+            return Failure(HttpError::Network, kCut, status);
+        case ContentDecoding::TooLarge:
+            return Failure(HttpError::TooLarge, "The file is larger than allowed.", status);
+        case ContentDecoding::Unknown:
+            return Failure(HttpError::Network, "The server sent the file in a coding that is not read.",
+                           status);
+        case ContentDecoding::Whole:
+            break;
+    }
+    HttpGetResult r;
+    r.status = status;
+    r.bytes = std::move(file.bytes);
+    return r;
+}
+
+// The reply's status and error turned into the result, the file kept only on success.
+HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, const QByteArray& body, std::size_t maxBytes,
+                      QUrl& location) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400) {
         const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
@@ -59,11 +88,8 @@ HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, const QByteArray& b
         return Failure(HttpError::Status, "The server answered " + std::to_string(status) + ".", status);
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && body.size() < length.toLongLong())
-        return Failure(HttpError::Network, "The download ended before the whole file had arrived.", status);
-    HttpGetResult r;
-    r.status = status;
-    r.bytes.assign(body.constData(), static_cast<std::size_t>(body.size()));
-    return r;
+        return Failure(HttpError::Network, kCut, status);
+    return Decoded(reply, body, maxBytes, status);
 }
 
 // One request without following redirects. `location` gets the redirect target of a 3xx.
@@ -72,6 +98,9 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Asked for as it is: Qt Network decodes a coding it asked for itself, and then takes a transfer
+    // that breaks off for a whole one.
+    request.setRawHeader("Accept-Encoding", kAcceptedContentCoding);
     std::unique_ptr<QNetworkReply> reply(net.get(request));
     reply->setReadBufferSize(kReadBuffer);
     QByteArray body;
@@ -122,7 +151,7 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
         case Stop::None:
             break;
     }
-    return Outcome(*reply, url, body, location);
+    return Outcome(*reply, url, body, o.maxBytes, location);
 }
 
 HttpGetResult Get(const std::string& encodedUrl, const HttpGetOptions& options) {

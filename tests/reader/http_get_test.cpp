@@ -74,6 +74,55 @@ TEST(HttpGet, FailuresKeepNoBytes) {
     EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
 }
 
+// A body counts only when whole, however the server frames and codes it: a server may send gzip or
+// deflate though the file was asked for as it is, and a compressed body is whole only when its stream
+// ends, also where the close alone ends the transfer.
+TEST(HttpGet, ABodyCountsOnlyWhenWholeWhateverItsCoding) {
+    std::string picture;
+    for (int i = 0; i < 2000; ++i) picture += static_cast<char>(i * i % 251);
+    const std::string gzip = Gzip(picture);
+    const auto half = static_cast<long long>(gzip.size() / 2);
+    struct Case {
+        const char* name;
+        Route route;
+        HttpError error;
+    } cases[] = {
+        {"gzip, whole", {.body = gzip, .coding = "gzip"}, HttpError::None},
+        {"gzip, whole, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked},
+         HttpError::None},
+        {"gzip, whole, closed", {.body = gzip, .coding = "gzip", .framing = Framing::Close}, HttpError::None},
+        {"deflate, whole", {.body = Gzip(picture, MAX_WBITS), .coding = "Deflate"}, HttpError::None},
+        {"gzip, cut", {.body = gzip, .coding = "gzip", .cutAt = half}, HttpError::Network},
+        {"gzip, cut, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked, .cutAt = half},
+         HttpError::Network},
+        {"gzip, cut, closed",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Close, .cutAt = half},
+         HttpError::Network},
+        {"a coding not asked for nor read", {.body = picture, .coding = "br"}, HttpError::Network},
+        {"gzip past the cap", {.body = Gzip(std::string(4097, 'z')), .coding = "gzip"}, HttpError::TooLarge},
+    };
+    LoopbackServer server;
+    HttpGetOptions o;
+    o.timeoutMs = 5000;
+    o.maxBytes = 4096;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".jpg";
+        server.Set(path, c.route);
+        const auto r = HttpGet(server.Base() + path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        if (c.error == HttpError::None) {
+            EXPECT_EQ(r.bytes, picture);
+        } else {
+            EXPECT_TRUE(r.bytes.empty());
+            EXPECT_FALSE(r.description.empty());
+        }
+    }
+}
+
 TEST(HttpGet, FollowsABoundedRedirect) {
     LoopbackServer server;
     server.Set("/old/a.png", {.status = 301, .location = "/new/a.png"});

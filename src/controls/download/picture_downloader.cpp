@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string_view>
+
+#include "platform/content_coding.h"
 
 namespace kelvo::download {
 
@@ -139,6 +142,9 @@ private:
         if (hops == 0) deadline = QDeadlineTimer(limits.timeoutMs);
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // Asked for as it is: Qt Network decodes a coding it asked for itself, and then takes a read
+        // that breaks off for a whole one.
+        request.setRawHeader("Accept-Encoding", platform::kAcceptedContentCoding);
         QNetworkReply* reply = network_->get(request);
         reply->setReadBufferSize(kReadBuffer);
         auto* body = new ReadBody(reply, limits.maxBytes);
@@ -192,6 +198,30 @@ private:
         return true;
     }
 
+    // The picture a whole body stands for, undoing a Content-Encoding the server used all the same; a
+    // compressed body whose stream does not end fails the read like one short of its length.
+    QByteArray Decoded(const QNetworkReply& reply, const QByteArray& body, QString* failure) const {
+        const std::int64_t cap = site_.Limits.maxBytes;
+        platform::DecodedContent picture =
+            platform::DecodeContent(reply.rawHeader("Content-Encoding").toStdString(),
+                                    std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                                    static_cast<std::size_t>(std::max<std::int64_t>(cap, 0)));
+        switch (picture.outcome) {
+            case platform::ContentDecoding::Cut:
+                *failure = "The read ended before the whole picture had arrived.";
+                return {};
+            case platform::ContentDecoding::TooLarge:
+                *failure = TooLarge(cap);
+                return {};
+            case platform::ContentDecoding::Unknown:
+                *failure = "The server sent the picture in a coding that is not read.";
+                return {};
+            case platform::ContentDecoding::Whole:
+                break;
+        }
+        return QByteArray::fromStdString(picture.bytes);
+    }
+
     static void AbortRead(QNetworkReply* reply, const QString& reason) {
         if (reply->property(kAbortReason).isNull()) reply->setProperty(kAbortReason, reason);
         reply->abort();
@@ -206,11 +236,12 @@ private:
         if (failure.isEmpty() && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
             FollowRedirect(reply, hops, deadline, &failure))
             return;
+        QByteArray data;
+        if (failure.isEmpty()) data = Decoded(*reply, body->bytes, &failure);
         if (!failure.isEmpty()) {
             Show(Message(kErrDownloadFailed, " reading result.", failure));
             return;
         }
-        QByteArray data = std::move(body->bytes);
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
         QImage picture;

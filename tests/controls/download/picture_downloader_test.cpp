@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,6 +190,21 @@ LoopbackServer::Reply Ok(const char* type, const QByteArray& body) {
             body};
 }
 
+// A picture compressed with gzip though it was asked for as it is, framed by its length, by chunks or by
+// the close alone; `cut` sends the first half of the compressed body only (and no final chunk).
+LoopbackServer::Reply Gzipped(const QByteArray& picture, const char* framing, bool cut = false) {
+    QByteArray gzip = QByteArray::fromStdString(kelvo::test::Gzip(picture.toStdString()));
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Encoding: gzip";
+    if (std::string(framing) == "length") head += "\r\nContent-Length: " + QByteArray::number(gzip.size());
+    if (cut) gzip.truncate(gzip.size() / 2);
+    if (std::string(framing) != "chunked") return {head, gzip};
+    QByteArray chunks;
+    for (qsizetype at = 0; at < gzip.size(); at += 100)
+        chunks += QByteArray::number(std::min<qsizetype>(100, gzip.size() - at), 16) + "\r\n" +
+                  gzip.mid(at, 100) + "\r\n";
+    return {head + "\r\nTransfer-Encoding: chunked", cut ? chunks : chunks + "0\r\n\r\n"};
+}
+
 // The application comes before the fixture's server, whose sockets need it.
 struct WithApp {
     WithApp() { EnsureApp(); }
@@ -261,6 +277,22 @@ TEST_F(Drovane, EachCompletedReadRaisesItsOwnEventAndTheLastWinsAfterARedirect) 
     EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF0000FFu);
 }
 
+// A server may compress the picture though it was asked for as it is: a whole gzip body is the picture,
+// however the transfer ends.
+TEST_F(Drovane, AWholeGzipBodyBecomesThePicture) {
+    const QImage sent = Quarters();
+    for (const char* framing : {"length", "chunked", "close"}) {
+        SCOPED_TRACE(framing);
+        const QByteArray path = QByteArray("/gzip-") + framing + ".png";
+        server_.Route(path, Gzipped(PngBytes(sent), framing));
+        const int before = ready_;
+        Download(server_.Url(path.toStdString()));
+        EXPECT_EQ(ready_, before + 1);
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        EXPECT_EQ(control_->Picture().convertToFormat(QImage::Format_ARGB32), sent);
+    }
+}
+
 // Reads that end without a picture: the reading-result message, no event, the picture kept.
 struct FailedRead {
     const char* name;
@@ -287,6 +319,12 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
           png},
          kErrDownloadFailed,
          "closed"},
+        {"half a gzip body", "/half.png", Gzipped(png, "length", true), kErrDownloadFailed, "closed"},
+        // Qt Network may or may not tell this one itself: either way the transfer failed.
+        {"half a gzip body in chunks", "/half-chunks.png", Gzipped(png, "chunked", true), kErrDownloadFailed,
+         ""},
+        {"half a gzip body ended by the close", "/half-close.png", Gzipped(png, "close", true),
+         kErrDownloadFailed, "before the whole picture had arrived"},
         {"no such page", "/missing.png", {}, kErrDownloadFailed, "Not Found"},
         {"a server that stalls", "/stall.png", {{}, {}, true}, kErrDownloadFailed, "longer than 2000 ms"},
         {"a declared size past the cap",
