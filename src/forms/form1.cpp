@@ -411,6 +411,8 @@ void Form1::applyDesign() {
     Pic(0).setBorderStyle(0);
     Pic(0).setAutoRedraw(true);
     Pic(0).setAutoSize(true);
+    // Shown as the page shows it: the picture repeated over a box larger than itself.
+    Pic(0).setTilePicture(true);
     Pic(0).setMousePointer(pf::vbCustom);
     UniformText(0).setVisible(false);
     UniformText(0).setMultiLine(true);

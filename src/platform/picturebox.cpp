@@ -68,6 +68,14 @@ bool FillOpaque(QImage& img, const QRect& box, QRgb colour) {
     return true;
 }
 
+// The picture repeated from the image's top-left corner to its right and bottom edges.
+void DrawTiled(QImage& img, const QImage& tile) {
+    if (tile.width() <= 0 || tile.height() <= 0) return;
+    QPainter p(&img);
+    for (int y = 0; y < img.height(); y += tile.height())
+        for (int x = 0; x < img.width(); x += tile.width()) p.drawImage(x, y, tile);
+}
+
 }  // namespace
 
 // Filled boxes kept for an image not made yet: past this many the image is made and drawn on.
@@ -201,6 +209,12 @@ void PictureBox::resizeImage() {
     const QSize size(std::max(ClientWidthPx(), 0), std::max(ClientHeightPx(), 0));
     if (d_->Size() == size) return;
     const QRgb back = ToQColor(BackColor()).rgb();
+    if (tilePicture_ && !picture_.empty()) {
+        // Drawn again from the picture: a grown box shows more of its tiles, not the BackColor.
+        d_->MakePlain(size, back);
+        Cls();
+        return;
+    }
     if (d_->Empty() || d_->plain == back) {
         d_->MakePlain(size, back);
     } else {
@@ -233,6 +247,12 @@ void PictureBox::setAutoSize(bool on) {
     }
 }
 
+void PictureBox::setTilePicture(bool on) {
+    if (tilePicture_ == on) return;
+    tilePicture_ = on;
+    Cls();
+}
+
 void PictureBox::setPicture(const Picture& p) {
     picture_ = p;
     if (autoSize_ && !p.empty()) {
@@ -257,8 +277,8 @@ void PictureBox::Cls() {
     if (d_->Empty()) return;
     const QSize size = d_->Size();
     const QImage& pic = picture_.image();
-    if (!picture_.empty() && pic.format() == QImage::Format_RGB32 && pic.width() >= size.width() &&
-        pic.height() >= size.height()) {
+    const bool covers = !picture_.empty() && pic.width() >= size.width() && pic.height() >= size.height();
+    if (covers && pic.format() == QImage::Format_RGB32) {
         // An opaque picture that covers the whole image is the image: shared until drawn upon.
         d_->plain.reset();
         d_->pending.clear();
@@ -273,7 +293,9 @@ void PictureBox::Cls() {
         }
     } else {
         d_->MakePlain(size, ToQColor(BackColor()).rgb());
-        if (!picture_.empty()) {
+        if (!picture_.empty() && tilePicture_ && !covers) {
+            DrawTiled(d_->Drawn(), pic);
+        } else if (!picture_.empty()) {
             QPainter p(&d_->Drawn());
             p.drawImage(0, 0, pic);
         }
@@ -421,6 +443,7 @@ void PictureBox::copyDesign(const Control& from) {
     if (auto* o = dynamic_cast<const PictureBox*>(&from)) {
         autoRedraw_ = o->autoRedraw_;
         autoSize_ = o->autoSize_;
+        tilePicture_ = o->tilePicture_;
         scaleMode_ = o->scaleMode_;
         setBorderStyle(o->borderStyle_);
         picture_ = o->picture_;

@@ -28,6 +28,11 @@ public:
     void setAutoRedraw(bool on) { autoRedraw_ = on; }
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool on);
+    // On: the picture is repeated over the whole box from its top-left corner, as a page draws a
+    // block's background picture, and the box is drawn again from it whenever its size changes
+    // (what was drawn on it goes). Off (default): the picture once at (0,0), the rest BackColor.
+    bool TilePicture() const { return tilePicture_; }
+    void setTilePicture(bool on);
     // 0 none, 1 fixed single (a 2-pixel frame inside the outer size).
     int BorderStyle() const { return borderStyle_; }
     void setBorderStyle(int s);
@@ -82,6 +87,7 @@ private:
     Picture picture_;
     bool autoRedraw_ = true;
     bool autoSize_ = false;
+    bool tilePicture_ = false;
     int borderStyle_ = 1;
     int scaleMode_ = 1;
     struct Impl;

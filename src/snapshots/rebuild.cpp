@@ -95,6 +95,9 @@ void RestorePictures(Form1& f) {
         } else {
             Problems().push_back("the picture " + name + " cannot be read");
         }
+        // The step's size, whatever AutoSize made of the picture's: the page draws the element at
+        // it, the picture repeated over a larger box.
+        pic.Move(r.left, r.top, r.width, r.height);
     }
 }
 
@@ -246,22 +249,13 @@ bool Restore_Snapshot_PNG_Picture() {
     s.PngSourcePath = s.ChosenFilePath;
     platform::PictureBox& pic = f.Pic(s.CurrentPicIndex);
     // As the chooser imports a PNG: decoded as its preview decodes it (the same pixels, a picture
-    // larger than the canvas refused before decoding); AutoSize off, the decoded size when Picture
-    // Autosize is checked, the listed size otherwise.
+    // larger than the canvas refused before decoding), AutoSize off. The element keeps the size
+    // it was given, the step's, and holds the picture at the picture's own size.
     pic.setAutoSize(false);
     pic.setPicture(platform::Picture());
     Form3& chooserForm = Forms().Form3();
     const bool decoded = chooser::Draw_Preview(chooserForm, s.ChosenFilePath);
-    if (decoded) {
-        const platform::Picture shown = chooserForm.PicturePreviewCutout.picture();
-        if (f.PictureAutosize.Checked()) {
-            const float frame = float(pic.BorderStyle() == 1 ? 4 * platform::TwipsPerPixel : 0);
-            pic.setWidth(shown.WidthTwips() + frame);
-            pic.setHeight(shown.HeightTwips() + frame);
-        }
-        pic.setPicture(shown);
-        pic.setPicture(pic.Image());
-    }
+    if (decoded) pic.setPicture(chooserForm.PicturePreviewCutout.picture());
     platform::Screen::setMousePointer(0);
     if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");
     return decoded;

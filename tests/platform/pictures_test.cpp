@@ -445,6 +445,49 @@ TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
     EXPECT_EQ(box.Point(75, 0), RGB(9, 9, 9));
 }
 
+// A box that tiles its picture shows it repeated from its top-left corner at every size it
+// takes, over whatever BackColor, and a half-transparent picture over the BackColor in each tile.
+TEST(PlatformPictureBoxDrawing, ATiledPictureRepeatsFromTheTopLeftAtEverySize) {
+    const Picture plain = Sample();
+    std::vector<uint32_t> half = plain.argb();
+    half[5] = 0x00FFFFFFu;  // (1, 1) transparent
+    const Picture holed = Picture::FromArgb(4, 3, half.data());
+    const Color back = RGB(9, 9, 9);
+    auto expected = [&](const Picture& pic, int x, int y) {
+        const int sx = x % 4, sy = y % 3;
+        return &pic == &holed && sx == 1 && sy == 1 ? back : SampleAt(sx, sy);
+    };
+    struct Case {
+        const char* name;
+        int w, h;  // inside size in pixels
+    };
+    const Case sizes[] = {{"grown past both edges", 10, 7},
+                          {"one pixel past", 5, 4},
+                          {"the picture's size", 4, 3},
+                          {"smaller than the picture", 3, 2},
+                          {"grown again", 13, 11}};
+    for (int border : {0, 1})
+        for (const Picture* pic : {&plain, &holed}) {
+            Form f;
+            PictureBox box(&f);
+            box.setBorderStyle(border);
+            box.setTilePicture(true);
+            box.setBackColor(back);
+            box.setPicture(*pic);
+            for (const Case& c : sizes) {
+                SCOPED_TRACE(std::string(c.name) + (border ? ", framed" : "") +
+                             (pic == &holed ? ", holed" : ""));
+                box.Move(0, 0, (c.w + 4 * border) * 15.f, (c.h + 4 * border) * 15.f);
+                ASSERT_EQ(box.Image().widthPx(), c.w);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                        ASSERT_EQ(box.Point(x * 15.f, y * 15.f), expected(*pic, x, y)) << x << "," << y;
+            }
+            box.setBackColor(RGB(200, 0, 0));  // a new colour redraws the tiles
+            EXPECT_EQ(box.Point(12 * 15, 10 * 15), SampleAt(0, 1));
+        }
+}
+
 // A box's image is made only when first used; until then resizes, Cls and picture changes
 // must leave what a box made at once would hold.
 TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
