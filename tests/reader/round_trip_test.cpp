@@ -72,8 +72,8 @@ protected:
         S().TextCount = static_cast<int16_t>(rtfs.size());
         const std::vector<std::string> records = {
             WriteRecord({"same browser", "example.com/a b.htm"}),
-            WriteRecord({"different browser", "r&d.htm"}), WriteRecord({"email", "me@example.com"}),
-            WriteRecord({"popup", "it's.htm", 1, 0, 0, 0, 0, 1, 1, "10", "20", "300", "200"})};
+            WriteRecord({"different browser", links_[0]}), WriteRecord({"email", "me@example.com"}),
+            WriteRecord({"popup", links_[1], 1, 0, 0, 0, 0, 1, 1, "10", "20", "300", "200"})};
         for (int i = 1; i <= 4; ++i) {
             f.Hotspot.Load(i);
             Place(*f.Hotspot.at(i), 450.f * i, 4500, 900, 600);
@@ -166,7 +166,7 @@ protected:
         }
         EXPECT_EQ(form().LabelHotspotCallBoxTitle.Caption(), "HOTSPOT(4) CALL");
         EXPECT_TRUE(form().OptionPopup.Value());
-        EXPECT_EQ(form().TextHotspotLink.Text(), "it's.htm");
+        EXPECT_EQ(form().TextHotspotLink.Text(), links_[1]);
         EXPECT_EQ(form().CheckToolbar.Value(), 1);
         EXPECT_EQ(form().CheckLocation.Value(), 0);
         EXPECT_EQ(form().CheckResizable.Value(), 1);
@@ -174,6 +174,9 @@ protected:
         EXPECT_EQ(form().Caption(), loaded + " ");
     }
 
+    // The links of the second hotspot (a new browser window) and of the fourth (a popup), as
+    // Windows-1252 bytes.
+    std::string links_[2] = {"r&d.htm", "it's.htm"};
     // The texts' RTF, and (when the test typed them) their texts.
     std::vector<std::string> typed;
     std::vector<std::string> rtfs = {
@@ -223,6 +226,20 @@ TEST_F(RoundTrip, TextsHoldingLinesOfThePageLoadBackTheSame) {
     }
     FreshEditor({"_output.mht"});
     ExpectThePage(workDir() + "/_output.mht");
+}
+
+// Characters beyond ASCII in a text and in links: the archive writes them as references, and
+// each road gives them back as the page held them.
+TEST_F(RoundTrip, CharactersBeyondAsciiLoadBackTheSame) {
+    TypeTexts({"Caf\xe9 cr\xe8me br\xfbl\xe9" "e \x80"});
+    links_[0] = "www.caf\xe9.com/cr\xe8me \x80 \x81.htm";
+    links_[1] = "br\xfbl\xe9" "e\x93.htm";
+    BuildPage();
+    for (const char* file : {"my page.htm", "my page.mht"}) {
+        FreshEditor();
+        Load(file);
+        ExpectThePage(outDir + "/" + file);
+    }
 }
 
 // Load Webpage starts the editor again, and the new one asks for the page. Cancel there, or a
