@@ -2,6 +2,7 @@
 // The main window shell's module procedures: start-up, the polling main loop, the user's
 // clipboard parking, restart and clean-up, the option files, help, and the panel drag movers.
 
+#include <optional>
 #include <string>
 
 #include "platform/control.h"
@@ -53,8 +54,14 @@ void Restore_Clipboard_From_Files();
 // ---- restart and clean-up --------------------------------------------------------------------
 void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
-// process. When the program cannot be started this process stays, with a message.
+// process. When the program cannot be started this process stays, with a message. For Load
+// Webpage (PageLoadPending 1) the open dialog comes first and the chosen path goes into the
+// marker do_load.txt for the new process; Cancel, or a marker that cannot be written, leaves
+// this process with its page as it was and the load withdrawn.
 void Restart_Program();
+// The open dialog of Load Webpage, in the folder of the last page loaded; the chosen file's
+// full path, nullopt on Cancel or when the dialog cannot be shown.
+std::optional<std::string> Choose_Page_To_Load(Form1& f);
 // Withdraws a requested page load: PageLoadPending 0, the marker do_load.txt deleted, and the
 // restart that the save tray was to run after it withdrawn too. Nothing when no load is pending.
 void Leave_Page_Load_Mode();

@@ -242,43 +242,38 @@ TEST_F(RoundTrip, CharactersBeyondAsciiLoadBackTheSame) {
     }
 }
 
-// Load Webpage starts the editor again, and the new one asks for the page. Cancel there, or a
-// file it refuses, brings back the page that was there from its recovery archive.
+// Load Webpage asks for the page, then starts the editor again, which loads it. Cancel leaves
+// the editor with its page; a file the new editor refuses brings back the page that was there
+// from its recovery archive.
 TEST_F(RoundTrip, ALoadThatLoadsNothingKeepsThePage) {
     TypeTexts({"Hello"});
     BuildPage();
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
+    form().LoadWebpage_Click();
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_NE(form().Pic.at(2), nullptr);
+    EXPECT_EQ(S().SavePageName, "my page.htm");
+    ui().dialogs.clear();
+    ui().msgBoxes.clear();
+
     WriteWholeFile(outDir + "/other.htm", "<html><body>not ours</body></html>\r\n");
-    struct Case {
-        const char* name;
-        std::string chosen;  // "" for Cancel
-        std::vector<std::string> messages;
-    } cases[] = {{"cancel", "", {}},
-                 {"a file not ours", outDir + "/other.htm", {reader::NotCompatibleMessage}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
-        S().PageModified = 1;
-        form().LoadWebpage_Click();
-        ASSERT_EQ(ui().shells.size(), 1u);
-        EXPECT_TRUE(exists("_output.mht"));
-        ui().shells.clear();
-        ui().msgBoxes.clear();
-        if (!c.chosen.empty()) {
-            platform::ScriptedInteraction::DialogAnswer chosen;
-            chosen.fileName = c.chosen;
-            ui().dialogAnswers.push_back(chosen);
-        }
-        FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
-        ASSERT_EQ(ui().dialogs.size(), 1u);
-        EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
-        ui().dialogs.clear();
-        std::vector<std::string> said;
-        for (const auto& m : ui().msgBoxes) said.push_back(m.prompt);
-        EXPECT_EQ(said, c.messages);
-        ui().msgBoxes.clear();
-        ExpectThePage(workDir() + "/_output.mht");
-        EXPECT_TRUE(exists("_output.mht"));
-    }
+    platform::ScriptedInteraction::DialogAnswer chosen;
+    chosen.fileName = outDir + "/other.htm";
+    ui().dialogAnswers.push_back(chosen);
+    ui().msgBoxAnswers.push_back(platform::vbNo);
+    form().LoadWebpage_Click();
+    ASSERT_EQ(ui().shells.size(), 1u);
+    EXPECT_TRUE(exists("_output.mht"));
+    ui().msgBoxes.clear();
+    FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
+    EXPECT_EQ(ui().dialogs.size(), 1u);
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, reader::NotCompatibleMessage);
+    ui().msgBoxes.clear();
+    ExpectThePage(workDir() + "/_output.mht");
+    EXPECT_TRUE(exists("_output.mht"));
 }
 
 TEST_F(RoundTrip, ARefusedFileKeepsThePage) {
