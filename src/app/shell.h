@@ -74,6 +74,11 @@ void Save_Marquee_Options();
 void Save_Snap_To_Grid_Options();
 
 // ---- help ----------------------------------------------------------------------------------
+// The guides in the working area's help folder: HTML pages, named so that the desktop's opener
+// shows them in the browser. The first ships with the program (start-up puts it in place); the
+// second is opened by the hidden Contents item only.
+inline constexpr const char* HelpGuideFile = "kelvo_help.html";
+inline constexpr const char* ContentsGuideFile = "quintarelle_help.html";
 void Show_Help();
 // Opens a file or web address with the desktop's handler; true when that worked.
 bool Shell_Open(const std::string& target, int showCommand);

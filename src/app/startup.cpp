@@ -87,8 +87,8 @@ void PutMenuPictures(Form1& f) {
 // The user guide ships with the program and Help opens it from the help folder, so Help works
 // without a network. A guide already there is the user's and is kept.
 void InstallHelpFile() {
-    const std::string guide = AppPath("help", "kelvo_help.chm");
-    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
+    const std::string guide = AppPath("help", app::HelpGuideFile);
+    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", app::HelpGuideFile), guide);
 }
 
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and

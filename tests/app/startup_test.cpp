@@ -27,7 +27,7 @@ protected:
         writeFile("snapshots/3/pictures/1_a_x.jpg", "x");
         writeFile("snapshots/4/header/title.txt", "t");
         writeFile("snapshots/4/extra/keep.txt", "k");
-        writeFile("help/kelvo_help.chm", "help");
+        writeFile("help/kelvo_help.html", "help");
         return true;
     }
 };
@@ -39,7 +39,7 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     // A folder holding something unexpected keeps it and stays itself.
     EXPECT_TRUE(exists("snapshots/4/extra/keep.txt"));
     EXPECT_TRUE(exists("snapshots/0"));
-    EXPECT_TRUE(exists("help/kelvo_help.chm"));
+    EXPECT_TRUE(exists("help/kelvo_help.html"));
     for (const char* h :
          {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
         EXPECT_TRUE(exists(h)) << h;
