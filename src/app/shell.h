@@ -2,6 +2,7 @@
 // The main window shell's module procedures: start-up, the polling main loop, the user's
 // clipboard parking, restart and clean-up, the option files, help, and the panel drag movers.
 
+#include <optional>
 #include <string>
 
 #include "platform/control.h"
@@ -53,8 +54,14 @@ void Restore_Clipboard_From_Files();
 // ---- restart and clean-up --------------------------------------------------------------------
 void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
-// process. When the program cannot be started this process stays, with a message.
+// process. When the program cannot be started this process stays, with a message. For Load
+// Webpage (PageLoadPending 1) the open dialog comes first and the chosen path goes into the
+// marker do_load.txt for the new process; Cancel, or a marker that cannot be written, leaves
+// this process with its page as it was and the load withdrawn.
 void Restart_Program();
+// The open dialog of Load Webpage, in the folder of the last page loaded; the chosen file's
+// full path, nullopt on Cancel or when the dialog cannot be shown.
+std::optional<std::string> Choose_Page_To_Load(Form1& f);
 // Withdraws a requested page load: PageLoadPending 0, the marker do_load.txt deleted, and the
 // restart that the save tray was to run after it withdrawn too. Nothing when no load is pending.
 void Leave_Page_Load_Mode();
@@ -67,6 +74,11 @@ void Save_Marquee_Options();
 void Save_Snap_To_Grid_Options();
 
 // ---- help ----------------------------------------------------------------------------------
+// The guides in the working area's help folder: HTML pages, named so that the desktop's opener
+// shows them in the browser. The first ships with the program (start-up puts it in place); the
+// second is opened by the hidden Contents item only.
+inline constexpr const char* HelpGuideFile = "kelvo_help.html";
+inline constexpr const char* ContentsGuideFile = "quintarelle_help.html";
 void Show_Help();
 // Opens a file or web address with the desktop's handler; true when that worked.
 bool Shell_Open(const std::string& target, int showCommand);

@@ -85,10 +85,13 @@ void PutMenuPictures(Form1& f) {
 }
 
 // The user guide ships with the program and Help opens it from the help folder, so Help works
-// without a network. A guide already there is the user's and is kept.
+// without a network. The folder is the program's own, like every folder of the working area: a
+// link in its place goes, so the guide is never written into the folder it names. A guide
+// already in the folder is the user's and is kept.
 void InstallHelpFile() {
-    const std::string guide = AppPath("help", "kelvo_help.chm");
-    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
+    MakeOwnFolder(AppPath("help"));
+    const std::string guide = AppPath("help", app::HelpGuideFile);
+    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", app::HelpGuideFile), guide);
 }
 
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and
@@ -127,7 +130,6 @@ void Form1::Form_Load() {
     // The window is shown by Main right after this handler, so that its activation follows
     // the whole start-up as in the original.
 
-    MkDir(AppPath("help"));
     InstallHelpFile();
     for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
     for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");

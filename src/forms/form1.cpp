@@ -222,6 +222,7 @@ void Form1::applyDesign() {
         option->setBackColor(pf::vbWhite);
         kindTop += 360;
     }
+    OptionCallWebPageSameBrowser.setValue(true);
     place(CommandHotspotCallCancel, 3720, 2400, 855, 375);
     CommandHotspotCallCancel.setCaption("Cancel");
     place(CommandHotspotCallOK, 4800, 2400, 855, 375);

@@ -1,5 +1,6 @@
 #include "output/escape.h"
 
+#include "shared/cp1252.h"
 #include "shared/picture_url.h"
 
 namespace kelvo::output {
@@ -21,6 +22,19 @@ void PutHex(std::string& out, const char* lead, char c) {
     out += HexDigits[b & 15];
 }
 }  // namespace
+
+std::string AsciiReferences(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size());
+    for (char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += c;
+        else
+            out += "&#" + std::to_string(static_cast<unsigned long>(Cp1252ToCodePoint(b))) + ";";
+    }
+    return out;
+}
 
 std::string ScriptStringEscape(std::string_view text) {
     std::string out;

@@ -45,7 +45,13 @@ class ArchiveBuilder {
 public:
     explicit ArchiveBuilder(std::vector<PageLine> lines) : lines_(std::move(lines)) {}
 
-    void Line(std::string_view text) {
+    // A line of the page in ASCII (see AsciiReferences): the HTML part says it is Windows-1252,
+    // the page's own head says iso-8859-1, and a browser showing the archive may take it as
+    // neither. The saved page keeps its bytes.
+    void Line(std::string_view text) { CommentLine(AsciiReferences(text)); }
+    // A line inside a text's RTF comment, as it stands: the page reader takes the RTF back from
+    // it, and no browser shows it.
+    void CommentLine(std::string_view text) {
         html_ += text;
         html_ += "\r\n";
     }
@@ -118,12 +124,14 @@ void ArchiveBuilder::BuildHtmlPart() {
             case LineRole::TextDiv:
             case LineRole::TextHtml:
             case LineRole::TextClose:
-            case LineRole::CommentOpen:
-            case LineRole::RtfLine:
-            case LineRole::CommentClose:
             case LineRole::HotspotDiv:
             case LineRole::HotspotClose:
                 Line(line.text);
+                break;
+            case LineRole::CommentOpen:
+            case LineRole::RtfLine:
+            case LineRole::CommentClose:
+                CommentLine(line.text);
                 break;
             case LineRole::HotspotAnchor:
                 HotspotAnchor(line);

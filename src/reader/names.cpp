@@ -393,10 +393,14 @@ std::string HtmlUnescape(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&')
-            if (auto r = ReferenceAt(text, i); r && r->character <= 0xFF) {
-                out += static_cast<char>(r->character);
-                i = r->end;
-                continue;
+            if (auto r = ReferenceAt(text, i)) {
+                const int byte = r->character <= 0xFF ? static_cast<int>(r->character)
+                                                      : CodePointToCp1252(r->character);
+                if (byte >= 0) {
+                    out += static_cast<char>(byte);
+                    i = r->end;
+                    continue;
+                }
             }
         out += text[i];
     }

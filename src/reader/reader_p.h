@@ -130,8 +130,10 @@ void EmptyDownloadFolder();
 // Neither the scratch file nor the target is written through a link standing at its name.
 bool WriteFileWhole(const std::string& target, std::string_view bytes);
 
-// The texts the page formats escape, read back: HTML character references (&amp; &lt; &gt;
-// &quot; &#39; &#N; &#xH;), and in a popup link also the script escapes \xhh.
+// The texts the page formats escape, read back as Windows-1252 bytes: HTML character references
+// (&amp; &lt; &gt; &quot; &#39; &#N; &#xH;, a numeric one when its character has a byte, as
+// the archive writes the characters beyond ASCII), and in a popup link also the script escapes
+// \xhh.
 std::string HtmlUnescape(std::string_view text);
 // The same read into UTF-8: the page's own bytes are Windows-1252, a reference may stand for
 // any character (the page header writes every character beyond ASCII as one).

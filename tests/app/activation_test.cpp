@@ -201,6 +201,17 @@ TEST_F(Activation, ChosenPageIsLoadedAndItsFolderRemembered) {
     EXPECT_FALSE(exists("do_load.txt"));
 }
 
+// Load Webpage asked for the page before the restart and named it in the marker.
+TEST_F(Activation, MarkerNamingAPageLoadsItWithoutTheDialog) {
+    writeFile("do_load.txt", "/pages/my site/index.htm");
+    activate();
+    EXPECT_TRUE(ui().dialogs.empty());
+    EXPECT_EQ(S().LoadPagePath, "/pages/my site/index.htm");
+    EXPECT_EQ(readFile("DirInUse_load.txt"), "/pages/my site\r\n");
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+}
+
 // After Load Webpage the recovery archive holds the page left: the marker is answered first,
 // and a dialog cancelled brings the archive's page back.
 TEST_F(Activation, MarkerFirstThenTheRecoveryArchiveWhenNothingWasLoaded) {

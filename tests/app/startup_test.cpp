@@ -27,7 +27,7 @@ protected:
         writeFile("snapshots/3/pictures/1_a_x.jpg", "x");
         writeFile("snapshots/4/header/title.txt", "t");
         writeFile("snapshots/4/extra/keep.txt", "k");
-        writeFile("help/kelvo_help.chm", "help");
+        writeFile("help/kelvo_help.html", "help");
         return true;
     }
 };
@@ -39,7 +39,7 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     // A folder holding something unexpected keeps it and stays itself.
     EXPECT_TRUE(exists("snapshots/4/extra/keep.txt"));
     EXPECT_TRUE(exists("snapshots/0"));
-    EXPECT_TRUE(exists("help/kelvo_help.chm"));
+    EXPECT_TRUE(exists("help/kelvo_help.html"));
     for (const char* h :
          {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
         EXPECT_TRUE(exists(h)) << h;
@@ -53,19 +53,21 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     EXPECT_GE(app::Crosshatch_Picture(form()).heightPx(), 2500);
 }
 
-// A working folder, a snapshot folder or a snapshot's subfolder that is a link to a folder
-// outside the working area (pictures kept on another disk): start-up removes the link and
-// leaves the folder it names as it was.
+// A working folder, the help folder, a snapshot folder or a snapshot's subfolder that is a link
+// to a folder outside the working area (pictures kept on another disk): start-up removes the
+// link and leaves the folder it names as it was.
 class StartUpWithLinks : public test::EditorFixture {
 protected:
     bool beforeForm1Loads() override {
         namespace fs = std::filesystem;
-        for (const char* d : {"pics", "old step", "step pictures"}) {
+        for (const char* d : {"pics", "docs", "old step", "step pictures"}) {
             fs::create_directories(outside / d);
             WriteWholeFile(outside / d + "/mine.jpg", "mine");
         }
         fs::remove_all(path("pictures"));
         fs::create_directory_symlink(outside / "pics", path("pictures"));
+        fs::remove_all(path("help"));
+        fs::create_directory_symlink(outside / "docs", path("help"));
         fs::create_directories(path("snapshots/4"));
         fs::create_directory_symlink(outside / "old step", path("snapshots/3"));
         fs::create_directory_symlink(outside / "step pictures", path("snapshots/4/pictures"));
@@ -76,10 +78,14 @@ protected:
 
 TEST_F(StartUpWithLinks, RemovesTheLinksAndLeavesWhatTheyNameAlone) {
     namespace fs = std::filesystem;
-    for (const char* d : {"pics", "old step", "step pictures"})
+    for (const char* d : {"pics", "docs", "old step", "step pictures"})
         EXPECT_EQ(ReadWholeFile(outside / d + "/mine.jpg"), "mine") << d;
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("pictures"))));
     EXPECT_TRUE(fs::is_empty(path("pictures")));
+    // The guide goes into a help folder of the program's own, nothing into the folder linked.
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("help"))));
+    EXPECT_TRUE(exists("help/kelvo_help.html"));
+    EXPECT_FALSE(fs::exists(outside / "docs/kelvo_help.html"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/3"))));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/4"))));
     EXPECT_TRUE(exists("snapshots/0"));
