@@ -1,11 +1,11 @@
 // Decodes a corpus of generated PNG files with LoadPNG, libpng and libspng, and inflates their image
-// data with our inflate, zlib and libdeflate, timing every side in the same run (warm: the best of
-// several rounds, each side decoding into the buffer it kept). Then the large photo once in a fresh
-// process per side (cold), with each process's peak memory: every side's pixels go into the
-// program's pixel memory (see shared/pixel_memory.h), so that the cold figures compare decoders and
-// not page faults; the peers decoding into a plain zero-filled vector, as a program would without
-// such memory, are printed beside. Prints the times and the ratios (ours / theirs): below 1.0
-// means we are faster.
+// data (the deflate stream alone, as our inflate is given it) with our inflate, zlib and libdeflate,
+// timing every side in the same run (warm: the best of several rounds, each side decoding into the
+// buffer it kept). Then the large photo once in a fresh process per side (cold), with each
+// process's peak memory: every side's pixels go into the program's pixel memory (see
+// shared/pixel_memory.h), so that the cold figures compare decoders and not page faults; the peers
+// decoding into a plain zero-filled vector, as a program would without such memory, are printed
+// beside. Prints the times and the ratios (ours / theirs): below 1.0 means we are faster.
 // Usage: bench_png [--quick] [runs=5]
 #include <libdeflate.h>
 #include <png.h>
@@ -174,15 +174,24 @@ size_t DecodeLibspng(const Bytes& file, Buffer& pixels) {
     return pixels.size();
 }
 
-// The zlib stream inflated by zlib and by libdeflate into `out`; each returns the bytes it made.
+// The deflate stream inside the zlib stream `z` (its 2-byte header and 4-byte check value left out)
+// inflated by zlib and by libdeflate into `out`; each returns the bytes it made.
 size_t InflateZlib(const Bytes& z, Bytes& out) {
-    uLongf n = uLongf(out.size());
-    if (uncompress(out.data(), &n, z.data(), uLong(z.size())) != Z_OK) throw std::runtime_error("zlib inflate");
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) throw std::runtime_error("zlib inflateInit2");
+    s.next_in = const_cast<Bytef*>(z.data() + 2);
+    s.avail_in = uInt(z.size() - 6);
+    s.next_out = out.data();
+    s.avail_out = uInt(out.size());
+    const int rc = inflate(&s, Z_FINISH);
+    const size_t n = s.total_out;
+    inflateEnd(&s);
+    if (rc != Z_STREAM_END) throw std::runtime_error("zlib inflate");
     return n;
 }
 size_t InflateLibdeflate(libdeflate_decompressor* d, const Bytes& z, Bytes& out) {
     size_t n = 0;
-    if (libdeflate_zlib_decompress(d, z.data(), z.size(), out.data(), out.size(), &n) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_deflate_decompress(d, z.data() + 2, z.size() - 6, out.data(), out.size(), &n) != LIBDEFLATE_SUCCESS)
         throw std::runtime_error("libdeflate inflate");
     return n;
 }
