@@ -168,7 +168,9 @@ int main(int argc, char** argv) {
     kelvo::Form1& f = editor.form();
     const fs::path app = editor.workDir();
     const int w = int(kWidth) / 15;
-    const auto pageOf = [&app](int paragraphs) { return app / ("bench-" + std::to_string(paragraphs) + ".htm"); };
+    const auto pageOf = [&app](int paragraphs) {
+        return app / ("bench-" + std::to_string(paragraphs) + ".htm");
+    };
     const auto urlOf = [&pageOf](int paragraphs) { return "file://" + pageOf(paragraphs).string(); };
     const auto keepPage = [&](int paragraphs) {
         fs::copy_file(app / "temp.htm", pageOf(paragraphs), fs::copy_options::overwrite_existing);
@@ -221,8 +223,8 @@ int main(int argc, char** argv) {
                     1000 * r.laterInChild);
     }
     for (const Row& r : rows)
-        std::printf("%-48s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(), 1000 * r.commit,
-                    1000 * r.chromium);
+        std::printf("%-48s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
+                    1000 * r.commit, 1000 * r.chromium);
     std::printf(
         "(first commits: each in a fresh process; chromium, cold: from its start to the first screenshot;\n"
         " warm: the median of loading and screenshotting the page again)\n");

@@ -81,8 +81,8 @@ private:
 std::vector<uint32_t> Photo() {
     const int n = g_side;
     std::mt19937 random(1);
-    const SmoothNoise light[] = {{random, n, n / 4, 60}, {random, n, n / 16, 30}, {random, n, 32, 12},
-                                 {random, n, 4, 5}};
+    const SmoothNoise light[] = {
+        {random, n, n / 4, 60}, {random, n, n / 16, 30}, {random, n, 32, 12}, {random, n, 4, 5}};
     const SmoothNoise shapes(random, n, n / 8, 100);
     const SmoothNoise tint[] = {{random, n, n / 6, 25}, {random, n, n / 6, 25}, {random, n, n / 6, 25}};
     std::vector<uint32_t> px(size_t(n) * n);
@@ -349,7 +349,8 @@ int main(int argc, char** argv) {
         jpegImport.fromFirst, jpegAlone.fromFirst, jpegImport.fromFirst / jpegAlone.fromFirst,
         pngImport.fromFirst, pngAlone.fromFirst, pngImport.fromFirst / pngAlone.fromFirst);
     PrintRatio("JPEG import vs libjpeg-turbo decode, warm", jpegImport.warm, jpegAlone.warm);
-    PrintRatio("JPEG import vs libjpeg-turbo decode, cold, same pixel memory", jpegImport.cold, jpegAlone.cold);
+    PrintRatio("JPEG import vs libjpeg-turbo decode, cold, same pixel memory", jpegImport.cold,
+               jpegAlone.cold);
     PrintRatio("PNG import vs libpng decode, warm", pngImport.warm, pngAlone.warm);
     PrintRatio("PNG import vs libpng decode, cold, same pixel memory", pngImport.cold, pngAlone.cold);
     return 0;

@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
                 ours.best, ours.first);
     std::printf("coreutils base64 on the same bytes: %.3f s (first run %.3f s)\n", reference.best,
                 reference.first);
-    std::printf("MHT export again in the same working area, its encoded parts reused: %.3f s (%.2f of base64)\n",
-                cacheHit, cacheHit / reference.best);
+    std::printf(
+        "MHT export again in the same working area, its encoded parts reused: %.3f s (%.2f of base64)\n",
+        cacheHit, cacheHit / reference.best);
     PrintRatio("MHT export vs base64, warm", ours.best, reference.best);
     PrintRatio("MHT export vs base64, cold", ours.first, reference.first);
     fs::remove_all(root);

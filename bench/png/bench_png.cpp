@@ -161,9 +161,10 @@ size_t DecodeLibspng(const Bytes& file, Buffer& pixels) {
         ~Ctx() { spng_ctx_free(p); }
     } ctx;
     spng_ihdr ihdr{};
-    if (!ctx.p || spng_set_png_buffer(ctx.p, file.data(), file.size()) != 0 || spng_get_ihdr(ctx.p, &ihdr) != 0)
+    if (!ctx.p || spng_set_png_buffer(ctx.p, file.data(), file.size()) != 0 ||
+        spng_get_ihdr(ctx.p, &ihdr) != 0)
         throw std::runtime_error("libspng cannot read the header");
-    const int fmt = ihdr.bit_depth != 16 ? SPNG_FMT_PNG
+    const int fmt = ihdr.bit_depth != 16                                 ? SPNG_FMT_PNG
                     : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? SPNG_FMT_RGBA8
                                                                          : SPNG_FMT_RGB8;
     size_t size = 0;
@@ -191,7 +192,8 @@ size_t InflateZlib(const Bytes& z, Bytes& out) {
 }
 size_t InflateLibdeflate(libdeflate_decompressor* d, const Bytes& z, Bytes& out) {
     size_t n = 0;
-    if (libdeflate_deflate_decompress(d, z.data() + 2, z.size() - 6, out.data(), out.size(), &n) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_deflate_decompress(d, z.data() + 2, z.size() - 6, out.data(), out.size(), &n) !=
+        LIBDEFLATE_SUCCESS)
         throw std::runtime_error("libdeflate inflate");
     return n;
 }
@@ -313,7 +315,8 @@ int Run(int argc, char** argv) {
                 },
                 runs);
             const double e = Best([&] { zlibBytes = InflateZlib(it.idat, zout); }, runs);
-            const double f = Best([&] { libdeflateBytes = InflateLibdeflate(libdeflate.p, it.idat, dout); }, runs);
+            const double f =
+                Best([&] { libdeflateBytes = InflateLibdeflate(libdeflate.p, it.idat, dout); }, runs);
             const auto keepLess = [round](double& kept, double now) {
                 if (round == 0 || now < kept) kept = now;
             };
@@ -326,11 +329,12 @@ int Run(int argc, char** argv) {
         }
         if (out.size() != it.inflated || zlibBytes != it.inflated || libdeflateBytes != it.inflated)
             kelvo::bench::Fail("inflate size mismatch for " + it.name);
-        if (libspngBytes != libpngBytes) kelvo::bench::Fail("libspng and libpng decoded different sizes for " + it.name);
+        if (libspngBytes != libpngBytes)
+            kelvo::bench::Fail("libspng and libpng decoded different sizes for " + it.name);
         if (&it == &photo) photoTimes = t;
         std::printf("%-30s %9.2f %9.2f %6.2f %9.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n", it.name.c_str(),
-                    t.decode, t.libpng, t.decode / t.libpng, t.libspng, t.decode / t.libspng, t.inflate, t.zlib,
-                    t.inflate / t.zlib, t.libdeflate, t.inflate / t.libdeflate);
+                    t.decode, t.libpng, t.decode / t.libpng, t.libspng, t.decode / t.libspng, t.inflate,
+                    t.zlib, t.inflate / t.zlib, t.libdeflate, t.inflate / t.libdeflate);
         sum.decode += t.decode;
         sum.libpng += t.libpng;
         sum.libspng += t.libspng;
@@ -339,8 +343,8 @@ int Run(int argc, char** argv) {
         sum.libdeflate += t.libdeflate;
     }
     std::printf("%-30s %9.2f %9.2f %6.2f %9.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n", "total", sum.decode,
-                sum.libpng, sum.decode / sum.libpng, sum.libspng, sum.decode / sum.libspng, sum.inflate, sum.zlib,
-                sum.inflate / sum.zlib, sum.libdeflate, sum.inflate / sum.libdeflate);
+                sum.libpng, sum.decode / sum.libpng, sum.libspng, sum.decode / sum.libspng, sum.inflate,
+                sum.zlib, sum.inflate / sum.zlib, sum.libdeflate, sum.inflate / sum.libdeflate);
 
     // Cold: the large photo decoded once in a fresh process by each side (the file's bytes are in
     // every process's memory).
@@ -357,7 +361,8 @@ int Run(int argc, char** argv) {
     for (auto& c : cold) c.seconds = 1e30;
     for (int round = 0; round < (quick ? 1 : 3); ++round)
         for (size_t i = 0; i < kSides; ++i)
-            if (const auto run = kelvo::bench::RunColdChild({"--cold", sides[i], pattern}); run.seconds < cold[i].seconds)
+            if (const auto run = kelvo::bench::RunColdChild({"--cold", sides[i], pattern});
+                run.seconds < cold[i].seconds)
                 cold[i] = run;
     std::remove(pattern);
     const auto& [coldOurs, coldLibpng, coldLibspng, coldLibpngPlain, coldLibspngPlain] = cold;
@@ -366,9 +371,11 @@ int Run(int argc, char** argv) {
         "memory:\n  ours %.2f ms, libpng %.2f ms, libspng %.2f ms; peak memory %.0f MB, libpng %.0f MB, "
         "libspng %.0f MB\n",
         photo.name.c_str(), quick ? 1 : 3, 1000 * coldOurs.seconds, 1000 * coldLibpng.seconds,
-        1000 * coldLibspng.seconds, coldOurs.peakKb / 1024.0, coldLibpng.peakKb / 1024.0, coldLibspng.peakKb / 1024.0);
+        1000 * coldLibspng.seconds, coldOurs.peakKb / 1024.0, coldLibpng.peakKb / 1024.0,
+        coldLibspng.peakKb / 1024.0);
     std::printf(
-        "  the peers' pixels in a plain zero-filled vector instead: libpng %.2f ms (ours/libpng %.2f), libspng "
+        "  the peers' pixels in a plain zero-filled vector instead: libpng %.2f ms (ours/libpng %.2f), "
+        "libspng "
         "%.2f ms (ours/libspng %.2f)\n",
         1000 * coldLibpngPlain.seconds, coldOurs.seconds / coldLibpngPlain.seconds,
         1000 * coldLibspngPlain.seconds, coldOurs.seconds / coldLibspngPlain.seconds);
@@ -376,7 +383,8 @@ int Run(int argc, char** argv) {
     kelvo::bench::PrintRatio("PNG decode vs libspng, corpus, warm", sum.decode, sum.libspng);
     kelvo::bench::PrintRatio("inflate vs zlib, corpus, warm", sum.inflate, sum.zlib);
     kelvo::bench::PrintRatio("inflate vs libdeflate, corpus, warm", sum.inflate, sum.libdeflate);
-    kelvo::bench::PrintRatio("PNG decode vs libpng, " + photo.name + ", warm", photoTimes.decode, photoTimes.libpng);
+    kelvo::bench::PrintRatio("PNG decode vs libpng, " + photo.name + ", warm", photoTimes.decode,
+                             photoTimes.libpng);
     kelvo::bench::PrintRatio("PNG decode vs libspng, " + photo.name + ", warm", photoTimes.decode,
                              photoTimes.libspng);
     kelvo::bench::PrintRatio("PNG decode vs libpng, " + photo.name + ", cold, same pixel memory",
