@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
@@ -513,22 +514,25 @@ TEST(PlatformFirstPaint, JobsWaitForTheFirstPaintThenRunOnceInOrder) {
 }
 
 // The painter's thread pool is held to one thread until the first paint, and its width comes back
-// with the start-up jobs: later drawing has every thread again.
+// with the start-up jobs: later drawing has every thread again. (The process's first paint: in a
+// process of its own.)
 TEST(PlatformFirstPaint, FillThreadsAreOneUntilTheFirstPaintThenTheWholePool) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(4);
-    NarrowFillThreadsUntilFirstPaint();
-    EXPECT_EQ(pool->maxThreadCount(), 1);
-    bool later = false;
-    AfterFirstPaint([&] { later = pool->maxThreadCount() == 4; });
-    for (int i = 0; i < 5; ++i) DoEvents();
-    EXPECT_EQ(pool->maxThreadCount(), 1);
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    for (int i = 0; i < 50 && !later; ++i) DoEvents();
-    EXPECT_TRUE(later);
-    EXPECT_EQ(pool->maxThreadCount(), 4);
+    kelvo::test::InFreshProcess([] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(4);
+        NarrowFillThreadsUntilFirstPaint();
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+        bool later = false;
+        AfterFirstPaint([&] { later = pool->maxThreadCount() == 4; });
+        for (int i = 0; i < 5; ++i) DoEvents();
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        for (int i = 0; i < 50 && !later; ++i) DoEvents();
+        EXPECT_TRUE(later);
+        EXPECT_EQ(pool->maxThreadCount(), 4);
+    });
 }
 
 // A handler that dispatches while its window paints (the first activation, a page load) is not

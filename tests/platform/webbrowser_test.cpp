@@ -15,6 +15,7 @@
 #include "platform/form.h"
 #include "platform/picturebox.h"
 #include "platform/webbrowser.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;
@@ -166,12 +167,14 @@ TEST(WebBrowser, TheFirstPageAfterTheStartingSampleShowsNothingOfIt) {
 
 // The application starts without the engine's shared graphics context (made with the application
 // it held the first window back); loading the engine makes it, with the attribute by which the
-// engine's views share it.
+// engine's views share it. (The process's first engine: in a process of its own.)
 TEST(WebBrowser, TheEnginesSharedContextIsMadeWhenTheEngineLoads) {
-    TestForm f;
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
-    StartBrowserEngine();
-    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
-    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    kelvo::test::InFreshProcess([] {
+        TestForm f;
+        EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+        EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        StartBrowserEngine();
+        EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+        EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    });
 }
