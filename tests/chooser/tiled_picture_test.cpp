@@ -196,15 +196,17 @@ TEST_F(TiledPicture, TheCanvasShowsAResizedPictureAsTheSavedPageOnEveryRoad) {
 
     std::vector<Box> boxes;
     for (i = 1; i <= 2; ++i) boxes.push_back(Place(i));
+    // The form is made anew by the load, so each road looks it up again.
     const auto expectAsThePage = [&](const char* road) {
+        Form1& editor = form();
         for (i = 1; i <= 2; ++i) {
             SCOPED_TRACE(std::string(road) + ", " + kKinds[i - 1].file);
-            ASSERT_NE(f.Pic.at(i), nullptr);
+            ASSERT_NE(editor.Pic.at(i), nullptr);
             const Box b = Place(i);
             EXPECT_EQ(std::vector<int>({b.x, b.y, b.w, b.h}),
                       std::vector<int>({boxes[i - 1].x, boxes[i - 1].y, boxes[i - 1].w, boxes[i - 1].h}))
                 << "the element where the page has it";
-            EXPECT_EQ(f.Pic(i).picture().widthPx(), 40);
+            EXPECT_EQ(editor.Pic(i).picture().widthPx(), 40);
             const std::vector<unsigned> shown = CanvasCrop(boxes[i - 1]);
             const std::vector<unsigned> want = PageCrop(page, boxes[i - 1]);
             EXPECT_TRUE(shown == want) << FirstDifference(shown, want, boxes[i - 1]);
