@@ -187,8 +187,11 @@ TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
     server.Set(
         "/p/cutchunks.jpg",
         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked, .cutAt = (long long)gzip.size() / 2});
-    for (const char* name : {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "endless.gif", "loop.gif", "huge.gif",
-                             "stall.gif", "away.gif"}) {
+    // And half a JPEG sent in chunks as it is, closed before the last chunk.
+    server.Set("/p/cutplain.jpg",
+               {.body = jpeg, .framing = Framing::Chunked, .cutAt = (long long)jpeg.size() / 2});
+    for (const char* name : {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "cutplain.jpg", "endless.gif",
+                             "loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
         SCOPED_TRACE(name);
         PageAt(server.Base() + "/p", {name}, 0);
         ui().msgBoxes.clear();

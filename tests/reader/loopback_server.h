@@ -51,7 +51,8 @@ struct Route {
     bool endless = false;           // a chunked body that never ends, sent until the client goes
     std::string coding;             // a Content-Encoding, sent whatever the request asked for
     Framing framing = Framing::Length;
-    long long cutAt = -1;  // the connection closes after this many bytes of the body, framed as whole
+    long long cutAt = -1;   // the connection closes after this many bytes of the body, framed as whole
+    std::string extraHead;  // header lines sent as they are, each with its CRLF
 };
 
 class LoopbackServer {
@@ -92,6 +93,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
+    // Each request's line and header fields as received, without the blank line that ends them.
+    std::vector<std::string> RequestHeads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heads_;
+    }
     // Body bytes the server got into the socket, over all requests.
     long long BodyBytesSent() const { return bodySent_; }
 
@@ -127,6 +133,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(path);
+            heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
             const int hit = ++hits_[path];
             auto it = routes_.find(path);
             if (it != routes_.end()) {
@@ -152,6 +159,7 @@ private:
             return;
         }
         if (known && !fail && !r.coding.empty()) head += "Content-Encoding: " + r.coding + "\r\n";
+        if (known && !fail) head += r.extraHead;
         const long long length =
             known && !fail && r.declaredLength >= 0 ? r.declaredLength : static_cast<long long>(body.size());
         if (known && !fail && r.cutAt >= 0) body.resize(static_cast<std::size_t>(r.cutAt));
@@ -162,7 +170,8 @@ private:
             body = Chunked(body, r.cutAt < 0);
         }
         head += "\r\n";
-        if (Send(c, head) && Send(c, body)) bodySent_ += static_cast<long long>(body.size());
+        // In one write: the answer's last bytes and the close reach the client close together.
+        if (Send(c, head + body)) bodySent_ += static_cast<long long>(body.size());
     }
     // `body` in chunks of at most 1000 bytes, with the final chunk when `last`.
     static std::string Chunked(const std::string& body, bool last) {
@@ -202,6 +211,7 @@ private:
     std::map<std::string, Route> routes_;
     std::map<std::string, int> hits_;
     std::vector<std::string> requests_;
+    std::vector<std::string> heads_;
 };
 
 }  // namespace kelvo::test
