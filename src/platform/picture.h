@@ -46,7 +46,8 @@ private:
 };
 
 // Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
-// nullopt when the file is missing or not a picture these formats know (WMF among them).
+// nullopt when the file is missing, not a picture these formats know (WMF among them), or its header
+// declares more pixels than a picture may hold (shared/picture_header.h): that one is not decoded.
 std::optional<Picture> LoadPicture(const std::string& path);
 // The same, read on a thread of its own while `meanwhile` runs on the caller's; returns once both
 // are done. What `meanwhile` throws is passed on once the read has ended.
