@@ -255,14 +255,6 @@ std::optional<Picture> LoadPicture(const std::string& path, const std::function<
     return read.get();
 }
 
-std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {
-    QImageReader r(QFile::decodeName(path.c_str()));
-    r.setDecideFormatFromContent(true);
-    const QSize size = r.size();
-    if (!size.isValid() || size.isEmpty()) return std::nullopt;
-    return std::pair<int, int>(size.width(), size.height());
-}
-
 bool SavePicture(const Picture& pic, const std::string& path) {
     if (pic.empty()) return false;
     QImage img = pic.image().convertToFormat(QImage::Format_RGB888);
