@@ -61,10 +61,11 @@ bool Do_JPG_Save();
 // no PNG, is larger than the canvas (checked before anything is decoded) or fails to decode.
 bool Draw_Preview(Form3& f, const std::string& path);
 
-// A picture is refused on every road (the chooser, the page reader, the snapshot rebuild, the paste)
-// when it is larger than the canvas: stored, it could not be shown again. True when the file's header
-// declares such a size; nothing is decoded.
-bool Picture_Larger_Than_Canvas(const std::string& path);
+// True for a picture of this size that is not to be stored (the paste asks before it stores one): more
+// pixels than a picture may hold (shared/picture_header.h), or larger than the canvas while Save BMPs As
+// turns it into a PNG (the preview refuses such a PNG: it could not be shown again). Every other picture
+// is stored and shown at its size.
+bool Picture_Size_Refused(int widthPx, int heightPx);
 
 // Connects the chooser's handlers of f (not those of the save tray).
 void Install(Form3& f);

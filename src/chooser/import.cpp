@@ -29,8 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* PictureRefusal = "Sorry, but this picture file cannot be loaded.";
-
 bool Is_Import_Mode(const std::string& caption) {
     return caption == PictureCaption || caption == WallpaperCaption;
 }
@@ -71,9 +69,9 @@ void Remember_Folder(const std::string& file, const std::string& folder) {
     WriteWholeFile(file, bytes);
 }
 
-void Refuse_Picture() {
+void Refuse_Picture(const std::string& path) {
     platform::Screen::setMousePointer(platform::vbDefault);
-    platform::MsgBox(PictureRefusal, platform::vbOKOnly);
+    Tell_Picture_Not_Loaded(path);
 }
 
 void Final_Steps(Form1& main) {
@@ -123,7 +121,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
         tile = f.PicturePreview.Image();
     } else {
         tile = platform::LoadPicture(s.WallpaperFileName);
-        if (!tile) return Refuse_Picture();
+        if (!tile) return Refuse_Picture(s.WallpaperFileName);
     }
     // The copy is made aside first: the chosen file may lie in wallpaper/ itself.
     const std::string folder = AppPath("wallpaper");
@@ -230,11 +228,6 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         s.ConvertExtension = ext;
         if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
         if (ext == ".bmp" && !main.BMP.Checked()) {
-            // Refused before it is converted; any other picture is refused as it is loaded below.
-            if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {
-                el.setAutoSize(autoSizeBefore);
-                return Refuse_Picture();
-            }
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {
                 el.setAutoSize(autoSizeBefore);
@@ -254,7 +247,7 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         pic = Load_Chosen_Picture(s.ChosenFilePath, false);
         if (!pic) {
             el.setAutoSize(autoSizeBefore);
-            return Refuse_Picture();
+            return Refuse_Picture(s.ChosenFilePath);
         }
     }
     // Copied first, then the element's other files go: the chosen file may be one of them.

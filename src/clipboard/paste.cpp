@@ -224,11 +224,8 @@ void Paste_Text_On_Canvas(Form1& f) {
 std::optional<pf::Picture> Clipboard_Picture() {
     pf::Picture pic = pf::Clipboard::GetData();
     if (pic.empty()) return std::nullopt;
-    // A picture larger than the canvas is refused as the chooser refuses one: stored and converted,
-    // it could not be shown again.
-    const Form1& f = Forms().Form1();
-    if (pic.WidthTwips() > f.PictureGrid.Width() || pic.HeightTwips() > f.PictureGrid.Height())
-        return std::nullopt;
+    // Refused as the chooser refuses a file of its size: stored so, it could not be shown again.
+    if (chooser::Picture_Size_Refused(pic.widthPx(), pic.heightPx())) return std::nullopt;
     return pic;
 }
 

@@ -2,7 +2,6 @@
 // brought to the front as it is made, so the kinds lie in that order.
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "platform/picture.h"
 #include "shared/app_path.h"
 #include "shared/folder_list.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -65,11 +65,10 @@ void ApplyAutosizeMarker(platform::PictureBox& pic, const std::string& name) {
     if (name.find("_n_", first) != std::string::npos) pic.setAutoSize(false);
 }
 
-// A step's picture, refused as on the chooser's road when it is larger than the canvas.
-std::optional<platform::Picture> Load_Step_Picture(const std::string& name) {
-    const std::string file = StepPath("pictures/" + name);
-    if (chooser::Picture_Larger_Than_Canvas(file)) return std::nullopt;
-    return platform::LoadPicture(file);
+// The problem told of a step's picture that cannot be loaded.
+std::string Picture_Problem(const std::string& name) {
+    if (PictureFileTooBig(StepPath("pictures/" + name))) return "the picture " + name + " might be too big";
+    return "the picture " + name + " cannot be read";
 }
 
 void RestorePictures(Form1& f) {
@@ -90,10 +89,10 @@ void RestorePictures(Form1& f) {
             s.RestorePngName = name;
             s.CurrentPicIndex = r.index;
             Restore_Snapshot_PNG_Picture();
-        } else if (auto picture = Load_Step_Picture(name)) {
+        } else if (auto picture = platform::LoadPicture(StepPath("pictures/" + name))) {
             pic.setPicture(*picture);
         } else {
-            Problems().push_back("the picture " + name + " cannot be read");
+            Problems().push_back(Picture_Problem(name));
         }
         // The step's size, whatever AutoSize made of the picture's: the page draws the element at
         // it, the picture repeated over a larger box.
