@@ -39,10 +39,29 @@ PageFile::~PageFile() {
 }
 
 bool PageFile::Fill() {
-    bufferStart_ += static_cast<long long>(end_);
+    // The bytes not yet given as lines stay, at the buffer's start.
+    const std::size_t kept = end_ - pos_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    bufferStart_ += static_cast<long long>(pos_);
     pos_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    return end_ > 0;
+    end_ = kept + std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
+    return end_ > kept;
+}
+
+void PageFile::SkipLineEndAfterCr() {
+    for (std::size_t k = pos_;; ++k) {
+        if (k == end_) {
+            const std::size_t seen = k - pos_;
+            // A run of CRs as long as the buffer is taken as CRs alone.
+            if (!Fill()) return;
+            k = pos_ + seen;
+        }
+        if (buffer_[k] == '\n') {
+            pos_ = k + 1;
+            return;
+        }
+        if (buffer_[k] != '\r') return;
+    }
 }
 
 bool PageFile::Next(std::string& line) {
@@ -56,10 +75,8 @@ bool PageFile::Next(std::string& line) {
         if (line.size() < MaxLineBytes) line.append(start, std::min(n, MaxLineBytes - line.size()));
         pos_ += n;
         if (cr) {
-            // CR LF, or a CR alone.
             ++pos_;
-            if (pos_ == end_ && !Fill()) return true;
-            if (buffer_[pos_] == '\n') ++pos_;
+            SkipLineEndAfterCr();
             return true;
         }
         if (!Fill()) return true;
@@ -71,8 +88,9 @@ bool PageFile::NextView(std::string_view& line) {
     if (pos_ == end_ && !Fill()) return false;
     const char* start = buffer_.data() + pos_;
     const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
-    // In place when the line and the byte after its CR are in the buffer.
-    if (cr && cr + 1 < buffer_.data() + end_) {
+    // In place when the line and the byte after its CR are in the buffer, and that byte is no
+    // second CR (which may begin a CR CR LF).
+    if (cr && cr + 1 < buffer_.data() + end_ && cr[1] != '\r') {
         line = std::string_view(start, static_cast<std::size_t>(cr - start));
         pos_ += line.size() + 1;
         if (buffer_[pos_] == '\n') ++pos_;

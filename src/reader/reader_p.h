@@ -18,8 +18,10 @@ namespace kelvo::reader {
 inline constexpr std::size_t MaxLineBytes = std::size_t(16) << 20;
 
 // Lines of a file as Line Input reads them (CR LF or a lone CR ends a line; a lone LF stays in
-// the line), streamed, each capped at MaxLineBytes. A file that cannot be opened reads as
-// having no line, and `opened()` says so.
+// the line), streamed, each capped at MaxLineBytes; but CRs followed by CR LF end a line with it,
+// as one line end: a page whose CR LF line ends were converted again (CR CR LF) reads as the
+// page it was, not with an empty line after each. A file that cannot be opened reads as having
+// no line, and `opened()` says so.
 class PageFile {
 public:
     explicit PageFile(const std::string& path);
@@ -42,8 +44,12 @@ public:
     void Seek(long long offset);
 
 private:
-    // The next block of the file into the buffer; false at the end.
+    // The next block of the file into the buffer after the bytes not yet read, which move to
+    // its start; false when no byte came (the end, or a buffer full of unread bytes).
     bool Fill();
+    // Past the rest of a line end whose CR has been read: an LF, or CRs and the LF after them;
+    // nothing when the CR stands alone.
+    void SkipLineEndAfterCr();
     std::FILE* file_ = nullptr;
     // Read ahead in blocks: a line is found with one scan, not a call per character.
     std::vector<char> buffer_;
