@@ -105,7 +105,8 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
         i += 6;  // the running number, four values and the empty separator
         std::string rtf;
         for (; i < lines.size(); ++i) {
-            if (Blank(lines[i])) {
+            // The list's empty line ends the text; a line of blanks is RTF text.
+            if (lines[i].empty()) {
                 ++i;
                 break;
             }

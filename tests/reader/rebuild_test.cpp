@@ -262,6 +262,36 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
 }
 
+// A text's RTF runs to its comment's end marker, blank lines included: RTF as another program
+// writes it (blank lines between its groups, a paragraph per group) and a blank line in the
+// editor's own RTF. Every text shows its text, and the elements after them are all there.
+TEST_F(LoadMessages, ATextsRtfRunsPastItsBlankLines) {
+    const std::vector<std::string> fromAnotherProgram = {
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}{\\f1 \\fmodern Courier;}}",
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}",
+        "\\widowctrl\\hyphauto",
+        "",
+        "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 Hello from \\b another\\b0  program.\\par}",
+        "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 Second  \\par}",
+        "",
+        "}"};
+    std::vector<std::string> blocks = TextBlock(1, fromAnotherProgram);
+    for (const auto& l : TextBlock(
+             2, {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "", "\\f0 Ours", "   ", "after blanks\\par", "}"}))
+        blocks.push_back(l);
+    for (const auto& l : HotspotBlock(1, "<a href='next.htm' target='_blank'>" + Img())) blocks.push_back(l);
+    Load("texts.htm", Page(BodyLine(""), blocks));
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    EXPECT_EQ(S().TextCount, 2);
+    ASSERT_NE(form().RTBReal.at(1), nullptr);
+    ASSERT_NE(form().RTBReal.at(2), nullptr);
+    EXPECT_EQ(form().RTBReal.at(1)->Text(), "Hello from another program.\r\nSecond  ");
+    EXPECT_EQ(form().RTBReal.at(2)->Text(), "Ours   after blanks");
+    EXPECT_EQ(form().RTBReal.at(3), nullptr);
+    EXPECT_EQ(S().HotspotCount, 1);
+    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"next.htm\"\r\n");
+}
+
 // A load of many elements: the caption counts them as they come with the pointer busy, the
 // canvas is not drawn meanwhile; at the end the canvas draws again, the caption and pointer are
 // the editor's own, and the picture chooser (kept from one picture to the next) is gone.
