@@ -183,11 +183,17 @@ void PageLines::Rewind() {
 
 // ---- names ----------------------------------------------------------------------------------
 
-std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
+std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf) {
     const std::string name = UrlDecodePath(encodedLeaf);
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return std::nullopt;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
+    auto name = DecodedLeaf(encodedLeaf);
+    if (name) *name = PlainFileName(*name);
     return name;
 }
 

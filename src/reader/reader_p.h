@@ -106,9 +106,13 @@ private:
 
 // ---- names from outside -----------------------------------------------------------------
 
-// The one leaf-name rule for names taken from a page or an archive: the name %hh-decoded must
-// be a plain file name (not empty, not "." or "..", no '/', '\\', NUL or other control
-// character). The decoded name, or nullopt.
+// A name from a page or an archive %hh-decoded, when it names a file in a folder: not empty,
+// not "." or "..", no '/', '\\' or NUL. As another program may have named the file (control
+// characters kept); nullopt otherwise.
+std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
+// The one leaf-name rule for names taken from a page or an archive, and the name the file gets
+// in download: DecodedLeaf's name with each control character made '_' (PlainFileName), as an
+// imported picture's copy is named, so that the page saved again names it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
 // last '/' (and, with `backslashToo`, the last '\\').

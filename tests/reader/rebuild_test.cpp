@@ -262,6 +262,23 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
 }
 
+// An archive from another program whose picture and wallpaper names hold control characters:
+// each is on the page, its copy named plainly, and a save names it as it stands.
+TEST_F(LoadMessages, PictureNamesWithControlCharactersLoadUnderPlainNames) {
+    const std::string gif = readFile("transparent.gif");
+    Load("a.mht",
+         Archive(
+             Page(BodyLine("file://wall%0Apaper.gif"), {PictureLine(1, "file://tab%09here.gif")}),
+             {{"tab%09here.gif", output::Base64Lines(gif)}, {"wall%0Apaper.gif", output::Base64Lines(gif)}}));
+    EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(S().PicCount, 1);
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_FALSE(form().Pic.at(1)->picture().empty());
+    EXPECT_EQ(readFile("pictures/1_a_tab_here.gif"), gif);
+    EXPECT_EQ(S().WallpaperFileName, path("download/wall_paper.gif"));
+    EXPECT_EQ(readFile("wallpaper/wall_paper.gif"), gif);
+}
+
 // A text's RTF runs to its comment's end marker, blank lines included: RTF as another program
 // writes it (blank lines between its groups, a paragraph per group) and a blank line in the
 // editor's own RTF. Every text shows its text, and the elements after them are all there.
