@@ -297,6 +297,35 @@ NameList& Unreadable() {
     return names;
 }
 
+NameList& RefusedLinks() {
+    static NameList links;
+    return links;
+}
+
+NameList& Fitted() {
+    static NameList elements;
+    return elements;
+}
+
+// Elements past the editor's capacity, counted per kind in the order the kinds came.
+std::vector<std::pair<std::string, long long>>& BeyondCapacity() {
+    static std::vector<std::pair<std::string, long long>> counts;
+    return counts;
+}
+
+std::string CapacityText() {
+    std::string text = "The editor takes at most " + std::to_string(MaxElementsOfAKind) +
+                       " elements of a kind; these of the webpage were left out:";
+    for (const auto& [kind, count] : BeyondCapacity())
+        text += "\r\n" + std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
+    return text;
+}
+
+void AddSection(std::string& text, const std::string& section) {
+    if (!text.empty()) text += "\r\n\r\n";
+    text += section;
+}
+
 bool HasBytes(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec;
@@ -331,20 +360,42 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
+void NoteRefusedLink(std::string_view link) { RefusedLinks().Note(link.empty() ? "(no link)" : link); }
+
+void NoteFitted(std::string_view element) { Fitted().Note(element); }
+
+void NoteBeyondCapacity(std::string_view kind) {
+    auto& counts = BeyondCapacity();
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+    if (it == counts.end()) it = counts.insert(counts.end(), {std::string(kind), 0});
+    ++it->second;
+}
+
 void ForgetLoadProblems() {
     Skipped().clear();
     Unreadable().clear();
+    RefusedLinks().clear();
+    Fitted().clear();
+    BeyondCapacity().clear();
 }
 
 void SayLoadProblems() {
     std::string text;
     if (!Skipped().empty())
-        text =
-            Skipped().Text("These picture names of the webpage are not plain file names and were skipped:");
-    if (!Unreadable().empty()) {
-        if (!text.empty()) text += "\r\n\r\n";
-        text += Unreadable().Text("These pictures of the webpage could not be read and were left out:");
-    }
+        AddSection(
+            text,
+            Skipped().Text("These picture names of the webpage are not plain file names and were skipped:"));
+    if (!Unreadable().empty())
+        AddSection(text,
+                   Unreadable().Text("These pictures of the webpage could not be read and were left out:"));
+    if (!RefusedLinks().empty())
+        AddSection(text,
+                   RefusedLinks().Text(
+                       "The editor does not take these links of the webpage; their hotspots were left out:"));
+    if (!Fitted().empty())
+        AddSection(text, Fitted().Text("These elements of the webpage were larger than the canvas or far "
+                                       "outside it, and were brought within its bounds:"));
+    if (!BeyondCapacity().empty()) AddSection(text, CapacityText());
     ForgetLoadProblems();
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }

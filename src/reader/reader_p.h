@@ -128,10 +128,20 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 // Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
-// The skipped names and the pictures that could not be read, each once, in one message (the
-// first twenty of each list and how many more); then both lists are empty again.
+// The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
+inline constexpr int MaxElementsOfAKind = 9999;
+// A hotspot's link the editor refuses (as its link dialog says "Bad weblink" or "Link
+// missing"): the hotspot is left out.
+void NoteRefusedLink(std::string_view link);
+// An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
+void NoteFitted(std::string_view element);
+// One more element of `kind` ("hotspot") past MaxElementsOfAKind, left out.
+void NoteBeyondCapacity(std::string_view kind);
+// What this load noted (the skipped names, the pictures that could not be read, the refused
+// links, the elements made to fit, the elements past the capacity), each once, in one message
+// (the first twenty of each list and how many more); then every list is empty again.
 void SayLoadProblems();
-// Empties both lists without a word.
+// Empties every list without a word.
 void ForgetLoadProblems();
 // App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
 // followed).
