@@ -30,7 +30,8 @@ inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
 inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as &H00BBGGRR
 
 // The name a chosen picture keeps in the working area: the leaf of path (after its last '/' or
-// '\\') without its last four characters, less a leading "<picIndex>_a_" or "<picIndex>_n_".
+// '\\') without its last four characters, less a leading "<picIndex>_a_" or "<picIndex>_n_",
+// its control characters made '_' (PlainFileName: a page names the copy as it stands).
 // "/photos/sunset.jpg", 3 -> "sunset"; ".../3_n_sunset.png", 3 -> "sunset";
 // "12_a_logo.gif", 1 -> "12_a_logo". Never fails.
 std::string Import_Base_Name(const std::string& path, int16_t picIndex);

@@ -18,6 +18,7 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/folder_list.h"
+#include "shared/paths.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -280,7 +281,7 @@ std::string Import_Base_Name(const std::string& path, int16_t picIndex) {
         const std::string marker = Mid(name, (long long)index.size() + 1, 3);
         if (marker == "_a_" || marker == "_n_") name.erase(0, index.size() + 3);
     }
-    return name;
+    return PlainFileName(name);
 }
 
 }  // namespace kelvo::chooser

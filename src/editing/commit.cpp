@@ -3,6 +3,7 @@
 // of the cut-out size, tinted through its greyscale mask, and set as the face; then the menus
 // and one snapshot. The re-render after a drop shares the rendering steps.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -99,10 +100,22 @@ void Write_Rtb_Options(const RichTextBox& box) {
     w.SaveTo(AppPath("rtb_options.txt"));
 }
 
+// The browser's size over an editor: a frame larger, and the editor's part no larger than the
+// canvas, so that a face is never drawn larger than the canvas can show.
+struct BrowserSize {
+    float width, height;
+};
+BrowserSize Browser_Size(const Form1& f, const RichTextBox& box) {
+    const platform::PictureBox& canvas = f.PictureGrid;
+    return {std::min(box.Width(), canvas.Width()) + BrowserMargin,
+            std::min(box.Height(), canvas.Height()) + BrowserMargin};
+}
+
 // The browser over the editor, a frame larger.
 void Lay_Browser_Over_Editor(Form1& f, const RichTextBox& box) {
     platform::WebBrowser& web = f.WebBrowser1;
-    web.Move(box.Left(), box.Top(), box.Width() + BrowserMargin, box.Height() + BrowserMargin);
+    const BrowserSize size = Browser_Size(f, box);
+    web.Move(box.Left(), box.Top(), size.width, size.height);
     web.setVisible(true);
     web.ZOrder(0);
 }
@@ -314,7 +327,8 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     for (int n : indices) {
         const RichTextBox* box = f.RTBReal.at(n);
         if (!box) continue;
-        const CutSizes c = Cut_Sizes(box->Width() + BrowserMargin, box->Height() + BrowserMargin);
+        const BrowserSize size = Browser_Size(f, *box);
+        const CutSizes c = Cut_Sizes(size.width, size.height);
         faces.push_back({Text_Box_Page(Text_Fragment(box)), c.viewW, c.viewH, c.w, c.h, {}});
         // Beside temp.htm, which each commit draws, so that the page's own addresses lead to
         // the same files.

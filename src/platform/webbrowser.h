@@ -48,7 +48,8 @@ public:
     std::string DocumentHtml();
 
     // The page at the control's address (a local file), as it is now, drawn as RenderPages
-    // draws it, into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx).
+    // draws it, into an image of widthPx x heightPx (each at most MaxPagePicturePx) whose
+    // top-left is the page's (xPx, yPx).
     Picture Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx);
     // Makes fileAddress the control's address and returns the page drawn as RenderPages draws
     // it. The control does not load the page itself: it shows an empty white area until the next
@@ -61,9 +62,14 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// The most pixels a page is laid out and drawn at, across and down: a larger size is taken as
+// this one (the engine draws a page in a window of its viewport's size, which the window system
+// cannot make without bound). Larger than any canvas a screen shows.
+inline constexpr int MaxPagePicturePx = 8192;
+
 // A local page (an address or path as Navigate takes them) laid out in a viewport of
 // viewWidthPx x viewHeightPx and drawn into an image of widthPx x heightPx from its top-left
-// corner; what lies outside the viewport is white.
+// corner; what lies outside the viewport is white. Each size is at most MaxPagePicturePx.
 struct PageShot {
     std::string file;
     int viewWidthPx = 0, viewHeightPx = 0, widthPx = 0, heightPx = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/forms.h"
-#include "app/shell.h"
+#include "canvas/faces.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "editing/editing.h"
@@ -138,12 +138,7 @@ void RestoreHotspots(Form1& f) {
         face.Move(r.left, r.top, r.width, r.height);
         face.setVisible(true);
         s.CanvasBusy = 1;
-        platform::PictureBox& cutout = f.PictureCrosshatchCutout;
-        cutout.setWidth(face.Width());
-        cutout.setHeight(face.Height());
-        const float w = cutout.Width(), h = cutout.Height();
-        cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
-        const platform::Picture hatch = cutout.Image();
+        const platform::Picture hatch = canvas::Hotspot_Hatch(face.Width(), face.Height());
         face.setMaskPicture(hatch);
         face.setPicture(hatch);
         s.CanvasBusy = 0;

@@ -155,6 +155,21 @@ TEST_F(Faces, HatchCutToTheHotspotGoesToBothItsPictures) {
     EXPECT_EQ(f.Hotspot(2).MaskPicture().argb(), face.argb());
 }
 
+// A hotspot larger than the canvas gets a hatch no larger than the canvas: what lies beyond it
+// is never shown.
+TEST_F(Faces, TheHatchOfAHotspotLargerThanTheCanvasIsCutToTheCanvas) {
+    Form1& f = form();
+    const float canvasW = f.PictureGrid.Width(), canvasH = f.PictureGrid.Height();
+    hotspot(2, true, 0).Move(0, 0, canvasW + 1500, canvasH * 2);
+    S().MovedHotspotIndex = 2;
+    S().CurrentHotspotIndex = 2;
+    canvas::Paint_Hotspot_Crosshatch();
+    const platform::Picture face = f.Hotspot(2).Picture();
+    EXPECT_EQ(face.widthPx() * 15, canvasW);
+    EXPECT_EQ(face.heightPx() * 15, canvasH);
+    EXPECT_EQ(f.Hotspot(2).Height(), canvasH * 2) << "the hotspot keeps its size";
+}
+
 TEST_F(Faces, HotspotsTurnTransparentUpToTheFirstHiddenOne) {
     Form1& f = form();
     hotspot(1, true, 1);

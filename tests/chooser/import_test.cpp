@@ -65,6 +65,8 @@ TEST(ImportBaseName, TheTable) {
         {"/pics/.jpg", 7, ""},
         {"D:\\photos\\sunset.jpg", 3, "sunset"},
         {"/art/4_a_sky.gif", 4, "sky"},
+        {"/photos/tab\there\x01.jpg", 3, "tab_here_"},
+        {"/photos/line\r\nbreak\x7f \xC3\xA9.gif", 3, "line__break_ \xC3\xA9"},
     };
     for (const Case& c : cases) EXPECT_EQ(chooser::Import_Base_Name(c.path, c.index), c.name) << c.path;
 }
@@ -81,6 +83,12 @@ TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
         {"q'uote%#\xC3\xA9.gif", "JPG", "3_a_q'uote%#\xC3\xA9.gif",
          [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
         {"PHOTO.JPG", "JPG", "3_a_PHOTO.jpg",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        // Control characters would be written into pages as %09 and the like, which a page's
+        // reader refuses: the copy's name has '_' in their place.
+        {"tab\there\x01.gif", "JPG", "3_a_tab_here_.gif",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        {"line\nbreak.png", "JPG", "3_a_line_break.png",
          [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
         {"logo.bmp", "JPG", "3_a_logo.jpg",
          [](const std::string& b, const std::string&) {

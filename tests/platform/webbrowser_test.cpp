@@ -115,6 +115,18 @@ TEST(WebBrowser, PagesDrawnTogetherComeOutAsDrawnOneByOne) {
     EXPECT_TRUE(RenderPages({{"http://www.example.com/", 100, 100, 100, 100}}).front().empty());
 }
 
+// A page asked for at a size beyond the most a page is drawn at is drawn at that most: its
+// picture, and the engine's window, stay bounded.
+TEST(WebBrowser, APageIsDrawnAtMostAtTheLargestSize) {
+    kelvo::test::TempDir dir;
+    const std::string file = dir / "wide.htm";
+    Write(file, "<html><body style='margin:0;background:#000080'></body></html>");
+    const int beyond = MaxPagePicturePx + 808;
+    const QImage wide = Images(RenderPages({{"file://" + file, beyond, 40, beyond, 50}})).front();
+    EXPECT_EQ(wide.size(), QSize(MaxPagePicturePx, 50));
+    EXPECT_EQ(wide.pixel(MaxPagePicturePx - 1, 39), qRgb(0, 0, 128));
+}
+
 // Enough pages for several passes, drawn side by side: each comes out in its own place, as alone.
 // Among them, pages with a Latin-1 byte (loaded from their file, not written into their frame)
 // and pages showing a picture of their folder by a relative address.

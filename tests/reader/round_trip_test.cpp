@@ -17,6 +17,7 @@
 #include "snapshots/snapshots.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
+#include "shared/vbstring.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo::test {
@@ -201,6 +202,19 @@ TEST_F(RoundTrip, Archive) {
     ExpectThePage(outDir + "/my page.mht");
     EXPECT_EQ(S().SavePageName, "my page.htm");
     EXPECT_EQ(S().PicturesFolderName, "pictures");
+}
+
+// A page and an archive whose CR LF line ends were converted again (CR CR LF) load as the pages
+// they were.
+TEST_F(RoundTrip, LineEndsConvertedTwiceLoadAsThePage) {
+    BuildPage();
+    for (const char* file : {"my page.htm", "my page.mht"}) {
+        const std::string twice = std::string("twice ") + file;
+        WriteWholeFile(outDir + "/" + twice, Replace(readFile(outDir + "/" + file), "\r\n", "\r\r\n"));
+        FreshEditor();
+        Load(twice);
+        ExpectThePage(outDir + "/" + twice);
+    }
 }
 
 // A user's text whose lines look like the page's own lines: a block line of each kind, the
