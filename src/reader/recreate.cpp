@@ -2,10 +2,12 @@
 // save tray's defaults taken from the loaded file.
 
 #include <algorithm>
+#include <cmath>
 
 #include "chooser/chooser.h"
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "shared/picture_header.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
@@ -37,18 +39,27 @@ Geometry GeometryAt(const std::vector<std::string>& lines, std::size_t first) {
     return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]), Twips(lines[first + 3])};
 }
 
-// The geometry made to fit the canvas, whose size bounds what an element may claim: width and
-// height at most the canvas's (a face is drawn as large as its element), left and top at most
-// the canvas's size off it either way (farther off is off the canvas all the same). True when
-// a value was changed; a negative size, taken as none, is not.
+// The most a page may claim for one element: a side of 16384 pixels, and no more pixels in all
+// than a picture may hold, so that nothing drawn for an element outgrows memory. A canvas grown
+// larger than that bounds nothing less. Pictures load at their size up to the same bound, so no
+// page the editor wrote is changed; only a page claiming absurd sizes or places is.
+constexpr float MaxElementSide = 16384.0f * 15;
+
+// The geometry made to fit within those bounds: width and height at most the bound's, left and
+// top at most the bound's side off the canvas either way (farther off is off the canvas all the
+// same). True when a value was changed; a negative size, taken as none, is not.
 bool FitToCanvas(Geometry& g) {
     const platform::PictureBox& canvas = Forms().Form1().PictureGrid;
-    const float w = canvas.Width(), h = canvas.Height();
+    const float maxW = std::max(canvas.Width(), MaxElementSide);
+    const float maxH = std::max(canvas.Height(), MaxElementSide);
     const Geometry read = g;
-    g.width = std::min(g.width, w);
-    g.height = std::min(g.height, h);
-    g.left = std::clamp(g.left, -w, w);
-    g.top = std::clamp(g.top, -h, h);
+    g.width = std::min(g.width, maxW);
+    g.height = std::min(g.height, maxH);
+    const double pixels = double(std::max(g.width, 0.0f) / 15) * double(std::max(g.height, 0.0f) / 15);
+    if (pixels > double(kMaxPicturePixels))
+        g.height = float(std::floor(double(kMaxPicturePixels) / (g.width / 15))) * 15;
+    g.left = std::clamp(g.left, -maxW, maxW);
+    g.top = std::clamp(g.top, -maxH, maxH);
     return g.left != read.left || g.top != read.top || g.width != read.width || g.height != read.height;
 }
 

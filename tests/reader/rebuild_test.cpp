@@ -319,8 +319,8 @@ long long PeakMemory() {
 }
 
 // A page or an archive whose elements claim sizes and places far beyond the canvas: each
-// element is made to fit the canvas and said once, its face drawn no larger than the canvas,
-// and the load takes little memory.
+// element is brought within the bounds an element may claim and said once, its face drawn no
+// larger than the canvas, and the load takes little memory.
 class HostileGeometry : public LoadMessages {
 protected:
     void LoadAndExpectTheCanvasHoldsIt(const std::string& file, const std::string& pictureReference) {
@@ -362,14 +362,16 @@ protected:
                   "its bounds:\r\n"
                   "picture 1\r\ntext 1\r\nhotspot 1");
         const float canvasW = form().PictureGrid.Width(), canvasH = form().PictureGrid.Height();
+        // A side of 16384 px at most, and no more pixels than a picture may hold (64 M).
+        const float side = 16384 * 15, areaHeight = 4096 * 15;
         struct Expected {
             const platform::Control* element;
             float left, top, width, height;
         } expected[] = {
-            {form().Pic.at(1), 75, 75, canvasW, 600},
-            {form().RTB.at(1), 150, 300, canvasW, canvasH},
-            {form().RTBReal.at(1), 150, 300, canvasW, canvasH},
-            {form().Hotspot.at(1), canvasW, 450, 750, canvasH},
+            {form().Pic.at(1), 75, 75, side, 600},
+            {form().RTB.at(1), 150, 300, side, areaHeight},
+            {form().RTBReal.at(1), 150, 300, side, areaHeight},
+            {form().Hotspot.at(1), side, 450, 750, side},
         };
         for (const auto& e : expected) {
             ASSERT_NE(e.element, nullptr);
