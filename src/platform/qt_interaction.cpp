@@ -1,4 +1,4 @@
-// The real interaction: Qt dialogs, QProcess, the desktop's opener.
+// The real interaction: Qt dialogs, programs started on their own, the desktop's opener.
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -7,7 +7,6 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QUrl>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "platform/interaction.h"
 #include "platform/menu.h"
 #include "platform/platform_p.h"
+#include "platform/spawn.h"
 
 namespace kelvo::platform {
 
@@ -152,9 +152,7 @@ public:
     }
 
     bool Shell(const std::string& program, const std::vector<std::string>& args, int) override {
-        QStringList a;
-        for (const auto& s : args) a << QFile::decodeName(s.c_str());
-        return QProcess::startDetached(QFile::decodeName(program.c_str()), a);
+        return StartDetached(program, args);
     }
 
     bool OpenDocument(const std::string& target) override {

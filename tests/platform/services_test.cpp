@@ -1,10 +1,19 @@
 // Message boxes, dialogs, outside programs and the clipboard.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/clipboard.h"
 #include "platform/form.h"
 #include "platform/interaction.h"
 #include "platform/menu.h"
+#include "support/temp_dir.h"
 
 using namespace kelvo::platform;
 
@@ -83,6 +92,57 @@ TEST(PlatformOutsidePrograms, ShellOpenEndAndBeepAreRecorded) {
     EXPECT_EQ(s->opened, (std::vector<std::string>{"www.example.com"}));
     EXPECT_EQ(s->beeps, 1);
     EXPECT_EQ(s->ended, 0);
+}
+
+namespace {
+
+std::string ReadWhenWritten(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find('.') != std::string::npos) return text.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+}
+
+}  // namespace
+
+// The relaunch of the editor goes through the real Shell: the new process must hold none of the
+// old one's descriptors, or the browser engine's helpers, which end when their channel to the
+// old process closes, would live on as long as the new one.
+TEST(PlatformOutsidePrograms, TheRealShellStartsAProgramWithItsArgumentsAndNoneOfOurDescriptors) {
+    kelvo::test::TempDir dir;
+    const std::unique_ptr<Interaction> real = MakeQtInteraction();
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);  // inherited by children, as the engine's channels are
+    setenv("KELVO_SHELL_TEST", "passed on", 1);
+    const std::string out = dir / "out.txt";
+    ASSERT_TRUE(
+        real->Shell("/bin/sh",
+                    {"-c", "printf '%s|%s|%s.' \"$1\" \"$KELVO_SHELL_TEST\" $$ > \"$0\"; exec sleep 20", out,
+                     "an argument"},
+                    vbMinimizedFocus));
+    unsetenv("KELVO_SHELL_TEST");
+    const std::string written = ReadWhenWritten(out);
+    const auto bar = written.rfind('|');
+    ASSERT_NE(bar, std::string::npos) << written;
+    EXPECT_EQ(written.substr(0, bar), "an argument|passed on");
+    const pid_t started = pid_t(std::atoi(written.c_str() + bar + 1));
+    ASSERT_GT(started, 0);
+    // Our end of the channel closed: the other end sees it closed at once, the program not holding it.
+    close(channel[1]);
+    pollfd hangUp{channel[0], POLLIN, 0};
+    const int ready = poll(&hangUp, 1, 3000);
+    kill(started, SIGKILL);
+    close(channel[0]);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(hangUp.revents & POLLHUP);
+
+    EXPECT_FALSE(real->Shell(dir / "missing", {}, vbNormalFocus));
+    std::ofstream(dir / "plain.txt") << "not a program";
+    EXPECT_FALSE(real->Shell(dir / "plain.txt", {}, vbNormalFocus));
 }
 
 TEST(PlatformScreenObject, PointerAndFonts) {
