@@ -1,9 +1,11 @@
 // The main window's start-up: Form_Load and its companions Form_Resize, Form_GotFocus, the
-// version text and the menu pictures.
+// version text and the menu pictures; the working area claimed for one editor; the recovery
+// archive kept aside when loading it ended the last run.
 
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "forms/resources.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
+#include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_lock.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -217,6 +221,46 @@ std::string Windows_Version_Text() {
     S().WindowsPlatformText = Left(text, 10);
     S().WindowsVersionNumber = number;
     return text;
+}
+
+// ---- one editor per working area -----------------------------------------------------------
+
+namespace {
+
+// Held from the claim to the end of the process; the kernel lets go of it however that ends.
+std::optional<FileLock>& AreaLock() {
+    static std::optional<FileLock> lock;
+    return lock;
+}
+
+// How long a restart's new process waits for the old one to end: it finishes writing the
+// recovery archive and unloads its faces first.
+constexpr int RestartWaitMs = 20000;
+
+// True for the process a restart started, once: the mark is not passed on to later programs.
+bool Started_By_A_Restart() {
+    const char* mark = std::getenv(RestartMark);
+    const bool restarted = mark && *mark;
+    unsetenv(RestartMark);
+    return restarted;
+}
+
+}  // namespace
+
+bool Claim_Working_Area() {
+    const bool restarted = Started_By_A_Restart();
+    // An area that cannot be made or locked is reported by the start-up itself.
+    if (!MkDirAll(AppPath())) return true;
+    FileLock lock = FileLock::Take(AppPath(AreaLockName), restarted ? RestartWaitMs : 0);
+    if (lock.state() == FileLock::State::InUse) {
+        platform::MsgBox("Kelvo is already open with the working folder " + AppPath() +
+                             ".\r\n\r\nTwo editors cannot share it: this one closes. Go on in the editor "
+                             "that is open.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+    AreaLock() = std::move(lock);
+    return true;
 }
 
 }  // namespace app
