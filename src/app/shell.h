@@ -31,6 +31,16 @@ inline constexpr const char* RestartMark = "KELVO_RESTARTED";
 // reports a folder it cannot prepare).
 bool Claim_Working_Area();
 
+// ---- the recovery archive that ended a run ------------------------------------------------
+// Whether the first activation may bring back the recovery archive. When the last run ended
+// while loading it (Recovery_Load_Begins without Recovery_Load_Ended), asks first (Yes/No, No
+// the default); No moves it aside as _output_not_loaded.mht (numbered when that is taken) and
+// gives false, so that the editor starts with an empty page. True without a question otherwise.
+bool Recovery_Archive_May_Load();
+// Mark and unmark the recovery archive's load in the working area.
+void Recovery_Load_Begins();
+void Recovery_Load_Ended();
+
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor
 // still starts), shows Form1 and polls until an end condition; returns when the loop ends.

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "forms/forms.h"
@@ -262,6 +264,47 @@ bool Claim_Working_Area() {
     AreaLock() = std::move(lock);
     return true;
 }
+
+// ---- the recovery archive that ended a run --------------------------------------------------
+
+namespace {
+
+// Lies in the working area while the recovery archive is being loaded.
+constexpr const char* RecoveryLoadMarker = "recovery_loading.txt";
+
+// Where an archive that ended a run is kept: the first of _output_not_loaded.mht,
+// _output_not_loaded_2.mht, ... that is free.
+std::string Recovery_Archive_Aside() {
+    std::string aside = AppPath("_output_not_loaded.mht");
+    for (int n = 2; FileExists(aside) && n < 1000; ++n)
+        aside = AppPath("_output_not_loaded_" + std::to_string(n) + ".mht");
+    return aside;
+}
+
+}  // namespace
+
+bool Recovery_Archive_May_Load() {
+    const std::string marker = AppPath(RecoveryLoadMarker);
+    if (!FileExists(marker)) return true;
+    Kill(marker);
+    const std::string archive = AppPath("_output.mht");
+    if (!FileExists(archive)) return true;
+    const std::string aside = Recovery_Archive_Aside();
+    const int answer = platform::MsgBox(
+        "The last run of Kelvo ended while it was bringing back the page it had left. Bringing that page "
+        "back may end the editor again.\r\n\r\nBring it back now?\r\n\r\nNo keeps it as " +
+            aside + " and starts with an empty page.",
+        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+    if (answer == platform::vbYes) return true;
+    // Kept whole for the user; should the move fail, it is not loaded in this run all the same.
+    std::error_code ec;
+    std::filesystem::rename(archive, aside, ec);
+    return false;
+}
+
+void Recovery_Load_Begins() { WriteWholeFile(AppPath(RecoveryLoadMarker), ""); }
+
+void Recovery_Load_Ended() { Kill(AppPath(RecoveryLoadMarker)); }
 
 }  // namespace app
 
