@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdlib>
@@ -161,6 +162,12 @@ public:
         if (t.startsWith("www.", Qt::CaseInsensitive)) t.prepend("http://");
         QUrl u(t);
         if (u.scheme().size() < 2) u = QUrl::fromLocalFile(t);  // no scheme, or a drive letter
+        // The desktop's opener, as Qt would call it, but started as Shell starts programs: the
+        // browser it opens may outlive the editor, and must not keep the editor's browser engine
+        // helpers running by holding their channels.
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (!opener.isEmpty())
+            return StartDetached(QFile::encodeName(opener).toStdString(), {u.toEncoded().toStdString()});
         return QDesktopServices::openUrl(u);
     }
 
