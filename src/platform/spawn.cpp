@@ -1,6 +1,7 @@
 #include "platform/spawn.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +32,16 @@ int DescriptorBound() {
     return int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
-// The grandchild: the program, or its errno on the pipe.
+// The grandchild: the program, or its errno on the pipe. The program starts as from a shell:
+// broken pipes end it (the engine has this process ignore them) and no signal is blocked.
 [[noreturn]] void Exec(const char* program, char* const argv[], int report, int bound) {
     CloseAllFrom(STDERR_FILENO + 1, report, bound);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(program, argv, environ);
     const int error = errno;
     [[maybe_unused]] const ssize_t written = write(report, &error, sizeof error);
