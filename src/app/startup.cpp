@@ -240,7 +240,7 @@ std::optional<FileLock>& AreaLock() {
 constexpr int RestartWaitMs = 20000;
 
 // True for the process a restart started, once: the mark is not passed on to later programs.
-bool Started_By_A_Restart() {
+bool StartedByARestart() {
     const char* mark = std::getenv(RestartMark);
     const bool restarted = mark && *mark;
     unsetenv(RestartMark);
@@ -250,7 +250,7 @@ bool Started_By_A_Restart() {
 }  // namespace
 
 bool Claim_Working_Area() {
-    const bool restarted = Started_By_A_Restart();
+    const bool restarted = StartedByARestart();
     // An area that cannot be made or locked is reported by the start-up itself.
     if (!MkDirAll(AppPath())) return true;
     FileLock lock = FileLock::Take(AppPath(AreaLockName), restarted ? RestartWaitMs : 0);
@@ -274,7 +274,7 @@ constexpr const char* RecoveryLoadMarker = "recovery_loading.txt";
 
 // Where an archive that ended a run is kept: the first of _output_not_loaded.mht,
 // _output_not_loaded_2.mht, ... that is free.
-std::string Recovery_Archive_Aside() {
+std::string RecoveryArchiveAside() {
     std::string aside = AppPath("_output_not_loaded.mht");
     for (int n = 2; FileExists(aside) && n < 1000; ++n)
         aside = AppPath("_output_not_loaded_" + std::to_string(n) + ".mht");
@@ -289,7 +289,7 @@ bool Recovery_Archive_May_Load() {
     Kill(marker);
     const std::string archive = AppPath("_output.mht");
     if (!FileExists(archive)) return true;
-    const std::string aside = Recovery_Archive_Aside();
+    const std::string aside = RecoveryArchiveAside();
     const int answer = platform::MsgBox(
         "The last run of Kelvo ended while it was bringing back the page it had left. Bringing that page "
         "back may end the editor again.\r\n\r\nBring it back now?\r\n\r\nNo keeps it as " +
