@@ -138,11 +138,14 @@ bool AnswerLoadMarker(Form1& f) {
     return RunPageLoad();
 }
 
+// A run that ends during this load leaves the mark: the next start asks before loading again.
 void LoadRecoveryArchive() {
     State& s = S();
     s.LoadPagePath = AppPath("_output.mht");
     s.PageLoadPending = 1;
+    app::Recovery_Load_Begins();
     RunPageLoad();
+    app::Recovery_Load_Ended();
 }
 
 }  // namespace
@@ -200,8 +203,9 @@ void Form1::Form_Activate() {
     // Load Webpage leaves the recovery archive of the page it left: a load that is refused or
     // given up brings that page back, and only a page loaded replaces the archive.
     const bool firstActivation = s.StartupDone == 0;
+    const bool mayRecover = firstActivation && app::Recovery_Archive_May_Load();
     const bool loaded = FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this);
-    const bool recovered = firstActivation && !loaded && FileExists(AppPath("_output.mht"));
+    const bool recovered = mayRecover && !loaded && FileExists(AppPath("_output.mht"));
     if (recovered) LoadRecoveryArchive();
     // The window system may have given the window its final size while the open dialog or the
     // load held the first activation: lay the canvas out again for the size it has now.

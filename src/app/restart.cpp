@@ -147,9 +147,12 @@ void Restart_Program() {
     }
     if (load) snapshots::Write_Recovery_Archive(Forms().Form1());
     CleanUp(false, load);
-    // The new process works in the same working area, however this one found it.
+    // The new process works in the same working area, however this one found it, and waits
+    // for this one to let go of it.
     setenv("KELVO_HOME", AppPath().c_str(), 1);
+    setenv(RestartMark, "1", 1);
     if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {
+        unsetenv(RestartMark);
         platform::MsgBox("Kelvo could not be started again; this window stays open.", platform::vbOKOnly);
         StayWithThePage();
         return;

@@ -20,6 +20,28 @@ void Install(Form1& f);
 // Ends a panel drag on a drop where no relay runs; installed after every other subsystem's.
 void Install_Drag_Endings(Form1& f);
 
+// ---- one editor per working area ------------------------------------------------------------
+// The lock file in the working area, held by the editor working there.
+inline constexpr const char* AreaLockName = ".kelvo_in_use";
+// The environment variable a restart sets for the process it starts.
+inline constexpr const char* RestartMark = "KELVO_RESTARTED";
+// Claims the working area for this process until it ends (the lock, made with the area's folder
+// when missing). The process a restart started waits, bounded, for the old one to let go. When
+// another editor holds the area: a message says so and the answer is false; the caller then
+// ends without touching the area. An area that cannot be made or locked gives true (start-up
+// reports a folder it cannot prepare).
+bool Claim_Working_Area();
+
+// ---- the recovery archive that ended a run ------------------------------------------------
+// Whether the first activation may bring back the recovery archive. When the last run ended
+// while loading it (Recovery_Load_Begins without Recovery_Load_Ended), asks first (Yes/No, No
+// the default); No moves it aside as _output_not_loaded.mht (numbered when that is taken) and
+// gives false, so that the editor starts with an empty page. True without a question otherwise.
+bool Recovery_Archive_May_Load();
+// Mark and unmark the recovery archive's load in the working area.
+void Recovery_Load_Begins();
+void Recovery_Load_Ended();
+
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor
 // still starts), shows Form1 and polls until an end condition; returns when the loop ends.

@@ -11,6 +11,7 @@
 #include "editing/editing.h"
 #include "editing/editing_state.h"
 #include "editing/rich_text.h"
+#include "platform/interaction.h"
 #include "platform/picture.h"
 #include "platform/webbrowser.h"
 #include "shared/app_path.h"
@@ -45,6 +46,18 @@ constexpr const char* PageHead[] = {
 std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_string(n) + ext); }
 
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
+
+// An engine that failed draws no face for the rest of the run, and does not hold anything up:
+// the user is told once that text boxes show no drawing of their text.
+void Tell_Once_If_Faces_Cannot_Be_Drawn() {
+    static bool told = false;
+    if (told || !platform::BrowserEngineFailed()) return;
+    told = true;
+    platform::MsgBox(
+        "The browser engine cannot draw pages in this run, so text boxes are shown without their "
+        "text. Their text is kept and saved with the page; start Kelvo again to see it drawn.",
+        platform::vbOKOnly | platform::vbExclamation);
+}
 
 // The browser's address becomes the page, drawn in one load and no script; the control itself
 // does not load it.
@@ -147,6 +160,7 @@ platform::Picture Render_Cut_Out(Form1& f) {
     auto cut = render ? render(url, c.viewW, c.viewH, c.w, c.h)
                       : Take_Prepared_Face(Text_Box_Page(S().CurrentTextHtml), c.viewW, c.viewH, c.w, c.h);
     if (!cut && !render) cut = Browser_Render(url, c.viewW, c.viewH, c.w, c.h);
+    if (!cut && !render) Tell_Once_If_Faces_Cannot_Be_Drawn();
     if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
     f.PictureTemp.setPicture(*cut);
     platform::SavePicture(*cut, AppPath("temp.bmp"));
@@ -339,6 +353,7 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
     for (const std::string& file : files) KillFile(file);
+    Tell_Once_If_Faces_Cannot_Be_Drawn();
 }
 
 void Commit(int Index) {

@@ -64,8 +64,10 @@ web::Engine* LoadEngine() {
     return nullptr;
 }
 
+bool g_engineLoadTried = false;
+
 web::Engine* Engine() {
-    static web::Engine* engine = LoadEngine();
+    static web::Engine* engine = (g_engineLoadTried = true, LoadEngine());
     return engine;
 }
 
@@ -130,6 +132,12 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
     for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
         pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
     return pictures;
+}
+
+bool BrowserEngineFailed() {
+    if (!g_engineLoadTried) return false;
+    const web::Engine* engine = Engine();
+    return !engine || engine->failed();
 }
 
 void StartBrowserEngine(const SamplePage& sample) {

@@ -11,7 +11,7 @@
 // have (the engine's own defaults would be the desktop's).
 //
 // The engine is a module loaded on first use (or by StartBrowserEngine); when it cannot be
-// loaded, nothing loads and every picture is empty.
+// loaded, nothing loads and every picture is empty (BrowserEngineFailed).
 // Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
 #include <cstddef>
@@ -83,6 +83,11 @@ struct PageShot {
 // (may be empty) is told how many of the pages are drawn so far as they come.
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
+
+// True for the rest of the process once the engine has been asked for and could not be loaded,
+// did not start in time, or stopped drawing (a page process ended, a drawing did not come in
+// time): from then on every page drawn is an empty picture at once, with no wait.
+bool BrowserEngineFailed();
 
 // A page like those the program will draw first: its HTML (printable ASCII) and its viewport.
 struct SamplePage {

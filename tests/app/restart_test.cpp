@@ -25,6 +25,10 @@ protected:
         EXPECT_TRUE(ui().shells[0].args.empty());
         EXPECT_EQ(ui().shells[0].windowStyle, platform::vbMinimizedFocus);
         EXPECT_EQ(ui().ended, 0);
+        // The new process is told to wait for this one to let go of the working area.
+        const char* mark = std::getenv(app::RestartMark);
+        EXPECT_NE(mark, nullptr);
+        unsetenv(app::RestartMark);
     }
 };
 
@@ -207,6 +211,7 @@ TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(S().PageLoadPending, 0);
     EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
     ASSERT_TRUE(f.RTB.exists(1));
     EXPECT_TRUE(f.RTB(1).Visible());
 }

@@ -1,12 +1,19 @@
-// Start-up: the working area reset, the version name, the hatch picture and the picture save
-// options read back from their file.
+// Start-up: the working area claimed for one editor, the working area reset, the version name,
+// the hatch picture and the picture save options read back from their file.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/shell.h"
+#include "platform/interaction.h"
+#include "shared/file_lock.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "support/editor_fixture.h"
@@ -212,6 +219,56 @@ TEST(VersionText, BuildsTheTextAndItsTwoParts) {
     EXPECT_EQ(S().WindowsVersionNumber, "5.1");
     app::Set_Os_Version_For_Tests(nullptr);
     S().reset();
+}
+
+// The working area is one editor's: another start finds it in use.
+class AreaClaim : public test::EditorFixture {
+protected:
+    // Every file and folder of the area with its size and time.
+    std::map<std::string, std::string> Listing() const {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(workDir())) {
+            std::string what = std::to_string(e.last_write_time().time_since_epoch().count());
+            if (e.is_regular_file()) what += " " + std::to_string(e.file_size());
+            files[e.path().string()] = what;
+        }
+        return files;
+    }
+};
+
+TEST_F(AreaClaim, ASecondEditorIsToldTheAreaIsInUseAndTouchesNothing) {
+    {
+        const FileLock first = FileLock::Take(path(app::AreaLockName), 0);  // the editor working there
+        ASSERT_TRUE(first.held());
+        const auto before = Listing();
+        EXPECT_FALSE(app::Claim_Working_Area());
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt, "Kelvo is already open with the working folder " + workDir() +
+                                               ".\r\n\r\nTwo editors cannot share it: this one closes. Go on "
+                                               "in the editor that is open.");
+        EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(Listing(), before);
+    }
+    // Once the first has ended, the area is this one's, until it ends.
+    EXPECT_TRUE(app::Claim_Working_Area());
+    EXPECT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(FileLock::Take(path(app::AreaLockName), 0).state(), FileLock::State::InUse);
+}
+
+TEST_F(AreaClaim, TheProcessARestartStartedWaitsForTheOldOneToLetGo) {
+    std::optional<FileLock> old = FileLock::Take(path(app::AreaLockName), 0);
+    ASSERT_TRUE(old->held());
+    std::thread ending([&old] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        old.reset();
+    });
+    setenv(app::RestartMark, "1", 1);
+    EXPECT_TRUE(app::Claim_Working_Area());
+    ending.join();
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    // Not passed on to what this process starts: a later start is no restart's.
+    EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
 }
 
 }  // namespace
