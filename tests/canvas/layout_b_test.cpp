@@ -24,7 +24,7 @@ protected:
 // What the window shows after a layout: the bars on the client area's right and bottom edges,
 // the readouts and the corner cover on the rest of the bottom row, so that no part of the canvas
 // shows outside the area between the bars; the canvas fills that area; each scroll range brings
-// the canvas's far edge to its bar, and no further than one pixel (the original's slack).
+// the canvas's far edge to its bar, and no further than one pixel past it.
 void ExpectBarsOnTheClientEdges(Form1& f, const std::string& what) {
     const float cw = f.ScaleWidth(), ch = f.ScaleHeight();
     const float w = 255, h = 255;
@@ -73,7 +73,7 @@ TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
         const char* platformName;
         float fw, fh;
     };
-    // Both chrome layouts the original knew end on the client area's edges here.
+    // Both chrome layouts, the plain one and XP's, end on the client area's edges here.
     const Case cases[] = {
         {"", 15480, 11520},
         {"Windows XP", 15480, 11520},
