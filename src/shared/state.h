@@ -1,6 +1,6 @@
 #pragma once
-// The program's shared variables. Every subsystem reads and writes them directly, as the
-// handlers of the original did; there are no accessors. A value never set is 0 or "".
+// The program's shared variables. Every subsystem's handlers read and write them directly, and
+// tests read and set them the same way; there are no accessors. A value never set is 0 or "".
 
 #include <array>
 #include <cstdint>

@@ -11,7 +11,7 @@ namespace {
 
 using test::EditingFixture;
 
-// The porting notes' canonical document and what the converter makes of it.
+// Two paragraphs, a centred red bold heading over body text, and what the converter makes of them.
 constexpr const char* TwoParagraphs =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New "
     "Roman;}}\r\n"

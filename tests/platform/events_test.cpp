@@ -1,4 +1,4 @@
-// Qt events turned into the original's events, and event dispatch.
+// Qt events turned into the forms' events (Click, MouseDown, KeyDown ...), and event dispatch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,7 +102,7 @@ TEST(PlatformMouseEvents, OnlyTheControlUnderThePointerGetsThePressInClientTwips
     EXPECT_EQ(log, (std::vector<std::string>{"framed 15,0", "fake 15,15", "form 4500,3000"}));
 }
 
-TEST(PlatformMouseEvents, DoubleClickComesInTheOriginalsOrder) {
+TEST(PlatformMouseEvents, DoubleClickComesAsDownUpClickDblClickUp) {
     Canvas f;
     std::string order;
     f.PictureFake.MouseDown = [&](int, int, float, float) { order += "Down "; };
@@ -129,7 +129,7 @@ TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) 
         if (code != vbKeyX) return;
         EXPECT_TRUE(f.Hotspot.Unload(index));
         EXPECT_FALSE(f.Hotspot.exists(index));
-        DoEventsNoWait();  // the handlers of the original dispatch events here
+        DoEventsNoWait();  // a handler may let pending events run (DoEvents) here
         EXPECT_FALSE(w.isNull());
         // The index is free again at once, although the old member still runs.
         reloaded = f.Hotspot.Load(index);
@@ -195,7 +195,7 @@ TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDi
 }
 
 // A press on a list item selects it before MouseDown runs: the chooser previews the file that
-// MouseDown finds selected. Then Click, then MouseUp, as the original raised them.
+// MouseDown finds selected. Then Click, then MouseUp, the order the handlers are written for.
 TEST(PlatformMouseEvents, AListPressSelectsTheItemBeforeMouseDown) {
     kelvo::test::TempDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) std::ofstream(dir / name).flush();

@@ -15,7 +15,7 @@
 #include "canvas/faces.h"
 #include "platform/clipboard.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
@@ -23,24 +23,21 @@ namespace {
 using canvas::TintedTextFace;
 using canvas::UntintedTextFace;
 
-class Faces : public test::EditorFixture {
+class Faces : public test::CanvasFixture {
 protected:
-    // Stand-in rich-text editors: text element i has an editor when it has an entry.
+    Faces() : CanvasFixture({.ownTextEditors = true}) {}
+
+    // Rich-text editors of the test's own: text element i has an editor when it has an entry.
     std::map<int, std::string> editorText;
 
     void SetUp() override {
-        EditorFixture::SetUp();
-        canvas::TextEditors() = {};
+        CanvasFixture::SetUp();
         canvas::TextEditors().Text = [this](int i) -> std::optional<std::string> {
             auto it = editorText.find(i);
             if (it == editorText.end()) return std::nullopt;
             return it->second;
         };
         canvas::TextEditors().SetText = [this](int i, const std::string& t) { editorText[i] = t; };
-    }
-    void TearDown() override {
-        canvas::TextEditors() = {};
-        EditorFixture::TearDown();
     }
 
     SurfaceFace& textFace(int i, std::int32_t mask) {
@@ -59,13 +56,8 @@ protected:
         if (S().HotspotCount < i) S().HotspotCount = int16_t(i);
         return f.Hotspot(i);
     }
-    // Lays the window out at a known size (the capture reads the recorded size).
-    void layOut(const char* platformName) {
-        S().WindowsVersionName = platformName;
-        form().setWidth(9000);
-        form().setHeight(7500);
-        canvas::Layout_Scroll_Bars();
-    }
+    // The window laid out at a known size: the capture reads the recorded size.
+    void layOut(const char* platformName) { CanvasFixture::layOut(platformName, 9000, 7500); }
 };
 
 TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
