@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "glimmerax.h"
+#include "shared/vb_codes.h"
 
 namespace kelvo::surface {
 
@@ -24,18 +25,7 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 
-// Classic defaults of the system colours, as 0xRRGGBB, so that drawing does not depend on the desktop.
-constexpr std::uint32_t kSystemColours[] = {
-    0xC8C8C8, 0x000000, 0x99B4D1, 0xBFCDDB, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000,
-    0x000000, 0xB4B4B4, 0xF4F7FC, 0xABABAB, 0x3399FF, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D,
-    0x000000, 0x434E54, 0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xFFFFE1};
-constexpr std::uint32_t kSystemColourCount = sizeof(kSystemColours) / sizeof(kSystemColours[0]);
-
-bool ValidColour(OLE_COLOR c) {
-    std::uint32_t top = c >> 24;
-    if (top == 0x80) return (c & 0x00FFFFFFu) < kSystemColourCount;
-    return top <= 0x02;
-}
+bool ValidColour(OLE_COLOR c) { return IsSystemColor(c) ? IsKnownSystemColor(c) : (c >> 24) <= 0x02; }
 
 std::uint32_t RgbToBgr(QRgb rgb) { return qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16); }
 QRgb BgrToRgb(std::uint32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -89,126 +79,7 @@ std::int16_t ButtonBits(Qt::MouseButtons b) {
 }
 
 std::int16_t VbKeyCode(const QKeyEvent* e) {
-    const int k = e->key();
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<std::int16_t>(keypad ? 96 + (k - Qt::Key_0) : k);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<std::int16_t>(k);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<std::int16_t>(112 + (k - Qt::Key_F1));
-    switch (k) {
-        case Qt::Key_Backspace:
-            return 8;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            return 9;
-        case Qt::Key_Clear:
-            return 12;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return 13;
-        case Qt::Key_Shift:
-            return 16;
-        case Qt::Key_Control:
-            return 17;
-        case Qt::Key_Alt:
-            return 18;
-        case Qt::Key_Pause:
-            return 19;
-        case Qt::Key_CapsLock:
-            return 20;
-        case Qt::Key_Escape:
-            return 27;
-        case Qt::Key_Space:
-            return 32;
-        case Qt::Key_PageUp:
-            return 33;
-        case Qt::Key_PageDown:
-            return 34;
-        case Qt::Key_End:
-            return 35;
-        case Qt::Key_Home:
-            return 36;
-        case Qt::Key_Left:
-            return 37;
-        case Qt::Key_Up:
-            return 38;
-        case Qt::Key_Right:
-            return 39;
-        case Qt::Key_Down:
-            return 40;
-        case Qt::Key_Print:
-            return 44;
-        case Qt::Key_Insert:
-            return 45;
-        case Qt::Key_Delete:
-            return 46;
-        case Qt::Key_Help:
-            return 47;
-        case Qt::Key_Menu:
-            return 93;
-        case Qt::Key_NumLock:
-            return 144;
-        case Qt::Key_ScrollLock:
-            return 145;
-        case Qt::Key_Asterisk:
-            return keypad ? 106 : 56;
-        case Qt::Key_Plus:
-            return keypad ? 107 : 187;
-        case Qt::Key_Minus:
-            return keypad ? 109 : 189;
-        case Qt::Key_Period:
-            return keypad ? 110 : 190;
-        case Qt::Key_Slash:
-            return keypad ? 111 : 191;
-        case Qt::Key_Semicolon:
-        case Qt::Key_Colon:
-            return 186;
-        case Qt::Key_Equal:
-            return 187;
-        case Qt::Key_Comma:
-        case Qt::Key_Less:
-            return 188;
-        case Qt::Key_Underscore:
-            return 189;
-        case Qt::Key_Greater:
-            return 190;
-        case Qt::Key_Question:
-            return 191;
-        case Qt::Key_QuoteLeft:
-        case Qt::Key_AsciiTilde:
-            return 192;
-        case Qt::Key_BracketLeft:
-        case Qt::Key_BraceLeft:
-            return 219;
-        case Qt::Key_Backslash:
-        case Qt::Key_Bar:
-            return 220;
-        case Qt::Key_BracketRight:
-        case Qt::Key_BraceRight:
-            return 221;
-        case Qt::Key_Apostrophe:
-        case Qt::Key_QuoteDbl:
-            return 222;
-        case Qt::Key_Exclam:
-            return 49;
-        case Qt::Key_At:
-            return 50;
-        case Qt::Key_NumberSign:
-            return 51;
-        case Qt::Key_Dollar:
-            return 52;
-        case Qt::Key_Percent:
-            return 53;
-        case Qt::Key_AsciiCircum:
-            return 54;
-        case Qt::Key_Ampersand:
-            return 55;
-        case Qt::Key_ParenLeft:
-            return 57;
-        case Qt::Key_ParenRight:
-            return 48;
-        default:
-            return 0;
-    }
+    return static_cast<std::int16_t>(kelvo::VbKeyCode(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0));
 }
 
 // The character a key press types, 0 when it types none (or none in the one-byte range).
@@ -323,15 +194,6 @@ PicturePtr FromImage(const QImage& image) {
         for (int x = 0; x < img.width(); ++x) p->setPixel(x, y, line[x]);
     }
     return p;
-}
-
-std::uint32_t ResolveColor(OLE_COLOR c) {
-    if ((c >> 24) == 0x80) {
-        std::uint32_t i = c & 0xFFFFFFu;
-        std::uint32_t rgb = i < kSystemColourCount ? kSystemColours[i] : 0;
-        return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-    }
-    return c & 0xFFFFFFu;
 }
 
 QColor ToQColor(std::uint32_t bgr) { return QColor(BgrToRgb(bgr)); }
@@ -618,7 +480,7 @@ const QImage& UserControl::face() const {
     face_ = QImage(size, QImage::Format_RGB32);
     faceStale_ = false;
     if (face_.isNull()) return face_;
-    face_.fill(BgrToRgb(ResolveColor(BackColor)));
+    face_.fill(BgrToRgb(ResolveOleColor(BackColor)));
     QPainter p(&face_);
     if (picture_) p.drawImage(0, 0, ToImage(*picture_));
     if (!layer_.isNull()) p.drawImage(0, 0, layer_);
@@ -641,16 +503,16 @@ void UserControl::paint(QPaintEvent* e) {
     if (borderStyle_ == 1) {
         // Sunken 3-D frame, two pixels wide.
         const int w = window_->width(), h = window_->height();
-        p.setPen(QColor(BgrToRgb(ResolveColor(0x80000010u))));
+        p.setPen(QColor(BgrToRgb(ResolveOleColor(0x80000010u))));
         p.drawLine(0, 0, w - 1, 0);
         p.drawLine(0, 0, 0, h - 1);
-        p.setPen(QColor(BgrToRgb(ResolveColor(0x80000014u))));
+        p.setPen(QColor(BgrToRgb(ResolveOleColor(0x80000014u))));
         p.drawLine(0, h - 1, w - 1, h - 1);
         p.drawLine(w - 1, 0, w - 1, h - 1);
-        p.setPen(QColor(BgrToRgb(ResolveColor(0x80000015u))));
+        p.setPen(QColor(BgrToRgb(ResolveOleColor(0x80000015u))));
         p.drawLine(1, 1, w - 2, 1);
         p.drawLine(1, 1, 1, h - 2);
-        p.setPen(QColor(BgrToRgb(ResolveColor(0x80000016u))));
+        p.setPen(QColor(BgrToRgb(ResolveOleColor(0x80000016u))));
         p.drawLine(1, h - 2, w - 2, h - 2);
         p.drawLine(w - 2, 1, w - 2, h - 2);
     }
@@ -695,7 +557,7 @@ const QRegion& UserControl::maskShape() {
     std::vector<QRect> rects;
     std::size_t band = 0;  // where the previous row's rectangles begin
     const StdPicture& m = *maskPicture_;
-    const std::uint32_t key = ResolveColor(static_cast<OLE_COLOR>(maskColor_));
+    const std::uint32_t key = ResolveOleColor(static_cast<OLE_COLOR>(maskColor_));
     auto hole = [&](int x, int y) {
         const std::uint32_t argb = m.pixel(x, y);
         return (argb >> 24) == 0 || RgbToBgr(argb) == key;
@@ -847,7 +709,7 @@ bool UserControl::PaintPicture(const PicturePtr& picture, float x1, float y1, st
     const std::uint32_t rop = opcode ? static_cast<std::uint32_t>(*opcode) : kSrcCopy;
     QImage dest;
     if (rop != kSrcCopy) dest = face();
-    const std::uint32_t pat = ResolveColor(FillColor);
+    const std::uint32_t pat = ResolveOleColor(FillColor);
     for (int y = ya; y < yb; ++y) {
         const double py = std::floor(sy + (y + 0.5 - dy) / dh * sh);
         if (!(py >= 0 && py < picture->Height)) continue;
@@ -881,7 +743,7 @@ void UserControl::PSet(std::int16_t options, float x, float y, std::int32_t colo
         x = CurrentX;
         y = CurrentY;
     }
-    const std::uint32_t pen = ResolveColor(options & 1 ? static_cast<OLE_COLOR>(color) : ForeColor);
+    const std::uint32_t pen = ResolveOleColor(options & 1 ? static_cast<OLE_COLOR>(color) : ForeColor);
     ensureLayer();
     const double cx = fromScaleX(x), cy = fromScaleY(y);
     const int n = drawWidth_;

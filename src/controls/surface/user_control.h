@@ -24,9 +24,6 @@ class GlimmeraxOCXControl;
 // Pixels of the picture objects as Qt images and back.
 QImage ToImage(const StdPicture& picture);
 PicturePtr FromImage(const QImage& image);
-// A system colour (0x800000nn) resolved to 0x00BBGGRR; other colours unchanged (palette-relative
-// forms lose their flag).
-std::uint32_t ResolveColor(OLE_COLOR color);
 QColor ToQColor(std::uint32_t bgr);
 
 class UserControl {
