@@ -21,8 +21,4 @@ struct Clipboard {
     static bool GetFormat(int format);
 };
 
-// The screenshot key of the original: puts a picture of the active form (outer size, client
-// area at its ChromeTop) on the clipboard. False when no form is active.
-bool PrintScreenActiveWindow();
-
 }  // namespace kelvo::platform

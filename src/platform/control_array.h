@@ -29,7 +29,6 @@ public:
     // False when index is missing or 0 (the template cannot be unloaded).
     bool Unload(int index);
     int Count() const { return int(members_.size()); }
-    int LBound() const;
     int UBound() const;
     // Existing indices in ascending order.
     std::vector<int> Indices() const;

@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 #include "platform/platform_p.h"
 
 namespace kelvo::platform {
@@ -82,13 +80,11 @@ protected:
         static const Qt::PenStyle pens[] = {Qt::NoPen,       Qt::SolidLine,      Qt::DashLine, Qt::DotLine,
                                             Qt::DashDotLine, Qt::DashDotDotLine, Qt::SolidLine};
         QPen pen(ToQColor(s->BorderColor()));
-        const int bw = std::max(1, s->BorderWidth());
-        pen.setWidth(bw == 1 ? 0 : bw);
+        pen.setWidth(0);  // one pixel
         pen.setStyle(bs >= 0 && bs <= 6 ? pens[bs] : Qt::SolidLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        const int half = bw / 2;
-        p.drawRect(QRect(r.x() + half, r.y() + half, r.width() - 1 - 2 * half, r.height() - 1 - 2 * half));
+        p.drawRect(QRect(r.x(), r.y(), r.width() - 1, r.height() - 1));
     }
 };
 }  // namespace
@@ -110,21 +106,12 @@ void Shape::setBorderStyle(int s) {
     borderStyle_ = s;
     Refresh();
 }
-void Shape::setBorderWidth(int w) {
-    if (w < 1) return;
-    borderWidth_ = w;
-    Refresh();
-}
 void Shape::setFillColor(Color c) {
     fillColor_ = c;
     Refresh();
 }
 void Shape::setFillStyle(int s) {
     fillStyle_ = s;
-    Refresh();
-}
-void Shape::setShapeKind(int s) {
-    shape_ = s;
     Refresh();
 }
 void Shape::applyColors() { Refresh(); }
@@ -134,10 +121,8 @@ void Shape::copyDesign(const Control& from) {
         backStyle_ = o->backStyle_;
         borderColor_ = o->borderColor_;
         borderStyle_ = o->borderStyle_;
-        borderWidth_ = o->borderWidth_;
         fillColor_ = o->fillColor_;
         fillStyle_ = o->fillStyle_;
-        shape_ = o->shape_;
         Refresh();
     }
 }

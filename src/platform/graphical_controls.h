@@ -23,7 +23,8 @@ private:
 };
 using Image = ImageControl;
 
-// A lightweight outline drawn on its container; mouse events pass through it.
+// A lightweight rectangle drawn on its container, its border one pixel wide; mouse events pass
+// through it.
 class Shape : public Control {
 public:
     explicit Shape(Control* container);
@@ -35,17 +36,12 @@ public:
     // 0 transparent, 1 solid, 2 dash, 3 dot, 4 dash-dot, 5 dash-dot-dot, 6 inside solid.
     int BorderStyle() const { return borderStyle_; }
     void setBorderStyle(int s);
-    int BorderWidth() const { return borderWidth_; }
-    void setBorderWidth(int w);
     Color FillColor() const { return fillColor_; }
     void setFillColor(Color c);
     // 0 solid, 1 transparent, 2 horizontal, 3 vertical, 4 upward diagonal,
     // 5 downward diagonal, 6 cross, 7 diagonal cross.
     int FillStyle() const { return fillStyle_; }
     void setFillStyle(int s);
-    // 0 rectangle (the only one the program uses).
-    int ShapeKind() const { return shape_; }
-    void setShapeKind(int s);
     void copyDesign(const Control& from) override;
 
 private:
@@ -53,10 +49,8 @@ private:
     int backStyle_ = 0;
     Color borderColor_ = vbWindowText;
     int borderStyle_ = 1;
-    int borderWidth_ = 1;
     Color fillColor_ = vbBlack;
     int fillStyle_ = 1;
-    int shape_ = 0;
 };
 
 }  // namespace kelvo::platform

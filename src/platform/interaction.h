@@ -78,10 +78,7 @@ Interaction& interaction();
 // Replaces the global interaction; returns the previous one.
 std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> i);
 
-// The default title of message boxes (the program's title).
-void setAppTitle(const std::string& title);
-const std::string& AppTitleText();
-
+// An empty title shows the program's title ("Kelvo").
 int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string& title = "");
 void Beep();
 bool Shell(const std::string& program, const std::vector<std::string>& args = {},

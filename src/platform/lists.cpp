@@ -103,15 +103,6 @@ void ListBox::AddItem(const std::string& item, int index) {
     if (listIndex_ >= int(pos)) ++listIndex_;
     rebuild();
 }
-void ListBox::RemoveItem(int index) {
-    if (index < 0 || index >= int(items_.size())) return;
-    items_.erase(items_.begin() + index);
-    if (listIndex_ == index)
-        listIndex_ = -1;
-    else if (listIndex_ > index)
-        --listIndex_;
-    rebuild();
-}
 void ListBox::Clear() {
     items_.clear();
     listIndex_ = -1;
@@ -120,11 +111,6 @@ void ListBox::Clear() {
 std::string ListBox::List(int i) const {
     if (i < 0 || i >= int(items_.size())) return "";
     return items_[size_t(i)];
-}
-void ListBox::setList(int i, const std::string& text) {
-    if (i < 0 || i >= int(items_.size())) return;
-    items_[size_t(i)] = text;
-    rebuild();
 }
 void ListBox::setListIndex(int i) {
     if (i < -1 || i >= int(items_.size())) return;

@@ -13,12 +13,10 @@ class ListBox : public Control {
 public:
     explicit ListBox(Control* container);
     void AddItem(const std::string& item, int index = -1);
-    void RemoveItem(int index);
     void Clear();
     int ListCount() const { return int(items_.size()); }
     // "" outside the list.
     std::string List(int i) const;
-    void setList(int i, const std::string& text);
     // -1 when nothing is selected. Setting it fires Click.
     int ListIndex() const { return listIndex_; }
     void setListIndex(int i);

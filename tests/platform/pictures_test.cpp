@@ -20,7 +20,6 @@
 
 #include <fstream>
 
-#include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/menu.h"
@@ -592,12 +591,6 @@ TEST(PlatformWindowCapture, OuterSizeWithTheClientBelowTheChrome) {
     EXPECT_EQ(shot.pixelBGR(1, 39), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(0, 37), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(2, 38), RGB(255, 0, 255));
-
-    Clipboard::Clear();
-    ASSERT_TRUE(PrintScreenActiveWindow());
-    Picture fromClipboard = Clipboard::GetData();
-    EXPECT_EQ(fromClipboard.widthPx(), 200);
-    EXPECT_EQ(fromClipboard.pixelBGR(1, 39), RGB(255, 0, 255));
     f.Hide();
 }
 
