@@ -1,5 +1,5 @@
 #pragma once
-// The system clipboard as the original's Clipboard object. Setting one format keeps the
+// The system clipboard as the program's Clipboard object. Setting one format keeps the
 // others that are on the clipboard (text and RTF can sit side by side).
 
 #include <string>

@@ -469,19 +469,19 @@ void Control::setFontUnderline(bool b) {
 }
 namespace {
 // Controls are placed in pixels (15 twips each) whatever the screen's resolution, so their fonts
-// are sized in pixels too, at the original's 96 pixels to the inch: a caption fills its control
-// alike on every desktop.
+// are sized in pixels too, at 96 pixels to the inch, the resolution the forms were laid out at: a
+// caption fills its control alike on every desktop.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
-// The original's dialog face is narrow: its captions fill their controls to a few pixels. It is
+// The forms' design face is narrow: their captions fill their controls to a few pixels. It is
 // drawn in DejaVu Sans Condensed, a tenth smaller, where the average character is as wide as the
-// original's (5 pixels at 8 points), so that every caption reads whole.
-constexpr const char* kOriginalUiFace = "MS Sans Serif";
+// design face's (5 pixels at 8 points), so that every caption reads whole.
+constexpr const char* kDesignUiFace = "MS Sans Serif";
 constexpr const char* kUiFace = "DejaVu Sans Condensed";
 constexpr double kUiFaceScale = 10.0 / 11.0;
 }  // namespace
 
 QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline) {
-    const bool uiFace = QString::compare(ToQ(face), kOriginalUiFace, Qt::CaseInsensitive) == 0;
+    const bool uiFace = QString::compare(ToQ(face), kDesignUiFace, Qt::CaseInsensitive) == 0;
     QFont f(uiFace ? QString(kUiFace) : ToQ(face));
     f.setStyleHint(QFont::SansSerif);
     if (points > 0)
@@ -653,7 +653,7 @@ Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
     if (!top) return nullptr;
     QWidget* w = top->childAt(top->mapFromGlobal(globalPos));
     if (!w) w = top;
-    // Skip widgets that do not take the mouse (shapes) the way the original passed through.
+    // Widgets that do not take the mouse (shapes) pass it on to what lies under them.
     while (w && w->testAttribute(Qt::WA_TransparentForMouseEvents)) w = w->parentWidget();
     return w ? Control::FromWidget(w) : nullptr;
 }
@@ -661,7 +661,7 @@ Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
 }  // namespace
 
 // Twips relative to the control's client area (inside a picture box's border, below a form's
-// menu bar), as the original's mouse events gave them.
+// menu bar), as the mouse events give them.
 QPointF ControlEvents::LocalTwips(Control* c, QPoint globalPos) {
     QWidget* w = c->clientWidget();
     QPoint p = w ? w->mapFromGlobal(globalPos) : globalPos;
@@ -674,7 +674,7 @@ ControlEvents::ControlEvents(Control* c) : c_(c) {}
 void ControlEvents::watch(QWidget* w) {
     if (!root_) root_ = w;
     w->installEventFilter(this);
-    w->setMouseTracking(true);  // the original raised MouseMove without a button held too
+    w->setMouseTracking(true);  // MouseMove without a button held too
     // Scroll areas (text boxes, lists) take the mouse in their viewport.
     for (QObject* o : w->children()) {
         QWidget* ch = qobject_cast<QWidget*>(o);
@@ -789,7 +789,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
                 if (c->DblClick) c->DblClick();
                 return false;
             }
-            // The original: Down, Up, (Click,) DblClick, Up; no second Down.
+            // Down, Up, (Click,) DblClick, Up: the second press raises no Down.
             afterDouble_ = true;
             if (c->DblClick) c->DblClick();
             return true;

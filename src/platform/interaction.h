@@ -35,7 +35,8 @@ struct CommonDialog {
     std::string FontName;
     float FontSize = 0;
     bool FontBold = false, FontItalic = false, FontUnderline = false, FontStrikethru = false;
-    // Set by each Show*: the user cancelled (the original raised cdlCancel when CancelError).
+    // Set by each Show*: the user cancelled. Callers test it where a dialog with CancelError
+    // would raise cdlCancel.
     bool Cancelled = false;
 
     // Each returns true when the user confirmed; on cancel nothing changes but Cancelled.

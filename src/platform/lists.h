@@ -78,8 +78,8 @@ private:
     int listIndex_ = -1;
 };
 
-// The files of Path that match Pattern (";"-separated, case-insensitive), names only, sorted as
-// the original platform did. Hidden files (dot-files) are left out.
+// The files of Path that match Pattern (";"-separated, case-insensitive), names only, in the
+// file lister's order (ListFiles). Hidden files (dot-files) are left out.
 class FileListBox : public Control {
 public:
     explicit FileListBox(Control* container);

@@ -102,7 +102,7 @@ Slider::Slider(Control* container, bool vertical) : Control(container, Deferred{
 }
 QWidget* Slider::makeWidget() {
     auto* s = MakeWidget<QSlider>(vertical_ ? Qt::Vertical : Qt::Horizontal);
-    if (vertical_) s->setInvertedAppearance(true);  // the original's vertical slider has Min on top
+    if (vertical_) s->setInvertedAppearance(true);  // a vertical slider has Min on top
     QObject::connect(s, &QSlider::valueChanged, [this, s](int v) {
         if (syncing_ || v == value_) return;
         value_ = v;

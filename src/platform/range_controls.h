@@ -17,7 +17,8 @@ public:
     int Max() const { return max_; }
     void setMax(int v);
     int Value() const { return value_; }
-    // Out of the Min..Max range is refused (false), as the original raised an error.
+    // A value out of the Min..Max range is refused (false, the value kept): an invalid property
+    // value to the caller.
     bool setValue(int v);
     int SmallChange() const { return small_; }
     void setSmallChange(int v);

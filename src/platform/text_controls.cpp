@@ -309,7 +309,7 @@ void TextBox::setMaxLength(int n) {
 }
 
 namespace {
-// Selection positions count characters as the original did, CR LF being two.
+// Selection positions count characters of the text as the program holds it, CR LF being two.
 int CrLfPos(const QString& plain, int qpos) { return qpos + int(plain.left(qpos).count('\n')); }
 int QtPos(const QString& plain, int vbpos) {
     int q = 0, v = 0;
