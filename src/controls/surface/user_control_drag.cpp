@@ -28,6 +28,18 @@ Qt::DropAction ActionOf(std::int32_t effect, Qt::DropActions allowed) {
     return Qt::IgnoreAction;
 }
 
+// Gives the drag source the effect the host chose, or refuses the drop when the source allows
+// none of it.
+void AnswerDrop(QDropEvent* e, std::int32_t effect) {
+    const Qt::DropAction a = ActionOf(effect, e->possibleActions());
+    if (a == Qt::IgnoreAction) {
+        e->ignore();
+    } else {
+        e->setDropAction(a);
+        e->accept();
+    }
+}
+
 constexpr const char* kRtfMime = "text/rtf";
 
 std::unique_ptr<DataObject> DataFromMime(const QMimeData* mime) {
@@ -134,13 +146,7 @@ bool UserControl::raiseDragOver(QDropEvent* e, std::int16_t state) {
     float x = toScaleX(at.x()), y = toScaleY(at.y());
     control_->UserControl_OLEDragOver(*dropData_, effect, button, shift, x, y, state);
     if (!alive) return false;
-    const Qt::DropAction a = ActionOf(effect, e->possibleActions());
-    if (a == Qt::IgnoreAction) {
-        e->ignore();
-    } else {
-        e->setDropAction(a);
-        e->accept();
-    }
+    AnswerDrop(e, effect);
     return true;
 }
 
@@ -189,13 +195,7 @@ void UserControl::drop(QDropEvent* e) {
     float x = toScaleX(at.x()), y = toScaleY(at.y());
     control_->UserControl_OLEDragDrop(*data, effect, button, shift, x, y);
     if (!alive) return;
-    const Qt::DropAction a = ActionOf(effect, e->possibleActions());
-    if (a == Qt::IgnoreAction) {
-        e->ignore();
-    } else {
-        e->setDropAction(a);
-        e->accept();
-    }
+    AnswerDrop(e, effect);
 }
 
 }  // namespace kelvo::surface
