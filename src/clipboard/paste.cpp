@@ -238,12 +238,6 @@ void Delete_Picture_Files_Of_Index(int index) {
     }
 }
 
-bool Cut_Picture_Pending_For(int index) {
-    const State& s = S();
-    return s.PictureCutPending == 1 && Cut().cutTookPicture && s.CutPictureIndex &&
-           *s.CutPictureIndex == index;
-}
-
 void Delete_Pending_Cut_File(int keptIndex) {
     const State& s = S();
     if (!s.CutPictureIndex || *s.CutPictureIndex == keptIndex) return;

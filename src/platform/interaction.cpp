@@ -4,6 +4,7 @@
 
 #include "platform/form.h"
 #include "platform/menu.h"
+#include "shared/app_path.h"
 
 namespace kelvo::platform {
 
@@ -11,10 +12,6 @@ namespace {
 std::unique_ptr<Interaction>& Current() {
     static std::unique_ptr<Interaction> current;
     return current;
-}
-std::string& Title() {
-    static std::string t = "Kelvo";
-    return t;
 }
 int g_screenPointer = 0;
 
@@ -45,11 +42,8 @@ std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> i) {
     return prev;
 }
 
-void setAppTitle(const std::string& title) { Title() = title; }
-const std::string& AppTitleText() { return Title(); }
-
 int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
-    return interaction().MsgBox(prompt, buttons, title.empty() ? Title() : title);
+    return interaction().MsgBox(prompt, buttons, title.empty() ? std::string(AppTitle) : title);
 }
 void Beep() { interaction().Beep(); }
 bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) {
