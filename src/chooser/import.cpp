@@ -292,13 +292,6 @@ namespace ch = kelvo::chooser;
 void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
     State& s = S();
     s.StartupDone = 1;
-    if (s.ExportQuietly == 1) {
-        if (s.ChosenFilePath.empty()) {
-            platform::Beep();
-            return;
-        }
-        s.PngSourcePath = s.ChosenFilePath;
-    }
     // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
     const std::string caption = Caption();
     if (!ch::Is_Import_Mode(caption)) return;
