@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
@@ -162,7 +163,7 @@ void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSi
 
 std::string Element_File(const std::string& name, const std::string& ext) {
     const State& s = S();
-    return AppPath("pictures", std::to_string(s.CurrentPicIndex) + s.PictureAutosizeMarker + name + ext);
+    return AppPath(PictureFileName(s.CurrentPicIndex, s.PictureAutosizeMarker, name + ext));
 }
 
 // P9 to P12: the PNG shown from the preview box. convertedPng: the file already lies in

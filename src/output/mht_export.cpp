@@ -14,6 +14,7 @@
 #include "output/page_writer.h"
 #include "output/picture_names.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
 #include "shared/picture_url.h"
 #include "shared/vbfile.h"

@@ -11,6 +11,7 @@
 #include "output/mht_export.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
@@ -109,7 +110,7 @@ void TakeOne(Form1& f) {
     const int32_t step = (dropTail ? s.UndoIndex : s.UndoMax) + 1;
     const std::string root = AppPath("snapshots");
     const std::string build = JoinPath(root, StepBuildName);
-    const std::string final = JoinPath(root, std::to_string(step));
+    const std::string final = AppPath(SnapshotFolderName(step));
 
     StepWriter writer(build, final);
     bool ok = WriteStep(f, build, writer);

@@ -15,6 +15,7 @@
 #include "output/page_writer.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
+#include "shared/elements.h"
 #include "shared/paths.h"
 #include "shared/vbfile.h"
 #include "support/small_disk.h"
