@@ -4,7 +4,7 @@
 
 #include "platform/form.h"
 #include "platform/menu.h"
-#include "shared/app_path.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::platform {
 
@@ -83,9 +83,7 @@ std::vector<FilterEntry> ParseFilter(const std::string& vbFilter) {
         while (s <= pats.size()) {
             size_t semi = pats.find(';', s);
             if (semi == std::string::npos) semi = pats.size();
-            std::string p = pats.substr(s, semi - s);
-            while (!p.empty() && p.front() == ' ') p.erase(p.begin());
-            while (!p.empty() && p.back() == ' ') p.pop_back();
+            const std::string p(TrimView(std::string_view(pats).substr(s, semi - s)));
             if (!p.empty()) e.patterns.push_back(p);
             s = semi + 1;
         }
