@@ -4,6 +4,7 @@
 
 #include "platform/form.h"
 #include "platform/menu.h"
+#include "shared/app_path.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::platform {
