@@ -1,6 +1,6 @@
 // Makes the files shipped with the editor: green.bmp (the text tint), transparent.gif
 // (the hotspot image of pages), crosshatch16.gif (the hotspot face pattern), the menu
-// pictures drawn in icons.txt, the About picture, and help/kelvo_help.chm, the user guide
+// pictures drawn in icons.txt, the About picture, and help/kelvo_help.html, the user guide
 // (an HTML page, copied from kelvo_help.htm beside icons.txt).
 // Run at build time: generate_resources <icons.txt> <out dir>.
 
@@ -220,11 +220,11 @@ bool drawText(std::vector<GifByteType>& px, int w, int h, int x, int y, const st
     return true;
 }
 
-// The user guide goes out under the help file's name.
+// The user guide, an HTML page under the name Help opens.
 bool copyHelp(const fs::path& source, const fs::path& outDir) {
     std::error_code ec;
     fs::create_directories(outDir / "help", ec);
-    fs::copy_file(source, outDir / "help" / "kelvo_help.chm", fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(source, outDir / "help" / "kelvo_help.html", fs::copy_options::overwrite_existing, ec);
     if (ec) std::cerr << "cannot copy " << source << ": " << ec.message() << "\n";
     return !ec;
 }

@@ -4,16 +4,18 @@
 // export, as the user waits for them. Beside it, headless Chromium on the same page, driven over
 // its DevTools pipe: from its start to the first screenshot (cold), then loading and
 // screenshotting the page again (warm).
-// The first commit as the user meets it is also measured in a fresh process that starts as the
-// program does: the window shown, the engine started behind its first paint, a pause while the
-// user draws a box and types (5 s), then the commit; and beside it, in another such process, the
-// commits after the first (the median), so that both sides of the ratio start alike.
+// The first commit is measured at 1 and at 10 paragraphs, each in a fresh process: as the
+// session's first step, and as the user meets it, in a process that starts as the program does:
+// the window shown, the engine started behind its first paint, a pause while the user draws a
+// box and types (5 s), then the commit; and beside it, in another such process, the commits
+// after the first (the median), so that both sides of the ratio start alike.
 // A commit that stores no step or renders no text, or any message box, fails the benchmark.
 // Usage: commit_bench [--quick]
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,11 +84,26 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     kelvo::S().TextCount = 1;
 }
 
+// The working area of a child, removed before it ends at once (see FirstCommitAfterWindow).
+[[noreturn]] void EndChild(BenchEditor& editor) {
+    std::error_code ec;
+    fs::remove_all(editor.workDir(), ec);
+    std::_Exit(0);
+}
+
+// In a child process: the session's first commit, timed, as the first thing the editor does.
+[[noreturn]] void FirstCommitOfSession(int paragraphs) {
+    BenchEditor editor;
+    PlaceText(editor.form(), paragraphs);
+    ReportColdSeconds(Commit(editor, paragraphs));
+    EndChild(editor);
+}
+
 // In a child process: the window shown, rendering readied as the program readies it, `pause`
 // seconds of events, then the session's first commit, timed; with `later` rounds, the median of
 // that many commits after the first instead (the same process and start, so the first commit is
 // compared with later ones made alike, not with the parent's, which shares the machine with
-// Chromium).
+// Chromium). Ends without tearing the editor down.
 [[noreturn]] void FirstCommitAfterWindow(double pause, int paragraphs, int later) {
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
@@ -99,8 +116,15 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     std::vector<double> commits;
     for (int round = 0; round < later; ++round) commits.push_back(Commit(editor, paragraphs));
     ReportColdSeconds(later > 0 ? Median(commits) : first);
-    std::_Exit(0);
+    EndChild(editor);
 }
+
+// The first commit at one size: in a fresh process, and after the window (and later commits after
+// the same start), beside Chromium started for a screenshot of that page.
+struct FirstRow {
+    int paragraphs;
+    double firstCommit = 0, afterWindow = 0, laterInChild = 0, chromiumCold = 0;
+};
 
 struct Row {
     int paragraphs;
@@ -113,81 +137,107 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const bool quick = TakeQuickFlag(argc, argv);
     const std::vector<int> sizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10, 100};
+    const std::vector<int> firstSizes = quick ? std::vector<int>{10} : std::vector<int>{1, 10};
     // Seconds from the window to the first commit: a user drawing a box and typing a line.
     constexpr double kPause = 5.0;
     const int laterRounds = quick ? 2 : 7;
-    if (argc > 1 && std::string(argv[1]) == "--after-window")
-        FirstCommitAfterWindow(kPause, sizes.front(), 0);
-    if (argc > 1 && std::string(argv[1]) == "--after-window-later")
-        FirstCommitAfterWindow(kPause, sizes.front(), laterRounds);
-    const auto child = [quick](const char* mode) {
-        return RunColdChild(quick ? std::vector<std::string>{"--quick", mode}
-                                  : std::vector<std::string>{mode})
-            .seconds;
+    if (argc == 3) {
+        const std::string mode = argv[1];
+        const int paragraphs = std::atoi(argv[2]);
+        if (paragraphs < 1) Fail("no paragraph count for " + mode);
+        if (mode == "--first-commit") FirstCommitOfSession(paragraphs);
+        if (mode == "--after-window") FirstCommitAfterWindow(kPause, paragraphs, 0);
+        if (mode == "--after-window-later") FirstCommitAfterWindow(kPause, paragraphs, laterRounds);
+        Fail("no such mode: " + mode);
+    }
+    const auto child = [quick](const char* mode, int paragraphs) {
+        std::vector<std::string> args{mode, std::to_string(paragraphs)};
+        if (quick) args.insert(args.begin(), "--quick");
+        return RunColdChild(args).seconds;
     };
-    const double afterWindow = child("--after-window");
-    const double laterInChild = child("--after-window-later");
+    std::vector<FirstRow> firsts;
+    for (int paragraphs : firstSizes) {
+        FirstRow r{paragraphs};
+        r.firstCommit = child("--first-commit", paragraphs);
+        r.afterWindow = child("--after-window", paragraphs);
+        r.laterInChild = child("--after-window-later", paragraphs);
+        firsts.push_back(r);
+    }
+
     BenchEditor editor;
     kelvo::Form1& f = editor.form();
     const fs::path app = editor.workDir();
-
-    // Cold: the session's first commit, and Chromium started for a screenshot of that page.
-    PlaceText(f, sizes.front());
-    const double firstCommit = Commit(editor, sizes.front());
     const int w = int(kWidth) / 15;
-    const fs::path page = app / "bench.htm";
-    const std::string url = "file://" + page.string();
-    fs::copy_file(app / "temp.htm", page, fs::copy_options::overwrite_existing);
+    const auto pageOf = [&app](int paragraphs) {
+        return app / ("bench-" + std::to_string(paragraphs) + ".htm");
+    };
+    const auto urlOf = [&pageOf](int paragraphs) { return "file://" + pageOf(paragraphs).string(); };
+    const auto keepPage = [&](int paragraphs) {
+        fs::copy_file(app / "temp.htm", pageOf(paragraphs), fs::copy_options::overwrite_existing);
+    };
+
+    // Cold Chromium: started for a screenshot of each first commit's page.
+    for (int paragraphs : firstSizes) {
+        PlaceText(f, paragraphs);
+        Commit(editor, paragraphs);
+        keepPage(paragraphs);
+    }
     std::unique_ptr<ChromiumPipe> chromium;
-    const double chromiumCold = Seconds([&] {
-        chromium = std::make_unique<ChromiumPipe>(w, int(HeightTwips(sizes.back())) / 15);
-        chromium->SetViewport(w, int(HeightTwips(sizes.front())) / 15);
-        chromium->LoadAndShoot(url);
-    });
+    for (FirstRow& r : firsts) {
+        chromium.reset();
+        r.chromiumCold = Seconds([&] {
+            chromium = std::make_unique<ChromiumPipe>(w, int(HeightTwips(sizes.back())) / 15);
+            chromium->SetViewport(w, int(HeightTwips(r.paragraphs)) / 15);
+            chromium->LoadAndShoot(urlOf(r.paragraphs));
+        });
+    }
 
     // Warm: the engines have started; each size is committed and loaded once before the timed rounds.
     std::vector<Row> rows;
+    std::map<int, double> warmChromium;
     for (int paragraphs : sizes) {
         const int rounds = quick ? 2 : paragraphs == 100 ? 5 : 9;
         PlaceText(f, paragraphs);
         Commit(editor, paragraphs);
         std::vector<double> commits;
         for (int round = 0; round < rounds; ++round) commits.push_back(Commit(editor, paragraphs));
-        fs::copy_file(app / "temp.htm", page, fs::copy_options::overwrite_existing);
+        keepPage(paragraphs);
         chromium->SetViewport(w, int(HeightTwips(paragraphs)) / 15);
-        chromium->LoadAndShoot(url);
+        chromium->LoadAndShoot(urlOf(paragraphs));
         std::vector<double> shots;
         for (int round = 0; round < rounds; ++round)
-            shots.push_back(Seconds([&] { chromium->LoadAndShoot(url); }));
+            shots.push_back(Seconds([&] { chromium->LoadAndShoot(urlOf(paragraphs)); }));
         rows.push_back({paragraphs, Median(commits), Median(shots)});
+        warmChromium[paragraphs] = rows.back().chromium;
     }
 
-    std::printf("%-40s %10s %12s\n", "", "commit", "chromium");
-    std::printf("%-40s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(sizes.front())).c_str(),
-                1000 * firstCommit, 1000 * chromiumCold);
-    std::printf("%-40s %8.1fms\n",
-                ("first commit, " + Paragraphs(sizes.front()) + ", " + std::to_string(int(kPause)) +
-                 " s after the window")
-                    .c_str(),
-                1000 * afterWindow);
-    std::printf("%-40s %8.1fms\n",
-                ("later commits, " + Paragraphs(sizes.front()) + ", same start (median)").c_str(),
-                1000 * laterInChild);
+    const std::string pause = std::to_string(int(kPause)) + " s after the window";
+    std::printf("%-48s %10s %12s\n", "", "commit", "chromium");
+    for (const FirstRow& r : firsts) {
+        std::printf("%-48s %8.1fms %10.1fms\n", ("first commit, " + Paragraphs(r.paragraphs)).c_str(),
+                    1000 * r.firstCommit, 1000 * r.chromiumCold);
+        std::printf("%-48s %8.1fms\n", ("first commit, " + Paragraphs(r.paragraphs) + ", " + pause).c_str(),
+                    1000 * r.afterWindow);
+        std::printf("%-48s %8.1fms\n",
+                    ("later commits, " + Paragraphs(r.paragraphs) + ", same start (median)").c_str(),
+                    1000 * r.laterInChild);
+    }
     for (const Row& r : rows)
-        std::printf("%-40s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
+        std::printf("%-48s %8.1fms %10.1fms\n", ("warm, " + Paragraphs(r.paragraphs)).c_str(),
                     1000 * r.commit, 1000 * r.chromium);
     std::printf(
-        "(chromium, cold: from its start to the first screenshot; warm: the median of loading and\n"
-        " screenshotting the page again)\n");
-    PrintRatio("first commit of the session vs chromium started for a screenshot, cold", firstCommit,
-               chromiumCold);
-    PrintRatio("first commit " + std::to_string(int(kPause)) +
-                   " s after the window (engine started behind its first paint) vs chromium load and "
-                   "screenshot, warm",
-               afterWindow, rows.front().chromium);
-    PrintRatio("first commit " + std::to_string(int(kPause)) +
-                   " s after the window vs later commits after the same start, ours",
-               afterWindow, laterInChild);
+        "(first commits: each in a fresh process; chromium, cold: from its start to the first screenshot;\n"
+        " warm: the median of loading and screenshotting the page again)\n");
+    for (const FirstRow& r : firsts) {
+        const std::string size = Paragraphs(r.paragraphs);
+        PrintRatio("first commit of the session, " + size + " vs chromium started for a screenshot, cold",
+                   r.firstCommit, r.chromiumCold);
+        PrintRatio("first commit " + pause + ", " + size +
+                       " (engine started behind its first paint) vs chromium load and screenshot, warm",
+                   r.afterWindow, warmChromium.at(r.paragraphs));
+        PrintRatio("first commit " + pause + " vs later commits after the same start, " + size + ", ours",
+                   r.afterWindow, r.laterInChild);
+    }
     for (const Row& r : rows)
         PrintRatio("commit of " + Paragraphs(r.paragraphs) + " vs chromium load and screenshot, warm",
                    r.commit, r.chromium);

@@ -2,7 +2,9 @@
 // - A saved page of 200 elements and 100 MB of pictures, and its archive: times reading (the
 //   check, the page copy, the picture folder copies), decoding the archive's pictures and
 //   rebuilding the canvas (the elements, their texts rendered, and the step), next to `cp -r`
-//   of the picture folder and coreutils `base64 -d` of the same pictures' base64 text.
+//   of the picture folder and coreutils base64 decoding the same pictures' base64 text: in the
+//   archive's CR LF lines (`base64 -d -i`, its slow path, which passes over each CR) and in LF
+//   lines (`base64 -d`).
 // - Pages at scale, each loaded in a fresh process: overlapping hotspots, texts, small pictures
 //   (a BMP and a PNG in turn); the load's time and the process's peak memory.
 // A load that does not rebuild every element, or any message box, fails the benchmark.
@@ -227,21 +229,27 @@ void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     }
 
     // The tools doing the same work: copying the picture folder, decoding the pictures' base64
-    // text (the same bytes in the archive's CR LF lines, which -i lets through, in one file for
-    // one process).
+    // text, in one file for one process: the same bytes in the archive's CR LF lines, which -i
+    // lets through, and in LF lines, which base64 -d takes on its fast path.
     std::string all;
     for (const auto& e : fs::directory_iterator(out / "pictures")) {
         std::ifstream in(e.path(), std::ios::binary);
         all.append(std::istreambuf_iterator<char>(in), {});
     }
-    Write(root / "parts.b64", kelvo::output::Base64Lines(all));
-    double cp = 1e9, b64 = 1e9;
+    std::string lines = kelvo::output::Base64Lines(all);
+    Write(root / "parts.b64", lines);
+    std::erase(lines, '\r');
+    Write(root / "parts-lf.b64", lines);
+    lines.clear();
+    double cp = 1e9, b64 = 1e9, b64lf = 1e9;
     for (int round = 0; round < rounds; ++round) {
         fs::remove_all(root / "cp-r");
         cp = std::min(cp, RunToolOrFail({"cp", "-r", out / "pictures", root / "cp-r"}));
         b64 = std::min(b64, RunToolOrFail({"base64", "-d", "-i", root / "parts.b64"}, root / "parts.bin"));
+        if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d -i decoded a different size");
+        b64lf = std::min(b64lf, RunToolOrFail({"base64", "-d", root / "parts-lf.b64"}, root / "parts.bin"));
+        if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d decoded a different size");
     }
-    if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d decoded a different size");
 
     std::printf("page: %d pictures (%.1f MB), %d texts, %d hotspots; archive %.1f MB; best of %d\n",
                 page.pictures, double(all.size()) / (1 << 20), page.texts, page.hotspots,
@@ -252,9 +260,11 @@ void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     std::printf("%-40s %8.3fs %8.3fs %8.3fs %8.3fs\n", "archive", archive.reading, archive.decoding,
                 archive.rebuilding, archive.total());
     std::printf("%-40s %8.3fs\n", "cp -r of the picture folder", cp);
-    std::printf("%-40s %8.3fs\n", "coreutils base64 -d -i of the pictures", b64);
+    std::printf("%-40s %8.3fs\n", "coreutils base64 -d -i, CR LF lines", b64);
+    std::printf("%-40s %8.3fs\n", "coreutils base64 -d, LF lines", b64lf);
     std::printf("archive load / saved page load: %.2f\n", archive.total() / saved.total());
-    PrintRatio("archive decoding vs base64 -d", archive.decoding, b64);
+    PrintRatio("archive decoding vs base64 -d -i of CR LF lines", archive.decoding, b64);
+    PrintRatio("archive decoding vs base64 -d of LF lines", archive.decoding, b64lf);
     PrintRatio("saved page reading vs cp -r of the picture folder", saved.reading, cp);
 }
 

@@ -1,6 +1,8 @@
 // Exports a page with 50 MB of pictures as an MHT archive and compares the time with
-// coreutils base64 encoding the same bytes into a file. Prints both times and the ratios, warm
-// (the best of five) and cold (each side's first run).
+// coreutils base64 encoding the same bytes into a file. Each timed export runs in a working area
+// of its own, so it encodes every picture, as base64 does: warm is the best of five, cold each
+// side's first run. The export reusing the encoded parts it kept from an earlier export of the
+// same working area (which base64 has no counterpart of) is printed beside, not as the ratio.
 // Usage: mht_bench [--quick]
 
 #include <cstdio>
@@ -78,9 +80,30 @@ int main(int argc, char** argv) {
 
     const std::string target = (root / "page.mht").string();
     const int runs = quick ? 1 : 5;
-    const Times ours = FirstAndBest(runs, [&] {
+    const auto exportOnce = [&] {
         if (!kelvo::output::Write_MHT_Archive(target)) Fail("the MHT export failed");
-    });
+    };
+    // A working area like `app`, its files linked (the same pages in memory), that has never exported.
+    int areas = 0;
+    const auto freshArea = [&] {
+        const fs::path area = root / ("area-" + std::to_string(++areas));
+        fs::copy(app, area, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        kelvo::SetAppPath(area.string());
+        return area;
+    };
+    Times ours;
+    for (int i = 0; i < runs; ++i) {
+        const fs::path area = freshArea();
+        const double s = Seconds(exportOnce);
+        if (i == 0) ours.first = s;
+        ours.best = std::min(ours.best, s);
+        fs::remove_all(area);
+    }
+    // The same area exported again and again: the parts encoded by the first export are copied.
+    const fs::path kept = freshArea();
+    exportOnce();
+    const double cacheHit = Best(runs, exportOnce);
+    fs::remove_all(kept);
     const Times reference = FirstAndBest(runs, [&] {
         RunToolOrFail({"base64", (root / "all.bin").string()}, (root / "all.b64").string());
     });
@@ -95,6 +118,9 @@ int main(int argc, char** argv) {
                 ours.best, ours.first);
     std::printf("coreutils base64 on the same bytes: %.3f s (first run %.3f s)\n", reference.best,
                 reference.first);
+    std::printf(
+        "MHT export again in the same working area, its encoded parts reused: %.3f s (%.2f of base64)\n",
+        cacheHit, cacheHit / reference.best);
     PrintRatio("MHT export vs base64, warm", ours.best, reference.best);
     PrintRatio("MHT export vs base64, cold", ours.first, reference.first);
     fs::remove_all(root);

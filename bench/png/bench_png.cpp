@@ -1,9 +1,15 @@
-// Decodes a corpus of generated PNG files with LoadPNG and with libpng, and inflates their image data with
-// our inflate and with zlib, timing both sides in the same run (warm: the best of several rounds, each side
-// decoding into the buffer it kept). Then the large photo once in a fresh process per side (cold), with
-// each process's peak memory. Prints the times and the ratios (ours / theirs): below 1.0 means we are faster.
+// Decodes a corpus of generated PNG files with LoadPNG, libpng and libspng, and inflates their image
+// data (the deflate stream alone, as our inflate is given it) with our inflate, zlib and libdeflate,
+// timing every side in the same run (warm: the best of several rounds, each side decoding into the
+// buffer it kept). Then the large photo once in a fresh process per side (cold), with each
+// process's peak memory: every side's pixels go into the program's pixel memory (see
+// shared/pixel_memory.h), so that the cold figures compare decoders and not page faults; the peers
+// decoding into a plain zero-filled vector, as a program would without such memory, are printed
+// beside. Prints the times and the ratios (ours / theirs): below 1.0 means we are faster.
 // Usage: bench_png [--quick] [runs=5]
+#include <libdeflate.h>
 #include <png.h>
+#include <spng.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -23,10 +29,13 @@
 #include "decode_error.h"
 #include "inflate.h"
 #include "load_png.h"
+#include "shared/pixel_memory.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+// A peer's output in the memory the program decodes pictures into.
+using PixelBytes = std::vector<uint8_t, kelvo::PixelAllocator<uint8_t>>;
 
 struct Item {
     std::string name;
@@ -120,7 +129,8 @@ void ReadFn(png_structp png, png_bytep d, png_size_t n) {
 
 // libpng decoding to what the picture needs on screen: blue-green-red order, 8-bit samples, palette indices
 // kept, the Adam7 passes put together.
-size_t DecodeLibpng(const Bytes& file, Bytes& pixels) {
+template <class Buffer>
+size_t DecodeLibpng(const Bytes& file, Buffer& pixels) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Reader r{&file, 0};
@@ -142,6 +152,52 @@ size_t DecodeLibpng(const Bytes& file, Bytes& pixels) {
     return pixels.size();
 }
 
+// libspng decoding to the same samples as libpng above (8 bits, palette indices kept, the passes put
+// together), in the file's own channel order: libspng has no blue-green-red output.
+template <class Buffer>
+size_t DecodeLibspng(const Bytes& file, Buffer& pixels) {
+    struct Ctx {
+        spng_ctx* p = spng_ctx_new(0);
+        ~Ctx() { spng_ctx_free(p); }
+    } ctx;
+    spng_ihdr ihdr{};
+    if (!ctx.p || spng_set_png_buffer(ctx.p, file.data(), file.size()) != 0 ||
+        spng_get_ihdr(ctx.p, &ihdr) != 0)
+        throw std::runtime_error("libspng cannot read the header");
+    const int fmt = ihdr.bit_depth != 16                                 ? SPNG_FMT_PNG
+                    : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? SPNG_FMT_RGBA8
+                                                                         : SPNG_FMT_RGB8;
+    size_t size = 0;
+    if (spng_decoded_image_size(ctx.p, fmt, &size) != 0) throw std::runtime_error("libspng: no image size");
+    pixels.resize(size);
+    if (const int rc = spng_decode_image(ctx.p, pixels.data(), size, fmt, 0); rc != 0)
+        throw std::runtime_error(std::string("libspng decode: ") + spng_strerror(rc));
+    return pixels.size();
+}
+
+// The deflate stream inside the zlib stream `z` (its 2-byte header and 4-byte check value left out)
+// inflated by zlib and by libdeflate into `out`; each returns the bytes it made.
+size_t InflateZlib(const Bytes& z, Bytes& out) {
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) throw std::runtime_error("zlib inflateInit2");
+    s.next_in = const_cast<Bytef*>(z.data() + 2);
+    s.avail_in = uInt(z.size() - 6);
+    s.next_out = out.data();
+    s.avail_out = uInt(out.size());
+    const int rc = inflate(&s, Z_FINISH);
+    const size_t n = s.total_out;
+    inflateEnd(&s);
+    if (rc != Z_STREAM_END) throw std::runtime_error("zlib inflate");
+    return n;
+}
+size_t InflateLibdeflate(libdeflate_decompressor* d, const Bytes& z, Bytes& out) {
+    size_t n = 0;
+    if (libdeflate_deflate_decompress(d, z.data() + 2, z.size() - 6, out.data(), out.size(), &n) !=
+        LIBDEFLATE_SUCCESS)
+        throw std::runtime_error("libdeflate inflate");
+    return n;
+}
+
 double Best(const std::function<void()>& f, int runs) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
@@ -158,7 +214,8 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// The child of a cold run: the file decoded once by one side in this fresh process.
+// The child of a cold run: the file decoded once by one side in this fresh process; a peer named
+// with "-plain" decodes into a plain vector.
 int ColdDecode(const std::string& side, const std::string& path) {
     const Bytes file = ReadAll(path);
     if (file.empty()) kelvo::bench::Fail("cannot read " + path);
@@ -170,9 +227,20 @@ int ColdDecode(const std::string& side, const std::string& path) {
         kelvo::codecs::DecodedDib dib;
         if (!decoder.Decode(file.data(), file.size(), dib) || dib.width <= 0)
             kelvo::bench::Fail("LoadPNG did not decode " + path);
-    } else {
+    } else if (side == "libpng") {
+        PixelBytes pixels;
+        DecodeLibpng(file, pixels);
+    } else if (side == "libspng") {
+        PixelBytes pixels;
+        DecodeLibspng(file, pixels);
+    } else if (side == "libpng-plain") {
         Bytes pixels;
         DecodeLibpng(file, pixels);
+    } else if (side == "libspng-plain") {
+        Bytes pixels;
+        DecodeLibspng(file, pixels);
+    } else {
+        kelvo::bench::Fail("no such side: " + side);
     }
     kelvo::bench::ReportColdSeconds(kelvo::bench::SecondsSince(t0));
     return 0;
@@ -212,19 +280,26 @@ int Run(int argc, char** argv) {
     kelvo::codecs::LoadPNG decoder;
     decoder.SetAlpha(true);
     decoder.SetTrans(true);
-    std::printf("%-30s %10s %10s %7s   %10s %10s %7s\n", "corpus (best of runs)", "decode ms", "libpng ms",
-                "ratio", "inflate ms", "zlib ms", "ratio");
-    double sumDecode = 0, sumLibpng = 0, sumInflate = 0, sumZlib = 0;
-    double photoOurs = 0, photoLibpng = 0;
+    struct DeflateDecompressor {
+        libdeflate_decompressor* p = libdeflate_alloc_decompressor();
+        ~DeflateDecompressor() { libdeflate_free_decompressor(p); }
+    } libdeflate;
+    if (!libdeflate.p) kelvo::bench::Fail("no libdeflate decompressor");
+    std::printf("%-30s %9s %9s %6s %9s %6s   %9s %9s %6s %9s %6s\n", "corpus (best of runs, ms)", "decode",
+                "libpng", "ratio", "libspng", "ratio", "inflate", "zlib", "ratio", "libdeflate", "ratio");
+    struct Sums {
+        double decode = 0, libpng = 0, libspng = 0, inflate = 0, zlib = 0, libdeflate = 0;
+    } sum, photoTimes;
     const Item& photo = items[1];  // the large photo
     for (const Item& it : items) {
-        Bytes theirs;
+        Bytes theirs, spngOut;
         kelvo::codecs::DecodedDib dib;
         kelvo::codecs::Inflater inflater;
         kelvo::codecs::ByteBuffer out;
-        Bytes zout(it.inflated + 128);
-        double ours = 0, lib = 0, inf = 0, zl = 0;
-        // Alternate the two sides so that both see the same machine state.
+        Bytes zout(it.inflated), dout(it.inflated);
+        Sums t;
+        size_t libpngBytes = 0, libspngBytes = 0, zlibBytes = 0, libdeflateBytes = 0;
+        // Alternate the sides so that all see the same machine state.
         for (int round = 0; round < 2; ++round) {
             const double a = Best(
                 [&] {
@@ -232,37 +307,47 @@ int Run(int argc, char** argv) {
                         kelvo::bench::Fail("LoadPNG did not decode " + it.name);
                 },
                 runs);
-            const double b = Best([&] { DecodeLibpng(it.file, theirs); }, runs);
-            const double c = Best(
+            const double b = Best([&] { libpngBytes = DecodeLibpng(it.file, theirs); }, runs);
+            const double c = Best([&] { libspngBytes = DecodeLibspng(it.file, spngOut); }, runs);
+            const double d = Best(
                 [&] {
                     inflater.Run(it.idat.data() + 2, it.idat.size() - 2, int64_t(it.inflated), false, out);
                 },
                 runs);
-            const double d = Best(
-                [&] {
-                    uLongf n = uLongf(zout.size());
-                    uncompress(zout.data(), &n, it.idat.data(), uLong(it.idat.size()));
-                },
-                runs);
-            if (round == 0 || a < ours) ours = a;
-            if (round == 0 || b < lib) lib = b;
-            if (round == 0 || c < inf) inf = c;
-            if (round == 0 || d < zl) zl = d;
+            const double e = Best([&] { zlibBytes = InflateZlib(it.idat, zout); }, runs);
+            const double f =
+                Best([&] { libdeflateBytes = InflateLibdeflate(libdeflate.p, it.idat, dout); }, runs);
+            const auto keepLess = [round](double& kept, double now) {
+                if (round == 0 || now < kept) kept = now;
+            };
+            keepLess(t.decode, a);
+            keepLess(t.libpng, b);
+            keepLess(t.libspng, c);
+            keepLess(t.inflate, d);
+            keepLess(t.zlib, e);
+            keepLess(t.libdeflate, f);
         }
-        if (out.size() != it.inflated) kelvo::bench::Fail("inflate size mismatch for " + it.name);
-        if (&it == &photo) photoOurs = ours, photoLibpng = lib;
-        std::printf("%-30s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", it.name.c_str(), ours, lib,
-                    ours / lib, inf, zl, inf / zl);
-        sumDecode += ours;
-        sumLibpng += lib;
-        sumInflate += inf;
-        sumZlib += zl;
+        if (out.size() != it.inflated || zlibBytes != it.inflated || libdeflateBytes != it.inflated)
+            kelvo::bench::Fail("inflate size mismatch for " + it.name);
+        if (libspngBytes != libpngBytes)
+            kelvo::bench::Fail("libspng and libpng decoded different sizes for " + it.name);
+        if (&it == &photo) photoTimes = t;
+        std::printf("%-30s %9.2f %9.2f %6.2f %9.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n", it.name.c_str(),
+                    t.decode, t.libpng, t.decode / t.libpng, t.libspng, t.decode / t.libspng, t.inflate,
+                    t.zlib, t.inflate / t.zlib, t.libdeflate, t.inflate / t.libdeflate);
+        sum.decode += t.decode;
+        sum.libpng += t.libpng;
+        sum.libspng += t.libspng;
+        sum.inflate += t.inflate;
+        sum.zlib += t.zlib;
+        sum.libdeflate += t.libdeflate;
     }
-    std::printf("%-30s %10.2f %10.2f %7.2f   %10.2f %10.2f %7.2f\n", "total", sumDecode, sumLibpng,
-                sumDecode / sumLibpng, sumInflate, sumZlib, sumInflate / sumZlib);
+    std::printf("%-30s %9.2f %9.2f %6.2f %9.2f %6.2f   %9.2f %9.2f %6.2f %9.2f %6.2f\n", "total", sum.decode,
+                sum.libpng, sum.decode / sum.libpng, sum.libspng, sum.decode / sum.libspng, sum.inflate,
+                sum.zlib, sum.inflate / sum.zlib, sum.libdeflate, sum.inflate / sum.libdeflate);
 
     // Cold: the large photo decoded once in a fresh process by each side (the file's bytes are in
-    // both processes' memory).
+    // every process's memory).
     char pattern[] = "/tmp/kelvo-png-bench-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0) kelvo::bench::Fail("no temporary file");
@@ -270,24 +355,43 @@ int Run(int argc, char** argv) {
     kelvo::bench::RemoveOnFailure(pattern);
     std::ofstream(pattern, std::ios::binary)
         .write(reinterpret_cast<const char*>(photo.file.data()), std::streamsize(photo.file.size()));
-    kelvo::bench::ColdRun coldOurs{1e30, 0}, coldLibpng{1e30, 0};
-    for (int round = 0; round < (quick ? 1 : 3); ++round) {
-        const auto a = kelvo::bench::RunColdChild({"--cold", "ours", pattern});
-        const auto b = kelvo::bench::RunColdChild({"--cold", "libpng", pattern});
-        if (a.seconds < coldOurs.seconds) coldOurs = a;
-        if (b.seconds < coldLibpng.seconds) coldLibpng = b;
-    }
+    const char* const sides[] = {"ours", "libpng", "libspng", "libpng-plain", "libspng-plain"};
+    constexpr size_t kSides = std::size(sides);
+    kelvo::bench::ColdRun cold[kSides];
+    for (auto& c : cold) c.seconds = 1e30;
+    for (int round = 0; round < (quick ? 1 : 3); ++round)
+        for (size_t i = 0; i < kSides; ++i)
+            if (const auto run = kelvo::bench::RunColdChild({"--cold", sides[i], pattern});
+                run.seconds < cold[i].seconds)
+                cold[i] = run;
     std::remove(pattern);
+    const auto& [coldOurs, coldLibpng, coldLibspng, coldLibpngPlain, coldLibspngPlain] = cold;
     std::printf(
-        "%s, cold (one decode in a fresh process): %.2f ms, libpng %.2f ms; peak memory %.0f MB, "
-        "libpng %.0f MB\n",
-        photo.name.c_str(), 1000 * coldOurs.seconds, 1000 * coldLibpng.seconds, coldOurs.peakKb / 1024.0,
-        coldLibpng.peakKb / 1024.0);
-    kelvo::bench::PrintRatio("PNG decode, corpus, warm", sumDecode, sumLibpng);
-    kelvo::bench::PrintRatio("inflate, corpus, warm", sumInflate, sumZlib);
-    kelvo::bench::PrintRatio("PNG decode, " + photo.name + ", warm", photoOurs, photoLibpng);
-    kelvo::bench::PrintRatio("PNG decode, " + photo.name + ", cold", coldOurs.seconds, coldLibpng.seconds);
-    kelvo::bench::PrintRatio("peak memory, " + photo.name + ", cold", double(coldOurs.peakKb),
+        "%s, cold (one decode in a fresh process, best of %d), every side's pixels in the program's pixel "
+        "memory:\n  ours %.2f ms, libpng %.2f ms, libspng %.2f ms; peak memory %.0f MB, libpng %.0f MB, "
+        "libspng %.0f MB\n",
+        photo.name.c_str(), quick ? 1 : 3, 1000 * coldOurs.seconds, 1000 * coldLibpng.seconds,
+        1000 * coldLibspng.seconds, coldOurs.peakKb / 1024.0, coldLibpng.peakKb / 1024.0,
+        coldLibspng.peakKb / 1024.0);
+    std::printf(
+        "  the peers' pixels in a plain zero-filled vector instead: libpng %.2f ms (ours/libpng %.2f), "
+        "libspng "
+        "%.2f ms (ours/libspng %.2f)\n",
+        1000 * coldLibpngPlain.seconds, coldOurs.seconds / coldLibpngPlain.seconds,
+        1000 * coldLibspngPlain.seconds, coldOurs.seconds / coldLibspngPlain.seconds);
+    kelvo::bench::PrintRatio("PNG decode vs libpng, corpus, warm", sum.decode, sum.libpng);
+    kelvo::bench::PrintRatio("PNG decode vs libspng, corpus, warm", sum.decode, sum.libspng);
+    kelvo::bench::PrintRatio("inflate vs zlib, corpus, warm", sum.inflate, sum.zlib);
+    kelvo::bench::PrintRatio("inflate vs libdeflate, corpus, warm", sum.inflate, sum.libdeflate);
+    kelvo::bench::PrintRatio("PNG decode vs libpng, " + photo.name + ", warm", photoTimes.decode,
+                             photoTimes.libpng);
+    kelvo::bench::PrintRatio("PNG decode vs libspng, " + photo.name + ", warm", photoTimes.decode,
+                             photoTimes.libspng);
+    kelvo::bench::PrintRatio("PNG decode vs libpng, " + photo.name + ", cold, same pixel memory",
+                             coldOurs.seconds, coldLibpng.seconds);
+    kelvo::bench::PrintRatio("PNG decode vs libspng, " + photo.name + ", cold, same pixel memory",
+                             coldOurs.seconds, coldLibspng.seconds);
+    kelvo::bench::PrintRatio("peak memory vs libpng, " + photo.name + ", cold", double(coldOurs.peakKb),
                              double(coldLibpng.peakKb));
     return 0;
 }

@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "forms/forms.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
@@ -109,43 +112,59 @@ bool RunPageLoad() {
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
     const bool loaded = reader::Load_Webpage();
-    s.ExportQuietly = 0;
     s.PageModified = 1;
     reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;
     return loaded;
 }
 
-// The restart marker of Load Webpage: the open dialog and the chosen page; true when a page
-// was loaded.
+// The restart marker of Load Webpage: the page it names, or, when it names none, the one chosen
+// in the open dialog; true when a page was loaded.
 bool AnswerLoadMarker(Form1& f) {
     State& s = S();
     s.PageLoadPending = 1;
+    std::string chosen = ReadWholeFile(AppPath("do_load.txt")).value_or("");
     Kill(AppPath("do_load.txt"));
+    if (chosen.empty()) {
+        std::optional<std::string> asked = app::Choose_Page_To_Load(f);
+        if (!asked) {
+            s.PageLoadPending = 0;
+            return false;
+        }
+        chosen = std::move(*asked);
+    }
+    s.LoadPagePath = chosen;
+    return RunPageLoad();
+}
+
+// A run that ends during this load leaves the mark: the next start asks before loading again.
+void LoadRecoveryArchive() {
+    State& s = S();
+    s.LoadPagePath = AppPath("_output.mht");
+    s.PageLoadPending = 1;
+    app::Recovery_Load_Begins();
+    RunPageLoad();
+    app::Recovery_Load_Ended();
+}
+
+}  // namespace
+
+namespace app {
+
+std::optional<std::string> Choose_Page_To_Load(Form1& f) {
     std::string folder;
     auto r = LineReader::Open(AppPath("DirInUse_load.txt"));
     if (r && r->Next(folder)) f.CommonDialog1.InitDir = folder;
     f.CommonDialog1.Filter = kOpenFilter;
     f.CommonDialog1.CancelError = true;
-    if (!f.CommonDialog1.ShowOpen()) {
-        s.PageLoadPending = 0;
-        return false;
-    }
+    if (!f.CommonDialog1.ShowOpen()) return std::nullopt;
     platform::EventWait(1000);
     // Back in the working area, wherever the dialog left the current folder.
     [[maybe_unused]] const bool back = chdir(AppPath().c_str()) == 0;
-    s.LoadPagePath = f.CommonDialog1.FileName;
-    return RunPageLoad();
+    return f.CommonDialog1.FileName;
 }
 
-void LoadRecoveryArchive() {
-    State& s = S();
-    s.LoadPagePath = AppPath("_output.mht");
-    s.PageLoadPending = 1;
-    RunPageLoad();
-}
-
-}  // namespace
+}  // namespace app
 
 void Form1::Form_Activate() {
     State& s = S();
@@ -180,11 +199,12 @@ void Form1::Form_Activate() {
     PictureGrid.setVisible(true);
     ZOrder(0);
 
-    // Load Webpage leaves the recovery archive of the page it left: a load that is cancelled,
-    // refused or given up brings that page back, and only a page loaded replaces the archive.
+    // Load Webpage leaves the recovery archive of the page it left: a load that is refused or
+    // given up brings that page back, and only a page loaded replaces the archive.
     const bool firstActivation = s.StartupDone == 0;
+    const bool mayRecover = firstActivation && app::Recovery_Archive_May_Load();
     const bool loaded = FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this);
-    const bool recovered = firstActivation && !loaded && FileExists(AppPath("_output.mht"));
+    const bool recovered = mayRecover && !loaded && FileExists(AppPath("_output.mht"));
     if (recovered) LoadRecoveryArchive();
     // The window system may have given the window its final size while the open dialog or the
     // load held the first activation: lay the canvas out again for the size it has now.

@@ -14,7 +14,7 @@ namespace kelvo {
 namespace app {
 
 void Show_Help() {
-    const std::string help = AppPath("help", "kelvo_help.chm");
+    const std::string help = AppPath("help", HelpGuideFile);
     // The path goes to the desktop's opener as one argument, never through a command line.
     if (FileExists(help))
         platform::OpenDocument(help);
@@ -29,7 +29,7 @@ bool Shell_Open(const std::string& target, int /*showCommand*/) { return platfor
 void Form1::Internet_Click() { app::Show_Help(); }
 
 void Form1::Contents_Click() {
-    const std::string help = AppPath("help", "quintarelle_help.chm");
+    const std::string help = AppPath("help", app::ContentsGuideFile);
     if (FileExists(help))
         platform::OpenDocument(help);
     else

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "forms/forms.h"
@@ -29,14 +31,28 @@ bool SaveTargetKnown() {
     return !s.SavePageName.empty() && !s.SavePagePath.empty() && !s.PicturesFolderName.empty();
 }
 
-// A New or Load that cannot go on: the editor stays with its page, and a requested load is
-// withdrawn so that later activations are not held off.
+// A New or Load that cannot go on: the editor stays with its page, a requested load is
+// withdrawn so that later activations are not held off, and a later save through the save
+// tray restarts nothing.
 void StayWithThePage() {
     State& s = S();
     if (s.PageLoadPending == 1) {
         s.PageLoadPending = 0;
         Kill(AppPath("do_load.txt"));
     }
+    s.NewPageAfterSave = 0;
+}
+
+// The page to load, asked for while this process still holds its page, goes to the new process
+// in the marker. False when there is none to hand over.
+bool HandOverThePageToLoad() {
+    const std::optional<std::string> chosen = app::Choose_Page_To_Load(Forms().Form1());
+    if (!chosen) return false;
+    if (WriteWholeFile(AppPath("do_load.txt"), *chosen)) return true;
+    platform::MsgBox("Kelvo cannot load " + *chosen + ": the file do_load.txt in " + AppPath() +
+                         " cannot be written.",
+                     platform::vbOKOnly);
+    return false;
 }
 
 bool IsRunnable(const std::string& path) {
@@ -86,7 +102,7 @@ void UnloadTextFaces() {
 
 // The clean-up; a restart unloads the text faces only once the new process has started, so
 // that an editor that has to stay keeps its page. A restart for Load Webpage keeps the recovery
-// archive: the new process brings the page back from it when no other page gets loaded.
+// archive: the new process brings the page back from it when the chosen page is not loaded.
 void CleanUp(bool unloadTextFaces, bool keepRecoveryArchive = false) {
     platform::Screen::setMousePointer(platform::vbHourglass);
     output::Finish_MHT_Archive();  // an archive still being written would land after the delete
@@ -121,14 +137,22 @@ void Restart_Program() {
         StayWithThePage();
         return;
     }
-    // Load leaves the recovery page of the page as it is now, header texts included, for the new
-    // process to bring back when no other page gets loaded.
+    // Nothing of the page goes before a page to load is chosen. Load then leaves the recovery
+    // page of the page as it is now, header texts included, for the new process to bring back
+    // when the chosen page is refused or its load given up.
     const bool load = S().PageLoadPending == 1;
-    if (load) snapshots::Write_Recovery_Archive(Forms().Form1());
+    if (load && !HandOverThePageToLoad()) {
+        StayWithThePage();
+        return;
+    }
+    if (load) snapshots::Write_Recovery_Archive();
     CleanUp(false, load);
-    // The new process works in the same working area, however this one found it.
+    // The new process works in the same working area, however this one found it, and waits
+    // for this one to let go of it.
     setenv("KELVO_HOME", AppPath().c_str(), 1);
+    setenv(RestartMark, "1", 1);
     if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {
+        unsetenv(RestartMark);
         platform::MsgBox("Kelvo could not be started again; this window stays open.", platform::vbOKOnly);
         StayWithThePage();
         return;

@@ -2,6 +2,7 @@
 // The main window shell's module procedures: start-up, the main loop, the user's
 // clipboard parking, restart and clean-up, the option files, help, and the panel drag movers.
 
+#include <optional>
 #include <string>
 
 #include "platform/control.h"
@@ -18,6 +19,28 @@ namespace kelvo::app {
 void Install(Form1& f);
 // Ends a panel drag on a drop where no relay runs; installed after every other subsystem's.
 void Install_Drag_Endings(Form1& f);
+
+// ---- one editor per working area ------------------------------------------------------------
+// The lock file in the working area, held by the editor working there.
+inline constexpr const char* AreaLockName = ".kelvo_in_use";
+// The environment variable a restart sets for the process it starts.
+inline constexpr const char* RestartMark = "KELVO_RESTARTED";
+// Claims the working area for this process until it ends (the lock, made with the area's folder
+// when missing). The process a restart started waits, bounded, for the old one to let go. When
+// another editor holds the area: a message says so and the answer is false; the caller then
+// ends without touching the area. An area that cannot be made or locked gives true (start-up
+// reports a folder it cannot prepare).
+bool Claim_Working_Area();
+
+// ---- the recovery archive that ended a run ------------------------------------------------
+// Whether the first activation may bring back the recovery archive. When the last run ended
+// while loading it (Recovery_Load_Begins without Recovery_Load_Ended), asks first (Yes/No, No
+// the default); No moves it aside as _output_not_loaded.mht (numbered when that is taken) and
+// gives false, so that the editor starts with an empty page. True without a question otherwise.
+bool Recovery_Archive_May_Load();
+// Mark and unmark the recovery archive's load in the working area.
+void Recovery_Load_Begins();
+void Recovery_Load_Ended();
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor
@@ -59,8 +82,14 @@ void Restore_Clipboard_From_Files();
 // ---- restart and clean-up --------------------------------------------------------------------
 void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
-// process. When the program cannot be started this process stays, with a message.
+// process. When the program cannot be started this process stays, with a message. For Load
+// Webpage (PageLoadPending 1) the open dialog comes first and the chosen path goes into the
+// marker do_load.txt for the new process; Cancel, or a marker that cannot be written, leaves
+// this process with its page as it was and the load withdrawn.
 void Restart_Program();
+// The open dialog of Load Webpage, in the folder of the last page loaded; the chosen file's
+// full path, nullopt on Cancel or when the dialog cannot be shown.
+std::optional<std::string> Choose_Page_To_Load(Form1& f);
 // Withdraws a requested page load: PageLoadPending 0, the marker do_load.txt deleted, and the
 // restart that the save tray was to run after it withdrawn too. Nothing when no load is pending.
 void Leave_Page_Load_Mode();
@@ -73,6 +102,11 @@ void Save_Marquee_Options();
 void Save_Snap_To_Grid_Options();
 
 // ---- help ----------------------------------------------------------------------------------
+// The guides in the working area's help folder: HTML pages, named so that the desktop's opener
+// shows them in the browser. The first ships with the program (start-up puts it in place); the
+// second is opened by the hidden Contents item only.
+inline constexpr const char* HelpGuideFile = "kelvo_help.html";
+inline constexpr const char* ContentsGuideFile = "quintarelle_help.html";
 void Show_Help();
 // Opens a file or web address with the desktop's handler; true when that worked.
 bool Shell_Open(const std::string& target, int showCommand);

@@ -1,19 +1,25 @@
 // The main window's start-up: Form_Load and its companions Form_Resize, Form_GotFocus, the
-// version text and the menu pictures.
+// version text and the menu pictures; the working area claimed for one editor; the recovery
+// archive kept aside when loading it ended the last run.
 
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "forms/forms.h"
 #include "forms/resources.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
+#include "platform/interaction.h"
 #include "platform/made_ahead.h"
 #include "shared/app_path.h"
+#include "shared/file_lock.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -87,10 +93,13 @@ void PutMenuPictures(Form1& f) {
 }
 
 // The user guide ships with the program and Help opens it from the help folder, so Help works
-// without a network. A guide already there is the user's and is kept.
+// without a network. The folder is the program's own, like every folder of the working area: a
+// link in its place goes, so the guide is never written into the folder it names. A guide
+// already in the folder is the user's and is kept.
 void InstallHelpFile() {
-    const std::string guide = AppPath("help", "kelvo_help.chm");
-    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm"), guide);
+    MakeOwnFolder(AppPath("help"));
+    const std::string guide = AppPath("help", app::HelpGuideFile);
+    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", app::HelpGuideFile), guide);
 }
 
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and
@@ -129,7 +138,6 @@ void Form1::Form_Load() {
     // The window is shown by Main right after this handler, so that its activation follows
     // the whole start-up as in the original.
 
-    MkDir(AppPath("help"));
     InstallHelpFile();
     for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
     for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");
@@ -245,6 +253,87 @@ std::string Windows_Version_Text() {
     S().WindowsVersionNumber = number;
     return text;
 }
+
+// ---- one editor per working area -----------------------------------------------------------
+
+namespace {
+
+// Held from the claim to the end of the process; the kernel lets go of it however that ends.
+std::optional<FileLock>& AreaLock() {
+    static std::optional<FileLock> lock;
+    return lock;
+}
+
+// How long a restart's new process waits for the old one to end: it finishes writing the
+// recovery archive and unloads its faces first.
+constexpr int RestartWaitMs = 20000;
+
+// True for the process a restart started, once: the mark is not passed on to later programs.
+bool StartedByARestart() {
+    const char* mark = std::getenv(RestartMark);
+    const bool restarted = mark && *mark;
+    unsetenv(RestartMark);
+    return restarted;
+}
+
+}  // namespace
+
+bool Claim_Working_Area() {
+    const bool restarted = StartedByARestart();
+    // An area that cannot be made or locked is reported by the start-up itself.
+    if (!MkDirAll(AppPath())) return true;
+    FileLock lock = FileLock::Take(AppPath(AreaLockName), restarted ? RestartWaitMs : 0);
+    if (lock.state() == FileLock::State::InUse) {
+        platform::MsgBox("Kelvo is already open with the working folder " + AppPath() +
+                             ".\r\n\r\nTwo editors cannot share it: this one closes. Go on in the editor "
+                             "that is open.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+    AreaLock() = std::move(lock);
+    return true;
+}
+
+// ---- the recovery archive that ended a run --------------------------------------------------
+
+namespace {
+
+// Lies in the working area while the recovery archive is being loaded.
+constexpr const char* RecoveryLoadMarker = "recovery_loading.txt";
+
+// Where an archive that ended a run is kept: the first of _output_not_loaded.mht,
+// _output_not_loaded_2.mht, ... that is free.
+std::string RecoveryArchiveAside() {
+    std::string aside = AppPath("_output_not_loaded.mht");
+    for (int n = 2; FileExists(aside) && n < 1000; ++n)
+        aside = AppPath("_output_not_loaded_" + std::to_string(n) + ".mht");
+    return aside;
+}
+
+}  // namespace
+
+bool Recovery_Archive_May_Load() {
+    const std::string marker = AppPath(RecoveryLoadMarker);
+    if (!FileExists(marker)) return true;
+    Kill(marker);
+    const std::string archive = AppPath("_output.mht");
+    if (!FileExists(archive)) return true;
+    const std::string aside = RecoveryArchiveAside();
+    const int answer = platform::MsgBox(
+        "The last run of Kelvo ended while it was bringing back the page it had left. Bringing that page "
+        "back may end the editor again.\r\n\r\nBring it back now?\r\n\r\nNo keeps it as " +
+            aside + " and starts with an empty page.",
+        platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+    if (answer == platform::vbYes) return true;
+    // Kept whole for the user; should the move fail, it is not loaded in this run all the same.
+    std::error_code ec;
+    std::filesystem::rename(archive, aside, ec);
+    return false;
+}
+
+void Recovery_Load_Begins() { WriteWholeFile(AppPath(RecoveryLoadMarker), ""); }
+
+void Recovery_Load_Ended() { Kill(AppPath(RecoveryLoadMarker)); }
 
 }  // namespace app
 

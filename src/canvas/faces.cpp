@@ -4,6 +4,8 @@
 
 #include "canvas/faces.h"
 
+#include <algorithm>
+
 #include "forms/forms.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
@@ -34,19 +36,29 @@ bool Only_Line_Breaks(const std::string& text) {
 
 }  // namespace
 
+platform::Picture Hotspot_Hatch(float Width, float Height) {
+    Form1& f = Forms().Form1();
+    platform::PictureBox& cutout = f.PictureCrosshatchCutout;
+    const platform::PictureBox& canvas = f.PictureGrid;
+    cutout.setWidth(std::min(Width, canvas.Width()));
+    cutout.setHeight(std::min(Height, canvas.Height()));
+    cutout.Cls();
+    const float w = cutout.Width(), h = cutout.Height();
+    cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
+    return cutout.Image();
+}
+
 void Paint_Hotspot_Crosshatch() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    platform::PictureBox& cutout = f.PictureCrosshatchCutout;
+    const platform::PictureBox& cutout = f.PictureCrosshatchCutout;
+    float w = cutout.Width(), h = cutout.Height();
     if (const SurfaceFace* moved = f.Hotspot.at(s.MovedHotspotIndex)) {
-        cutout.setWidth(moved->Width());
-        cutout.setHeight(moved->Height());
+        w = moved->Width();
+        h = moved->Height();
     }
-    // The top-left part of the hatch, as large as the cut-out.
-    const float w = cutout.Width(), h = cutout.Height();
-    cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
+    const platform::Picture image = Hotspot_Hatch(w, h);
     if (SurfaceFace* face = f.Hotspot.at(s.CurrentHotspotIndex)) {
-        const platform::Picture image = cutout.Image();
         face->setPicture(image);
         face->setMaskPicture(image);
     }

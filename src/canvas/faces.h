@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/picture.h"
+
 namespace kelvo::canvas {
 
 inline constexpr std::int32_t TintedTextFace = 0xC7FFC7;             // the element holds text
@@ -30,5 +32,10 @@ struct TextEditorAccess {
     std::function<void(int Index)> Commit;
 };
 TextEditorAccess& TextEditors();
+
+// The hotspot hatch cut to Width x Height twips, but no larger than the canvas (a face is never
+// drawn larger than the canvas can show), in PictureCrosshatchCutout: its top-left part,
+// unscaled. Returns the cut-out's image.
+platform::Picture Hotspot_Hatch(float Width, float Height);
 
 }  // namespace kelvo::canvas

@@ -20,11 +20,11 @@ namespace {
 // The window chrome differs on the one platform name the layout knows.
 bool Xp_Layout() { return S().WindowsVersionName == "Windows XP"; }
 
-// The arithmetic below is the original's, which measured from the window's outer edges and took
-// its frame as fixed: 105 twips across, and around the client area's height the title, menu bar and
-// borders (675 twips, or 300 + two bar heights on XP). Here the title and menu bars measure what
-// the desktop's theme and font make them, so the arithmetic is given the client area's real size
-// plus that frame: the bars then land on the client area's edges.
+// The arithmetic below measures from the window's outer edges and takes its frame as fixed: 105
+// twips across, and around the client area's height the title, menu bar and borders (675 twips, or
+// 300 + two bar heights on XP). The title and menu bars measure what the desktop's theme and font
+// make them, so the arithmetic is given the client area's real size plus that fixed frame: the bars
+// then land on the client area's edges.
 struct OuterSize {
     float width, height;
 };
@@ -97,8 +97,8 @@ void Place_Readouts_And_Cover(Form1& f, float w, float h, float readoutWidth) {
     f.PictureMouseLocFakeHolder.setHeight(h);
     f.PictureMouseLocFakeHolder.setWidth(readoutWidth);
     f.VScroll1.setHeight(f.VScroll1.Height() - h);
-    // The bar reaches from the client area's top edge to the horizontal bar: the original's gap of
-    // 15 twips above it (and its overlap in the XP layout) showed the canvas beside the bar.
+    // The bar reaches from the client area's top edge to the horizontal bar: a gap of 15 twips
+    // above it (or an overlap, in the XP layout) would show the canvas beside the bar.
     f.VScroll1.setTop(0);
     f.VScroll1.setHeight(f.HScroll1.Top());
     f.PictureLittleCover.Move(f.HScroll1.Left() + f.HScroll1.Width(), f.HScroll1.Top(), w, h);

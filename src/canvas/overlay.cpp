@@ -9,11 +9,12 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
-#include "app/shell.h"
+#include "canvas/faces.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -370,18 +371,12 @@ void Make_Hotspot_Face_And_Record(Form1& f, SurfaceFace& h, int n) {
     State& s = S();
     s.CanvasBusy = 1;
     f.PictureGrid.setMousePointer(pf::vbHourglass);
-    pf::PictureBox& cut = f.PictureCrosshatchCutout;
-    const float w = f.FakeShape.Width(), hgt = f.FakeShape.Height();
-    cut.setWidth(w);
-    cut.setHeight(hgt);
-    cut.Cls();
-    cut.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, hgt, 0, 0, w, hgt);
-    const pf::Picture face = cut.Image();
+    const pf::Picture face = Hotspot_Hatch(f.FakeShape.Width(), f.FakeShape.Height());
     h.setPicture(face);
     h.setMaskPicture(face);
     h.setVisible(true);
     h.ZOrder(0);
-    WriteWholeFile(AppPath("hotspots", std::to_string(n) + ".txt"), WriteRecord({"same browser", ""}));
+    WriteWholeFile(AppPath(HotspotLinkFileName(n)), WriteRecord({"same browser", ""}));
     f.PictureGrid.setMousePointer(pf::vbDefault);
     s.CanvasBusy = 0;
 }

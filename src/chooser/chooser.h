@@ -24,13 +24,12 @@ namespace kelvo::chooser {
 inline constexpr const char* PictureCaption = " Choose Picture";
 inline constexpr const char* WallpaperCaption = " Choose Wallpaper Motif";
 inline constexpr const char* SaveCaption = "SAVE Webpage AS";
-// The file types the picture and wallpaper modes list.
-inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
 // Colour the PNG preview is blended over.
 inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as &H00BBGGRR
 
 // The name a chosen picture keeps in the working area: the leaf of path (after its last '/' or
-// '\\') without its last four characters, less a leading "<picIndex>_a_" or "<picIndex>_n_".
+// '\\') without its last four characters, less a leading "<picIndex>_a_" or "<picIndex>_n_",
+// its control characters made '_' (PlainFileName: a page names the copy as it stands).
 // "/photos/sunset.jpg", 3 -> "sunset"; ".../3_n_sunset.png", 3 -> "sunset";
 // "12_a_logo.gif", 1 -> "12_a_logo". Never fails.
 std::string Import_Base_Name(const std::string& path, int16_t picIndex);
@@ -41,6 +40,12 @@ std::string Import_Base_Name(const std::string& path, int16_t picIndex);
 void Load_Chooser_Folder();
 // Cancel and Esc: Load_Chooser_Folder and nothing else.
 void Restore_Chooser_Folder();
+
+// Points the chooser's lists at `folder`: the hidden drive, folder and file lists, which refuse
+// a folder that is gone and keep theirs, then the visible ones after them.
+void Point_Chooser_At(Form3& f, const std::string& folder);
+// The file list shows picture files only (PicturePattern), with the picture option ticked.
+void List_Picture_Files(Form3& f);
 
 // Converts the BMP ConvertSourcePath by the first checked of Options > Save BMPs As "JPG", "GIF",
 // "PNG" into App.Path/temp.jpg, temp.gif or temp.png, setting ConvertExtension and
@@ -61,10 +66,11 @@ bool Do_JPG_Save();
 // no PNG, is larger than the canvas (checked before anything is decoded) or fails to decode.
 bool Draw_Preview(Form3& f, const std::string& path);
 
-// A picture is refused on every road (the chooser, the page reader, the snapshot rebuild, the paste)
-// when it is larger than the canvas: stored, it could not be shown again. True when the file's header
-// declares such a size; nothing is decoded.
-bool Picture_Larger_Than_Canvas(const std::string& path);
+// True for a picture of this size that is not to be stored (the paste asks before it stores one): more
+// pixels than a picture may hold (shared/picture_header.h), or larger than the canvas while Save BMPs As
+// turns it into a PNG (the preview refuses such a PNG: it could not be shown again). Every other picture
+// is stored and shown at its size.
+bool Picture_Size_Refused(int widthPx, int heightPx);
 
 // Connects the chooser's handlers of f (not those of the save tray).
 void Install(Form3& f);

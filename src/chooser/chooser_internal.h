@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the chooser's files (not for other subsystems).
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,11 +26,21 @@ codecs::cGdiPlus& Gdip();
 void ReleaseGdip();
 // File, Preview, Options and the undo menus enabled again.
 void Enable_Main_Menus(Form1& f);
-// The picture at path as the platform loads it, nullopt when it is larger than the canvas; the copy the
-// preview loaded when the file is unchanged since. keep: kept for the next call (the preview), otherwise let
-// go (Select Pic).
+// The picture at path as the platform loads it (nullopt when it cannot be loaded); the copy the preview
+// loaded when the file is unchanged since. keep: kept for the next call (the preview), otherwise let go
+// (Select Pic).
 std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep);
 void Forget_Chosen_Picture();
+// Wider or taller than the canvas: the size the PNG preview refuses.
+bool Larger_Than_Canvas(int64_t widthPx, int64_t heightPx);
+// The message that the picture at path could not be loaded: "... It might be too big." when its header
+// declares more pixels than a picture may hold, otherwise that it cannot be loaded. Nothing else changes.
+void Tell_Picture_Not_Loaded(const std::string& path);
+// The converters' source ConvertSourcePath as the platform loads it; nullopt, after the default pointer and
+// Tell_Picture_Not_Loaded, when it cannot be loaded.
+std::optional<platform::Picture> Load_Convert_Source();
+// The message that a picture cannot be loaded as it might be too big.
+void Tell_Picture_Too_Big();
 // The PNG preview into PicturePreview / PicturePreviewCutout / Image1; false after the refusal.
 bool Preview_Png(Form3& f);
 

@@ -2,6 +2,9 @@
 // with a palette made for the picture, PNG through the chooser's picture writer. Each removes
 // its old target first, so a failed conversion never leaves an earlier file to be imported.
 
+#include <optional>
+#include <string>
+
 #include "chooser/chooser.h"
 #include "chooser/chooser_internal.h"
 #include "codecs/picture_box_surface.h"
@@ -10,6 +13,7 @@
 #include "platform/interaction.h"
 #include "platform/picture_writers.h"
 #include "shared/app_path.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -25,6 +29,28 @@ std::string Fresh_Target(const std::string& leaf) {
     s.ConvertTargetPath = AppPath(leaf);
     KillFile(s.ConvertTargetPath);
     return s.ConvertTargetPath;
+}
+
+}  // namespace
+
+// The picture to convert; nullopt, the user told that it cannot be loaded, when it cannot. A failed
+// load is no failed save, and is not reported as one.
+std::optional<platform::Picture> Load_Convert_Source() {
+    const std::string& source = S().ConvertSourcePath;
+    auto pic = platform::LoadPicture(source);
+    if (pic && !pic->empty()) return pic;
+    platform::Screen::setMousePointer(platform::vbDefault);
+    Tell_Picture_Not_Loaded(source);
+    return std::nullopt;
+}
+
+namespace {
+
+// Stored as a PNG larger than the canvas, the picture could not be shown again: the preview refuses
+// such a PNG. Told from the header, before the picture is decoded.
+bool Too_Large_For_A_Png(const std::string& source) {
+    const auto size = ReadPictureHeaderSize(source);
+    return size && Larger_Than_Canvas(size->width, size->height);
 }
 
 }  // namespace
@@ -60,9 +86,9 @@ bool Do_JPG_Save() {
     KillFile(s.ConvertTargetPath);
     const int quality = CInt(Val(main.labJPGQuality.Caption()));
     const bool progressive = main.chkProgressive.Value() == 1;
-    const auto pic = platform::LoadPicture(s.ConvertSourcePath);
-    const platform::WriteResult result =
-        platform::WriteJpeg(pic ? *pic : platform::Picture(), s.ConvertTargetPath, quality, progressive);
+    const auto pic = Load_Convert_Source();
+    if (!pic) return false;
+    const platform::WriteResult result = platform::WriteJpeg(*pic, s.ConvertTargetPath, quality, progressive);
     if (result == platform::WriteResult::CannotCreate)
         platform::MsgBox("Unable to create the file.", platform::vbCritical, "ISOpenFileDest Failed");
     else if (result == platform::WriteResult::Failed)
@@ -75,9 +101,9 @@ bool Do_JPG_Save() {
 bool Save_Temp_GIF() {
     State& s = S();
     Fresh_Target("temp.gif");
-    const auto pic = platform::LoadPicture(s.ConvertSourcePath);
-    const platform::WriteResult result =
-        platform::WriteGif(pic ? *pic : platform::Picture(), s.ConvertTargetPath);
+    const auto pic = Load_Convert_Source();
+    if (!pic) return false;
+    const platform::WriteResult result = platform::WriteGif(*pic, s.ConvertTargetPath);
     if (result == platform::WriteResult::CannotCreate)
         platform::MsgBox("Unable to create the file.", platform::vbCritical);
     else if (result == platform::WriteResult::Failed)
@@ -100,11 +126,12 @@ namespace ch = kelvo::chooser;
 void Form3::Do_PNG_Save() {
     State& s = S();
     KillFile(s.ConvertTargetPath);
-    const auto pic = platform::LoadPicture(s.ConvertSourcePath);
-    if (!pic) {
-        platform::Beep();
-        return;
+    if (ch::Too_Large_For_A_Png(s.ConvertSourcePath)) {
+        platform::Screen::setMousePointer(platform::vbDefault);
+        return ch::Tell_Picture_Too_Big();
     }
+    const auto pic = ch::Load_Convert_Source();
+    if (!pic) return;
     PicturePreview.setAutoSize(true);
     PicturePreview.setPicture(*pic);
     PicturePreview.setAutoSize(false);

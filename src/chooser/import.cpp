@@ -17,7 +17,9 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
+#include "shared/paths.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -28,8 +30,6 @@ namespace kelvo::chooser {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* PictureRefusal = "Sorry, but this picture file cannot be loaded.";
 
 bool Is_Import_Mode(const std::string& caption) {
     return caption == PictureCaption || caption == WallpaperCaption;
@@ -71,9 +71,9 @@ void Remember_Folder(const std::string& file, const std::string& folder) {
     WriteWholeFile(file, bytes);
 }
 
-void Refuse_Picture() {
+void Refuse_Picture(const std::string& path) {
     platform::Screen::setMousePointer(platform::vbDefault);
-    platform::MsgBox(PictureRefusal, platform::vbOKOnly);
+    Tell_Picture_Not_Loaded(path);
 }
 
 void Final_Steps(Form1& main) {
@@ -123,7 +123,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
         tile = f.PicturePreview.Image();
     } else {
         tile = platform::LoadPicture(s.WallpaperFileName);
-        if (!tile) return Refuse_Picture();
+        if (!tile) return Refuse_Picture(s.WallpaperFileName);
     }
     // The copy is made aside first: the chosen file may lie in wallpaper/ itself.
     const std::string folder = AppPath("wallpaper");
@@ -164,7 +164,7 @@ void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSi
 
 std::string Element_File(const std::string& name, const std::string& ext) {
     const State& s = S();
-    return AppPath("pictures", std::to_string(s.CurrentPicIndex) + s.PictureAutosizeMarker + name + ext);
+    return AppPath(PictureFileName(s.CurrentPicIndex, s.PictureAutosizeMarker, name + ext));
 }
 
 // P9 to P12: the PNG shown from the preview box. convertedPng: the file already lies in
@@ -230,11 +230,6 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         s.ConvertExtension = ext;
         if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
         if (ext == ".bmp" && !main.BMP.Checked()) {
-            // Refused before it is converted; any other picture is refused as it is loaded below.
-            if (Picture_Larger_Than_Canvas(s.ChosenFilePath)) {
-                el.setAutoSize(autoSizeBefore);
-                return Refuse_Picture();
-            }
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {
                 el.setAutoSize(autoSizeBefore);
@@ -254,7 +249,7 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         pic = Load_Chosen_Picture(s.ChosenFilePath, false);
         if (!pic) {
             el.setAutoSize(autoSizeBefore);
-            return Refuse_Picture();
+            return Refuse_Picture(s.ChosenFilePath);
         }
     }
     // Copied first, then the element's other files go: the chosen file may be one of them.
@@ -287,7 +282,7 @@ std::string Import_Base_Name(const std::string& path, int16_t picIndex) {
         const std::string marker = Mid(name, (long long)index.size() + 1, 3);
         if (marker == "_a_" || marker == "_n_") name.erase(0, index.size() + 3);
     }
-    return name;
+    return PlainFileName(name);
 }
 
 }  // namespace kelvo::chooser
@@ -299,13 +294,6 @@ namespace ch = kelvo::chooser;
 void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
     State& s = S();
     s.StartupDone = 1;
-    if (s.ExportQuietly == 1) {
-        if (s.ChosenFilePath.empty()) {
-            platform::Beep();
-            return;
-        }
-        s.PngSourcePath = s.ChosenFilePath;
-    }
     // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
     const std::string caption = Caption();
     if (!ch::Is_Import_Mode(caption)) return;

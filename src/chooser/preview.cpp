@@ -14,6 +14,7 @@
 #include "codecs/picture_box_surface.h"
 #include "forms/forms.h"
 #include "platform/interaction.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 
 namespace kelvo::chooser {
@@ -21,6 +22,8 @@ namespace kelvo::chooser {
 namespace {
 
 constexpr const char* PngRefusal = "Sorry, but this PNG file cannot be loaded. It might be too big.";
+constexpr const char* PictureRefusal = "Sorry, but this picture file cannot be loaded.";
+constexpr const char* PictureTooBig = "Sorry, but this picture file cannot be loaded. It might be too big.";
 
 struct PixelSize {
     int32_t width = 0, height = 0;
@@ -44,18 +47,14 @@ std::optional<PixelSize> Png_Header_Size(const std::string& path) {
     return PixelSize{int32_t(w), int32_t(ht)};
 }
 
-bool Larger_Than_Canvas(int32_t widthPx, int32_t heightPx) {
-    const Form1& main = Forms().Form1();
-    return float(widthPx) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
-           float(heightPx) * platform::TwipsPerPixel > main.PictureGrid.Height();
-}
-
 int Frame_Px(const platform::PictureBox& box) { return box.BorderStyle() == 1 ? 2 : 0; }
 
-void Refuse_Png(Form3& f) {
+// The PNG's refusal for a PNG that cannot be shown; a file that does not start as a PNG (a GIF named
+// .png) is told only that it cannot be loaded.
+void Refuse_Png(Form3& f, const std::string& path) {
     State& s = S();
     platform::Screen::setMousePointer(platform::vbDefault);
-    platform::MsgBox(PngRefusal, platform::vbOKOnly);
+    platform::MsgBox(Png_Header_Size(path) ? PngRefusal : PictureRefusal, platform::vbOKOnly);
     s.ChosenFilePath.clear();
     s.PngSourcePath.clear();
     f.PicturePreview.setPicture(platform::Picture());
@@ -101,19 +100,33 @@ bool Stamp_Of(const std::string& path, std::uintmax_t& size, std::filesystem::fi
     return !ec && !ec2;
 }
 
+// Save BMPs As turns a BMP into a PNG: "BMP" is not checked and "PNG" is the converter's first choice.
+bool Converts_To_Png() {
+    const Form1& main = Forms().Form1();
+    return !main.BMP.Checked() && !main.JPG.Checked() && !main.GIF.Checked() && main.PNG.Checked();
+}
+
 }  // namespace
 
-bool Picture_Larger_Than_Canvas(const std::string& path) {
-    const auto size = platform::PictureFileSize(path);
-    return size && Larger_Than_Canvas(size->first, size->second);
+bool Larger_Than_Canvas(int64_t widthPx, int64_t heightPx) {
+    const Form1& main = Forms().Form1();
+    return float(widthPx) * platform::TwipsPerPixel > main.PictureGrid.Width() ||
+           float(heightPx) * platform::TwipsPerPixel > main.PictureGrid.Height();
 }
+
+bool Picture_Size_Refused(int widthPx, int heightPx) {
+    return ExceedsPictureMemory(widthPx, heightPx) ||
+           (Converts_To_Png() && Larger_Than_Canvas(widthPx, heightPx));
+}
+
+void Tell_Picture_Not_Loaded(const std::string& path) {
+    platform::MsgBox(PictureFileTooBig(path) ? PictureTooBig : PictureRefusal, platform::vbOKOnly);
+}
+
+void Tell_Picture_Too_Big() { platform::MsgBox(PictureTooBig, platform::vbOKOnly); }
 
 std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bool keep) {
     auto& chosen = Chosen();
-    if (Picture_Larger_Than_Canvas(path)) {
-        chosen.reset();
-        return std::nullopt;
-    }
     std::uintmax_t size = 0;
     std::filesystem::file_time_type stamp{};
     const bool stamped = Stamp_Of(path, size, stamp);
@@ -156,8 +169,9 @@ bool Draw_Preview(Form3& f, const std::string& path) {
 }
 
 bool Preview_Png(Form3& f) {
-    if (!Draw_Preview(f, S().ChosenFilePath)) {
-        Refuse_Png(f);
+    const std::string path = S().ChosenFilePath;
+    if (!Draw_Preview(f, path)) {
+        Refuse_Png(f, path);
         return false;
     }
     f.Image1.setPicture(f.PicturePreviewCutout.picture());

@@ -30,6 +30,9 @@ uint32_t BE32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
+// The case of a chunk type's first letter: upper for a chunk a decoder must understand.
+bool IsCritical(const char type[4]) { return (uint8_t(type[0]) & 0x20) == 0; }
+
 int SamplesPerPixel(int colorType) {
     switch (colorType) {
         case 0:
@@ -286,7 +289,14 @@ bool LoadPNG::ReadChunks(Input& input) {
             crc = Crc32Update(crc, data, length);
         }
         const uint8_t* stored = input.Bytes(d + length, 4, scratch);
-        if (!stored || ((crc ^ 0xFFFFFFFFu) != BE32(stored) && !kFuzzing)) {
+        if (!stored) {
+            errorNumber_ = 3;
+            return false;
+        }
+        // A damaged critical chunk refuses the file. A damaged ancillary one is passed over unread, as
+        // browsers do; it still counts as a chunk for the order below.
+        const bool intact = (crc ^ 0xFFFFFFFFu) == BE32(stored) || kFuzzing;
+        if (!intact && IsCritical(type)) {
             errorNumber_ = 3;
             return false;
         }
@@ -299,6 +309,10 @@ bool LoadPNG::ReadChunks(Input& input) {
         if (!seenHeader && !is("IHDR")) {
             errorNumber_ = 3;
             return false;
+        }
+        if (!intact) {
+            pos = d + length + 4;
+            continue;
         }
         if (is("IHDR")) {
             if (seenHeader || length != 13) {

@@ -8,6 +8,7 @@
 
 #include "inflate.h"
 #include "picture_surface.h"
+#include "shared/picture_header.h"
 
 namespace kelvo::codecs {
 
@@ -28,7 +29,7 @@ struct DecodedDib {
 };
 
 // Largest picture the decoder takes on, in pixels; larger ones are refused before anything is allocated.
-inline constexpr int64_t kMaxPixels = int64_t(1) << 26;
+inline constexpr int64_t kMaxPixels = kMaxPicturePixels;
 
 // The program's own PNG reader: reads the chunks, inflates the image data, reconstructs the rows, converts
 // the samples to DIB rows, applies transparency and alpha against a background and draws into a picture box.

@@ -3,6 +3,7 @@
 // of the cut-out size, tinted through its greyscale mask, and set as the face; then the menus
 // and one snapshot. The re-render after a drop shares the rendering steps.
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -10,9 +11,11 @@
 #include "editing/editing.h"
 #include "editing/editing_state.h"
 #include "editing/rich_text.h"
+#include "platform/interaction.h"
 #include "platform/picture.h"
 #include "platform/webbrowser.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
@@ -41,9 +44,19 @@ constexpr const char* PageHead[] = {
     ("<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
      "marginwidth='0'>")};
 
-std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_string(n) + ext); }
-
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
+
+// An engine that failed draws no face for the rest of the run, and does not hold anything up:
+// the user is told once that text boxes show no drawing of their text.
+void Tell_Once_If_Faces_Cannot_Be_Drawn() {
+    static bool told = false;
+    if (told || !platform::BrowserEngineFailed()) return;
+    told = true;
+    platform::MsgBox(
+        "The browser engine cannot draw pages in this run, so text boxes are shown without their "
+        "text. Their text is kept and saved with the page; start Kelvo again to see it drawn.",
+        platform::vbOKOnly | platform::vbExclamation);
+}
 
 // The browser's address becomes the page, drawn in one load and no script; the control itself
 // does not load it.
@@ -99,10 +112,22 @@ void Write_Rtb_Options(const RichTextBox& box) {
     w.SaveTo(AppPath("rtb_options.txt"));
 }
 
+// The browser's size over an editor: a frame larger, and the editor's part no larger than the
+// canvas, so that a face is never drawn larger than the canvas can show.
+struct BrowserSize {
+    float width, height;
+};
+BrowserSize Browser_Size(const Form1& f, const RichTextBox& box) {
+    const platform::PictureBox& canvas = f.PictureGrid;
+    return {std::min(box.Width(), canvas.Width()) + BrowserMargin,
+            std::min(box.Height(), canvas.Height()) + BrowserMargin};
+}
+
 // The browser over the editor, a frame larger.
 void Lay_Browser_Over_Editor(Form1& f, const RichTextBox& box) {
     platform::WebBrowser& web = f.WebBrowser1;
-    web.Move(box.Left(), box.Top(), box.Width() + BrowserMargin, box.Height() + BrowserMargin);
+    const BrowserSize size = Browser_Size(f, box);
+    web.Move(box.Left(), box.Top(), size.width, size.height);
     web.setVisible(true);
     web.ZOrder(0);
 }
@@ -134,6 +159,7 @@ platform::Picture Render_Cut_Out(Form1& f) {
     auto cut = render ? render(url, c.viewW, c.viewH, c.w, c.h)
                       : Take_Prepared_Face(Text_Box_Page(S().CurrentTextHtml), c.viewW, c.viewH, c.w, c.h);
     if (!cut && !render) cut = Browser_Render(url, c.viewW, c.viewH, c.w, c.h);
+    if (!cut && !render) Tell_Once_If_Faces_Cannot_Be_Drawn();
     if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
     f.PictureTemp.setPicture(*cut);
     platform::SavePicture(*cut, AppPath("temp.bmp"));
@@ -201,11 +227,11 @@ void Render_Committed(Form1& f, int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
     if (box) Lay_Browser_Over_Editor(f, *box);
-    if (box && !FileExists(RtfFile(n, ".rtf"))) box->SaveFile(RtfFile(n, ".rtf"), 0);
+    if (box && !FileExists(AppPath(TextRtfFileName(n)))) box->SaveFile(AppPath(TextRtfFileName(n)), 0);
     Write_Current_Text_As_Temp_HTM();
     Write_Text_Box_Page();
     if (box) box->setVisible(false);
-    FileCopy(AppPath("temp.htm"), RtfFile(n, ".htm"));
+    FileCopy(AppPath("temp.htm"), AppPath(TextHtmFileName(n)));
     if (face) {
         face->setPicture({});
         face->setMaskPicture({});
@@ -213,7 +239,7 @@ void Render_Committed(Form1& f, int n) {
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
     const platform::Picture rendering = Render_Cut_Out(f);
-    FileCopy(AppPath("temp.bmp"), RtfFile(n, ".bmp"));
+    FileCopy(AppPath("temp.bmp"), AppPath(TextBmpFileName(n)));
     const platform::Picture picture = Tinted_Face_Picture(f, rendering);
     if (!face) return;
     Show_Rendered_Face(*face, picture, box);
@@ -314,7 +340,8 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     for (int n : indices) {
         const RichTextBox* box = f.RTBReal.at(n);
         if (!box) continue;
-        const CutSizes c = Cut_Sizes(box->Width() + BrowserMargin, box->Height() + BrowserMargin);
+        const BrowserSize size = Browser_Size(f, *box);
+        const CutSizes c = Cut_Sizes(size.width, size.height);
         faces.push_back({Text_Box_Page(Text_Fragment(box)), c.viewW, c.viewH, c.w, c.h, {}});
         // Beside temp.htm, which each commit draws, so that the page's own addresses lead to
         // the same files.
@@ -325,6 +352,7 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
     for (const std::string& file : files) KillFile(file);
+    Tell_Once_If_Faces_Cannot_Be_Drawn();
 }
 
 void Commit(int Index) {

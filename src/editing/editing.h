@@ -37,6 +37,9 @@ void Install(Form1& f);
 platform::RichTextBox* Open_Text_Editor(int Index);
 
 // Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).
+// When the browser engine has failed (platform::BrowserEngineFailed), the face is left blank at
+// once and the user is told, once per run, that text boxes are shown without their text; the
+// text itself is kept. Prepare_Text_Faces tells the same way.
 void Commit(int Index);
 // Converts the editor of CurrentTextIndex into CurrentTextHtml and App.Path/temp.htm (one line).
 // A converter failure leaves the fragment empty (never another element's).

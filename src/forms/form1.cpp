@@ -222,6 +222,7 @@ void Form1::applyDesign() {
         option->setBackColor(pf::vbWhite);
         kindTop += 360;
     }
+    OptionCallWebPageSameBrowser.setValue(true);
     place(CommandHotspotCallCancel, 3720, 2400, 855, 375);
     CommandHotspotCallCancel.setCaption("Cancel");
     place(CommandHotspotCallOK, 4800, 2400, 855, 375);
@@ -411,6 +412,8 @@ void Form1::applyDesign() {
     Pic(0).setBorderStyle(0);
     Pic(0).setAutoRedraw(true);
     Pic(0).setAutoSize(true);
+    // Shown as the page shows it: the picture repeated over a box larger than itself.
+    Pic(0).setTilePicture(true);
     Pic(0).setMousePointer(pf::vbCustom);
     UniformText(0).setVisible(false);
     UniformText(0).setMultiLine(true);
@@ -430,6 +433,12 @@ Form1::TextElementState Form1::Text_Element_State(int i) const {
     const pf::RichTextBox* editor = RTBReal.at(i);
     if (!editor) return TextElementState::Missing;
     return editor->Visible() ? TextElementState::Editing : TextElementState::EditorHidden;
+}
+
+bool Form1::Text_Being_Edited(int count) const {
+    for (int i = 1; i <= count; ++i)
+        if (Text_Element_State(i) == TextElementState::Editing) return true;
+    return false;
 }
 
 }  // namespace kelvo

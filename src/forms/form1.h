@@ -5,8 +5,8 @@
 // Handlers are public members with VB-shaped arguments, because the program calls them from
 // code with made-up arguments. Each subsystem defines the handlers it owns in its own folder
 // (src/app/options.cpp defines Form1::JPG_Click) and connects them to their events in its
-// Install call; a handler declared here that no built subsystem owns is not connected, and
-// tests/program/unconnected_handlers.txt lists it.
+// Install call; tests/program/installations_test.cpp checks that every handler declared here
+// is connected.
 
 #include <cstdint>
 #include <string>
@@ -505,6 +505,8 @@ public:
         Missing        // RTB(i) or RTBReal(i) does not exist
     };
     TextElementState Text_Element_State(int i) const;
+    // True when one of the text elements 1 to `count` (TextCount) is being edited.
+    bool Text_Being_Edited(int count) const;
 
 private:
     void applyDesign();

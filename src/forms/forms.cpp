@@ -68,8 +68,8 @@ Form3::Form3() {
     setKeyPreview(true);
     setStartUpPosition(2);
     setBackColor(platform::vbWhite);
-    // Taller than the original's 6795, at which the save tray's last line fell below the client
-    // area under our title bar: the trays now end 120 twips above the client area's bottom.
+    // 7200 twips tall, so that the trays end 120 twips above the client area's bottom under the
+    // title bar (at 6795 the save tray's last line fell below it).
     Move(0, 0, 5130, 7200);
     RemoveCloseButton();
 

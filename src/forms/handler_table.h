@@ -1,6 +1,6 @@
 #pragma once
 // Every event of the three forms that a handler is declared for, and whether a handler is
-// connected to it now. The program's test holds the unconnected ones against a checked-in list.
+// connected to it now. The program's test checks that every one is.
 
 #include <string>
 #include <vector>

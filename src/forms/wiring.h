@@ -5,10 +5,6 @@
 //   KELVO_CLICK(f, JPG);                 // f.JPG.Click runs f.JPG_Click()
 //   KELVO_MOUSE(f, PictureFake, MouseDown);
 //   KELVO_ARRAY_MOUSE(f, Pic, MouseDown);
-//
-// A subsystem calls a handler of a subsystem that is not built yet through its event, as a
-// click would (Raise(f.Save.Click)): until the owner connects it, nothing happens, and the
-// handler stands in tests/program/unconnected_handlers.txt.
 
 #include <utility>
 

@@ -1,6 +1,8 @@
 #include "output/escape.h"
 
+#include "shared/cp1252.h"
 #include "shared/picture_url.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::output {
 
@@ -22,6 +24,19 @@ void PutHex(std::string& out, const char* lead, char c) {
 }
 }  // namespace
 
+std::string AsciiReferences(std::string_view cp1252) {
+    std::string out;
+    out.reserve(cp1252.size());
+    for (char c : cp1252) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += c;
+        else
+            out += "&#" + std::to_string(static_cast<unsigned long>(Cp1252ToCodePoint(b))) + ";";
+    }
+    return out;
+}
+
 std::string ScriptStringEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -36,8 +51,7 @@ std::string ScriptStringEscape(std::string_view text) {
 }
 
 std::string PlaceValue(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = TrimView(text);
     std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (i == text.size() || text.size() - i > 9) return "0";
     for (std::size_t k = i; k < text.size(); ++k)

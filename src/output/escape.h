@@ -12,6 +12,12 @@ namespace kelvo::output {
 using ::kelvo::HtmlEscape;
 using ::kelvo::HtmlEscapeAscii;
 
+// A line of HTML held as Windows-1252 bytes, in ASCII: every byte above 127 as the numeric
+// reference of its character (&#233; for "\xe9", &#8364; for "\x80"), which a browser reads
+// the same whatever character set it takes the line in. Only for text and attribute values:
+// inside a comment, a script or a style element a reference stays as it is written.
+std::string AsciiReferences(std::string_view cp1252);
+
 // A text inside a single-quoted script string that sits in an unquoted attribute (the popup's
 // link): '\\', quotes, blanks, control characters and the characters that mean something to
 // HTML (& < > = `) as \xhh, so that neither the string nor the attribute ends inside it.

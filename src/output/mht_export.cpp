@@ -13,11 +13,10 @@
 #include "output/escape.h"
 #include "output/page_writer.h"
 #include "output/picture_names.h"
-#include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
 #include "shared/picture_url.h"
-#include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
@@ -45,7 +44,13 @@ class ArchiveBuilder {
 public:
     explicit ArchiveBuilder(std::vector<PageLine> lines) : lines_(std::move(lines)) {}
 
-    void Line(std::string_view text) {
+    // A line of the page in ASCII (see AsciiReferences): the HTML part says it is Windows-1252,
+    // the page's own head says iso-8859-1, and a browser showing the archive may take it as
+    // neither. The saved page keeps its bytes.
+    void Line(std::string_view text) { CommentLine(AsciiReferences(text)); }
+    // A line inside a text's RTF comment, as it stands: the page reader takes the RTF back from
+    // it, and no browser shows it.
+    void CommentLine(std::string_view text) {
         html_ += text;
         html_ += "\r\n";
     }
@@ -118,12 +123,14 @@ void ArchiveBuilder::BuildHtmlPart() {
             case LineRole::TextDiv:
             case LineRole::TextHtml:
             case LineRole::TextClose:
-            case LineRole::CommentOpen:
-            case LineRole::RtfLine:
-            case LineRole::CommentClose:
             case LineRole::HotspotDiv:
             case LineRole::HotspotClose:
                 Line(line.text);
+                break;
+            case LineRole::CommentOpen:
+            case LineRole::RtfLine:
+            case LineRole::CommentClose:
+                CommentLine(line.text);
                 break;
             case LineRole::HotspotAnchor:
                 HotspotAnchor(line);
@@ -394,58 +401,6 @@ bool Finish_MHT_Archive() {
     Writer& w = TheWriter();
     Collect(w);
     return !std::exchange(w.failed, false);
-}
-
-std::string SuggestedArchiveName(const std::string& caption) {
-    const std::string trimmed = Trim(caption);
-    if (trimmed == "Kelvo - Page Untitled") return "";
-    std::string name = LeafOf(trimmed);
-    name = Left(name, static_cast<long long>(name.size()) - 4);
-    return name == "_output" ? "new_archive" : name;
-}
-
-bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption) {
-    State& st = S();
-    if (st.ExportQuietly != 1) {
-        if (!dialog) return false;
-        std::string initDir;
-        const std::string remembered = AppPath("DirInUse_mht.txt");
-        if (auto lines = ReadWholeFile(remembered)) {
-            auto all = SplitLines(*lines);
-            if (!all.empty()) initDir = all.front();
-        }
-        std::string fileName;
-        const std::string suggestion = SuggestedArchiveName(caption);
-        if (!suggestion.empty()) fileName = JoinPath(initDir.empty() ? "/" : initDir, suggestion);
-        auto chosen = dialog(initDir, fileName);
-        if (!chosen || chosen->empty()) return false;
-        st.ExportTargetPath = *chosen;
-        const std::string folder = FolderOf(*chosen);
-        if (!folder.empty()) WriteWholeFile(remembered, PrintLine(folder));
-    }
-    const bool quiet = st.ExportQuietly == 1;
-    const bool written = Write_MHT_Archive(st.ExportTargetPath);
-    st.ExportQuietly = 0;
-    // The quiet export says nothing: the older recovery archive stays for the next start.
-    if (!written && !quiet)
-        platform::MsgBox("The archive could not be written as " + st.ExportTargetPath +
-                             ". Please choose another name or folder.",
-                         platform::vbOKOnly | platform::vbExclamation);
-    return written;
-}
-
-bool Export_MHT_With(platform::CommonDialog& dialog, const std::string& caption) {
-    return Export_MHT(
-        [&dialog](const std::string& initDir, const std::string& fileName) -> std::optional<std::string> {
-            if (!initDir.empty()) dialog.InitDir = initDir;
-            dialog.Flags = 2;
-            dialog.Filter = "Internet Explorer Archive (*.mht)|*.mht";
-            dialog.CancelError = true;
-            if (!fileName.empty()) dialog.FileName = fileName;
-            if (!dialog.ShowSave()) return std::nullopt;
-            return dialog.FileName;
-        },
-        caption);
 }
 
 }  // namespace kelvo::output

@@ -1,5 +1,6 @@
 #pragma once
-// One blocking web download over Qt Network, for pictures a page names by web address.
+// One blocking web download over the platform's HTTP client (http_client.h), for pictures a page
+// names by web address.
 // Only http and https; every try ends within its timeout; no more than `maxBytes` are ever
 // held, whatever the transfer encoding (the body is read as it arrives, through a bounded
 // buffer); redirects are followed by hand, to http or https only and at most `maxRedirects`
@@ -23,8 +24,10 @@ struct HttpGetOptions {
     std::function<bool()> cancelled;
 };
 
-// Network: the connection failed or broke, also after a good status, and a body shorter than
-// the length the server declared.
+// Network: the connection failed or broke, also after a good status; a body shorter than the
+// length the server declared, or sent in chunks and closed before its last one; an answer that
+// cannot be read as HTTP/1.x; a compressed body whose stream does not end, or one in a coding
+// other than gzip or deflate (the file is asked for as it is: content_coding.h).
 enum class HttpError { None, BadAddress, Timeout, TooLarge, Network, Status, Redirects, Cancelled };
 
 struct HttpGetResult {

@@ -1,17 +1,20 @@
-// The downloads over Qt Network: a module of its own, loaded on the first download
-// (http_module.h), so that the program does not load Qt Network and its libraries to start.
+// The downloads over the platform's own HTTP client (http_client.h): a module of its own, loaded on the
+// first download (http_module.h), so that the program does not load Qt Network and its libraries to
+// start.
 
 #include "platform/http_module.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/content_coding.h"
+#include "platform/http_client.h"
 
 namespace kelvo::platform {
 
@@ -30,63 +33,73 @@ HttpGetResult Failure(HttpError e, std::string description, int status = 0) {
     return r;
 }
 
-// Bytes the reply may hold before the body is read from it: a server that sends faster than the
-// body is read waits in the socket instead of filling memory.
-constexpr qint64 kReadBuffer = 256 * 1024;
 // How often the caller's cancel question is asked while a request waits.
 constexpr int kCancelPollMs = 50;
 
-// What ended a request before its reply finished by itself.
-enum class Stop { None, TooLarge, Timeout, Cancelled };
+// What ended a request before its answer came.
+enum class Stop { None, Timeout, Cancelled };
 
-// The reply's status and error turned into the result, `body` kept only on success.
-HttpGetResult Outcome(QNetworkReply& reply, const QUrl& url, const QByteArray& body, QUrl& location) {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 && status < 400) {
-        const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
-        if (target.isValid()) {
-            location = url.resolved(target.toUrl());
-            HttpGetResult r;
-            r.status = status;
-            return r;
-        }
+constexpr const char* kTooLarge = "The file is larger than allowed.";
+
+// The file a good answer's whole body stands for, undoing a Content-Encoding the server used all the
+// same; a compressed body whose stream does not end is cut short like one short of its length.
+HttpGetResult Decoded(HttpFetchResult& answer, std::size_t maxBytes) {
+    DecodedContent file = DecodeContent(answer.contentEncoding.toStdString(), answer.body, maxBytes);
+    switch (file.outcome) {
+        case ContentDecoding::Cut:
+            return Failure(HttpError::Network, "The download ended before the whole file had arrived.",
+                           answer.status);
+        case ContentDecoding::TooLarge:
+            return Failure(HttpError::TooLarge, kTooLarge, answer.status);
+        case ContentDecoding::Unknown:
+            return Failure(HttpError::Network, "The server sent the file in a coding that is not read.",
+                           answer.status);
+        case ContentDecoding::Whole:
+            break;
     }
-    const bool good = status >= 200 && status < 300;
-    // A connection that broke after a good status is a failed try like one that never opened.
-    if (reply.error() != QNetworkReply::NoError && (status == 0 || good))
-        return Failure(HttpError::Network, reply.errorString().toStdString(), status);
-    if (!good)
-        return Failure(HttpError::Status, "The server answered " + std::to_string(status) + ".", status);
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && body.size() < length.toLongLong())
-        return Failure(HttpError::Network, "The download ended before the whole file had arrived.", status);
     HttpGetResult r;
-    r.status = status;
-    r.bytes.assign(body.constData(), static_cast<std::size_t>(body.size()));
+    r.status = answer.status;
+    r.bytes = std::move(file.bytes);
     return r;
 }
 
-// One request without following redirects. `location` gets the redirect target of a 3xx.
-HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const HttpGetOptions& o,
-                         int remainingMs, QUrl& location) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    std::unique_ptr<QNetworkReply> reply(net.get(request));
-    reply->setReadBufferSize(kReadBuffer);
-    QByteArray body;
+// The answer turned into the result, the file kept only on success; `location` gets a redirect's target.
+HttpGetResult Outcome(HttpFetchResult& answer, std::size_t maxBytes, QUrl& location) {
+    switch (answer.error) {
+        case HttpFetchError::Network:
+            return Failure(HttpError::Network, answer.errorText.toStdString(), answer.status);
+        case HttpFetchError::TooLarge:
+            return Failure(HttpError::TooLarge, kTooLarge, answer.status);
+        case HttpFetchError::None:
+            break;
+    }
+    if (!answer.redirect.isEmpty()) {
+        location = answer.redirect;
+        HttpGetResult r;
+        r.status = answer.status;
+        return r;
+    }
+    if (answer.status < 200 || answer.status >= 300)
+        return Failure(HttpError::Status, "The server answered " + std::to_string(answer.status) + ".",
+                       answer.status);
+    return Decoded(answer, maxBytes);
+}
+
+// One request without following redirects, waiting for its answer in an event loop.
+HttpGetResult OneRequest(const QUrl& url, const HttpGetOptions& o, int remainingMs, QUrl& location) {
+    std::optional<HttpFetchResult> answer;
     Stop stop = Stop::None;
     QEventLoop loop;
+    auto fetch =
+        std::make_unique<HttpFetch>(url, HttpFetchOptions{o.maxBytes, o.progress}, [&](HttpFetchResult r) {
+            answer = std::move(r);
+            loop.quit();
+        });
     const auto end = [&](Stop why) {
-        if (stop != Stop::None) return;
+        if (answer || stop != Stop::None) return;
         stop = why;
-        body.clear();
-        reply->abort();
-    };
-    const auto take = [&] {
-        if (stop != Stop::None) return;
-        body += reply->read(static_cast<qint64>(o.maxBytes) + 1 - body.size());
-        if (static_cast<std::size_t>(body.size()) > o.maxBytes) end(Stop::TooLarge);
+        fetch.reset();
+        loop.quit();
     };
     QTimer timer, poll;
     timer.setSingleShot(true);
@@ -94,42 +107,28 @@ HttpGetResult OneRequest(QNetworkAccessManager& net, const QUrl& url, const Http
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (o.cancelled && o.cancelled()) end(Stop::Cancelled);
     });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > static_cast<qint64>(o.maxBytes)) end(Stop::TooLarge);
-    });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
-                     [&](qint64 received, qint64 total) {
-                         if (o.progress && stop == Stop::None) o.progress(received, total);
-                     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(remainingMs > 0 ? remainingMs : 1);
     if (o.cancelled) poll.start(kCancelPollMs);
-    if (!reply->isFinished()) loop.exec();
+    if (!answer) loop.exec();
     timer.stop();
     poll.stop();
-    while (stop == Stop::None && reply->bytesAvailable() > 0) take();
+    fetch.reset();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     switch (stop) {
-        case Stop::TooLarge:
-            return Failure(HttpError::TooLarge, "The file is larger than allowed.", status);
         case Stop::Timeout:
-            return Failure(HttpError::Timeout, "The server did not answer in time.", status);
+            return Failure(HttpError::Timeout, "The server did not answer in time.");
         case Stop::Cancelled:
-            return Failure(HttpError::Cancelled, "The download was cancelled.", status);
+            return Failure(HttpError::Cancelled, "The download was cancelled.");
         case Stop::None:
             break;
     }
-    return Outcome(*reply, url, body, location);
+    return Outcome(*answer, o.maxBytes, location);
 }
 
 HttpGetResult Get(const std::string& encodedUrl, const HttpGetOptions& options) {
     QUrl current = QUrl::fromEncoded(QByteArray::fromStdString(encodedUrl), QUrl::StrictMode);
     if (!current.isValid() || !WebScheme(current))
         return Failure(HttpError::BadAddress, "Only http and https addresses are downloaded.");
-    QNetworkAccessManager net;
     QElapsedTimer clock;
     clock.start();
     for (int redirects = 0;; ++redirects) {
@@ -138,7 +137,7 @@ HttpGetResult Get(const std::string& encodedUrl, const HttpGetOptions& options) 
         if (options.cancelled && options.cancelled())
             return Failure(HttpError::Cancelled, "The download was cancelled.");
         QUrl location;
-        HttpGetResult r = OneRequest(net, current, options, remaining, location);
+        HttpGetResult r = OneRequest(current, options, remaining, location);
         if (!r.ok() || location.isEmpty()) return r;
         if (redirects >= options.maxRedirects)
             return Failure(HttpError::Redirects, "The server redirected too often.", r.status);

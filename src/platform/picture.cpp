@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "platform/platform_p.h"
+#include "shared/picture_header.h"
 #include "shared/pixel_memory.h"
 #include "shared/vbfile.h"
 
@@ -205,6 +206,8 @@ std::optional<Picture> LoadPicture(const std::string& path) {
     if (path.empty()) return Picture();  // LoadPicture("") gives the empty picture
     // Qt's reader, given a name that is missing, reads the name with a picture suffix added.
     if (!FileExists(path)) return std::nullopt;
+    // A header declaring more than a picture may hold is refused before a byte is decoded.
+    if (PictureFileTooBig(path)) return std::nullopt;
     QImage img;
     // A JPEG goes straight to its decoder, read as it is decoded (no buffer of the whole file);
     // what it leaves, and every other file, goes to Qt's reader, which finds the format anew.
@@ -250,14 +253,6 @@ std::optional<Picture> LoadPicture(const std::string& path, const std::function<
     }
     meanwhile();  // on a throw, the future's destructor waits for the read
     return read.get();
-}
-
-std::optional<std::pair<int, int>> PictureFileSize(const std::string& path) {
-    QImageReader r(QFile::decodeName(path.c_str()));
-    r.setDecideFormatFromContent(true);
-    const QSize size = r.size();
-    if (!size.isValid() || size.isEmpty()) return std::nullopt;
-    return std::pair<int, int>(size.width(), size.height());
 }
 
 bool SavePicture(const Picture& pic, const std::string& path) {

@@ -1,5 +1,5 @@
 #pragma once
-// A picture (the StdPicture of the original): an image shared by value, empty when nothing
+// A picture (the program's StdPicture): an image shared by value, empty when nothing
 // was loaded. LoadPicture reads BMP, GIF, JPEG and ICO; SavePicture writes BMP.
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/vb.h"
@@ -46,7 +45,8 @@ private:
 };
 
 // Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
-// nullopt when the file is missing or not a picture these formats know (WMF among them).
+// nullopt when the file is missing, not a picture these formats know (WMF among them), or its header
+// declares more pixels than a picture may hold (shared/picture_header.h): that one is not decoded.
 std::optional<Picture> LoadPicture(const std::string& path);
 // The same, read on a thread of its own while `meanwhile` runs on the caller's; returns once both
 // are done. What `meanwhile` throws is passed on once the read has ended.
@@ -56,9 +56,6 @@ std::optional<Picture> LoadPicture(const std::string& path, const std::function<
 // decoding: a GIF whose first frame fills its screen, is not interlaced and uses only colours
 // of its table. Any other file goes to LoadPicture.
 std::optional<Picture> LoadGifPicture(const std::string& path);
-// The size in pixels a picture file of those formats (or a PNG) declares in its header, nothing decoded;
-// nullopt when the file is missing or its size cannot be told.
-std::optional<std::pair<int, int>> PictureFileSize(const std::string& path);
 // Writes a Windows BMP (24-bit); false on failure or for an empty picture.
 bool SavePicture(const Picture& pic, const std::string& path);
 

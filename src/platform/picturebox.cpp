@@ -55,7 +55,7 @@ protected:
             if (const QImage* shown = image()) p.drawImage(0, 0, *shown);
         p.resetTransform();
         if (border > 0) {
-            // A sunken 2-pixel frame as the original's fixed single border.
+            // The fixed single border: a sunken frame, two pixels wide.
             p.setPen(QColor(160, 160, 160));
             p.drawLine(0, 0, width() - 1, 0);
             p.drawLine(0, 0, 0, height() - 1);
@@ -84,6 +84,14 @@ bool FillOpaque(QImage& img, const QRect& box, QRgb colour) {
         std::fill(line + inside.left(), line + inside.right() + 1, px);
     }
     return true;
+}
+
+// The picture repeated from the image's top-left corner to its right and bottom edges.
+void DrawTiled(QImage& img, const QImage& tile) {
+    if (tile.width() <= 0 || tile.height() <= 0) return;
+    QPainter p(&img);
+    for (int y = 0; y < img.height(); y += tile.height())
+        for (int x = 0; x < img.width(); x += tile.width()) p.drawImage(x, y, tile);
 }
 
 }  // namespace
@@ -273,6 +281,12 @@ void PictureBox::resizeImage() {
     const QSize size(std::max(ClientWidthPx(), 0), std::max(ClientHeightPx(), 0));
     if (d_->Size() == size) return;
     const QRgb back = ToQColor(BackColor()).rgb();
+    if (tilePicture_ && !picture_.empty()) {
+        // Drawn again from the picture: a grown box shows more of its tiles, not the BackColor.
+        d_->MakePlain(size, back);
+        Cls();
+        return;
+    }
     if (d_->Empty() || d_->plain == back) {
         d_->MakePlain(size, back);
     } else if (d_->ResizeUnmade(size, back)) {
@@ -307,6 +321,12 @@ void PictureBox::setAutoSize(bool on) {
     }
 }
 
+void PictureBox::setTilePicture(bool on) {
+    if (tilePicture_ == on) return;
+    tilePicture_ = on;
+    Cls();
+}
+
 void PictureBox::setPicture(const Picture& p) {
     picture_ = p;
     if (autoSize_ && !p.empty()) {
@@ -331,8 +351,8 @@ void PictureBox::Cls() {
     if (d_->Empty()) return;
     const QSize size = d_->Size();
     const QImage& pic = picture_.image();
-    if (!picture_.empty() && pic.format() == QImage::Format_RGB32 && pic.width() >= size.width() &&
-        pic.height() >= size.height()) {
+    const bool covers = !picture_.empty() && pic.width() >= size.width() && pic.height() >= size.height();
+    if (covers && pic.format() == QImage::Format_RGB32) {
         // An opaque picture that covers the whole image is the image: shared until drawn upon.
         d_->plain.reset();
         d_->pending.clear();
@@ -347,7 +367,9 @@ void PictureBox::Cls() {
         }
     } else {
         d_->MakePlain(size, ToQColor(BackColor()).rgb());
-        if (!picture_.empty()) {
+        if (!picture_.empty() && tilePicture_ && !covers) {
+            DrawTiled(d_->Drawn(), pic);
+        } else if (!picture_.empty()) {
             QPainter p(&d_->Drawn());
             p.drawImage(0, 0, pic);
         }
@@ -406,7 +428,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor col = ToQColor(c);
     if (kind == PlainLine) {
-        // As the original's LineTo: the last point is not drawn.
+        // The last point is not drawn, so that lines joined end to end draw each joint once.
         if (ax == bx && ay == by) return;
         int ex = bx, ey = by;
         if (ay == by)
@@ -495,6 +517,7 @@ void PictureBox::copyDesign(const Control& from) {
     if (auto* o = dynamic_cast<const PictureBox*>(&from)) {
         autoRedraw_ = o->autoRedraw_;
         autoSize_ = o->autoSize_;
+        tilePicture_ = o->tilePicture_;
         scaleMode_ = o->scaleMode_;
         setBorderStyle(o->borderStyle_);
         picture_ = o->picture_;

@@ -28,6 +28,11 @@ public:
     void setAutoRedraw(bool on) { autoRedraw_ = on; }
     bool AutoSize() const { return autoSize_; }
     void setAutoSize(bool on);
+    // On: the picture is repeated over the whole box from its top-left corner, as a page draws a
+    // block's background picture, and the box is drawn again from it whenever its size changes
+    // (what was drawn on it goes). Off (default): the picture once at (0,0), the rest BackColor.
+    bool TilePicture() const { return tilePicture_; }
+    void setTilePicture(bool on);
     // 0 none, 1 fixed single (a 2-pixel frame inside the outer size).
     int BorderStyle() const { return borderStyle_; }
     void setBorderStyle(int s);
@@ -40,7 +45,7 @@ public:
     int ClientWidthPx() const;
     int ClientHeightPx() const;
 
-    void setBackColor(Color c) override;  // also clears the image, as in the original
+    void setBackColor(Color c) override;  // also clears the drawing (Cls)
 
     // Clears the drawing: BackColor, then the picture.
     void Cls();
@@ -55,9 +60,9 @@ public:
     enum LineKind { PlainLine, Box, BoxFilled };
     void Line(float x1, float y1, float x2, float y2, Color c, LineKind kind = PlainLine);
 
-    // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode
-    // (what the original did through the box's device context). Pixels are 0xAARRGGBB, rows from
-    // the top; pixels outside the image read as black.
+    // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode:
+    // whole blocks where Point and PSet go pixel by pixel. Pixels are 0xAARRGGBB, rows from the
+    // top; pixels outside the image read as black.
     PixelVector CopyPixels(int x, int y, int w, int h) const;
     // The colour of every pixel (0xFFRRGGBB) while the image is one colour, cleared and not drawn on since;
     // nullopt otherwise.
@@ -82,6 +87,7 @@ private:
     Picture picture_;
     bool autoRedraw_ = true;
     bool autoSize_ = false;
+    bool tilePicture_ = false;
     int borderStyle_ = 1;
     int scaleMode_ = 1;
     struct Impl;

@@ -1,4 +1,4 @@
-// The real interaction: Qt dialogs, QProcess, the desktop's opener.
+// The real interaction: Qt dialogs, programs started on their own, the desktop's opener.
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -7,7 +7,7 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "platform/interaction.h"
 #include "platform/menu.h"
 #include "platform/platform_p.h"
+#include "platform/spawn.h"
 
 namespace kelvo::platform {
 
@@ -152,9 +153,7 @@ public:
     }
 
     bool Shell(const std::string& program, const std::vector<std::string>& args, int) override {
-        QStringList a;
-        for (const auto& s : args) a << QFile::decodeName(s.c_str());
-        return QProcess::startDetached(QFile::decodeName(program.c_str()), a);
+        return StartDetached(program, args);
     }
 
     bool OpenDocument(const std::string& target) override {
@@ -163,6 +162,12 @@ public:
         if (t.startsWith("www.", Qt::CaseInsensitive)) t.prepend("http://");
         QUrl u(t);
         if (u.scheme().size() < 2) u = QUrl::fromLocalFile(t);  // no scheme, or a drive letter
+        // The desktop's opener, as Qt would call it, but started as Shell starts programs: the
+        // browser it opens may outlive the editor, and must not keep the editor's browser engine
+        // helpers running by holding their channels.
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (!opener.isEmpty())
+            return StartDetached(QFile::encodeName(opener).toStdString(), {u.toEncoded().toStdString()});
         return QDesktopServices::openUrl(u);
     }
 

@@ -382,8 +382,12 @@ public:
         });
         QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
             loaded_ = ok;
-            if (ok) warmUp();
+            if (ok)
+                warmUp();
+            else
+                failed_ = true;
         });
+        QObject::connect(page, &QWebEnginePage::renderProcessTerminated, view_, [this] { failed_ = true; });
         window_->resize(1, 1);
         window_->show();
         // Frames inherit the host's encoding: a text's page names none and holds its letters beyond
@@ -393,7 +397,10 @@ public:
     }
 
     // True once the host page has loaded and drawn the sample (warmUp).
-    bool loaded() const { return loaded_ && !warming_; }
+    bool loaded() const { return loaded_ && !warming_ && !failed_; }
+    // True once the host page could not be loaded or its page process ended: it draws nothing
+    // more.
+    bool failed() const { return failed_; }
 
     // Sets the host's frames to the pass's pages.
     void start(const std::vector<Shot>& shots, const Pass& pass) {
@@ -469,7 +476,7 @@ private:
     OwnFolderOnly requests_;
     FrameEvents frames_;
     QString title_, ready_;
-    bool loaded_ = false, warming_ = false, painted_ = false;
+    bool loaded_ = false, warming_ = false, painted_ = false, failed_ = false;
     int serial_ = 0, grabbedAt_ = 0;
     QRgb marker_ = 0;
     QPoint markerAt_;
@@ -485,17 +492,26 @@ public:
     // The first host draws the sample as it starts; those made for many passes a page of one word.
     explicit FaceRenderer(const Sample& sample) { hosts_.push_back(std::make_unique<Host>(sample)); }
 
+    // True once a host failed or a drawing did not come in time: nothing is drawn after that.
+    bool failed() const { return failed_; }
+
     std::vector<QImage> render(const std::vector<Shot>& shots, int timeoutMs, const Landed& landed) {
         std::vector<QImage> images(shots.size());
+        if (failed_) return images;
         Host& first = *hosts_.front();
-        if (!DispatchUntil([&] { return first.loaded(); }, QDeadlineTimer(timeoutMs))) return images;
+        DispatchUntil([&] { return first.loaded() || first.failed(); }, QDeadlineTimer(timeoutMs));
+        if (!first.loaded()) {
+            failed_ = true;
+            return images;
+        }
         std::size_t drawn = 0;
         const std::vector<Pass> passes = Layout(shots);
         while (hosts_.size() < std::min(passes.size(), MaxHosts()))
             hosts_.push_back(std::make_unique<Host>(OneWord()));
 
         // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
-        // A pass that does not come ends the drawing: an engine that stopped answering costs one wait.
+        // A pass that does not come, or a host whose page process ended, ends the drawing for the
+        // rest of the run: an engine that stopped answering costs one wait.
         struct Running {
             std::size_t pass;
             QDeadlineTimer deadline;
@@ -522,8 +538,9 @@ public:
                     drawn += pass.shots.size();
                     if (landed) landed(drawn);
                     moved = true;
-                } else if (running[h]->deadline.hasExpired()) {
+                } else if (hosts_[h]->failed() || running[h]->deadline.hasExpired()) {
                     end = std::min(end, running[h]->pass);
+                    failed_ = true;
                     moved = true;
                 } else {
                     continue;
@@ -551,6 +568,7 @@ private:
     }
 
     std::vector<std::unique_ptr<Host>> hosts_;
+    bool failed_ = false;
 };
 
 class EngineImpl : public Engine {
@@ -565,6 +583,8 @@ public:
     }
 
     void warmUp(const Sample& sample) override { faces(sample); }
+
+    bool failed() const override { return faces_ && faces_->failed(); }
 
 private:
     FaceRenderer& faces(const Sample& sample = OneWord()) {

@@ -55,7 +55,8 @@ public:
     virtual std::unique_ptr<View> makeView(QWidget* parent) = 0;
     // Draws the pages off screen, one image of its viewport's size each (null for a page that
     // could not be drawn: the pages go in passes, each given timeoutMs, and a pass that does not come
-    // ends the drawing, leaving it and the passes after it null). Scripts do
+    // ends the drawing, leaving it and the passes after it null; so does an engine that has not
+    // started within timeoutMs, and every render once the engine has failed). Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
@@ -65,6 +66,9 @@ public:
     // sample is drawn off screen once the engine has started, while events are dispatched (a
     // render waits for it). Only the first call's sample is drawn.
     virtual void warmUp(const Sample& sample) = 0;
+    // True for the rest of the process once drawing failed: the engine did not start in time,
+    // a page process it draws with ended, or a pass did not come in time.
+    virtual bool failed() const = 0;
 };
 
 }  // namespace kelvo::platform::web

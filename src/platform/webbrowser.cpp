@@ -1,5 +1,7 @@
 #include "platform/webbrowser.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QLibrary>
@@ -65,8 +67,10 @@ web::Engine* LoadEngine() {
     return nullptr;
 }
 
+bool g_engineLoadTried = false;
+
 web::Engine* Engine() {
-    static web::Engine* engine = LoadEngine();
+    static web::Engine* engine = (g_engineLoadTried = true, LoadEngine());
     return engine;
 }
 
@@ -98,6 +102,13 @@ Picture CutOut(const QImage& viewport, const PageShot& shot) {
     return Picture::FromImage(out);
 }
 
+// The shot with its sizes cut to what a page is drawn at, at most.
+PageShot Bounded(PageShot s) {
+    for (int* px : {&s.viewWidthPx, &s.viewHeightPx, &s.widthPx, &s.heightPx})
+        *px = std::min(*px, MaxPagePicturePx);
+    return s;
+}
+
 bool Drawable(const PageShot& s) {
     return s.viewWidthPx > 0 && s.viewHeightPx > 0 && s.widthPx > 0 && s.heightPx > 0 &&
            AddressToUrl(s.file).isLocalFile();
@@ -119,17 +130,25 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
     std::vector<Picture> pictures(shots.size());
     std::vector<web::Shot> drawn;
     std::vector<std::size_t> which;
-    for (std::size_t i = 0; i < shots.size(); ++i) {
-        if (!Drawable(shots[i])) continue;
-        drawn.push_back(
-            {AddressToUrl(shots[i].file).toLocalFile(), QSize(shots[i].viewWidthPx, shots[i].viewHeightPx)});
+    std::vector<PageShot> bounded;
+    for (const PageShot& shot : shots) bounded.push_back(Bounded(shot));
+    for (std::size_t i = 0; i < bounded.size(); ++i) {
+        if (!Drawable(bounded[i])) continue;
+        drawn.push_back({AddressToUrl(bounded[i].file).toLocalFile(),
+                         QSize(bounded[i].viewWidthPx, bounded[i].viewHeightPx)});
         which.push_back(i);
     }
     if (drawn.empty()) return pictures;
     const std::vector<QImage> images = DrawPages(drawn, progress);
     for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
-        pictures[which[k]] = CutOut(images[k], shots[which[k]]);
+        pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
     return pictures;
+}
+
+bool BrowserEngineFailed() {
+    if (!g_engineLoadTried) return false;
+    const web::Engine* engine = Engine();
+    return !engine || engine->failed();
 }
 
 void StartBrowserEngine(const SamplePage& sample) {
@@ -180,12 +199,6 @@ std::string WebBrowser::LocationURL() const {
     return d_->location.empty() ? std::string() : FromQ(AddressToUrl(d_->location).toString());
 }
 
-std::string WebBrowser::DocumentText() {
-    if (!WaitUntilLoaded(WaitMs)) return "";
-    return FromQLines(
-        d_->shown->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), WaitMs));
-}
-
 std::string WebBrowser::DocumentHtml() {
     if (!WaitUntilLoaded(WaitMs)) return "";
     return FromQLines(d_->shown->evaluate(
@@ -198,7 +211,8 @@ Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, 
     const PageShot whole{d_->location, viewWidthPx, viewHeightPx, viewWidthPx, viewHeightPx};
     const Picture page = RenderPages({whole}).front();
     if (page.empty() || widthPx <= 0 || heightPx <= 0) return {};
-    QImage out(widthPx, heightPx, QImage::Format_RGB32);
+    QImage out(std::min(widthPx, MaxPagePicturePx), std::min(heightPx, MaxPagePicturePx),
+               QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter p(&out);
     p.drawImage(QPoint(-xPx, -yPx), page.image());

@@ -13,7 +13,8 @@
 // Pages are drawn by the page drawer, a process of our own (page_drawer.h), so that the engine's
 // start-up never holds this process's window thread; without it they are drawn here. The engine
 // is a module loaded on first use here: by the control's first page (or a drawing without the
-// drawer); when it cannot be loaded, nothing loads and every picture is empty.
+// drawer); when it cannot be loaded, nothing loads and every picture is empty
+// (BrowserEngineFailed).
 // Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
 #include <cstddef>
@@ -44,13 +45,13 @@ public:
     // The address of the page shown ("" before the first Navigate or RenderPage).
     std::string LocationURL() const;
 
-    // The page's visible text and its HTML (Windows-1252; "" when nothing is loaded). They wait
-    // for the page like WaitUntilLoaded.
-    std::string DocumentText();
+    // The page's HTML (Windows-1252; "" when nothing is loaded). It waits for the page like
+    // WaitUntilLoaded.
     std::string DocumentHtml();
 
     // The page at the control's address (a local file), as it is now, drawn as RenderPages
-    // draws it, into an image of widthPx x heightPx whose top-left is the page's (xPx, yPx).
+    // draws it, into an image of widthPx x heightPx (each at most MaxPagePicturePx) whose
+    // top-left is the page's (xPx, yPx).
     Picture Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx);
     // Makes fileAddress the control's address and returns the page drawn as RenderPages draws
     // it. The control does not load the page itself: it shows an empty white area until the next
@@ -63,9 +64,14 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
+// The most pixels a page is laid out and drawn at, across and down: a larger size is taken as
+// this one (the engine draws a page in a window of its viewport's size, which the window system
+// cannot make without bound). Larger than any canvas a screen shows.
+inline constexpr int MaxPagePicturePx = 8192;
+
 // A local page (an address or path as Navigate takes them) laid out in a viewport of
 // viewWidthPx x viewHeightPx and drawn into an image of widthPx x heightPx from its top-left
-// corner; what lies outside the viewport is white.
+// corner; what lies outside the viewport is white. Each size is at most MaxPagePicturePx.
 struct PageShot {
     std::string file;
     int viewWidthPx = 0, viewHeightPx = 0, widthPx = 0, heightPx = 0;
@@ -79,6 +85,11 @@ struct PageShot {
 // (may be empty) is told how many of the pages are drawn so far as they come.
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
+
+// True for the rest of the process once the engine has been asked for and could not be loaded,
+// did not start in time, or stopped drawing (a page process ended, a drawing did not come in
+// time): from then on every page drawn is an empty picture at once, with no wait.
+bool BrowserEngineFailed();
 
 // A page like those the program will draw first: its HTML (printable ASCII) and its viewport.
 struct SamplePage {

@@ -1,5 +1,5 @@
 #pragma once
-// The one list of installations: every built subsystem connects its handlers to the forms.
+// The one list of installations: every subsystem connects its handlers to the forms.
 
 namespace kelvo::program {
 

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     // the first hotspot or text needs them, and off the window's thread.
     kelvo::platform::AfterFirstPaint([] { kelvo::app::Read_Crosshatch_Picture_Ahead(); });
     kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
+    // A second editor on the same working area says so and ends before touching it.
+    if (!kelvo::app::Claim_Working_Area()) return 0;
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();

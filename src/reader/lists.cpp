@@ -67,11 +67,13 @@ int List_Texts_From_HTM() {
             out.Print(std::to_string(++counter));
             for (auto k : Keywords) out.Print(Geometry(line, k));
             out.Print("");
-            // The RTF lines: those of the comment after the block's HTML. A block cut short by
-            // the end of the page ends there.
+            // The RTF lines: those of the comment after the block's HTML, up to its end marker.
+            // Its empty lines are left out, as RTF reads no line end (an empty line in the list
+            // ends the text). A block cut short by the end of the page ends there.
             bool content = false, inComment = false;
             while (!inComment && f.NextAny(line, content)) inComment = line == "<!--";
-            while (inComment && f.NextAny(line, content) && !line.starts_with("// -->")) out.Print(line);
+            while (inComment && f.NextAny(line, content) && !line.starts_with("// -->"))
+                if (!line.empty()) out.Print(line);
             out.Print("");
         }
     Save("display_text_list.txt", out);

@@ -39,10 +39,29 @@ PageFile::~PageFile() {
 }
 
 bool PageFile::Fill() {
-    bufferStart_ += static_cast<long long>(end_);
+    // The bytes not yet given as lines stay, at the buffer's start.
+    const std::size_t kept = end_ - pos_;
+    std::memmove(buffer_.data(), buffer_.data() + pos_, kept);
+    bufferStart_ += static_cast<long long>(pos_);
     pos_ = 0;
-    end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    return end_ > 0;
+    end_ = kept + std::fread(buffer_.data() + kept, 1, buffer_.size() - kept, file_);
+    return end_ > kept;
+}
+
+void PageFile::SkipLineEndAfterCr() {
+    for (std::size_t k = pos_;; ++k) {
+        if (k == end_) {
+            const std::size_t seen = k - pos_;
+            // A run of CRs as long as the buffer is taken as CRs alone.
+            if (!Fill()) return;
+            k = pos_ + seen;
+        }
+        if (buffer_[k] == '\n') {
+            pos_ = k + 1;
+            return;
+        }
+        if (buffer_[k] != '\r') return;
+    }
 }
 
 bool PageFile::Next(std::string& line) {
@@ -56,10 +75,8 @@ bool PageFile::Next(std::string& line) {
         if (line.size() < MaxLineBytes) line.append(start, std::min(n, MaxLineBytes - line.size()));
         pos_ += n;
         if (cr) {
-            // CR LF, or a CR alone.
             ++pos_;
-            if (pos_ == end_ && !Fill()) return true;
-            if (buffer_[pos_] == '\n') ++pos_;
+            SkipLineEndAfterCr();
             return true;
         }
         if (!Fill()) return true;
@@ -71,8 +88,9 @@ bool PageFile::NextView(std::string_view& line) {
     if (pos_ == end_ && !Fill()) return false;
     const char* start = buffer_.data() + pos_;
     const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
-    // In place when the line and the byte after its CR are in the buffer.
-    if (cr && cr + 1 < buffer_.data() + end_) {
+    // In place when the line and the byte after its CR are in the buffer, and that byte is no
+    // second CR (which may begin a CR CR LF).
+    if (cr && cr + 1 < buffer_.data() + end_ && cr[1] != '\r') {
         line = std::string_view(start, static_cast<std::size_t>(cr - start));
         pos_ += line.size() + 1;
         if (buffer_[pos_] == '\n') ++pos_;
@@ -165,11 +183,17 @@ void PageLines::Rewind() {
 
 // ---- names ----------------------------------------------------------------------------------
 
-std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
+std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf) {
     const std::string name = UrlDecodePath(encodedLeaf);
     if (name.empty() || name == "." || name == "..") return std::nullopt;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return std::nullopt;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
+    auto name = DecodedLeaf(encodedLeaf);
+    if (name) *name = PlainFileName(*name);
     return name;
 }
 
@@ -273,6 +297,35 @@ NameList& Unreadable() {
     return names;
 }
 
+NameList& RefusedLinks() {
+    static NameList links;
+    return links;
+}
+
+NameList& Fitted() {
+    static NameList elements;
+    return elements;
+}
+
+// Elements past the editor's capacity, counted per kind in the order the kinds came.
+std::vector<std::pair<std::string, long long>>& BeyondCapacity() {
+    static std::vector<std::pair<std::string, long long>> counts;
+    return counts;
+}
+
+std::string CapacityText() {
+    std::string text = "The editor takes at most " + std::to_string(MaxElementsOfAKind) +
+                       " elements of a kind; these of the webpage were left out:";
+    for (const auto& [kind, count] : BeyondCapacity())
+        text += "\r\n" + std::to_string(count) + " " + kind + (count == 1 ? "" : "s");
+    return text;
+}
+
+void AddSection(std::string& text, const std::string& section) {
+    if (!text.empty()) text += "\r\n\r\n";
+    text += section;
+}
+
 bool HasBytes(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0 && !ec;
@@ -307,20 +360,42 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
+void NoteRefusedLink(std::string_view link) { RefusedLinks().Note(link.empty() ? "(no link)" : link); }
+
+void NoteFitted(std::string_view element) { Fitted().Note(element); }
+
+void NoteBeyondCapacity(std::string_view kind) {
+    auto& counts = BeyondCapacity();
+    auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == kind; });
+    if (it == counts.end()) it = counts.insert(counts.end(), {std::string(kind), 0});
+    ++it->second;
+}
+
 void ForgetLoadProblems() {
     Skipped().clear();
     Unreadable().clear();
+    RefusedLinks().clear();
+    Fitted().clear();
+    BeyondCapacity().clear();
 }
 
 void SayLoadProblems() {
     std::string text;
     if (!Skipped().empty())
-        text =
-            Skipped().Text("These picture names of the webpage are not plain file names and were skipped:");
-    if (!Unreadable().empty()) {
-        if (!text.empty()) text += "\r\n\r\n";
-        text += Unreadable().Text("These pictures of the webpage could not be read and were left out:");
-    }
+        AddSection(
+            text,
+            Skipped().Text("These picture names of the webpage are not plain file names and were skipped:"));
+    if (!Unreadable().empty())
+        AddSection(text,
+                   Unreadable().Text("These pictures of the webpage could not be read and were left out:"));
+    if (!RefusedLinks().empty())
+        AddSection(text,
+                   RefusedLinks().Text(
+                       "The editor does not take these links of the webpage; their hotspots were left out:"));
+    if (!Fitted().empty())
+        AddSection(text, Fitted().Text("These elements of the webpage were larger than the canvas or far "
+                                       "outside it, and were brought within its bounds:"));
+    if (!BeyondCapacity().empty()) AddSection(text, CapacityText());
     ForgetLoadProblems();
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }
@@ -393,10 +468,14 @@ std::string HtmlUnescape(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '&')
-            if (auto r = ReferenceAt(text, i); r && r->character <= 0xFF) {
-                out += static_cast<char>(r->character);
-                i = r->end;
-                continue;
+            if (auto r = ReferenceAt(text, i)) {
+                const int byte = r->character <= 0xFF ? static_cast<int>(r->character)
+                                                      : CodePointToCp1252(r->character);
+                if (byte >= 0) {
+                    out += static_cast<char>(byte);
+                    i = r->end;
+                    continue;
+                }
             }
         out += text[i];
     }

@@ -23,10 +23,11 @@ void Install(Form2& f);
 // The load of LoadPagePath, set with LoadPageFolder and PageLoadPending = 1 by the main
 // window's activation. Does nothing while PageLoadPending is 0. A file this editor did not
 // write is refused with the not-compatible message and leaves the current page as it was;
-// the user may end the load at the download question. Names that were skipped and pictures
-// that could not be read are said once, in one message, at the end. True when the page was
-// rebuilt (its one snapshot taken). Never throws; changes neither PageLoadPending nor
-// LoadPagePath (the rebuild clears the flag just before its snapshot).
+// the user may end the load at the download question. Names that were skipped, pictures that
+// could not be read, hotspots whose links the editor refuses, elements brought within the
+// canvas's bounds and elements past its capacity are said once, in one message, at the end. True when the
+// page was rebuilt (its one snapshot taken). Never throws; changes neither PageLoadPending nor LoadPagePath
+// (the rebuild clears the flag just before its snapshot).
 bool Load_Webpage();
 
 // The save tray's page name and picture folder taken from the loaded file (none for the

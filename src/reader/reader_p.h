@@ -18,8 +18,10 @@ namespace kelvo::reader {
 inline constexpr std::size_t MaxLineBytes = std::size_t(16) << 20;
 
 // Lines of a file as Line Input reads them (CR LF or a lone CR ends a line; a lone LF stays in
-// the line), streamed, each capped at MaxLineBytes. A file that cannot be opened reads as
-// having no line, and `opened()` says so.
+// the line), streamed, each capped at MaxLineBytes; but CRs followed by CR LF end a line with it,
+// as one line end: a page whose CR LF line ends were converted again (CR CR LF) reads as the
+// page it was, not with an empty line after each. A file that cannot be opened reads as having
+// no line, and `opened()` says so.
 class PageFile {
 public:
     explicit PageFile(const std::string& path);
@@ -42,8 +44,12 @@ public:
     void Seek(long long offset);
 
 private:
-    // The next block of the file into the buffer; false at the end.
+    // The next block of the file into the buffer after the bytes not yet read, which move to
+    // its start; false when no byte came (the end, or a buffer full of unread bytes).
     bool Fill();
+    // Past the rest of a line end whose CR has been read: an LF, or CRs and the LF after them;
+    // nothing when the CR stands alone.
+    void SkipLineEndAfterCr();
     std::FILE* file_ = nullptr;
     // Read ahead in blocks: a line is found with one scan, not a call per character.
     std::vector<char> buffer_;
@@ -100,9 +106,13 @@ private:
 
 // ---- names from outside -----------------------------------------------------------------
 
-// The one leaf-name rule for names taken from a page or an archive: the name %hh-decoded must
-// be a plain file name (not empty, not "." or "..", no '/', '\\', NUL or other control
-// character). The decoded name, or nullopt.
+// A name from a page or an archive %hh-decoded, when it names a file in a folder: not empty,
+// not "." or "..", no '/', '\\' or NUL. As another program may have named the file (control
+// characters kept); nullopt otherwise.
+std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
+// The one leaf-name rule for names taken from a page or an archive, and the name the file gets
+// in download: DecodedLeaf's name with each control character made '_' (PlainFileName), as an
+// imported picture's copy is named, so that the page saved again names it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
 // last '/' (and, with `backslashToo`, the last '\\').
@@ -118,10 +128,20 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 // Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
-// The skipped names and the pictures that could not be read, each once, in one message (the
-// first twenty of each list and how many more); then both lists are empty again.
+// The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
+inline constexpr int MaxElementsOfAKind = 9999;
+// A hotspot's link the editor refuses (as its link dialog says "Bad weblink" or "Link
+// missing"): the hotspot is left out.
+void NoteRefusedLink(std::string_view link);
+// An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
+void NoteFitted(std::string_view element);
+// One more element of `kind` ("hotspot") past MaxElementsOfAKind, left out.
+void NoteBeyondCapacity(std::string_view kind);
+// What this load noted (the skipped names, the pictures that could not be read, the refused
+// links, the elements made to fit, the elements past the capacity), each once, in one message
+// (the first twenty of each list and how many more); then every list is empty again.
 void SayLoadProblems();
-// Empties both lists without a word.
+// Empties every list without a word.
 void ForgetLoadProblems();
 // App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
 // followed).
@@ -130,8 +150,10 @@ void EmptyDownloadFolder();
 // Neither the scratch file nor the target is written through a link standing at its name.
 bool WriteFileWhole(const std::string& target, std::string_view bytes);
 
-// The texts the page formats escape, read back: HTML character references (&amp; &lt; &gt;
-// &quot; &#39; &#N; &#xH;), and in a popup link also the script escapes \xhh.
+// The texts the page formats escape, read back as Windows-1252 bytes: HTML character references
+// (&amp; &lt; &gt; &quot; &#39; &#N; &#xH;, a numeric one when its character has a byte, as
+// the archive writes the characters beyond ASCII), and in a popup link also the script escapes
+// \xhh.
 std::string HtmlUnescape(std::string_view text);
 // The same read into UTF-8: the page's own bytes are Windows-1252, a reference may stand for
 // any character (the page header writes every character beyond ASCII as one).

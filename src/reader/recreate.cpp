@@ -1,9 +1,13 @@
 // The elements of the lists created again through the handlers a user would trigger, and the
 // save tray's defaults taken from the loaded file.
 
+#include <algorithm>
+#include <cmath>
+
 #include "chooser/chooser.h"
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "shared/picture_header.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
@@ -35,6 +39,36 @@ Geometry GeometryAt(const std::vector<std::string>& lines, std::size_t first) {
     return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]), Twips(lines[first + 3])};
 }
 
+// The most a page may claim for one element: a side of 16384 pixels, and no more pixels in all
+// than a picture may hold, so that nothing drawn for an element outgrows memory. A canvas grown
+// larger than that bounds nothing less. Pictures load at their size up to the same bound, so no
+// page the editor wrote is changed; only a page claiming absurd sizes or places is.
+constexpr float MaxElementSide = 16384.0f * 15;
+
+// The geometry made to fit within those bounds: width and height at most the bound's, left and
+// top at most the bound's side off the canvas either way (farther off is off the canvas all the
+// same). True when a value was changed; a negative size, taken as none, is not.
+bool FitToCanvas(Geometry& g) {
+    const platform::PictureBox& canvas = Forms().Form1().PictureGrid;
+    const float maxW = std::max(canvas.Width(), MaxElementSide);
+    const float maxH = std::max(canvas.Height(), MaxElementSide);
+    const Geometry read = g;
+    g.width = std::min(g.width, maxW);
+    g.height = std::min(g.height, maxH);
+    const double pixels = double(std::max(g.width, 0.0f) / 15) * double(std::max(g.height, 0.0f) / 15);
+    if (pixels > double(kMaxPicturePixels))
+        g.height = float(std::floor(double(kMaxPicturePixels) / (g.width / 15))) * 15;
+    g.left = std::clamp(g.left, -maxW, maxW);
+    g.top = std::clamp(g.top, -maxH, maxH);
+    return g.left != read.left || g.top != read.top || g.width != read.width || g.height != read.height;
+}
+
+// The element's place on the canvas, made to fit it; an element so changed is noted ("text 2").
+Geometry Fitted(Geometry g, const char* kind, int index) {
+    if (FitToCanvas(g)) NoteFitted(std::string(kind) + " " + std::to_string(index));
+    return g;
+}
+
 void Place(platform::Control& c, const Geometry& g) {
     c.setVisible(true);
     c.Move(g.left, g.top, g.width < 0 ? 0 : g.width, g.height < 0 ? 0 : g.height);
@@ -64,12 +98,15 @@ void Rebuild_Pictures_From_List(RebuildProgress& progress) {
     for (std::size_t i = 0; i + 5 <= lines.size(); i += 5, progress.Step()) {
         const auto file = ReadablePicture(lines[i]);
         if (!file) continue;
-        if (s.CurrentPicIndex >= 9999) break;
+        if (s.CurrentPicIndex >= MaxElementsOfAKind) {
+            NoteBeyondCapacity("picture");
+            continue;
+        }
         const int n = ++s.CurrentPicIndex;
         if (!f.Pic.at(n)) f.Pic.Load(n);
         platform::PictureBox* pic = f.Pic.at(n);
         if (!pic) continue;
-        Place(*pic, GeometryAt(lines, i + 1));
+        Place(*pic, Fitted(GeometryAt(lines, i + 1), "picture", n));
         s.ChosenFilePath = *file;
         s.PngSourcePath = *file;
         Form3& f3 = Forms().Form3();
@@ -100,18 +137,25 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
     Form1& f = Forms().Form1();
     std::vector<int> texts;
     std::size_t i = 0;
-    while (i + 5 <= lines.size() && s.CurrentTextIndex < 9999) {
-        const Geometry g = GeometryAt(lines, i + 1);
+    while (i + 5 <= lines.size()) {
+        const Geometry read = GeometryAt(lines, i + 1);
         i += 6;  // the running number, four values and the empty separator
         std::string rtf;
         for (; i < lines.size(); ++i) {
-            if (Blank(lines[i])) {
+            // The list's empty line ends the text; a line of blanks is RTF text.
+            if (lines[i].empty()) {
                 ++i;
                 break;
             }
             rtf += PrintLine(RtfFromComment(lines[i]));
         }
+        if (s.CurrentTextIndex >= MaxElementsOfAKind) {
+            NoteBeyondCapacity("text");
+            progress.Step();
+            continue;
+        }
         const int n = ++s.CurrentTextIndex;
+        const Geometry g = Fitted(read, "text", n);
         if (!f.RTBReal.at(n)) f.RTBReal.Load(n);
         if (auto* editor = f.RTBReal.at(n)) Place(*editor, g);
         if (!f.RTB.at(n)) f.RTB.Load(n);
@@ -134,6 +178,19 @@ namespace {
 
 constexpr std::size_t HotspotItems = 20;
 
+// The link of a record, as the page's escapes give it back.
+std::string LinkOf(const std::vector<std::string>& r) {
+    std::string link = HtmlUnescape(Unquoted(r[6]));
+    if (Unquoted(r[5]) == "4") link = ScriptUnescape(link);
+    return link;
+}
+
+// Whether the link dialog's OK takes the link for the kind ("Link missing" and "Bad weblink"
+// refuse it).
+bool LinkTaken(const std::string& kind, const std::string& link) {
+    return !Trim(link).empty() && editing::Checked_Hotspot_Link(kind == "3" ? "email" : "same browser", link);
+}
+
 void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
     f.LabelHotspotCallBoxTitle.setCaption("HOTSPOT(" + r[0] + ") CALL");
     const std::string kind = Unquoted(r[5]);
@@ -144,9 +201,7 @@ void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
     if (chosen >= 0 && chosen < 4)
         for (int k = 0; k < 4; ++k) options[k]->setValue(k == chosen);
     // The page keeps links escaped for where they sit; the dialog gets the link itself.
-    std::string link = HtmlUnescape(Unquoted(r[6]));
-    if (kind == "4") link = ScriptUnescape(link);
-    f.TextHotspotLink.setText(link);
+    f.TextHotspotLink.setText(LinkOf(r));
     platform::CheckBox* checks[] = {&f.CheckToolbar, &f.CheckLocation,   &f.CheckDirectories, &f.CheckStatus,
                                     &f.CheckMenuBar, &f.CheckScrollBars, &f.CheckResizable};
     for (int k = 0; k < 7; ++k) checks[k]->setValue(Val(r[7 + k]) == 1 ? 1 : 0);
@@ -178,10 +233,22 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
                                          lines.begin() + static_cast<long>(i + HotspotItems));
         const std::string kind = Unquoted(r[5]);
         if (kind != "1" && kind != "2" && kind != "3" && kind != "4") continue;
+        // A link the dialog would refuse, or a hotspot past the capacity, is said once at the
+        // end of the load rather than with a message box each.
+        if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
+            NoteRefusedLink(link);
+            continue;
+        }
+        if (s.CurrentHotspotIndex >= MaxElementsOfAKind) {
+            NoteBeyondCapacity("hotspot");
+            continue;
+        }
         s.ReadHotspotIndex = CInt(Val(r[0]));
-        const Geometry g{Twips(Unquoted(r[1])), Twips(Unquoted(r[2])), Twips(Unquoted(r[3])),
-                         Twips(Unquoted(r[4]))};
+        Geometry g{Twips(Unquoted(r[1])), Twips(Unquoted(r[2])), Twips(Unquoted(r[3])),
+                   Twips(Unquoted(r[4]))};
+        const bool fitted = FitToCanvas(g);
         DrawHotspot(f, g);
+        if (fitted) NoteFitted("hotspot " + std::to_string(s.CurrentHotspotIndex));
         if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);
         FillLinkDialog(f, r);
         f.CommandHotspotCallOK_Click();

@@ -39,31 +39,31 @@ std::optional<std::string> Parenthesised(const std::string& line) {
 
 bool IsAnchor(const std::string& line) { return BeginsWith(line, "<a href='"); }
 
-// Copies a file named by the page from `folder` into download under its decoded name.
+// Copies a file named by the page from `folder` into download under its leaf name (LeafFromPage).
 // The source is looked for under the decoded name, then as written.
 bool CopyIntoDownload(const std::string& folder, const std::string& encodedName) {
-    const auto leaf = LeafFromPage(encodedName);
-    if (!leaf) {
+    const auto name = DecodedLeaf(encodedName);
+    if (!name) {
         NoteSkippedName(encodedName);
         return false;
     }
-    std::string source = folder + "/" + *leaf;
-    if (!FileExists(source) && LeafFromPage(Replace(encodedName, "%", "%25")))
+    std::string source = folder + "/" + *name;
+    if (!FileExists(source) && DecodedLeaf(Replace(encodedName, "%", "%25")))
         source = folder + "/" + encodedName;
-    return FileCopy(source, AppPath("download") + "/" + *leaf);
+    return FileCopy(source, AppPath("download") + "/" + PlainFileName(*name));
 }
 
 // The page's own folder, or a folder beside it named by the page (under either spelling).
 std::optional<std::string> FolderBesidePage(const std::string& head) {
     const std::string base = S().LoadPageFolder;
     if (head.empty()) return base;
-    const auto leaf = LeafFromPage(head);
+    const auto leaf = DecodedLeaf(head);
     if (!leaf) {
         NoteSkippedName(head);
         return std::nullopt;
     }
     if (!FolderExists(base + "/" + *leaf) && FolderExists(base + "/" + head) &&
-        LeafFromPage(Replace(head, "%", "%25")))
+        DecodedLeaf(Replace(head, "%", "%25")))
         return base + "/" + head;
     return base + "/" + *leaf;
 }

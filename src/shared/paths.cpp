@@ -38,6 +38,13 @@ std::string LeafOf(std::string_view path) {
     return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
 }
 
+std::string PlainFileName(std::string_view name) {
+    std::string plain(name);
+    for (char& c : plain)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    return plain;
+}
+
 std::string SafeLeafName(std::string_view name) {
     std::string leaf(name);
     for (size_t i = leaf.size(); i > 0; --i)

@@ -28,6 +28,10 @@ std::string LeafOf(std::string_view path);
 // A name from outside input (a page, an archive) made safe to create inside a folder: its leaf
 // after the last '/' or '\\'; "" when that is empty, "." or "..", or holds a NUL byte.
 std::string SafeLeafName(std::string_view name);
+// A file name with each control character (below 0x20, and 0x7F) made '_', the rest as it is:
+// the name a picture's copy gets, so that pages name it as it stands. "tab\there.jpg" ->
+// "tab_here.jpg".
+std::string PlainFileName(std::string_view name);
 // The extension of the leaf from its last '.', with the dot (".jpg"); "" when none.
 std::string ExtensionOf(std::string_view path);
 

@@ -1,6 +1,6 @@
 #pragma once
-// The program's shared variables. Every subsystem reads and writes them directly, as the
-// handlers of the original did; there are no accessors. A value never set is 0 or "".
+// The program's shared variables. Every subsystem's handlers read and write them directly, and
+// tests read and set them the same way; there are no accessors. A value never set is 0 or "".
 
 #include <array>
 #include <cstdint>
@@ -116,10 +116,6 @@ struct State {
     std::string ChooserFolderPictures;
     std::string ChooserFolderWallpaper;
     int ConvertedPngPending = 0;  // a converted PNG already lies in pictures/ (Select Pic)
-
-    // ---- export hand-over -------------------------------------------------------------------
-    int ExportQuietly = 0;
-    std::string ExportTargetPath;
 
     // ---- text content -----------------------------------------------------------------------
     std::string CurrentTextHtml;  // fragment of the element last converted

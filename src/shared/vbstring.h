@@ -1,6 +1,6 @@
 #pragma once
-// VB string and number helpers. None of them throws: bad positions or lengths give "" or 0,
-// as the statements that the original skipped on error would have left things.
+// VB string and number helpers. None of them throws: bad positions or lengths give "" or 0, the
+// value a caller's variable keeps when the step that would set it fails and is passed over.
 // Positions are 1-based as in VB. Strings are bytes (Windows-1252); case folding is ASCII.
 
 #include <cstdint>

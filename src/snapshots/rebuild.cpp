@@ -2,19 +2,20 @@
 // brought to the front as it is made, so the kinds lie in that order.
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "forms/forms.h"
-#include "app/shell.h"
+#include "canvas/faces.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "editing/editing.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "shared/vbstring.h"
@@ -25,10 +26,8 @@ namespace kelvo::snapshots {
 
 namespace {
 
-constexpr std::string_view PicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
-
 std::string StepPath(std::string_view name) {
-    return AppPath("snapshots", std::to_string(S().UndoIndex), name);
+    return AppPath(SnapshotFolderName(S().UndoIndex), name);
 }
 
 // What a rebuild could not restore, told to the user once at its end.
@@ -65,17 +64,16 @@ void ApplyAutosizeMarker(platform::PictureBox& pic, const std::string& name) {
     if (name.find("_n_", first) != std::string::npos) pic.setAutoSize(false);
 }
 
-// A step's picture, refused as on the chooser's road when it is larger than the canvas.
-std::optional<platform::Picture> Load_Step_Picture(const std::string& name) {
-    const std::string file = StepPath("pictures/" + name);
-    if (chooser::Picture_Larger_Than_Canvas(file)) return std::nullopt;
-    return platform::LoadPicture(file);
+// The problem told of a step's picture that cannot be loaded.
+std::string Picture_Problem(const std::string& name) {
+    if (PictureFileTooBig(StepPath("pictures/" + name))) return "the picture " + name + " might be too big";
+    return "the picture " + name + " cannot be read";
 }
 
 void RestorePictures(Form1& f) {
     State& s = S();
     const ElementList list = ReadList("pictures.txt", s.PicCount, "pictures");
-    const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePatterns);
+    const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePattern);
     for (const ElementRecord& r : list.records) {
         s.ReadPictureIndex = r.index;
         f.Pic.Load(r.index);
@@ -90,11 +88,14 @@ void RestorePictures(Form1& f) {
             s.RestorePngName = name;
             s.CurrentPicIndex = r.index;
             Restore_Snapshot_PNG_Picture();
-        } else if (auto picture = Load_Step_Picture(name)) {
+        } else if (auto picture = platform::LoadPicture(StepPath("pictures/" + name))) {
             pic.setPicture(*picture);
         } else {
-            Problems().push_back("the picture " + name + " cannot be read");
+            Problems().push_back(Picture_Problem(name));
         }
+        // The step's size, whatever AutoSize made of the picture's: the page draws the element at
+        // it, the picture repeated over a larger box.
+        pic.Move(r.left, r.top, r.width, r.height);
     }
 }
 
@@ -111,11 +112,10 @@ void RestoreTexts(Form1& f) {
         platform::RichTextBox& editor = f.RTBReal(r.index);
         editor.Move(r.left, r.top, r.width, r.height);
         editor.setVisible(true);
-        const std::string rtf = "RTFs/" + std::to_string(r.index) + ".rtf";
         // A missing rich text gives an empty element; its change saves the working file.
-        if (!editor.setFileName(StepPath(rtf))) editor.setText("");
+        if (!editor.setFileName(StepPath(TextRtfFileName(r.index)))) editor.setText("");
         // The rendered text as the step keeps it, until the commit renders it anew.
-        if (auto rendered = platform::LoadPicture(StepPath("RTFs/" + std::to_string(r.index) + ".bmp"))) {
+        if (auto rendered = platform::LoadPicture(StepPath(TextBmpFileName(r.index)))) {
             face.setPicture(*rendered);
             face.setMaskPicture(*rendered);
         }
@@ -136,12 +136,7 @@ void RestoreHotspots(Form1& f) {
         face.Move(r.left, r.top, r.width, r.height);
         face.setVisible(true);
         s.CanvasBusy = 1;
-        platform::PictureBox& cutout = f.PictureCrosshatchCutout;
-        cutout.setWidth(face.Width());
-        cutout.setHeight(face.Height());
-        const float w = cutout.Width(), h = cutout.Height();
-        cutout.PaintPicture(app::Crosshatch_Picture(f), 0, 0, w, h, 0, 0, w, h);
-        const platform::Picture hatch = cutout.Image();
+        const platform::Picture hatch = canvas::Hotspot_Hatch(face.Width(), face.Height());
         face.setMaskPicture(hatch);
         face.setPicture(hatch);
         s.CanvasBusy = 0;
@@ -178,7 +173,7 @@ void Restore_Snapshot_Wallpaper() {
     s.UndoRebuildBusy = 1;
     f.ControlPanel.setVisible(false);
     const std::string folder = StepPath("wallpaper");
-    const std::vector<std::string> names = ListFiles(folder, PicturePatterns);
+    const std::vector<std::string> names = ListFiles(folder, PicturePattern);
     if (names.empty()) {
         s.WallpaperFileName.clear();
         f.PictureGrid.setPicture(platform::Picture());
@@ -196,24 +191,17 @@ void Restore_Snapshot_Wallpaper() {
         const auto lines = SplitLines(*rememberedBytes);
         if (!lines.empty()) kept = lines.front();
     }
-    Form3& chooser = Forms().Form3();
-    chooser.setCaption(" Choose Wallpaper Motif");
-    chooser.Command1.setCaption("Select Pic");
+    Form3& window = Forms().Form3();
+    window.setCaption(" Choose Wallpaper Motif");
+    window.Command1.setCaption("Select Pic");
     s.ChooserFolderWallpaper = folder;
-    chooser.Drive2.setDrive(folder.substr(0, 1));
-    chooser.Dir2.setPath(folder);
-    chooser.File2.setPath(folder);
-    chooser.Drive1.setDrive(chooser.Drive2.Drive());
-    chooser.Dir1.setPath(chooser.Dir2.Path());
-    chooser.File1.setPath(chooser.File2.Path());
-    chooser.File1.setPattern("*.*");
-    chooser.Option1.setValue(true);
-    chooser.File1.setPattern(std::string(PicturePatterns));
-    chooser.File1.setFileName(names.front());
+    chooser::Point_Chooser_At(window, folder);
+    chooser::List_Picture_Files(window);
+    window.File1.setFileName(names.front());
     s.ChosenFilePath = JoinPath(folder, names.front());
     s.PngSourcePath = s.ChosenFilePath;
-    if (chooser.File1.MouseDown) chooser.File1.MouseDown(0, 0, 0, 0);
-    if (chooser.Command1.MouseUp) chooser.Command1.MouseUp(0, 0, 0, 0);
+    if (window.File1.MouseDown) window.File1.MouseDown(0, 0, 0, 0);
+    if (window.Command1.MouseUp) window.Command1.MouseUp(0, 0, 0, 0);
     s.ChooserFolderWallpaper = kept;
     // A missing remembered folder counts as none and stays missing.
     if (rememberedBytes)
@@ -246,22 +234,13 @@ bool Restore_Snapshot_PNG_Picture() {
     s.PngSourcePath = s.ChosenFilePath;
     platform::PictureBox& pic = f.Pic(s.CurrentPicIndex);
     // As the chooser imports a PNG: decoded as its preview decodes it (the same pixels, a picture
-    // larger than the canvas refused before decoding); AutoSize off, the decoded size when Picture
-    // Autosize is checked, the listed size otherwise.
+    // larger than the canvas refused before decoding), AutoSize off. The element keeps the size
+    // it was given, the step's, and holds the picture at the picture's own size.
     pic.setAutoSize(false);
     pic.setPicture(platform::Picture());
     Form3& chooserForm = Forms().Form3();
     const bool decoded = chooser::Draw_Preview(chooserForm, s.ChosenFilePath);
-    if (decoded) {
-        const platform::Picture shown = chooserForm.PicturePreviewCutout.picture();
-        if (f.PictureAutosize.Checked()) {
-            const float frame = float(pic.BorderStyle() == 1 ? 4 * platform::TwipsPerPixel : 0);
-            pic.setWidth(shown.WidthTwips() + frame);
-            pic.setHeight(shown.HeightTwips() + frame);
-        }
-        pic.setPicture(shown);
-        pic.setPicture(pic.Image());
-    }
+    if (decoded) pic.setPicture(chooserForm.PicturePreviewCutout.picture());
     platform::Screen::setMousePointer(0);
     if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");
     return decoded;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/editing.h"
+#include "reader/fixtures.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 
@@ -201,6 +203,17 @@ TEST_F(Activation, ChosenPageIsLoadedAndItsFolderRemembered) {
     EXPECT_FALSE(exists("do_load.txt"));
 }
 
+// Load Webpage asked for the page before the restart and named it in the marker.
+TEST_F(Activation, MarkerNamingAPageLoadsItWithoutTheDialog) {
+    writeFile("do_load.txt", "/pages/my site/index.htm");
+    activate();
+    EXPECT_TRUE(ui().dialogs.empty());
+    EXPECT_EQ(S().LoadPagePath, "/pages/my site/index.htm");
+    EXPECT_EQ(readFile("DirInUse_load.txt"), "/pages/my site\r\n");
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+}
+
 // After Load Webpage the recovery archive holds the page left: the marker is answered first,
 // and a dialog cancelled brings the archive's page back.
 TEST_F(Activation, MarkerFirstThenTheRecoveryArchiveWhenNothingWasLoaded) {
@@ -217,6 +230,76 @@ TEST_F(Activation, MarkerFirstThenTheRecoveryArchiveWhenNothingWasLoaded) {
     activate();
     EXPECT_EQ(ui().dialogs.size(), 1u);
     EXPECT_EQ(S().LoadPagePath, "");
+}
+
+// A recovery archive of one text element; its load draws the text, here with a stand-in that
+// tells whether the load was marked as under way.
+class RecoveryLoad : public Activation {
+protected:
+    void SetUp() override {
+        Activation::SetUp();
+        writeFile("_output.mht",
+                  test::Archive(test::Page(test::BodyLine(""),
+                                           test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}",
+                                                               "\\pard kept\\par", "}"})),
+                                {}));
+        editing::Renderer() = [this](const std::string&, int, int, int w, int h) {
+            markedWhileLoading = exists("recovery_loading.txt");
+            return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
+        };
+    }
+    void TearDown() override {
+        editing::Renderer() = nullptr;
+        Activation::TearDown();
+    }
+    bool markedWhileLoading = false;
+    // The question, naming the file the archive would be kept as.
+    std::string question(const std::string& aside) const {
+        return "The last run of Kelvo ended while it was bringing back the page it had left. Bringing that "
+               "page back may end the editor again.\r\n\r\nBring it back now?\r\n\r\nNo keeps it as " +
+               path(aside) + " and starts with an empty page.";
+    }
+};
+
+TEST_F(RecoveryLoad, IsMarkedWhileItRunsAndUnmarkedOnceDone) {
+    activate();
+    EXPECT_TRUE(markedWhileLoading);
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    EXPECT_EQ(S().TextCount, 1);
+    EXPECT_TRUE(ui().msgBoxes.empty());
+}
+
+// The mark left behind: the run ended during the load (a crash in the reader).
+TEST_F(RecoveryLoad, AfterARunThatEndedDuringItNoKeepsTheArchiveAsideAndStartsEmpty) {
+    writeFile("recovery_loading.txt", "");
+    writeFile("_output_not_loaded.mht", "an older one");
+    const std::string archive = readFile("_output.mht");
+    ui().msgBoxAnswers.push_back(platform::vbNo);
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, question("_output_not_loaded_2.mht"));
+    EXPECT_EQ(ui().msgBoxes[0].buttons,
+              platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+    EXPECT_EQ(readFile("_output_not_loaded_2.mht"), archive);
+    EXPECT_EQ(readFile("_output_not_loaded.mht"), "an older one");
+    EXPECT_FALSE(exists("_output.mht"));
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    EXPECT_EQ(S().TextCount, 0);
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_EQ(S().StartupDone, 1);
+}
+
+TEST_F(RecoveryLoad, AfterARunThatEndedDuringItYesLoadsItAgain) {
+    writeFile("recovery_loading.txt", "");
+    ui().msgBoxAnswers.push_back(platform::vbYes);
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, question("_output_not_loaded.mht"));
+    EXPECT_TRUE(markedWhileLoading);
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    EXPECT_EQ(S().TextCount, 1);
+    EXPECT_EQ(form().RTBReal(1).Text(), "kept");
+    EXPECT_FALSE(exists("_output_not_loaded.mht"));
 }
 
 TEST_F(Activation, TemplatePicturesNamedAfterTheProgramUpToMaxControlIndex) {

@@ -16,21 +16,21 @@ namespace {
 class HelpFile : public test::EditorFixture {};
 
 TEST_F(HelpFile, StartUpInstallsTheGuideAndContentsOpensIt) {
-    ASSERT_TRUE(exists("help/kelvo_help.chm"));
-    const std::string guide = readFile("help/kelvo_help.chm");
-    EXPECT_EQ(guide, ReadWholeFile(JoinPath(ShippedResourceDir(), "help", "kelvo_help.chm")));
+    ASSERT_TRUE(exists("help/kelvo_help.html"));
+    const std::string guide = readFile("help/kelvo_help.html");
+    EXPECT_EQ(guide, ReadWholeFile(JoinPath(ShippedResourceDir(), "help", "kelvo_help.html")));
     EXPECT_EQ(guide.rfind("<!DOCTYPE html>", 0), 0u);
     for (const char* topic : {"drawing", "text", "pictures", "hotspots", "undo", "saving", "loading"})
         EXPECT_NE(guide.find("<h2 id=\"" + std::string(topic) + "\">"), std::string::npos) << topic;
 
     form().Internet_Click();
     ASSERT_EQ(ui().opened.size(), 1u);
-    EXPECT_EQ(ui().opened[0], path("help/kelvo_help.chm"));
+    EXPECT_EQ(ui().opened[0], path("help/kelvo_help.html"));
 }
 
 // What newcomers looked for in the guide and did not find: each text in its section.
 TEST_F(HelpFile, TheGuideTellsHowToMoveAPickedUpElementAndHowToMakeAFolder) {
-    const std::string guide = readFile("help/kelvo_help.chm");
+    const std::string guide = readFile("help/kelvo_help.html");
     struct Case {
         const char* section;
         const char* text;
@@ -57,13 +57,13 @@ TEST_F(HelpFile, TheGuideTellsHowToMoveAPickedUpElementAndHowToMakeAFolder) {
 class HelpFileOfTheUser : public test::EditorFixture {
 protected:
     bool beforeForm1Loads() override {
-        writeFile("help/kelvo_help.chm", "<html>my own notes</html>");
+        writeFile("help/kelvo_help.html", "<html>my own notes</html>");
         return true;
     }
 };
 
 TEST_F(HelpFileOfTheUser, AGuideAlreadyThereIsKept) {
-    EXPECT_EQ(readFile("help/kelvo_help.chm"), "<html>my own notes</html>");
+    EXPECT_EQ(readFile("help/kelvo_help.html"), "<html>my own notes</html>");
 }
 
 // The About picture's columns that hold white ink between two rows, as runs of neighbouring

@@ -110,16 +110,16 @@ TEST_F(Panels, FontTrayOnTheCanvasMovesWithTheVisiblePanelsMover) {
 
 TEST_F(Panels, HelpOpensTheFileOrTheWebAddress) {
     Form1& f = form();
-    Kill(path("help/kelvo_help.chm"));  // start-up installed the guide: without it, the web help
+    Kill(path("help/kelvo_help.html"));  // start-up installed the guide: without it, the web help
     f.Internet_Click();
     ASSERT_EQ(ui().opened.size(), 1u);
     EXPECT_EQ(ui().opened[0], f.LabelHelpURL.Caption());
     EXPECT_EQ(ui().opened[0].rfind("http", 0), 0u);
 
-    writeFile("help/kelvo_help.chm", "help");
+    writeFile("help/kelvo_help.html", "help");
     f.Internet_Click();
     ASSERT_EQ(ui().opened.size(), 2u);
-    EXPECT_EQ(ui().opened[1], path("help/kelvo_help.chm"));
+    EXPECT_EQ(ui().opened[1], path("help/kelvo_help.html"));
     EXPECT_TRUE(ui().shells.empty());
 }
 
@@ -132,10 +132,10 @@ TEST_F(Panels, HiddenContentsOpensItsOwnHelpFileOrStartsTheOutsideProgram) {
     EXPECT_EQ(ui().shells[0].windowStyle, platform::vbNormalFocus);
     EXPECT_TRUE(ui().opened.empty());
 
-    writeFile("help/quintarelle_help.chm", "help");
+    writeFile("help/quintarelle_help.html", "help");
     f.Contents_Click();
     ASSERT_EQ(ui().opened.size(), 1u);
-    EXPECT_EQ(ui().opened[0], path("help/quintarelle_help.chm"));
+    EXPECT_EQ(ui().opened[0], path("help/quintarelle_help.html"));
     EXPECT_EQ(ui().shells.size(), 1u);
 }
 

@@ -25,6 +25,10 @@ protected:
         EXPECT_TRUE(ui().shells[0].args.empty());
         EXPECT_EQ(ui().shells[0].windowStyle, platform::vbMinimizedFocus);
         EXPECT_EQ(ui().ended, 0);
+        // The new process is told to wait for this one to let go of the working area.
+        const char* mark = std::getenv(app::RestartMark);
+        EXPECT_NE(mark, nullptr);
+        unsetenv(app::RestartMark);
     }
 };
 
@@ -73,15 +77,59 @@ TEST_F(Restart, CleanUpUnloadsTheTextFacesOnly) {
     EXPECT_TRUE(f.Hotspot.exists(1));
 }
 
-TEST_F(Restart, LoadLeavesTheEmptyMarkerAndTheRecoveryArchiveForTheNewProcess) {
+TEST_F(Restart, LoadAsksForThePageAndLeavesItAndTheRecoveryArchiveForTheNewProcess) {
     form().TextPageTitle.setText("Left");
     activate();  // writes the header files from the panel
+    writeFile("DirInUse_load.txt", "/pages/site\r\n");
+    platform::ScriptedInteraction::DialogAnswer chosen;
+    chosen.fileName = "/pages/other site/index.htm";
+    ui().dialogAnswers.push_back(chosen);
     form().LoadWebpage_Click();
+    ASSERT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
+    EXPECT_EQ(ui().dialogs[0].in.InitDir, "/pages/site");
     expectRelaunched();
-    EXPECT_TRUE(exists("do_load.txt"));
-    EXPECT_EQ(readFile("do_load.txt"), "");
+    EXPECT_EQ(readFile("do_load.txt"), "/pages/other site/index.htm");
     // The page as it is, its header too.
     EXPECT_NE(readFile("_output.mht").find("\r\n<title>Left</title>\r\n"), std::string::npos);
+}
+
+// A page with a text and an empty picture, saved under its name: Cancel in Load's open dialog
+// leaves all of it as it was, and Save still goes straight to the page.
+TEST_F(Restart, CancelInTheOpenDialogKeepsThePageAsItIs) {
+    Form1& f = form();
+    ASSERT_TRUE(f.RTB.Load(1));
+    f.RTB(1).setVisible(true);
+    ASSERT_TRUE(f.Pic.Load(1));
+    f.Pic(1).setVisible(true);
+    S().TextCount = 1;
+    S().PicCount = 1;
+    S().PageFolder = "/pages/site";
+    S().SavePageName = "mypage.htm";
+    S().SavePagePath = "/pages/site/mypage.htm";
+    S().PicturesFolderName = "pictures";
+    f.setCaption("/pages/site/mypage.htm ");
+    writeFile("_output.mht", "the page's recovery archive");
+    f.LoadWebpage_Click();
+    ASSERT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+    ASSERT_TRUE(f.RTB.exists(1));
+    EXPECT_TRUE(f.RTB(1).Visible());
+    ASSERT_TRUE(f.Pic.exists(1));
+    EXPECT_TRUE(f.Pic(1).Visible());
+    EXPECT_EQ(S().SavePageName, "mypage.htm");
+    EXPECT_EQ(S().SavePagePath, "/pages/site/mypage.htm");
+    EXPECT_EQ(S().PicturesFolderName, "pictures");
+    EXPECT_EQ(f.Caption(), "/pages/site/mypage.htm ");
+    EXPECT_EQ(readFile("_output.mht"), "the page's recovery archive");
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().NewPageAfterSave, 0);
+    // Activations work again.
+    activate();
+    EXPECT_EQ(S().StartupDone, 1);
 }
 
 TEST_F(Restart, LoadThenCancelWithdrawsTheLoad) {
@@ -154,12 +202,16 @@ TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
     f.RTB(1).setVisible(true);
     S().TextCount = 1;
     ui().shellSucceeds = false;
+    platform::ScriptedInteraction::DialogAnswer chosen;
+    chosen.fileName = "/pages/site/index.htm";
+    ui().dialogAnswers.push_back(chosen);
     f.LoadWebpage_Click();
     EXPECT_EQ(ui().shells.size(), 1u);
     EXPECT_FALSE(ui().ended.has_value());
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(S().PageLoadPending, 0);
     EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
     ASSERT_TRUE(f.RTB.exists(1));
     EXPECT_TRUE(f.RTB(1).Visible());
 }

@@ -1,14 +1,21 @@
-// Start-up: the working area reset, the version name, the hatch and tint pictures and the picture
-// save options read back from their file.
+// Start-up: the working area claimed for one editor, the working area reset, the version name,
+// the hatch and tint pictures and the picture save options read back from their file.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/shell.h"
 #include "editing/editing.h"
 #include "platform/events.h"
+#include "platform/interaction.h"
+#include "shared/file_lock.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
 #include "support/editor_fixture.h"
@@ -29,7 +36,7 @@ protected:
         writeFile("snapshots/3/pictures/1_a_x.jpg", "x");
         writeFile("snapshots/4/header/title.txt", "t");
         writeFile("snapshots/4/extra/keep.txt", "k");
-        writeFile("help/kelvo_help.chm", "help");
+        writeFile("help/kelvo_help.html", "help");
         return true;
     }
 };
@@ -41,7 +48,7 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     // A folder holding something unexpected keeps it and stays itself.
     EXPECT_TRUE(exists("snapshots/4/extra/keep.txt"));
     EXPECT_TRUE(exists("snapshots/0"));
-    EXPECT_TRUE(exists("help/kelvo_help.chm"));
+    EXPECT_TRUE(exists("help/kelvo_help.html"));
     for (const char* h :
          {"header/title.txt", "header/description.txt", "header/keywords.txt", "header/scrollbar.txt"}) {
         EXPECT_TRUE(exists(h)) << h;
@@ -72,19 +79,21 @@ TEST_F(StartUp, PicturesReadAheadComeInPlaceOnceEventsRun) {
     EXPECT_EQ(f.MergePicture2.picture().heightPx(), 2500);
 }
 
-// A working folder, a snapshot folder or a snapshot's subfolder that is a link to a folder
-// outside the working area (pictures kept on another disk): start-up removes the link and
-// leaves the folder it names as it was.
+// A working folder, the help folder, a snapshot folder or a snapshot's subfolder that is a link
+// to a folder outside the working area (pictures kept on another disk): start-up removes the
+// link and leaves the folder it names as it was.
 class StartUpWithLinks : public test::EditorFixture {
 protected:
     bool beforeForm1Loads() override {
         namespace fs = std::filesystem;
-        for (const char* d : {"pics", "old step", "step pictures"}) {
+        for (const char* d : {"pics", "docs", "old step", "step pictures"}) {
             fs::create_directories(outside / d);
             WriteWholeFile(outside / d + "/mine.jpg", "mine");
         }
         fs::remove_all(path("pictures"));
         fs::create_directory_symlink(outside / "pics", path("pictures"));
+        fs::remove_all(path("help"));
+        fs::create_directory_symlink(outside / "docs", path("help"));
         fs::create_directories(path("snapshots/4"));
         fs::create_directory_symlink(outside / "old step", path("snapshots/3"));
         fs::create_directory_symlink(outside / "step pictures", path("snapshots/4/pictures"));
@@ -95,10 +104,14 @@ protected:
 
 TEST_F(StartUpWithLinks, RemovesTheLinksAndLeavesWhatTheyNameAlone) {
     namespace fs = std::filesystem;
-    for (const char* d : {"pics", "old step", "step pictures"})
+    for (const char* d : {"pics", "docs", "old step", "step pictures"})
         EXPECT_EQ(ReadWholeFile(outside / d + "/mine.jpg"), "mine") << d;
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("pictures"))));
     EXPECT_TRUE(fs::is_empty(path("pictures")));
+    // The guide goes into a help folder of the program's own, nothing into the folder linked.
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(path("help"))));
+    EXPECT_TRUE(exists("help/kelvo_help.html"));
+    EXPECT_FALSE(fs::exists(outside / "docs/kelvo_help.html"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/3"))));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("snapshots/4"))));
     EXPECT_TRUE(exists("snapshots/0"));
@@ -225,6 +238,56 @@ TEST(VersionText, BuildsTheTextAndItsTwoParts) {
     EXPECT_EQ(S().WindowsVersionNumber, "5.1");
     app::Set_Os_Version_For_Tests(nullptr);
     S().reset();
+}
+
+// The working area is one editor's: another start finds it in use.
+class AreaClaim : public test::EditorFixture {
+protected:
+    // Every file and folder of the area with its size and time.
+    std::map<std::string, std::string> Listing() const {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(workDir())) {
+            std::string what = std::to_string(e.last_write_time().time_since_epoch().count());
+            if (e.is_regular_file()) what += " " + std::to_string(e.file_size());
+            files[e.path().string()] = what;
+        }
+        return files;
+    }
+};
+
+TEST_F(AreaClaim, ASecondEditorIsToldTheAreaIsInUseAndTouchesNothing) {
+    {
+        const FileLock first = FileLock::Take(path(app::AreaLockName), 0);  // the editor working there
+        ASSERT_TRUE(first.held());
+        const auto before = Listing();
+        EXPECT_FALSE(app::Claim_Working_Area());
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt, "Kelvo is already open with the working folder " + workDir() +
+                                               ".\r\n\r\nTwo editors cannot share it: this one closes. Go on "
+                                               "in the editor that is open.");
+        EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(Listing(), before);
+    }
+    // Once the first has ended, the area is this one's, until it ends.
+    EXPECT_TRUE(app::Claim_Working_Area());
+    EXPECT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(FileLock::Take(path(app::AreaLockName), 0).state(), FileLock::State::InUse);
+}
+
+TEST_F(AreaClaim, TheProcessARestartStartedWaitsForTheOldOneToLetGo) {
+    std::optional<FileLock> old = FileLock::Take(path(app::AreaLockName), 0);
+    ASSERT_TRUE(old->held());
+    std::thread ending([&old] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        old.reset();
+    });
+    setenv(app::RestartMark, "1", 1);
+    EXPECT_TRUE(app::Claim_Working_Area());
+    ending.join();
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    // Not passed on to what this process starts: a later start is no restart's.
+    EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "chooser_fixture.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +19,14 @@ namespace fs = std::filesystem;
 void ChooserFixture::SetUp() {
     EditorFixture::SetUp();
     // The recovery archive is not what these tests look at.
-    snapshots::SetQuietExport([](Form1&) { return WriteWholeFile(S().ExportTargetPath, "no export"); });
+    snapshots::SetRecoveryWriter([](const std::string& target) { return WriteWholeFile(target, "no export"); });
     fs::create_directories(photos());
     S().PictureAutosizeMarker = "_a_";
     form().PictureAutosize.setChecked(true);
 }
 
 void ChooserFixture::TearDown() {
-    snapshots::SetQuietExport({});
+    snapshots::SetRecoveryWriter({});
     EditorFixture::TearDown();
 }
 
@@ -32,8 +34,10 @@ void ChooserFixture::picture(const std::string& name, int w, int h, const QImage
     QImage img = given;
     if (img.isNull()) {
         img = QImage(w, h, QImage::Format_RGB32);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 120));
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x) row[x] = qRgb(x * 7 % 256, y * 5 % 256, 120);
+        }
     }
     const std::string target = photo(name);
     const std::string ext = name.substr(name.size() - 3);
@@ -45,6 +49,28 @@ void ChooserFixture::picture(const std::string& name, int w, int h, const QImage
     if (ext == "gif") ok = platform::WriteGif(pic, target) == platform::WriteResult::Ok;
     if (ext == "png") ok = img.save(QString::fromStdString(target), "PNG");
     ASSERT_TRUE(ok) << name;
+}
+
+void ChooserFixture::claimingPicture(const std::string& name, int w, int h) const {
+    picture(name, 16, 16);
+    std::string bytes = photoBytes(name);
+    auto put = [&bytes](std::size_t at, uint32_t v, int n, bool bigEndian) {
+        for (int k = 0; k < n; ++k) bytes[at + std::size_t(k)] = char(v >> (8 * (bigEndian ? n - 1 - k : k)));
+    };
+    const std::string ext = name.substr(name.size() - 3);
+    if (ext == "jpg") {
+        const std::size_t frame = bytes.find("\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        put(frame + 5, uint32_t(h), 2, true);
+        put(frame + 7, uint32_t(w), 2, true);
+    } else if (ext == "gif") {
+        put(6, uint32_t(w), 2, false);
+        put(8, uint32_t(h), 2, false);
+    } else {
+        put(18, uint32_t(w), 4, false);
+        put(22, uint32_t(h), 4, false);
+    }
+    std::ofstream(photo(name), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 void ChooserFixture::addPicture(int index, float w, float h) {
@@ -96,5 +122,11 @@ std::string ChooserFixture::photoBytes(const std::string& name) const {
 }
 
 int32_t ChooserFixture::steps() const { return S().UndoMax; }
+
+long PeakMemoryKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 }  // namespace kelvo::test

@@ -22,6 +22,8 @@ protected:
     std::string photo(const std::string& name) const { return photos() + "/" + name; }
     // Pictures written into photos/ (kinds by the name's extension: bmp, jpg, gif, png).
     void picture(const std::string& name, int w, int h, const QImage& img = QImage()) const;
+    // A small real picture of the kind its name ends in (jpg, gif, bmp) whose header claims w x h pixels.
+    void claimingPicture(const std::string& name, int w, int h) const;
     // A picture element at (0, 0) of the given size, as the canvas leaves a drawn one.
     void addPicture(int index, float w, float h);
     // The canvas opens the chooser for the element; the lists go to photos/.
@@ -34,5 +36,8 @@ protected:
     std::string photoBytes(const std::string& name) const;
     int32_t steps() const;
 };
+
+// The process's peak resident memory in KiB so far.
+long PeakMemoryKib();
 
 }  // namespace kelvo::test

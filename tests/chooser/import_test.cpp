@@ -10,12 +10,14 @@
 
 #include "chooser/chooser.h"
 #include "chooser_fixture.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 
 namespace kelvo {
 namespace {
 
 using test::ChooserFixture;
+using test::PeakMemoryKib;
 namespace fs = std::filesystem;
 
 class Import : public ChooserFixture {
@@ -36,6 +38,10 @@ protected:
                form().Undo.Enabled();
     }
 };
+
+constexpr const char* kPictureRefusal = "Sorry, but this picture file cannot be loaded.";
+constexpr const char* kPictureTooBig = "Sorry, but this picture file cannot be loaded. It might be too big.";
+constexpr const char* kPngRefusal = "Sorry, but this PNG file cannot be loaded. It might be too big.";
 
 uint16_t Le16(const std::string& b, size_t at) {
     return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
@@ -59,6 +65,8 @@ TEST(ImportBaseName, TheTable) {
         {"/pics/.jpg", 7, ""},
         {"D:\\photos\\sunset.jpg", 3, "sunset"},
         {"/art/4_a_sky.gif", 4, "sky"},
+        {"/photos/tab\there\x01.jpg", 3, "tab_here_"},
+        {"/photos/line\r\nbreak\x7f \xC3\xA9.gif", 3, "line__break_ \xC3\xA9"},
     };
     for (const Case& c : cases) EXPECT_EQ(chooser::Import_Base_Name(c.path, c.index), c.name) << c.path;
 }
@@ -75,6 +83,12 @@ TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
         {"q'uote%#\xC3\xA9.gif", "JPG", "3_a_q'uote%#\xC3\xA9.gif",
          [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
         {"PHOTO.JPG", "JPG", "3_a_PHOTO.jpg",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        // Control characters would be written into pages as %09 and the like, which a page's
+        // reader refuses: the copy's name has '_' in their place.
+        {"tab\there\x01.gif", "JPG", "3_a_tab_here_.gif",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        {"line\nbreak.png", "JPG", "3_a_line_break.png",
          [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
         {"logo.bmp", "JPG", "3_a_logo.jpg",
          [](const std::string& b, const std::string&) {
@@ -236,10 +250,10 @@ TEST_F(Import, AFailedConversionImportsNothingAndSaysSo) {
         EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_before.jpg"});
         EXPECT_TRUE(form().Pic(3).picture().empty());
         EXPECT_EQ(steps(), before);
-        EXPECT_TRUE(!ui().msgBoxes.empty() || ui().beeps > 0) << "the user is told";
+        ASSERT_EQ(ui().msgBoxes.size(), 1u) << "the user is told";
+        EXPECT_EQ(ui().msgBoxes[0].prompt, kPictureRefusal) << "a failed load is no failed save";
         EXPECT_TRUE(Forms().Form3.Loaded()) << "the chooser stays for another choice";
     }
-    EXPECT_EQ(ui().msgBoxes.size(), 0u) << "PNG: the beep";
 }
 
 // Files that are not what their name says are refused whole: the element keeps its picture and
@@ -261,7 +275,7 @@ TEST_F(Import, FilesThatAreNotPicturesAreRefusedWhole) {
         const int32_t before = steps();
         choose(name);
         ASSERT_EQ(ui().msgBoxes.size(), 1u);
-        EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this picture file cannot be loaded.");
+        EXPECT_EQ(ui().msgBoxes[0].prompt, kPictureRefusal);
         EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_old.jpg"});
         EXPECT_EQ(readFile("pictures/3_a_old.jpg"), shownBefore);
         EXPECT_EQ(form().Pic(3).picture().widthPx(), 8);
@@ -298,6 +312,8 @@ TEST_F(Import, APngKeepsItsWholeSize) {
     }
 }
 
+// A PNG that cannot be shown gets the PNG's refusal; a file named .png that is no PNG is told only that
+// it cannot be loaded.
 TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
     const int canvasPx = int(form().PictureGrid.Width() / 15);
     QImage big(canvasPx + 1, 10, QImage::Format_RGB32);
@@ -310,11 +326,17 @@ TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
     picture("cut.png", 64, 64);
     const std::string whole = photoBytes("cut.png");
     writeFile("photos/cut.png", whole.substr(0, whole.size() / 2));
+    picture("animation.gif", 20, 10);
+    fs::rename(photo("animation.gif"), photo("animation.png"));
 
     struct Case {
         const char* name;
-        bool refused;
-    } cases[] = {{"too wide.png", true}, {"text.png", true}, {"cut.png", true}, {"just fits.png", false}};
+        const char* refusal;
+    } cases[] = {{"too wide.png", kPngRefusal},
+                 {"cut.png", kPngRefusal},
+                 {"text.png", kPictureRefusal},
+                 {"animation.png", kPictureRefusal},
+                 {"just fits.png", nullptr}};
     addPicture(1, 600, 600);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,10 +344,9 @@ TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
         f.File1.setFileName(c.name);
         ui().msgBoxes.clear();
         f.File1_MouseDown(1, 0, 0, 0);
-        if (c.refused) {
+        if (c.refusal) {
             ASSERT_EQ(ui().msgBoxes.size(), 1u);
-            EXPECT_EQ(ui().msgBoxes[0].prompt,
-                      "Sorry, but this PNG file cannot be loaded. It might be too big.");
+            EXPECT_EQ(ui().msgBoxes[0].prompt, c.refusal);
             EXPECT_EQ(S().ChosenFilePath, "");
             EXPECT_EQ(S().PngSourcePath, "");
             EXPECT_TRUE(f.Image1.picture().empty());
@@ -347,43 +368,85 @@ TEST_F(Import, ThePreviewRefusesPngsItCannotShow) {
     EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
 }
 
-// Every kind of picture follows the PNG's rule: larger than the canvas, it is refused before it is
-// decoded or converted, and one that just fits is imported.
-TEST_F(Import, APictureOfAnyKindLargerThanTheCanvasIsRefused) {
-    const int canvasPx = int(form().PictureGrid.Width() / 15);
-    const int canvasTallPx = int(form().PictureGrid.Height() / 15);
+// A JPEG, GIF or BMP larger than the canvas is imported at its size, a BMP in each format Save BMPs As
+// gives it but a PNG: a PNG larger than the canvas could not be shown again, so that BMP is refused
+// before it is converted.
+TEST_F(Import, APictureLargerThanTheCanvasIsImportedAtItsSize) {
+    picture("photo.jpg", 3000, 2000);
+    picture("photo.gif", 3000, 2000);
+    picture("photo.bmp", 3000, 2000);
     struct Case {
         const char* name;
-        int w, h;
         const char* bmpsAs;
-        bool refused;
-    } cases[] = {{"too wide.jpg", canvasPx + 1, 10, "BMP", true},
-                 {"too tall.gif", 10, canvasTallPx + 1, "BMP", true},
-                 {"too wide.bmp", canvasPx + 1, 10, "PNG", true},
-                 {"just fits.jpg", canvasPx, 10, "BMP", false}};
+        const char* stored;  // nullptr: refused
+    } cases[] = {{"photo.jpg", "JPG", "1_a_photo.jpg"}, {"photo.gif", "JPG", "1_a_photo.gif"},
+                 {"photo.bmp", "BMP", "1_a_photo.bmp"}, {"photo.bmp", "JPG", "1_a_photo.jpg"},
+                 {"photo.bmp", "GIF", "1_a_photo.gif"}, {"photo.bmp", "PNG", nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        picture(c.name, c.w, c.h);
+        SCOPED_TRACE(std::string(c.name) + " as " + c.bmpsAs);
         saveBmpsAs(c.bmpsAs);
         if (form().Pic.exists(1)) form().Pic.Unload(1);
+        fs::remove_all(path("pictures"));
+        fs::create_directories(path("pictures"));
         addPicture(1, 600, 600);
         openForPicture(1);
         ui().msgBoxes.clear();
         const int32_t before = steps();
         choose(c.name);
-        if (c.refused) {
+        if (!c.stored) {
             ASSERT_EQ(ui().msgBoxes.size(), 1u);
-            EXPECT_EQ(ui().msgBoxes[0].prompt, "Sorry, but this picture file cannot be loaded.");
+            EXPECT_EQ(ui().msgBoxes[0].prompt, kPictureTooBig);
             EXPECT_TRUE(form().Pic(1).picture().empty());
             EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
             EXPECT_FALSE(fs::exists(path("temp.png"))) << "nothing converted";
             EXPECT_EQ(steps(), before);
-        } else {
-            EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
-            EXPECT_EQ(form().Pic(1).picture().widthPx(), canvasPx);
-            EXPECT_EQ(entries("pictures"), std::vector<std::string>{"1_a_just fits.jpg"});
+            continue;
         }
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+        EXPECT_EQ(form().Pic(1).Width(), 3000 * 15);
+        EXPECT_EQ(form().Pic(1).Height(), 2000 * 15);
+        EXPECT_EQ(form().Pic(1).picture().widthPx(), 3000);
+        EXPECT_EQ(form().Pic(1).picture().heightPx(), 2000);
+        ASSERT_EQ(entries("pictures"), std::vector<std::string>{c.stored});
+        const auto size = ReadPictureHeaderSize(path("pictures/" + std::string(c.stored)));
+        ASSERT_TRUE(size.has_value());
+        EXPECT_EQ(size->width, 3000);
+        EXPECT_EQ(size->height, 2000);
+        EXPECT_EQ(steps(), before + 1);
+        pump();
     }
+}
+
+// A header that claims more pixels than a picture may hold is refused before anything is decoded or
+// converted, with the message that the picture might be too big; memory stays where it was.
+TEST_F(Import, AHeaderBeyondTheMemoryBoundIsRefusedBeforeDecoding) {
+    claimingPicture("huge.jpg", 30000, 30000);
+    claimingPicture("huge.gif", 30000, 30000);
+    claimingPicture("huge.bmp", 30000, 30000);
+    struct Case {
+        const char* name;
+        const char* bmpsAs;
+    } cases[] = {{"huge.jpg", "BMP"},
+                 {"huge.gif", "BMP"},
+                 {"huge.bmp", "BMP"},
+                 {"huge.bmp", "JPG"},
+                 {"huge.bmp", "PNG"}};
+    addPicture(1, 600, 600);
+    const long peakBefore = PeakMemoryKib();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + c.bmpsAs);
+        saveBmpsAs(c.bmpsAs);
+        openForPicture(1);
+        ui().msgBoxes.clear();
+        const int32_t before = steps();
+        choose(c.name);
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt, kPictureTooBig);
+        EXPECT_TRUE(form().Pic(1).picture().empty());
+        EXPECT_EQ(entries("pictures"), std::vector<std::string>{});
+        EXPECT_EQ(steps(), before);
+    }
+    EXPECT_LT(PeakMemoryKib() - peakBefore, 64 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 
 #include "chooser_fixture.h"
 #include "forms/forms.h"
@@ -14,20 +15,23 @@
 #include "output/saved_page.h"
 #include "reader/reader.h"
 #include "shared/state.h"
+#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo {
 namespace {
 
 using test::ChooserFixture;
+using test::PeakMemoryKib;
 namespace fs = std::filesystem;
 
 QImage Gradient(int w, int h, bool alpha) {
     QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y,
-                         qRgba(x * 9 % 256, y * 13 % 256, 90, alpha ? (x * 255) / std::max(1, w - 1) : 255));
+            row[x] = qRgba(x * 9 % 256, y * 13 % 256, 90, alpha ? (x * 255) / std::max(1, w - 1) : 255);
+    }
     return img;
 }
 
@@ -60,7 +64,7 @@ class PictureReload : public ChooserFixture {
 protected:
     void SetUp() override {
         ChooserFixture::SetUp();
-        snapshots::SetQuietExport({});  // the recovery archive is what one road reads
+        snapshots::SetRecoveryWriter({});  // the recovery archive is what one road reads
         outDir = workDir() + "_out";
         fs::create_directories(outDir);
     }
@@ -222,17 +226,98 @@ TEST_F(PictureReload, TheTemplateAndAStoredSizeUnlikeThePicture) {
     }
 }
 
-// A picture wider than the canvas is refused before it is decoded on the page reader's road and the
-// snapshot rebuild's, as the chooser's preview refuses a PNG: the element shows nothing else. A JPEG
-// follows the same rule as a PNG.
-TEST_F(PictureReload, APictureLargerThanTheCanvasIsRefusedOnEveryRoad) {
+// What the canvas shows of a large picture: its place, size and a digest of its pixels.
+struct LargeElement {
+    float left, top, width, height;
+    int pictureWidth, pictureHeight;
+    size_t pixels, shown;
+    bool operator==(const LargeElement&) const = default;
+};
+
+size_t Digest(const platform::Picture& p) {
+    const QImage img = p.image().convertToFormat(QImage::Format_ARGB32);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(img.constBits()), size_t(img.sizeInBytes())));
+}
+
+// A JPEG, GIF and BMP larger than the canvas keep their size and pixels through the saved page, the
+// archive and undo/redo; the saved page gives each its whole size.
+TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
+    form().BMP.setChecked(true);
+    form().JPG.setChecked(false);
+    const char* names[] = {"photo.jpg", "photo.gif", "photo.bmp"};
+    for (int i = 1; i <= 3; ++i) {
+        picture(names[i - 1], 3000, 2000, Gradient(3000, 2000, false));
+        addPicture(i, 1500, 1500);
+        openForPicture(i);
+        choose(names[i - 1]);
+        form().Pic(i).Move(float(i * 600), float(i * 1200), form().Pic(i).Width(), form().Pic(i).Height());
+    }
+    snapshots::Take_Snapshot();
+    auto observe = [this] {
+        std::vector<LargeElement> out;
+        for (int i = 1; i <= 3; ++i) {
+            const platform::PictureBox* b = form().Pic.at(i);
+            if (!b) return std::vector<LargeElement>{};
+            out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
+                           b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
+        }
+        return out;
+    };
+    const std::vector<LargeElement> drawn = observe();
+    for (const LargeElement& e : drawn) {
+        EXPECT_EQ(e.width, 3000 * 15);
+        EXPECT_EQ(e.height, 2000 * 15);
+        EXPECT_EQ(e.pictureWidth, 3000);
+        EXPECT_EQ(e.pixels, e.shown) << "the element shows the whole picture";
+    }
+    for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+
+    Save();
+    const std::string page = *ReadWholeFile(outDir + "/page.htm");
+    size_t whole = 0;
+    for (size_t at = page.find("width:3000px;height:2000px"); at != std::string::npos;
+         at = page.find("width:3000px;height:2000px", at + 1))
+        ++whole;
+    EXPECT_EQ(whole, 3u) << "the page gives each picture its whole size";
+    ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
+    for (const char* file : {"page.htm", "page.mht"}) {
+        SCOPED_TRACE(file);
+        Load(file);
+        for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+        EXPECT_TRUE(observe() == drawn);
+    }
+
+    addPicture(4, 600, 600);  // one more step to go back over
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    EXPECT_TRUE(observe() == drawn);
+    form().Redo_Click();
+    form().Undo_Click();
+    EXPECT_TRUE(observe() == drawn);
+    for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+}
+
+// A PNG larger than the canvas, and a picture whose header claims more than a picture may hold, are
+// refused before they are decoded on the snapshot rebuild's road and the page reader's: the element
+// shows nothing else, and the user is told.
+TEST_F(PictureReload, APngLargerThanTheCanvasAndAnOversizedHeaderAreRefusedOnEveryRoad) {
     struct Case {
         const char* name;
-        const char* format;
         const char* rebuildProblem;
-    } cases[] = {{"small.png", "PNG", "cannot be decoded"}, {"small.jpg", "JPEG", "cannot be read"}};
+        const char* readerMessage;  // nullptr: none (a PNG the reader refuses is passed over)
+    } cases[] = {{"small.png", "the picture 1_a_small.png cannot be decoded", nullptr},
+                 {"small.jpg", "the picture 1_a_small.jpg might be too big",
+                  "Sorry, but this picture file cannot be loaded. It might be too big."}};
     const int wide = int(form().PictureGrid.Width() / 15) + 1;
-    const QImage huge = Gradient(wide, 2, false);
+    claimingPicture("huge.jpg", 30000, 30000);
+    const std::string hugeJpeg = photoBytes("huge.jpg");
+    auto replace = [&](const Case& c, const std::string& file) {
+        if (std::string(c.name) == "small.png")
+            ASSERT_TRUE(Gradient(wide, 2, false).save(QString::fromStdString(file), "PNG"));
+        else
+            ASSERT_TRUE(WriteWholeFile(file, hugeJpeg));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i : {1, 2})
@@ -246,9 +331,10 @@ TEST_F(PictureReload, APictureLargerThanTheCanvasIsRefusedOnEveryRoad) {
         const std::string stored = "pictures/" + entries("pictures").front();
         const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/" + stored;
         ASSERT_TRUE(exists(step));
+        const long peakBefore = PeakMemoryKib();
 
         // The snapshot rebuild.
-        ASSERT_TRUE(huge.save(QString::fromStdString(path(step)), c.format));
+        replace(c, path(step));
         addPicture(2, 600, 600);
         snapshots::Take_Snapshot();
         form().Undo_Click();
@@ -260,10 +346,18 @@ TEST_F(PictureReload, APictureLargerThanTheCanvasIsRefusedOnEveryRoad) {
 
         // The page reader.
         Save();
-        ASSERT_TRUE(huge.save(QString::fromStdString(outDir + "/pics/" + c.name), c.format));
+        replace(c, outDir + "/pics/" + c.name);
+        ui().msgBoxes.clear();
         Load("page.htm");
         ASSERT_NE(form().Pic.at(1), nullptr);
         EXPECT_TRUE(form().Pic(1).picture().empty());
+        if (c.readerMessage) {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt, c.readerMessage);
+        } else {
+            EXPECT_TRUE(ui().msgBoxes.empty());
+        }
+        EXPECT_LT(PeakMemoryKib() - peakBefore, 64 * 1024) << "KiB more at the peak";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.h"
+#include "shared/picture_header.h"
 
 namespace kelvo {
 namespace {
@@ -289,19 +290,51 @@ TEST_F(ClipboardPaste, APasteWithEveryIndexTakenBeepsAndMakesNothing) {
     EXPECT_EQ(S().PicCount, 9999);
 }
 
-TEST_F(ClipboardPaste, APictureLargerThanTheCanvasIsRefusedOnBothRoads) {
-    const float canvasWidthPx = form().PictureGrid.Width() / 15;
-    platform::Clipboard::SetData(platform::Picture::Filled(int(canvasWidthPx) + 1, 4, 0xC00000));
-    addPicture(1, 0x0000C0);
-    const int before = S().UndoMax;
-    pasteOnCanvas("picture");
-    EXPECT_FALSE(form().Pic.exists(2));
-    keyOnPic(1, Ctrl);
-    keyOnPic(1, V);
-    EXPECT_EQ(form().Pic(1).picture().widthPx(), 40) << "the picture it had";
-    EXPECT_EQ(ui().beeps, 1);
-    EXPECT_EQ(S().UndoMax, before);
-    EXPECT_TRUE(filesOf(2).empty());
+// A picture larger than the canvas is pasted at its size on both roads and stored whole in each format
+// but a PNG: a PNG larger than the canvas could not be shown again, so the paste is refused then.
+TEST_F(ClipboardPaste, APictureLargerThanTheCanvasIsPastedAtItsSize) {
+    const struct {
+        const char* choice;
+        const char* ext;  // nullptr: refused
+    } cases[] = {{"BMP", ".bmp"}, {"JPG", ".jpg"}, {"GIF", ".gif"}, {"PNG", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.choice);
+        TearDown();
+        SetUp();
+        setSaveBmpsAs(c.choice);
+        form().PictureAutosize.setChecked(true);
+        S().PictureAutosizeMarker = "_a_";
+        addPicture(1, 0x0000C0);
+        platform::Clipboard::SetData(platform::Picture::Filled(3000, 2000, 0xC00000));
+        const int before = S().UndoMax;
+        pasteOnCanvas("picture");
+        keyOnPic(1, Ctrl);
+        keyOnPic(1, V);
+        if (!c.ext) {
+            EXPECT_FALSE(form().Pic.exists(2));
+            EXPECT_EQ(form().Pic(1).picture().widthPx(), 40) << "the picture it had";
+            EXPECT_EQ(ui().beeps, 1);
+            EXPECT_EQ(S().UndoMax, before);
+            EXPECT_TRUE(filesOf(2).empty());
+            continue;
+        }
+        for (int n : {2, 1}) {
+            SCOPED_TRACE(n == 2 ? "on the canvas" : "into a picture");
+            ASSERT_TRUE(form().Pic.exists(n));
+            const platform::PictureBox& p = *form().Pic.at(n);
+            EXPECT_EQ(p.picture().widthPx(), 3000);
+            EXPECT_EQ(p.picture().heightPx(), 2000);
+            EXPECT_EQ(p.Width(), 3000.f * 15);
+            const std::set<std::string> files = filesOf(n);
+            ASSERT_EQ(files.size(), 1u);
+            EXPECT_TRUE(files.begin()->ends_with(c.ext)) << *files.begin();
+            const auto size = ReadPictureHeaderSize(path("pictures/" + *files.begin()));
+            ASSERT_TRUE(size.has_value());
+            EXPECT_EQ(size->width, 3000);
+            EXPECT_EQ(size->height, 2000);
+        }
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+    }
 }
 
 }  // namespace

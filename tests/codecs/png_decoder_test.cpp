@@ -127,6 +127,58 @@ TEST(PngDecoder, RefusedFilesSetTheirErrorNumberAndDrawNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("no such file.png"))) << "no file is created";
 }
 
+// A chunk whose CRC does not match: an ancillary one is passed over unread and the picture drawn, a
+// critical one refuses the file; a passed-over chunk still counts for the chunk order. libpng agrees.
+TEST(PngDecoder, DamagedAncillaryChunksArePassedOverAndDamagedCriticalOnesRefused) {
+    kelvo::test::TempDir folder;
+    auto damaged = [](Bytes chunk) {
+        chunk.back() ^= 1;
+        return chunk;
+    };
+    const Bytes text = Chunk("tEXt", {'k', 0, 'v'}), badText = damaged(text);
+    const auto rgb = Chunks(SmallRgb());  // IHDR, IDAT, IEND
+    const Bytes ihdr = rgb[0], idat = rgb[1], iend = rgb[2];
+    const Bytes zlibData(idat.begin() + 8, idat.end() - 4);
+    const Bytes half1(zlibData.begin(), zlibData.begin() + long(zlibData.size() / 2));
+    const Bytes half2(zlibData.begin() + long(zlibData.size() / 2), zlibData.end());
+    const auto paletted = Chunks(WritePng(RandomRecipe(3, 8, 4, 3, 2, 16)));  // IHDR, PLTE, IDAT, IEND
+    struct Case {
+        const char* name;
+        Bytes file;
+        int error;         // 0: the picture is drawn
+        std::string text;  // the texts read, when drawn
+    };
+    const Case cases[] = {
+        {"damaged tEXt before the image data", Join({ihdr, badText, text, idat, iend}), 0, {"k\0v\0", 4}},
+        {"damaged tEXt after the image data", Join({ihdr, idat, badText, iend}), 0, ""},
+        {"damaged gAMA and private chunk",
+         Join({ihdr, damaged(Chunk("gAMA", {0, 0, 0xB1, 0x8F})), damaged(Chunk("prVt", {1, 2})), idat, iend}),
+         0, ""},
+        {"damaged PLTE", Join({paletted[0], damaged(paletted[1]), paletted[2], paletted[3]}), 3, ""},
+        {"damaged IDAT", Join({ihdr, damaged(idat), iend}), 3, ""},
+        {"damaged IEND", Join({ihdr, idat, damaged(iend)}), 3, ""},
+        {"damaged tEXt before IHDR", Join({badText, ihdr, idat, iend}), 3, ""},
+        {"damaged tEXt between image data",
+         Join({ihdr, Chunk("IDAT", half1), badText, Chunk("IDAT", half2), iend}), 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadPNG decoder;
+        const std::string path = folder.File("f.png");
+        WriteFile(path, c.file);
+        Opened o(decoder, path);
+        EXPECT_EQ(decoder.ErrorNumber(), c.error);
+        EXPECT_EQ(o.box.draws, c.error == 0 ? 1 : 0);
+        EXPECT_EQ(decoder.Text(), c.text);
+        Rgba oracle;
+        EXPECT_EQ(ReadWithLibpng(c.file, oracle), c.error == 0);
+        if (c.error == 0 && o.box.draws == 1) {
+            const uint8_t* p = oracle.At(3, 2);
+            EXPECT_EQ(o.box.Pixel(3, 2) & 0xFFFFFF, uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    }
+}
+
 TEST(PngDecoder, BadDataRaisesAnErrorAndDrawsNothing) {
     kelvo::test::TempDir folder;
     const Bytes good = SmallRgb();

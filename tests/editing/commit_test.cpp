@@ -11,7 +11,7 @@ namespace {
 
 using test::EditingFixture;
 
-// The porting notes' canonical document and what the converter makes of it.
+// Two paragraphs, a centred red bold heading over body text, and what the converter makes of them.
 constexpr const char* TwoParagraphs =
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New "
     "Roman;}}\r\n"
@@ -206,6 +206,22 @@ TEST_F(Commit, ADroppedTextIsRenderedAtItsNewSizeWithoutFilesOrStep) {
     EXPECT_EQ(readFile("RTFs/1.bmp"), bmp);
     EXPECT_EQ(readFile("rtb_options.txt"), options);
     EXPECT_EQ(S().UndoMax, 1);
+}
+
+// A text larger than the canvas is drawn no larger than the canvas (with the browser's frame):
+// its face holds what the canvas can show.
+TEST_F(Commit, ATextLargerThanTheCanvasIsDrawnAtMostAsLargeAsTheCanvas) {
+    Form1& f = form();
+    const float canvasW = f.PictureGrid.Width(), canvasH = f.PictureGrid.Height();
+    openText(1, 0, 0, canvasW * 2, canvasH + 1500, TwoParagraphs);
+    f.RTBReal_DblClick(1);
+    ASSERT_EQ(calls.size(), 1u);
+    const int w = int(canvasW) / 15, h = int(canvasH) / 15;
+    EXPECT_EQ((std::vector<int>{calls[0].viewW, calls[0].viewH, calls[0].w, calls[0].h}),
+              (std::vector<int>{w, h, w + 2, h + 2}));
+    EXPECT_EQ(f.RTB(1).Picture().widthPx(), w + 2);
+    EXPECT_EQ(f.RTB(1).Picture().heightPx(), h);
+    EXPECT_EQ(f.RTB(1).Width(), canvasW * 2) << "the element keeps its size";
 }
 
 TEST_F(Commit, CtrlVIsSwallowedOnlyWithoutTextOnTheClipboard) {

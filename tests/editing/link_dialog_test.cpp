@@ -204,6 +204,21 @@ TEST_F(LinkDialog, KindsSwapUnfittingExamplesAndHintsFollowTheMouseOnlyForSameBr
     EXPECT_EQ(f.TextHotspotLink.Text(), "") << "no hints once another kind is chosen";
 }
 
+// A record of a kind the dialog does not know leaves the dialog as it was: the first time, as
+// it was made, with "Call Webpage in Same Browser" chosen.
+TEST_F(LinkDialog, ARecordOfAnUnknownKindOpensTheDialogAsItWasMade) {
+    Form1& f = form();
+    addHotspot(3, 0, 0, 600, 600);
+    writeFile("hotspots/3.txt", "\"ftp\",\"ftp.example.com\"\r\n");
+    f.Hotspot_DblClick(3);
+    EXPECT_EQ(f.LabelHotspotCallBoxTitle.Caption(), "HOTSPOT(3) CALL");
+    EXPECT_TRUE(f.OptionCallWebPageSameBrowser.Value());
+    EXPECT_FALSE(f.OptionCallWebPageDifferentBrowser.Value());
+    EXPECT_FALSE(f.OptionSendEmail.Value());
+    EXPECT_FALSE(f.OptionPopup.Value());
+    EXPECT_EQ(f.TextHotspotLink.Text(), "");
+}
+
 TEST_F(LinkDialog, OpeningHidesTheFontTray) {
     Form1& f = form();
     newHotspot(1);

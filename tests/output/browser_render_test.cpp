@@ -336,5 +336,39 @@ TEST_F(WorkingArea, HeaderTextsShowAsTypedInThePageAndTheArchive) {
     }
 }
 
+// A text with characters beyond ASCII as the browser shows it from the saved page, which keeps
+// its Windows-1252 bytes, and from the archive: the same words.
+TEST_F(WorkingArea, TextBeyondAsciiShowsTheSameInTheSavedPageAndTheArchive) {
+    if (!HaveChromium()) GTEST_SKIP() << "chromium is not installed";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n"
+        "\\pard\\f0\\fs20 Caf\\'e9 cr\\'e8me br\\'fbl\\'e9e \\'80\\par\r\n}\r\n";
+    S().UndoIndex = 1;
+    Put("snapshots/1/texts.txt", "1,0,0,4500,750\r\n");
+    Put("snapshots/1/RTFs/1.rtf", rtf);
+    Put("snapshots/1/RTFs/1.htm", "<HTML>\r\n\r\n\r\n\r\n\r\n\r\n<BODY>\r\n" +
+                                      content::RTF_To_HTML(rtf, content::kTextElementOptions) +
+                                      "\r\n</BODY>\r\n");
+    const fs::path site = Root() / "site";
+    fs::create_directories(site / "pictures");
+    S().PageFolder = site.string();
+    S().SavePageName = "index.htm";
+    S().SavePagePath = (site / "index.htm").string();
+    S().PicturesFolderName = "pictures";
+    ASSERT_TRUE(Write_Upload_Page());
+    ASSERT_TRUE(Write_MHT_Archive((site / "index.mht").string()));
+    EXPECT_NE(ReadBytes(site / "index.htm").find("Caf\xe9 cr\xe8me"), std::string::npos);
+
+    const std::string shown = "Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e \xe2\x82\xac";
+    for (const char* file : {"index.htm", "index.mht"}) {
+        const std::string dom =
+            RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((site / file).string()) + "'");
+        const auto block = dom.find("<div id=\"text1a\"");
+        ASSERT_NE(block, std::string::npos) << file << "\n" << dom;
+        const std::string text = dom.substr(block, dom.find("</div>", block) - block);
+        EXPECT_NE(text.find(shown), std::string::npos) << file << ": " << text;
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::output::testing

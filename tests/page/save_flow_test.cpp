@@ -520,6 +520,36 @@ TEST_F(SaveFlow, AfterNewTheTraysSaveStartsTheProgramAgain) {
     EXPECT_TRUE(ui().ended);
 }
 
+// After Load the tray's Save asks for the page to load; Cancel there stays with the page just
+// saved, and a later save through the tray starts nothing.
+TEST_F(SaveFlow, AfterLoadTheTraysSaveThenCancelInTheOpenDialogStaysWithTheSavedPage) {
+    PutPicturePage();
+    S().PageModified = 1;
+    writeFile("DirInUse_webpage.txt", site("web") + "\r\n");
+    ui().msgBoxAnswers.push_back(platform::vbYes);  // "Save webpage before starting a new one?"
+    form().LoadWebpage_Click();
+    ASSERT_EQ(S().NewPageAfterSave, 1);
+    ASSERT_TRUE(tray().Visible());
+    Type("index.htm", "pictures");
+    tray().CommandWebpageSave_Click();
+    EXPECT_TRUE(fs::exists(sites_ / "web/index.htm"));
+    ASSERT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().NewPageAfterSave, 0);
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_EQ(form().Caption(), std::string(sites_ / "web/index.htm") + " ");
+
+    OpenTray(site("web2"));
+    Type("index.htm", "pictures");
+    tray().CommandWebpageSave_Click();
+    EXPECT_TRUE(fs::exists(sites_ / "web2/index.htm"));
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+}
+
 TEST_F(SaveFlow, TheFileListOptionsSwitchThePattern) {
     form().SaveAs_Click();
     tray().OptionSeeAllFiles.setValue(true);

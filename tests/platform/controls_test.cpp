@@ -245,8 +245,8 @@ TEST(PlatformMenus, StateAndClicksAndSubmenus) {
     EXPECT_EQ(Exit.VisiblePosition(), 1);
 }
 
-// The tick is the menu's own state: a click leaves it to the handler, as the original did
-// (the toolkit would otherwise flip a checkable item by itself).
+// The tick is the menu's own state: a click leaves it to the handler, which decides whether the
+// item is ticked (the toolkit would otherwise flip a checkable item by itself).
 TEST(PlatformMenus, AClickChangesTheTickOnlyThroughTheHandler) {
     Form f;
     Menu Options(&f, "Options");

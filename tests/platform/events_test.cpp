@@ -1,9 +1,10 @@
-// Qt events turned into the original's events, and event dispatch.
+// Qt events turned into the forms' events (Click, MouseDown, KeyDown ...), and event dispatch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractEventDispatcher>
@@ -105,7 +106,7 @@ TEST(PlatformMouseEvents, OnlyTheControlUnderThePointerGetsThePressInClientTwips
     EXPECT_EQ(log, (std::vector<std::string>{"framed 15,0", "fake 15,15", "form 4500,3000"}));
 }
 
-TEST(PlatformMouseEvents, DoubleClickComesInTheOriginalsOrder) {
+TEST(PlatformMouseEvents, DoubleClickComesAsDownUpClickDblClickUp) {
     Canvas f;
     std::string order;
     f.PictureFake.MouseDown = [&](int, int, float, float) { order += "Down "; };
@@ -132,7 +133,7 @@ TEST(PlatformControlArrays, AMemberUnloadedInsideItsOwnEventIsDestroyedAfterIt) 
         if (code != vbKeyX) return;
         EXPECT_TRUE(f.Hotspot.Unload(index));
         EXPECT_FALSE(f.Hotspot.exists(index));
-        DoEventsNoWait();  // the handlers of the original dispatch events here
+        DoEventsNoWait();  // a handler may let pending events run (DoEvents) here
         EXPECT_FALSE(w.isNull());
         // The index is free again at once, although the old member still runs.
         reloaded = f.Hotspot.Load(index);
@@ -198,7 +199,7 @@ TEST(PlatformControlArrays, AMemberUnloadedOutsideAnyEventIsDestroyedByTheNextDi
 }
 
 // A press on a list item selects it before MouseDown runs: the chooser previews the file that
-// MouseDown finds selected. Then Click, then MouseUp, as the original raised them.
+// MouseDown finds selected. Then Click, then MouseUp, the order the handlers are written for.
 TEST(PlatformMouseEvents, AListPressSelectsTheItemBeforeMouseDown) {
     kelvo::test::TempDir dir;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) std::ofstream(dir / name).flush();
@@ -260,6 +261,34 @@ TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
         QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods);
         QApplication::sendEvent(f.PictureFake.widget(), &e);
         EXPECT_EQ(log, c.expected) << c.qtKey;
+    }
+}
+
+// KeyCode names the key pressed: a character typed with Shift names the key it lies on, and the
+// keypad's keys have codes of their own.
+TEST(PlatformKeyEvents, KeyCodeNamesTheKeyPressed) {
+    Canvas f;
+    std::vector<int> codes;
+    f.PictureFake.KeyDown = [&](int& code, int&) { codes.push_back(code); };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::Key_Exclam, Qt::ShiftModifier, 49},     {Qt::Key_ParenRight, Qt::ShiftModifier, 48},
+        {Qt::Key_Colon, Qt::ShiftModifier, 186},     {Qt::Key_Question, Qt::ShiftModifier, 191},
+        {Qt::Key_Minus, Qt::NoModifier, 189},        {Qt::Key_Minus, Qt::KeypadModifier, 109},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, 106}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
+        {Qt::Key_Period, Qt::KeypadModifier, 110},   {Qt::Key_Slash, Qt::KeypadModifier, 111},
+        {Qt::Key_7, Qt::KeypadModifier, 103},        {Qt::Key_Clear, Qt::KeypadModifier, 12},
+        {Qt::Key_Menu, Qt::NoModifier, 93},          {Qt::Key_NumLock, Qt::KeypadModifier, 144},
+    };
+    for (const Case& c : cases) {
+        codes.clear();
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods);
+        QApplication::sendEvent(f.PictureFake.widget(), &e);
+        EXPECT_EQ(codes, std::vector<int>{c.code}) << std::hex << c.qtKey;
     }
 }
 
@@ -542,22 +571,25 @@ TEST(PlatformFirstPaint, JobsWaitForTheFirstPaintThenRunOnceInOrder) {
 }
 
 // The painter's thread pool is held to one thread until the first paint, and its width comes back
-// with the start-up jobs: later drawing has every thread again.
+// with the start-up jobs: later drawing has every thread again. (The process's first paint: in a
+// process of its own.)
 TEST(PlatformFirstPaint, FillThreadsAreOneUntilTheFirstPaintThenTheWholePool) {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(4);
-    NarrowFillThreadsUntilFirstPaint();
-    EXPECT_EQ(pool->maxThreadCount(), 1);
-    bool later = false;
-    AfterFirstPaint([&] { later = pool->maxThreadCount() == 4; });
-    for (int i = 0; i < 5; ++i) DoEvents();
-    EXPECT_EQ(pool->maxThreadCount(), 1);
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    for (int i = 0; i < 50 && !later; ++i) DoEvents();
-    EXPECT_TRUE(later);
-    EXPECT_EQ(pool->maxThreadCount(), 4);
+    kelvo::test::InFreshProcess([] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(4);
+        NarrowFillThreadsUntilFirstPaint();
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+        bool later = false;
+        AfterFirstPaint([&] { later = pool->maxThreadCount() == 4; });
+        for (int i = 0; i < 5; ++i) DoEvents();
+        EXPECT_EQ(pool->maxThreadCount(), 1);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        for (int i = 0; i < 50 && !later; ++i) DoEvents();
+        EXPECT_TRUE(later);
+        EXPECT_EQ(pool->maxThreadCount(), 4);
+    });
 }
 
 // A handler that dispatches while its window paints (the first activation, a page load) is not

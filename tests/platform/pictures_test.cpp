@@ -20,7 +20,6 @@
 
 #include <fstream>
 
-#include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/first_paint.h"
@@ -376,6 +375,33 @@ TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
     EXPECT_EQ(box.Point(0, 15), ResolveColor(0x8000000F));
 }
 
+// The colour a box is painted in for each form of colour value: a system colour &H80000000 to
+// &H80000018 its classic default; a system flag over an index without a default, black; a value
+// with another top byte its low three bytes.
+TEST(PlatformPictureBoxDrawing, EachFormOfColourValuePaintsItsColour) {
+    struct Case {
+        Color set;
+        Color painted;
+    };
+    const Case cases[] = {
+        {0x80000000, RGB(200, 200, 200)},  // scroll bar, the first
+        {0x8000000F, RGB(240, 240, 240)},  // button face
+        {0x80000018, RGB(255, 255, 225)},  // tooltip background, the last
+        {0x80000019, vbBlack},
+        {0x80000105, vbBlack},
+        {0x81000005, RGB(5, 0, 0)},
+        {0x0200FF00, RGB(0, 255, 0)},
+    };
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.Move(0, 0, 60, 60);
+    for (const Case& c : cases) {
+        box.setBackColor(c.set);
+        EXPECT_EQ(box.Point(0, 0), c.painted) << std::hex << c.set;
+    }
+}
+
 // Filled boxes against Qt's own fill of the same corners: boxes inside, on and across every
 // edge, one-pixel lines, corners given in either order, and a box wholly outside.
 TEST(PlatformPictureBoxDrawing, FilledBoxesMatchAPainterFill) {
@@ -476,6 +502,49 @@ TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
     EXPECT_EQ(box.Point(75, 0), RGB(9, 9, 9));
 }
 
+// A box that tiles its picture shows it repeated from its top-left corner at every size it
+// takes, over whatever BackColor, and a half-transparent picture over the BackColor in each tile.
+TEST(PlatformPictureBoxDrawing, ATiledPictureRepeatsFromTheTopLeftAtEverySize) {
+    const Picture plain = Sample();
+    std::vector<uint32_t> half = plain.argb();
+    half[5] = 0x00FFFFFFu;  // (1, 1) transparent
+    const Picture holed = Picture::FromArgb(4, 3, half.data());
+    const Color back = RGB(9, 9, 9);
+    auto expected = [&](const Picture& pic, int x, int y) {
+        const int sx = x % 4, sy = y % 3;
+        return &pic == &holed && sx == 1 && sy == 1 ? back : SampleAt(sx, sy);
+    };
+    struct Case {
+        const char* name;
+        int w, h;  // inside size in pixels
+    };
+    const Case sizes[] = {{"grown past both edges", 10, 7},
+                          {"one pixel past", 5, 4},
+                          {"the picture's size", 4, 3},
+                          {"smaller than the picture", 3, 2},
+                          {"grown again", 13, 11}};
+    for (int border : {0, 1})
+        for (const Picture* pic : {&plain, &holed}) {
+            Form f;
+            PictureBox box(&f);
+            box.setBorderStyle(border);
+            box.setTilePicture(true);
+            box.setBackColor(back);
+            box.setPicture(*pic);
+            for (const Case& c : sizes) {
+                SCOPED_TRACE(std::string(c.name) + (border ? ", framed" : "") +
+                             (pic == &holed ? ", holed" : ""));
+                box.Move(0, 0, (c.w + 4 * border) * 15.f, (c.h + 4 * border) * 15.f);
+                ASSERT_EQ(box.Image().widthPx(), c.w);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x)
+                        ASSERT_EQ(box.Point(x * 15.f, y * 15.f), expected(*pic, x, y)) << x << "," << y;
+            }
+            box.setBackColor(RGB(200, 0, 0));  // a new colour redraws the tiles
+            EXPECT_EQ(box.Point(12 * 15, 10 * 15), SampleAt(0, 1));
+        }
+}
+
 // A box's image is made only when first used; until then resizes, Cls and picture changes
 // must leave what a box made at once would hold.
 TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
@@ -554,12 +623,6 @@ TEST(PlatformWindowCapture, OuterSizeWithTheClientBelowTheChrome) {
     EXPECT_EQ(shot.pixelBGR(1, 39), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(0, 37), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(2, 38), RGB(255, 0, 255));
-
-    Clipboard::Clear();
-    ASSERT_TRUE(PrintScreenActiveWindow());
-    Picture fromClipboard = Clipboard::GetData();
-    EXPECT_EQ(fromClipboard.widthPx(), 200);
-    EXPECT_EQ(fromClipboard.pixelBGR(1, 39), RGB(255, 0, 255));
     f.Hide();
 }
 

@@ -1,10 +1,20 @@
 // Message boxes, dialogs, outside programs and the clipboard.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/clipboard.h"
 #include "platform/form.h"
 #include "platform/interaction.h"
 #include "platform/menu.h"
+#include "support/temp_dir.h"
 
 using namespace kelvo::platform;
 
@@ -83,6 +93,86 @@ TEST(PlatformOutsidePrograms, ShellOpenEndAndBeepAreRecorded) {
     EXPECT_EQ(s->opened, (std::vector<std::string>{"www.example.com"}));
     EXPECT_EQ(s->beeps, 1);
     EXPECT_EQ(s->ended, 0);
+}
+
+namespace {
+
+// What a started program wrote to `path`: its words, "|"-separated, then its process id and a
+// full stop.
+std::string ReadWhenWritten(const std::string& path) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().ends_with('.')) return text.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+}
+
+// Starts a program through `start` while this process holds a channel children inherit (as the
+// browser engine's channels to its helpers are); the program writes what ReadWhenWritten reads
+// and sleeps. Returns its words, once it is known whether it left the channel alone: true when
+// the other end saw the channel close as soon as this process closed its end.
+struct Started {
+    std::string words;
+    bool channelClosed = false;
+};
+template <class Start>
+Started StartHoldingAChannel(const std::string& out, Start start) {
+    int channel[2];
+    if (pipe(channel) != 0 || !start()) return {};
+    const std::string written = ReadWhenWritten(out);
+    const auto bar = written.rfind('|');
+    if (bar == std::string::npos) return {};
+    close(channel[1]);
+    pollfd hangUp{channel[0], POLLIN, 0};
+    const bool closed = poll(&hangUp, 1, 3000) == 1 && (hangUp.revents & POLLHUP);
+    kill(pid_t(std::atoi(written.c_str() + bar + 1)), SIGKILL);
+    close(channel[0]);
+    return {written.substr(0, bar), closed};
+}
+
+}  // namespace
+
+// The relaunch of the editor and the desktop's opener go through these: a program they start
+// must hold none of the editor's descriptors, or the browser engine's helpers, which end when
+// their channels to the editor close, would live on as long as that program.
+TEST(PlatformOutsidePrograms, TheRealShellStartsAProgramWithItsArgumentsAndNoneOfOurDescriptors) {
+    kelvo::test::TempDir dir;
+    const std::unique_ptr<Interaction> real = MakeQtInteraction();
+    const std::string out = dir / "out.txt";
+    setenv("KELVO_SHELL_TEST", "passed on", 1);
+    const Started started = StartHoldingAChannel(out, [&] {
+        return real->Shell(
+            "/bin/sh",
+            {"-c", "printf '%s|%s|%s.' \"$1\" \"$KELVO_SHELL_TEST\" $$ > \"$0\"; exec sleep 20", out,
+             "an argument"},
+            vbMinimizedFocus);
+    });
+    unsetenv("KELVO_SHELL_TEST");
+    EXPECT_EQ(started.words, "an argument|passed on");
+    EXPECT_TRUE(started.channelClosed);
+
+    EXPECT_FALSE(real->Shell(dir / "missing", {}, vbNormalFocus));
+    std::ofstream(dir / "plain.txt") << "not a program";
+    EXPECT_FALSE(real->Shell(dir / "plain.txt", {}, vbNormalFocus));
+}
+
+TEST(PlatformOutsidePrograms, TheRealOpenerGetsTheAddressAndNoneOfOurDescriptors) {
+    kelvo::test::TempDir dir;
+    const std::unique_ptr<Interaction> real = MakeQtInteraction();
+    const std::string out = dir / "out.txt";
+    std::ofstream(dir / "xdg-open") << "#!/bin/sh\nprintf '%s|%s.' \"$1\" $$ > '" << out
+                                    << "'\nexec sleep 20\n";
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
+    const Started started =
+        StartHoldingAChannel(out, [&] { return real->OpenDocument("/x/help/kelvo help.html"); });
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(started.words, "file:///x/help/kelvo%20help.html");
+    EXPECT_TRUE(started.channelClosed);
 }
 
 TEST(PlatformScreenObject, PointerAndFonts) {

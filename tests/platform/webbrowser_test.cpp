@@ -17,6 +17,7 @@
 #include "platform/picturebox.h"
 #include "platform/page_drawer.h"
 #include "platform/webbrowser.h"
+#include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;
@@ -116,6 +117,18 @@ TEST(WebBrowser, PagesDrawnTogetherComeOutAsDrawnOneByOne) {
     EXPECT_TRUE(RenderPages({{"http://www.example.com/", 100, 100, 100, 100}}).front().empty());
 }
 
+// A page asked for at a size beyond the most a page is drawn at is drawn at that most: its
+// picture, and the engine's window, stay bounded.
+TEST(WebBrowser, APageIsDrawnAtMostAtTheLargestSize) {
+    kelvo::test::TempDir dir;
+    const std::string file = dir / "wide.htm";
+    Write(file, "<html><body style='margin:0;background:#000080'></body></html>");
+    const int beyond = MaxPagePicturePx + 808;
+    const QImage wide = Images(RenderPages({{"file://" + file, beyond, 40, beyond, 50}})).front();
+    EXPECT_EQ(wide.size(), QSize(MaxPagePicturePx, 50));
+    EXPECT_EQ(wide.pixel(MaxPagePicturePx - 1, 39), qRgb(0, 0, 128));
+}
+
 // Enough pages for several passes, drawn side by side: each comes out in its own place, as alone.
 // Among them, pages with a Latin-1 byte (loaded from their file, not written into their frame)
 // and pages showing a picture of their folder by a relative address.
@@ -169,28 +182,31 @@ TEST(WebBrowser, TheFirstPageAfterTheStartingSampleShowsNothingOfIt) {
 // Pages are drawn by the page drawer, in a process of its own: the engine never starts on this
 // thread for them. It loads here for a page the browser control shows, and then makes the
 // application's shared graphics context (made with the application it held the first window
-// back), with the attribute by which the engine's views share it.
+// back), with the attribute by which the engine's views share it. (The process's first engine:
+// in a process of its own.)
 TEST(WebBrowser, PagesAreDrawnElsewhereAndTheEngineLoadsHereForAShownPageOnly) {
-    kelvo::test::TempDir dir;
-    const std::string file = dir / "page.htm";
-    Write(file, "<html><body><p style='font:16px serif'>Drawn</p></body></html>");
-    TestForm f;
-    const auto engineHere = [] {
-        std::ifstream maps("/proc/self/maps");
-        const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-        return text.find("libQt6WebEngineCore") != std::string::npos;
-    };
-    StartBrowserEngine();
-    const QImage drawn = Images(RenderPages({{"file://" + file, 100, 40, 100, 40}})).front();
-    EXPECT_FALSE(drawn.isNull() || White(drawn));
-    EXPECT_FALSE(engineHere());
-    EXPECT_NE(drawing::DrawerProcess(), 0);
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
-    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        const std::string file = dir / "page.htm";
+        Write(file, "<html><body><p style='font:16px serif'>Drawn</p></body></html>");
+        TestForm f;
+        const auto engineHere = [] {
+            std::ifstream maps("/proc/self/maps");
+            const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+            return text.find("libQt6WebEngineCore") != std::string::npos;
+        };
+        StartBrowserEngine();
+        const QImage drawn = Images(RenderPages({{"file://" + file, 100, 40, 100, 40}})).front();
+        EXPECT_FALSE(drawn.isNull() || White(drawn));
+        EXPECT_FALSE(engineHere());
+        EXPECT_NE(drawing::DrawerProcess(), 0);
+        EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+        EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 
-    WebBrowser browser(&f.PictureGrid);
-    browser.Navigate("about:blank");
-    EXPECT_TRUE(engineHere());
-    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
-    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+        WebBrowser browser(&f.PictureGrid);
+        browser.Navigate("about:blank");
+        EXPECT_TRUE(engineHere());
+        EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+        EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    });
 }

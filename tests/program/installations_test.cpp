@@ -1,11 +1,9 @@
-// The handlers no built subsystem connects are exactly those of the checked-in list: a forgotten
-// installation adds a name, a subsystem that lands must take its names off.
+// Every handler declared on the three forms is connected by an installation: one that nobody
+// connects would leave its control dead, and is named here.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "forms/handler_table.h"
@@ -13,15 +11,6 @@
 
 namespace kelvo::test {
 namespace {
-
-std::set<std::string> CheckedInList() {
-    std::ifstream in(KELVO_UNCONNECTED_LIST);
-    std::set<std::string> names;
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty() && line[0] != '#') names.insert(line);
-    return names;
-}
 
 template <class F>
 void AddUnconnected(std::set<std::string>& out, const std::string& form, const F& f) {
@@ -31,17 +20,12 @@ void AddUnconnected(std::set<std::string>& out, const std::string& form, const F
 
 class Installations : public EditorFixture {};
 
-TEST_F(Installations, TheUnconnectedHandlersAreTheCheckedInList) {
+TEST_F(Installations, EveryHandlerIsConnected) {
     std::set<std::string> unconnected;
     AddUnconnected(unconnected, "Form1", form());
     AddUnconnected(unconnected, "Form2", Forms().Form2());
     AddUnconnected(unconnected, "Form3", Forms().Form3());
-    const std::set<std::string> listed = CheckedInList();
-    ASSERT_TRUE(std::ifstream(KELVO_UNCONNECTED_LIST).good()) << "the list is missing";
-    for (const std::string& name : unconnected)
-        EXPECT_TRUE(listed.count(name)) << name << " is connected by nobody: install it, or list it";
-    for (const std::string& name : listed)
-        EXPECT_TRUE(unconnected.count(name)) << name << " is connected now: take it off the list";
+    EXPECT_EQ(unconnected, std::set<std::string>{}) << "connected by nobody: install them";
 }
 
 TEST_F(Installations, AFormCreatedAgainGetsItsHandlersAgain) {

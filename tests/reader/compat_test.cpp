@@ -102,6 +102,49 @@ TEST(PageCheck, AHugeBinaryLineIsCappedAndRefused) {
     EXPECT_FALSE(f.Next(line));
 }
 
+// Line ends as Line Input reads them, and CRs before a CR LF (a page converted twice) as one line
+// end with it; read line by line and in place alike, across the reading blocks.
+TEST(PageFileLines, LineEnds) {
+    const std::string longLine(std::size_t(1) << 16, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"a CR alone", "a\rb\r", {"a", "b"}},
+        {"a LF alone stays", "a\nb\r\n", {"a\nb"}},
+        {"CR CR LF", "a\r\r\nb\r\r\n\r\r\nc", {"a", "b", "", "c"}},
+        {"CR CR CR LF", "a\r\r\r\nb", {"a", "b"}},
+        {"two CRs alone", "a\r\rb", {"a", "", "b"}},
+        {"CR CR at the end", "a\r\r", {"a", ""}},
+    };
+    TempDir dir;
+    const std::string path = dir / "lines.htm";
+    // A long line is shown by its length.
+    auto shown = [](std::string_view line) {
+        return line.size() > 20 ? "<" + std::to_string(line.size()) + " bytes>" : std::string(line);
+    };
+    auto expect = [&](const std::string& bytes, const std::vector<std::string>& lines,
+                      const std::string& name) {
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+        std::vector<std::string> want, got, viewed;
+        for (const auto& line : lines) want.push_back(shown(line));
+        reader::PageFile f(path), g(path);
+        for (std::string line; f.Next(line);) got.push_back(shown(line));
+        EXPECT_EQ(f.Tell(), static_cast<long long>(bytes.size())) << name;
+        for (std::string_view line; g.NextView(line);) viewed.push_back(shown(line));
+        EXPECT_EQ(got, want) << name;
+        EXPECT_EQ(viewed, want) << name;
+    };
+    for (const auto& c : cases) expect(c.bytes, c.lines, c.name);
+    // A line end cut by the end of a block, at each of its bytes.
+    for (std::size_t cut = 0; cut < 3; ++cut) {
+        const std::string head = longLine.substr(cut + 1);
+        expect(head + "\r\r\nnext\r\n", {head, "next"}, "CR CR LF across blocks " + std::to_string(cut));
+    }
+}
+
 TEST(ArchiveCheck, Table) {
     const std::string html = Page(BodyLine(""), {});
     std::string good = Archive(html, {});

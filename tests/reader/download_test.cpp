@@ -11,6 +11,7 @@
 #include "platform/picture.h"
 #include "platform/picture_writers.h"
 #include "reader/fixtures.h"
+#include "support/bmp_bytes.h"
 #include "reader/loopback_server.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
@@ -176,7 +177,21 @@ TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
     server.Set("/p/cut.jpg",
                {.body = jpeg.substr(0, jpeg.size() / 2), .declaredLength = (long long)jpeg.size()});
     server.Set("/p/endless.gif", {.endless = true});
-    for (const char* name : {"cut.jpg", "endless.gif", "loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
+    // So does half a gzip body, whose length the network layer does not tell: only its stream's end does.
+    // A busy picture, whose first half holds whole rows of blocks.
+    WriteWholeFile(path("busy.bmp"), Bmp24Bytes(64, 64, [](std::size_t k) { return k * k % 251; }));
+    ASSERT_EQ(platform::WriteJpeg(*platform::LoadPicture(path("busy.bmp")), path("busy.jpg"), 90, false),
+              platform::WriteResult::Ok);
+    const std::string gzip = Gzip(readFile("busy.jpg"));
+    server.Set("/p/cutgzip.jpg", {.body = gzip, .coding = "gzip", .cutAt = (long long)gzip.size() / 2});
+    server.Set(
+        "/p/cutchunks.jpg",
+        {.body = gzip, .coding = "gzip", .framing = Framing::Chunked, .cutAt = (long long)gzip.size() / 2});
+    // And half a JPEG sent in chunks as it is, closed before the last chunk.
+    server.Set("/p/cutplain.jpg",
+               {.body = jpeg, .framing = Framing::Chunked, .cutAt = (long long)jpeg.size() / 2});
+    for (const char* name : {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "cutplain.jpg", "endless.gif",
+                             "loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
         SCOPED_TRACE(name);
         PageAt(server.Base() + "/p", {name}, 0);
         ui().msgBoxes.clear();
@@ -186,6 +201,24 @@ TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
         EXPECT_EQ(Questions(FiveTimes), 1);
         EXPECT_TRUE(Downloaded().empty());
     }
+}
+
+// A server may send a picture gzip-compressed though it was asked for as it is: the picture is kept
+// whole, however the transfer ends.
+TEST_F(Download, AWholeGzipBodyIsThePicture) {
+    LoopbackServer server;
+    const std::string gzip = Gzip(gif);
+    server.Set("/p/a.gif", {.body = gzip, .coding = "gzip"});
+    server.Set("/p/b.gif", {.body = gzip, .coding = "gzip", .framing = Framing::Chunked});
+    server.Set("/p/c.gif", {.body = gzip, .coding = "gzip", .framing = Framing::Close});
+    PageAt(server.Base() + "/p", {"a.gif", "b.gif", "c.gif"}, 0);
+    ui().msgBoxAnswers = {platform::vbOK};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+    EXPECT_EQ(Questions(FiveTimes), 0);
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{"a.gif", "b.gif", "c.gif"}));
+    for (const char* name : {"download/a.gif", "download/b.gif", "download/c.gif"})
+        EXPECT_EQ(readFile(name), gif);
 }
 
 TEST_F(Download, NamesThatClimbOutAreNeitherRequestedNorWritten) {

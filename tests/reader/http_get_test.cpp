@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+#include "platform/events.h"
 #include "platform/http_get.h"
 #include "reader/loopback_server.h"
 
@@ -72,6 +79,174 @@ TEST(HttpGet, FailuresKeepNoBytes) {
         EXPECT_FALSE(r.description.empty()) << c.url;
     }
     EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
+}
+
+// A body counts only when whole, however the server frames and codes it: a server may send gzip or
+// deflate though the file was asked for as it is, and a compressed body is whole only when its stream
+// ends, also where the close alone ends the transfer.
+TEST(HttpGet, ABodyCountsOnlyWhenWholeWhateverItsCoding) {
+    std::string picture;
+    for (int i = 0; i < 2000; ++i) picture += static_cast<char>(i * i % 251);
+    const std::string gzip = Gzip(picture);
+    const auto half = static_cast<long long>(gzip.size() / 2);
+    struct Case {
+        const char* name;
+        Route route;
+        HttpError error;
+    } cases[] = {
+        {"gzip, whole", {.body = gzip, .coding = "gzip"}, HttpError::None},
+        {"gzip, whole, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked},
+         HttpError::None},
+        {"gzip, whole, closed", {.body = gzip, .coding = "gzip", .framing = Framing::Close}, HttpError::None},
+        {"deflate, whole", {.body = Gzip(picture, MAX_WBITS), .coding = "Deflate"}, HttpError::None},
+        {"gzip, cut", {.body = gzip, .coding = "gzip", .cutAt = half}, HttpError::Network},
+        {"gzip, cut, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked, .cutAt = half},
+         HttpError::Network},
+        {"gzip, cut, closed",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Close, .cutAt = half},
+         HttpError::Network},
+        {"a coding not asked for nor read", {.body = picture, .coding = "br"}, HttpError::Network},
+        {"gzip past the cap", {.body = Gzip(std::string(4097, 'z')), .coding = "gzip"}, HttpError::TooLarge},
+    };
+    LoopbackServer server;
+    HttpGetOptions o;
+    o.timeoutMs = 5000;
+    o.maxBytes = 4096;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".jpg";
+        server.Set(path, c.route);
+        const auto r = HttpGet(server.Base() + path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        if (c.error == HttpError::None) {
+            EXPECT_EQ(r.bytes, picture);
+        } else {
+            EXPECT_TRUE(r.bytes.empty());
+            EXPECT_FALSE(r.description.empty());
+        }
+    }
+}
+
+// A body sent in chunks is whole only with its last, empty chunk: a connection closed before it
+// fails the try. Whether the close reaches the client apart from the last chunk sent or with it varies
+// from read to read, so the cut body is read many times.
+TEST(HttpGet, AChunkedBodyCutBeforeItsLastChunkFailsEveryTime) {
+    std::string picture;
+    for (int i = 0; i < 3500; ++i) picture += static_cast<char>(i * 7 % 256);
+    LoopbackServer server;
+    server.Set("/whole.jpg", {.body = picture, .framing = Framing::Chunked});
+    server.Set("/cut.jpg", {.body = picture, .framing = Framing::Chunked, .cutAt = 2000});
+    HttpGetOptions o;
+    o.timeoutMs = 5000;
+    const auto whole = HttpGet(server.Base() + "/whole.jpg", o);
+    ASSERT_TRUE(whole.ok()) << whole.description;
+    EXPECT_EQ(whole.bytes, picture);
+    for (int read = 1; read <= 24; ++read) {
+        const auto r = HttpGet(server.Base() + "/cut.jpg", o);
+        EXPECT_EQ(r.error, HttpError::Network) << "read " << read << ": " << r.description;
+        EXPECT_TRUE(r.bytes.empty()) << "read " << read;
+    }
+}
+
+// The file is asked for as it is, on a connection the server closes; an answer that cannot be read as
+// HTTP/1.x, or whose head passes its limit, is a failed try.
+TEST(HttpGet, AsksForTheFileAsItIsAndTakesOnlyAnAnswerItCanRead) {
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = "GIF"});
+    server.Set("/huge-head.gif", {.body = "GIF", .extraHead = "X-Big: " + std::string(100000, 'h') + "\r\n"});
+    server.Set("/coded.gif", {.body = "GIF", .extraHead = "Transfer-Encoding: gzip\r\n"});
+    const auto r = HttpGet(server.Base() + "/a.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, "GIF");
+    const std::string port = server.Base().substr(server.Base().rfind(':') + 1);
+    EXPECT_EQ(server.RequestHeads(),
+              std::vector<std::string>{"GET /a.gif HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                                       "\r\nUser-Agent: Mozilla/5.0\r\nAccept-Encoding: "
+                                       "identity\r\nConnection: close"});
+    for (const char* path : {"/huge-head.gif", "/coded.gif"}) {
+        const auto failed = HttpGet(server.Base() + path);
+        EXPECT_EQ(failed.error, HttpError::Network) << path << ": " << failed.description;
+        EXPECT_TRUE(failed.bytes.empty()) << path;
+    }
+}
+
+// A self-signed certificate made for these tests: "localhost", valid for a hundred years.
+constexpr const char* kLocalhostCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBljCCATugAwIBAgIUKCisw++JfNTnxzcYMpQrprrNeGgwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTA1MzQzN1oYDzIxMjYxMTIx
+MDUzNDM3WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQSd/udWBn6CSF5A7/N8yc4jT2I9zvawB0sg0/a5SHDLSFD0nsElwlA
+4EQiz8cNnfu+0r89qv4akMXb0SlSZRRSo2kwZzAdBgNVHQ4EFgQUIMuAG9ndgXDw
+dHQ/VSIxeFQxSr4wHwYDVR0jBBgwFoAUIMuAG9ndgXDwdHQ/VSIxeFQxSr4wDwYD
+VR0TAQH/BAUwAwEB/zAUBgNVHREEDTALgglsb2NhbGhvc3QwCgYIKoZIzj0EAwID
+SQAwRgIhAPvJAlNv3dyD3FulVYS6xULF+dilT9PUbKefb89cPW14AiEAybEswh+I
+pxk34n+tHIuC+pRmv/1rJ+xEeOkqFOd5VJk=
+-----END CERTIFICATE-----
+)";
+constexpr const char* kLocalhostKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgkeZuCRjCAOp0XTKH
+k8TsaQnrYP+cgMaV5kI4snoim16hRANCAAQSd/udWBn6CSF5A7/N8yc4jT2I9zva
+wB0sg0/a5SHDLSFD0nsElwlA4EQiz8cNnfu+0r89qv4akMXb0SlSZRRS
+-----END PRIVATE KEY-----
+)";
+
+// An https server on 127.0.0.1 in this thread (the download's wait runs its events), answering every
+// request with `body`.
+class TlsServer {
+public:
+    explicit TlsServer(const QByteArray& body) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(kLocalhostCertificate));
+        config.setPrivateKey(QSslKey(kLocalhostKey, QSsl::Ec));
+        server_.setSslConfiguration(config);
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this, body] {
+            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection()))
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, body] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests_;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+    std::string Url(const std::string& path) const {
+        return "https://localhost:" + std::to_string(server_.serverPort()) + path;
+    }
+    int requests() const { return requests_; }
+
+private:
+    QSslServer server_;
+    int requests_ = 0;
+};
+
+// https goes over TLS with the default, verifying configuration: the test's self-signed certificate is
+// refused before any request, and taken once the process trusts it.
+TEST(HttpGet, HttpsIsReadOnlyFromAServerItCanVerify) {
+    platform::EnsureApplication();  // before the server's sockets
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    TlsServer server("GIF89a");
+    HttpGetOptions o;
+    o.timeoutMs = 5000;
+    const auto refused = HttpGet(server.Url("/a.gif"), o);
+    EXPECT_EQ(refused.error, HttpError::Network) << refused.description;
+    EXPECT_NE(refused.description.find("SSL handshake failed"), std::string::npos) << refused.description;
+    EXPECT_TRUE(refused.bytes.empty());
+    EXPECT_EQ(server.requests(), 0);
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(QSslCertificate(kLocalhostCertificate));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    const auto taken = HttpGet(server.Url("/a.gif"), o);
+    QSslConfiguration::setDefaultConfiguration(before);
+    ASSERT_TRUE(taken.ok()) << taken.description;
+    EXPECT_EQ(taken.bytes, "GIF89a");
+    EXPECT_EQ(server.requests(), 1);
 }
 
 TEST(HttpGet, FollowsABoundedRedirect) {

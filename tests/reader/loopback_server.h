@@ -8,10 +8,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +22,24 @@
 #include <vector>
 
 namespace kelvo::test {
+
+// How a body's end is told: by its Content-Length, by the final chunk, or by the close alone.
+enum class Framing { Length, Chunked, Close };
+
+// `bytes` compressed as gzip (or with `windowBits` 15, as deflate).
+inline std::string Gzip(const std::string& bytes, int windowBits = 16 + MAX_WBITS) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, bytes.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 struct Route {
     int status = 200;
@@ -28,6 +49,10 @@ struct Route {
     int stallMs = 0;                // wait this long before answering
     long long declaredLength = -1;  // a Content-Length other than the body's
     bool endless = false;           // a chunked body that never ends, sent until the client goes
+    std::string coding;             // a Content-Encoding, sent whatever the request asked for
+    Framing framing = Framing::Length;
+    long long cutAt = -1;   // the connection closes after this many bytes of the body, framed as whole
+    std::string extraHead;  // header lines sent as they are, each with its CRLF
 };
 
 class LoopbackServer {
@@ -68,6 +93,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
+    // Each request's line and header fields as received, without the blank line that ends them.
+    std::vector<std::string> RequestHeads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heads_;
+    }
     // Body bytes the server got into the socket, over all requests.
     long long BodyBytesSent() const { return bodySent_; }
 
@@ -103,6 +133,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(path);
+            heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
             const int hit = ++hits_[path];
             auto it = routes_.find(path);
             if (it != routes_.end()) {
@@ -127,10 +158,32 @@ private:
                 while (Send(c, chunk)) bodySent_ += 0x10000;
             return;
         }
+        if (known && !fail && !r.coding.empty()) head += "Content-Encoding: " + r.coding + "\r\n";
+        if (known && !fail) head += r.extraHead;
         const long long length =
             known && !fail && r.declaredLength >= 0 ? r.declaredLength : static_cast<long long>(body.size());
-        head += "Content-Length: " + std::to_string(length) + "\r\n\r\n";
-        if (Send(c, head) && Send(c, body)) bodySent_ += static_cast<long long>(body.size());
+        if (known && !fail && r.cutAt >= 0) body.resize(static_cast<std::size_t>(r.cutAt));
+        const Framing framing = known && !fail ? r.framing : Framing::Length;
+        if (framing == Framing::Length) head += "Content-Length: " + std::to_string(length) + "\r\n";
+        if (framing == Framing::Chunked) {
+            head += "Transfer-Encoding: chunked\r\n";
+            body = Chunked(body, r.cutAt < 0);
+        }
+        head += "\r\n";
+        // In one write: the answer's last bytes and the close reach the client close together.
+        if (Send(c, head + body)) bodySent_ += static_cast<long long>(body.size());
+    }
+    // `body` in chunks of at most 1000 bytes, with the final chunk when `last`.
+    static std::string Chunked(const std::string& body, bool last) {
+        std::string out;
+        char size[16];
+        for (std::size_t at = 0; at < body.size(); at += 1000) {
+            const std::size_t n = std::min<std::size_t>(1000, body.size() - at);
+            std::snprintf(size, sizeof size, "%zx\r\n", n);
+            out += size + body.substr(at, n) + "\r\n";
+        }
+        if (last) out += "0\r\n\r\n";
+        return out;
     }
     // False once the client has gone or the server stops; never blocks past a stop.
     bool Send(int c, const std::string& bytes) {
@@ -158,6 +211,7 @@ private:
     std::map<std::string, Route> routes_;
     std::map<std::string, int> hits_;
     std::vector<std::string> requests_;
+    std::vector<std::string> heads_;
 };
 
 }  // namespace kelvo::test

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <fstream>
 
 #include "output/base64.h"
 #include "output/page_writer.h"
@@ -260,6 +261,187 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     ASSERT_NE(form().Pic.at(1), nullptr);
     EXPECT_FALSE(form().Pic.at(1)->picture().empty());
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
+}
+
+// An archive from another program whose picture and wallpaper names hold control characters:
+// each is on the page, its copy named plainly, and a save names it as it stands.
+TEST_F(LoadMessages, PictureNamesWithControlCharactersLoadUnderPlainNames) {
+    const std::string gif = readFile("transparent.gif");
+    Load("a.mht",
+         Archive(
+             Page(BodyLine("file://wall%0Apaper.gif"), {PictureLine(1, "file://tab%09here.gif")}),
+             {{"tab%09here.gif", output::Base64Lines(gif)}, {"wall%0Apaper.gif", output::Base64Lines(gif)}}));
+    EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(S().PicCount, 1);
+    ASSERT_NE(form().Pic.at(1), nullptr);
+    EXPECT_FALSE(form().Pic.at(1)->picture().empty());
+    EXPECT_EQ(readFile("pictures/1_a_tab_here.gif"), gif);
+    EXPECT_EQ(S().WallpaperFileName, path("download/wall_paper.gif"));
+    EXPECT_EQ(readFile("wallpaper/wall_paper.gif"), gif);
+}
+
+// A text's RTF runs to its comment's end marker, blank lines included: RTF as another program
+// writes it (blank lines between its groups, a paragraph per group) and a blank line in the
+// editor's own RTF. Every text shows its text, and the elements after them are all there.
+TEST_F(LoadMessages, ATextsRtfRunsPastItsBlankLines) {
+    const std::vector<std::string> fromAnotherProgram = {
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}{\\f1 \\fmodern Courier;}}",
+        "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}",
+        "\\widowctrl\\hyphauto",
+        "",
+        "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 Hello from \\b another\\b0  program.\\par}",
+        "{\\pard \\ql \\f0 \\sa180 \\li0 \\fi0 Second  \\par}",
+        "",
+        "}"};
+    std::vector<std::string> blocks = TextBlock(1, fromAnotherProgram);
+    for (const auto& l : TextBlock(
+             2, {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "", "\\f0 Ours", "   ", "after blanks\\par", "}"}))
+        blocks.push_back(l);
+    for (const auto& l : HotspotBlock(1, "<a href='next.htm' target='_blank'>" + Img())) blocks.push_back(l);
+    Load("texts.htm", Page(BodyLine(""), blocks));
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    EXPECT_EQ(S().TextCount, 2);
+    ASSERT_NE(form().RTBReal.at(1), nullptr);
+    ASSERT_NE(form().RTBReal.at(2), nullptr);
+    EXPECT_EQ(form().RTBReal.at(1)->Text(), "Hello from another program.\r\nSecond  ");
+    EXPECT_EQ(form().RTBReal.at(2)->Text(), "Ours   after blanks");
+    EXPECT_EQ(form().RTBReal.at(3), nullptr);
+    EXPECT_EQ(S().HotspotCount, 1);
+    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"next.htm\"\r\n");
+}
+
+// The peak memory of this process so far (VmHWM), in bytes.
+long long PeakMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// A page or an archive whose elements claim sizes and places far beyond the canvas: each
+// element is brought within the bounds an element may claim and said once, its face drawn no
+// larger than the canvas, and the load takes little memory.
+class HostileGeometry : public LoadMessages {
+protected:
+    void LoadAndExpectTheCanvasHoldsIt(const std::string& file, const std::string& pictureReference) {
+        const std::string gif = readFile("transparent.gif");
+        std::vector<std::string> blocks = {
+            PictureLine(1, pictureReference, 5, 5, 100000, 40),
+            "<div id='text1a' style='position:absolute;z-index:2;visibility:visible; left:10px;top:20px;"
+            "width:100000px;height:100000px;'>",
+            "<font face=\"Arial\">Big</font>",
+            "</div>",
+            "",
+            "<!--",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Big\\par}",
+            "// -->",
+            "",
+            "<div id='hotspot1' style='cursor:hand;position:absolute;z-index:3;left:1e300px;top:30px;"
+            "width:50px;height:1e300px;'>",
+            "<a href='next.htm' target='_blank'>" + Img(),
+            "</div>",
+            "</a>",
+            "",
+            ""};
+        const std::string page = Page(BodyLine(""), blocks);
+        const long long before = PeakMemory();
+        if (file.ends_with(".mht")) {
+            Load(file, Archive(page, {{"fine.gif", output::Base64Lines(gif)}}));
+        } else {
+            writeFile("fine.gif", gif);
+            Load(file, page);
+        }
+        const long long grown = PeakMemory() - before;
+        std::fprintf(stderr, "peak grew by %lld MiB\n", grown >> 20);
+        EXPECT_LT(grown, 1ll << 30);
+
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt,
+                  "These elements of the webpage were larger than the canvas or far outside it, and were "
+                  "brought within "
+                  "its bounds:\r\n"
+                  "picture 1\r\ntext 1\r\nhotspot 1");
+        const float canvasW = form().PictureGrid.Width(), canvasH = form().PictureGrid.Height();
+        // A side of 16384 px at most, and no more pixels than a picture may hold (64 M).
+        const float side = 16384 * 15, areaHeight = 4096 * 15;
+        struct Expected {
+            const platform::Control* element;
+            float left, top, width, height;
+        } expected[] = {
+            {form().Pic.at(1), 75, 75, side, 600},
+            {form().RTB.at(1), 150, 300, side, areaHeight},
+            {form().RTBReal.at(1), 150, 300, side, areaHeight},
+            {form().Hotspot.at(1), side, 450, 750, side},
+        };
+        for (const auto& e : expected) {
+            ASSERT_NE(e.element, nullptr);
+            EXPECT_EQ((std::vector<float>{e.element->Left(), e.element->Top(), e.element->Width(),
+                                          e.element->Height()}),
+                      (std::vector<float>{e.left, e.top, e.width, e.height}));
+        }
+        // The faces are drawn no larger than the canvas.
+        EXPECT_LE(form().RTB(1).Picture().widthPx() * 15, canvasW + 30);
+        EXPECT_LE(form().RTB(1).Picture().heightPx() * 15, canvasH);
+        EXPECT_LE(form().Hotspot(1).Picture().heightPx() * 15, canvasH);
+        EXPECT_FALSE(form().Pic(1).picture().empty());
+        EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"next.htm\"\r\n");
+    }
+};
+
+TEST_F(HostileGeometry, APage) { LoadAndExpectTheCanvasHoldsIt("big.htm", "fine.gif"); }
+TEST_F(HostileGeometry, AnArchive) { LoadAndExpectTheCanvasHoldsIt("big.mht", "file://fine.gif"); }
+
+// A page of hotspots whose links the link dialog refuses ("Bad weblink", "Link missing"): one
+// message names the links, their hotspots are left out, and the others load, numbered from 1,
+// with the dialog closed.
+TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
+    std::vector<std::string> blocks;
+    auto add = [&](const std::vector<std::string>& b) { blocks.insert(blocks.end(), b.begin(), b.end()); };
+    for (int i = 1; i <= 300; ++i)
+        add(HotspotBlock(i, "<a href='nodot" + std::to_string(i) + "' target='_blank'>" + Img(), 10, 10, 30,
+                         30));
+    add(HotspotBlock(301, "<a href='mailto:nobody' target='_blank'>" + Img()));
+    add(HotspotBlock(302, "<a href='' target='_blank'>" + Img()));
+    add(HotspotBlock(303, "<a href='www.example.com/ok.htm' target='_blank'>" + Img(), 40, 40, 60, 60));
+    add(HotspotBlock(304, "<a href='mailto:me@example.com'>" + Img(), 100, 40, 60, 60));
+    Load("links.htm", Page(BodyLine(""), blocks));
+    std::string named;
+    for (int i = 1; i <= 20; ++i) named += "\r\nnodot" + std::to_string(i);
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor does not take these links of the webpage; their hotspots were left out:" + named +
+                  "\r\n... and 282 more.");
+    EXPECT_EQ(S().HotspotCount, 2);
+    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"www.example.com/ok.htm\"\r\n");
+    EXPECT_EQ(readFile("hotspots/2.txt"), "\"email\",\"me@example.com\"\r\n");
+    EXPECT_EQ(form().Hotspot.at(3), nullptr);
+    EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
+    EXPECT_TRUE(form().ControlPanel.Visible());
+}
+
+// A page of more hotspots than the editor can take (here with 9997 of its hotspots in use): it
+// takes as many as it can, and the rest are said once, not dropped without a word nor drawn over
+// the last one.
+TEST_F(LoadMessages, MoreElementsThanTheEditorTakesAreSaidOnce) {
+    constexpr int InUse = reader::MaxElementsOfAKind - 2;
+    for (int i = 1; i <= InUse; ++i) {
+        form().Hotspot.Load(i);
+        form().Hotspot(i).setVisible(true);
+    }
+    std::vector<std::string> blocks;
+    for (int i = 1; i <= 5; ++i)
+        for (const auto& l : HotspotBlock(
+                 i, "<a href='www.example.com/" + std::to_string(i) + ".htm' target='_blank'>" + Img(),
+                 10 * i))
+            blocks.push_back(l);
+    Load("many.htm", Page(BodyLine(""), blocks));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor takes at most 9999 elements of a kind; these of the webpage were left out:\r\n"
+              "3 hotspots");
+    EXPECT_EQ(readFile("hotspots/9998.txt"), "\"different browser\",\"www.example.com/1.htm\"\r\n");
+    EXPECT_EQ(readFile("hotspots/9999.txt"), "\"different browser\",\"www.example.com/2.htm\"\r\n");
+    EXPECT_EQ(form().Hotspot(9999).Left(), 20 * 15);
 }
 
 // A load of many elements: the caption counts them as they come with the pointer busy, the

@@ -17,6 +17,7 @@
 #include "snapshots/snapshots.h"
 #include "shared/state.h"
 #include "shared/vbfile.h"
+#include "shared/vbstring.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo::test {
@@ -72,8 +73,8 @@ protected:
         S().TextCount = static_cast<int16_t>(rtfs.size());
         const std::vector<std::string> records = {
             WriteRecord({"same browser", "example.com/a b.htm"}),
-            WriteRecord({"different browser", "r&d.htm"}), WriteRecord({"email", "me@example.com"}),
-            WriteRecord({"popup", "it's.htm", 1, 0, 0, 0, 0, 1, 1, "10", "20", "300", "200"})};
+            WriteRecord({"different browser", links_[0]}), WriteRecord({"email", "me@example.com"}),
+            WriteRecord({"popup", links_[1], 1, 0, 0, 0, 0, 1, 1, "10", "20", "300", "200"})};
         for (int i = 1; i <= 4; ++i) {
             f.Hotspot.Load(i);
             Place(*f.Hotspot.at(i), 450.f * i, 4500, 900, 600);
@@ -166,7 +167,7 @@ protected:
         }
         EXPECT_EQ(form().LabelHotspotCallBoxTitle.Caption(), "HOTSPOT(4) CALL");
         EXPECT_TRUE(form().OptionPopup.Value());
-        EXPECT_EQ(form().TextHotspotLink.Text(), "it's.htm");
+        EXPECT_EQ(form().TextHotspotLink.Text(), links_[1]);
         EXPECT_EQ(form().CheckToolbar.Value(), 1);
         EXPECT_EQ(form().CheckLocation.Value(), 0);
         EXPECT_EQ(form().CheckResizable.Value(), 1);
@@ -174,6 +175,9 @@ protected:
         EXPECT_EQ(form().Caption(), loaded + " ");
     }
 
+    // The links of the second hotspot (a new browser window) and of the fourth (a popup), as
+    // Windows-1252 bytes.
+    std::string links_[2] = {"r&d.htm", "it's.htm"};
     // The texts' RTF, and (when the test typed them) their texts.
     std::vector<std::string> typed;
     std::vector<std::string> rtfs = {
@@ -198,6 +202,19 @@ TEST_F(RoundTrip, Archive) {
     ExpectThePage(outDir + "/my page.mht");
     EXPECT_EQ(S().SavePageName, "my page.htm");
     EXPECT_EQ(S().PicturesFolderName, "pictures");
+}
+
+// A page and an archive whose CR LF line ends were converted again (CR CR LF) load as the pages
+// they were.
+TEST_F(RoundTrip, LineEndsConvertedTwiceLoadAsThePage) {
+    BuildPage();
+    for (const char* file : {"my page.htm", "my page.mht"}) {
+        const std::string twice = std::string("twice ") + file;
+        WriteWholeFile(outDir + "/" + twice, Replace(readFile(outDir + "/" + file), "\r\n", "\r\r\n"));
+        FreshEditor();
+        Load(twice);
+        ExpectThePage(outDir + "/" + twice);
+    }
 }
 
 // A user's text whose lines look like the page's own lines: a block line of each kind, the
@@ -225,43 +242,52 @@ TEST_F(RoundTrip, TextsHoldingLinesOfThePageLoadBackTheSame) {
     ExpectThePage(workDir() + "/_output.mht");
 }
 
-// Load Webpage starts the editor again, and the new one asks for the page. Cancel there, or a
-// file it refuses, brings back the page that was there from its recovery archive.
+// Characters beyond ASCII in a text and in links: the archive writes them as references, and
+// each road gives them back as the page held them.
+TEST_F(RoundTrip, CharactersBeyondAsciiLoadBackTheSame) {
+    TypeTexts({"Caf\xe9 cr\xe8me br\xfbl\xe9" "e \x80"});
+    links_[0] = "www.caf\xe9.com/cr\xe8me \x80 \x81.htm";
+    links_[1] = "br\xfbl\xe9" "e\x93.htm";
+    BuildPage();
+    for (const char* file : {"my page.htm", "my page.mht"}) {
+        FreshEditor();
+        Load(file);
+        ExpectThePage(outDir + "/" + file);
+    }
+}
+
+// Load Webpage asks for the page, then starts the editor again, which loads it. Cancel leaves
+// the editor with its page; a file the new editor refuses brings back the page that was there
+// from its recovery archive.
 TEST_F(RoundTrip, ALoadThatLoadsNothingKeepsThePage) {
     TypeTexts({"Hello"});
     BuildPage();
+    S().PageModified = 1;
+    ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
+    form().LoadWebpage_Click();
+    EXPECT_TRUE(ui().shells.empty());
+    EXPECT_EQ(ui().dialogs.size(), 1u);
+    EXPECT_NE(form().Pic.at(2), nullptr);
+    EXPECT_EQ(S().SavePageName, "my page.htm");
+    ui().dialogs.clear();
+    ui().msgBoxes.clear();
+
     WriteWholeFile(outDir + "/other.htm", "<html><body>not ours</body></html>\r\n");
-    struct Case {
-        const char* name;
-        std::string chosen;  // "" for Cancel
-        std::vector<std::string> messages;
-    } cases[] = {{"cancel", "", {}},
-                 {"a file not ours", outDir + "/other.htm", {reader::NotCompatibleMessage}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui().msgBoxAnswers.push_back(platform::vbNo);  // to "Save webpage before starting a new one?"
-        S().PageModified = 1;
-        form().LoadWebpage_Click();
-        ASSERT_EQ(ui().shells.size(), 1u);
-        EXPECT_TRUE(exists("_output.mht"));
-        ui().shells.clear();
-        ui().msgBoxes.clear();
-        if (!c.chosen.empty()) {
-            platform::ScriptedInteraction::DialogAnswer chosen;
-            chosen.fileName = c.chosen;
-            ui().dialogAnswers.push_back(chosen);
-        }
-        FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
-        ASSERT_EQ(ui().dialogs.size(), 1u);
-        EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
-        ui().dialogs.clear();
-        std::vector<std::string> said;
-        for (const auto& m : ui().msgBoxes) said.push_back(m.prompt);
-        EXPECT_EQ(said, c.messages);
-        ui().msgBoxes.clear();
-        ExpectThePage(workDir() + "/_output.mht");
-        EXPECT_TRUE(exists("_output.mht"));
-    }
+    platform::ScriptedInteraction::DialogAnswer chosen;
+    chosen.fileName = outDir + "/other.htm";
+    ui().dialogAnswers.push_back(chosen);
+    ui().msgBoxAnswers.push_back(platform::vbNo);
+    form().LoadWebpage_Click();
+    ASSERT_EQ(ui().shells.size(), 1u);
+    EXPECT_TRUE(exists("_output.mht"));
+    ui().msgBoxes.clear();
+    FreshEditor({"_output.mht", "do_load.txt", "DirInUse_load.txt"});
+    EXPECT_EQ(ui().dialogs.size(), 1u);
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, reader::NotCompatibleMessage);
+    ui().msgBoxes.clear();
+    ExpectThePage(workDir() + "/_output.mht");
+    EXPECT_TRUE(exists("_output.mht"));
 }
 
 TEST_F(RoundTrip, ARefusedFileKeepsThePage) {

@@ -119,6 +119,20 @@ TEST_F(PictureSourceFiles, UploadFolderProbes) {
     EXPECT_EQ(S().InternetImageSource, "http://other.com/x");
 }
 
+// A picture another program named with a tab or a line break is copied under the name an import
+// would give it, control characters made '_'.
+TEST_F(PictureSourceFiles, NamesWithControlCharactersAreCopiedUnderPlainNames) {
+    PageFile("pic\ttures/tab\there.jpg", "T");
+    PageFile("pic\ttures/line\nbreak\x01.gif", "L");
+    LoadFrom(PageFile("page.htm", Page(BodyLine("pic%09tures/line%0Abreak%01.gif"),
+                                       {PictureLine(1, "pic%09tures/tab%09here.jpg")})));
+    EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::Copied);
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{"tab_here.jpg", "line_break_.gif"}));
+    EXPECT_EQ(Read(work + "/download/tab_here.jpg"), "T");
+    EXPECT_EQ(reader::DownloadedFile("tab%09here.jpg"), work + "/download/tab_here.jpg");
+    EXPECT_EQ(reader::DownloadedFile("line%0Abreak%01.gif"), work + "/download/line_break_.gif");
+}
+
 TEST_F(PictureSourceFiles, NamesThatLeaveTheFolderAreSkipped) {
     // Files a traversal would reach: beside the working area and beside the page.
     WriteWholeFile(root.path() + "/victim.jpg", "V");

@@ -92,11 +92,9 @@ TEST_F(Rebuild, PicturesAreFoundByTheirIndexAndTakeTheirMarker) {
         int index;
         bool autoSize;
         int pictureWidthPx;  // 0: no picture (AutoSize as the template has it)
-        float width;         // the box's width afterwards
     };
-    const Case cases[] = {
-        {1, true, 2, 30}, {12, true, 4, 60}, {3, false, 6, 900}, {4, false, 8, 900}, {5, true, 0, 900}};
-    for (const Case& c : cases) addPicture(c.index, 0, 0, 900, 900);
+    const Case cases[] = {{1, true, 2}, {12, true, 4}, {3, false, 6}, {4, false, 8}, {5, true, 0}};
+    for (const Case& c : cases) addPicture(c.index, 0, 0, 900, 600);
     Take_Snapshot();
     rebuildNewest();
     for (const Case& c : cases) {
@@ -104,9 +102,13 @@ TEST_F(Rebuild, PicturesAreFoundByTheirIndexAndTakeTheirMarker) {
         ASSERT_NE(f.Pic.at(c.index), nullptr);
         EXPECT_EQ(f.Pic(c.index).AutoSize(), c.autoSize);
         EXPECT_EQ(f.Pic(c.index).picture().widthPx(), c.pictureWidthPx);
-        EXPECT_EQ(f.Pic(c.index).Width(), c.width);
+        // The step's size, as the page draws the element, whatever its AutoSize.
+        EXPECT_EQ(f.Pic(c.index).Width(), 900);
+        EXPECT_EQ(f.Pic(c.index).Height(), 600);
         EXPECT_TRUE(f.Pic(c.index).Visible());
     }
+    // A picture smaller than its box is repeated over it from the top-left corner.
+    EXPECT_EQ(f.Pic(1).Image().pixelBGR(59, 39), platform::RGB(200, 0, 0));
     EXPECT_TRUE(ui().msgBoxes.empty()) << "an element without a picture is no damage";
 }
 
@@ -120,10 +122,12 @@ TEST_F(Rebuild, APngPictureIsDecodedWhateverTheRememberedFolder) {
         if (remembered) writeFile("DirInUse_pictures.txt", "/home/user/pics\r\n");
         f.PictureAutosize.setChecked(false);
         rebuildNewest();
-        const platform::Picture& shown = f.Pic(2).picture();
-        EXPECT_EQ(shown.widthPx(), 40) << "drawn into the listed size";
-        EXPECT_EQ(shown.pixelBGR(0, 0), platform::RGB(0, 0, 255));
+        const platform::Picture& decoded = f.Pic(2).picture();
+        EXPECT_EQ(decoded.widthPx(), 10) << "the picture at its own size";
+        EXPECT_EQ(decoded.pixelBGR(0, 0), platform::RGB(0, 0, 255));
+        EXPECT_EQ(f.Pic(2).Image().pixelBGR(39, 29), platform::RGB(0, 0, 255)) << "repeated over the box";
         EXPECT_EQ(f.Pic(2).Width(), 600);
+        EXPECT_EQ(f.Pic(2).Height(), 450);
         EXPECT_FALSE(f.Pic(2).AutoSize());
         EXPECT_EQ(S().CurrentPicIndex, 2);
         EXPECT_EQ(exists("DirInUse_pictures.txt"), remembered);
@@ -133,8 +137,8 @@ TEST_F(Rebuild, APngPictureIsDecodedWhateverTheRememberedFolder) {
     }
     f.PictureAutosize.setChecked(true);
     rebuildNewest();
-    EXPECT_EQ(f.Pic(2).Width(), 150) << "Picture Autosize: the decoded size";
-    EXPECT_EQ(f.Pic(2).Height(), 120);
+    EXPECT_EQ(f.Pic(2).Width(), 600) << "Picture Autosize: still the step's size";
+    EXPECT_EQ(f.Pic(2).Height(), 450);
     EXPECT_TRUE(ui().msgBoxes.empty());
 }
 

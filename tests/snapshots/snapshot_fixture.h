@@ -1,5 +1,6 @@
 #pragma once
-// The headless editor with elements placed as the canvas leaves them after an edit.
+// The headless editor with the snapshot store forgetting earlier runs, and what snapshot tests
+// read: the names in a folder, the undo menus.
 
 #include <algorithm>
 #include <filesystem>
@@ -19,30 +20,11 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         snapshots::ForgetSharedFiles();
-        snapshots::SetQuietExport({});
+        snapshots::SetRecoveryWriter({});
     }
     void TearDown() override {
-        snapshots::SetQuietExport({});
+        snapshots::SetRecoveryWriter({});
         EditorFixture::TearDown();
-    }
-
-    template <class Array>
-    static void place(Array& members, int i, float l, float t, float w, float h) {
-        members.Load(i);
-        members(i).Move(l, t, w, h);
-        members(i).setVisible(true);
-    }
-    void addText(int i, float l, float t, float w, float h) {
-        place(form().RTB, i, l, t, w, h);
-        S().TextCount = std::max<int16_t>(S().TextCount, int16_t(i));
-    }
-    void addPicture(int i, float l, float t, float w, float h) {
-        place(form().Pic, i, l, t, w, h);
-        S().PicCount = std::max<int16_t>(S().PicCount, int16_t(i));
-    }
-    void addHotspot(int i, float l, float t, float w, float h) {
-        place(form().Hotspot, i, l, t, w, h);
-        S().HotspotCount = std::max<int16_t>(S().HotspotCount, int16_t(i));
     }
 
     // Names directly in a folder of the working area, sorted.

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "forms/forms.h"
 #include "platform/interaction.h"
+#include "shared/state.h"
 #include "support/headless_editor.h"
 
 namespace kelvo::test {
@@ -41,6 +44,35 @@ protected:
     void pump();
     // Loads the page at `file` as Load Webpage does once the open dialog has chosen it.
     void loadPage(const std::string& file, const std::string& folder);
+
+    // Elements as the canvas leaves them after a draw: member i of the array loaded, moved to
+    // (l, t) with size w x h twips and shown. The add calls also raise the kind's count to i
+    // (labels have none).
+    template <class Array>
+    static auto& place(Array& members, int i, float l, float t, float w, float h) {
+        members.Load(i);
+        members(i).Move(l, t, w, h);
+        members(i).setVisible(true);
+        return members(i);
+    }
+    SurfaceFace& addText(int i, float l, float t, float w, float h) {
+        auto& member = place(form().RTB, i, l, t, w, h);
+        S().TextCount = std::max<int16_t>(S().TextCount, int16_t(i));
+        return member;
+    }
+    platform::PictureBox& addPicture(int i, float l, float t, float w, float h) {
+        auto& member = place(form().Pic, i, l, t, w, h);
+        S().PicCount = std::max<int16_t>(S().PicCount, int16_t(i));
+        return member;
+    }
+    SurfaceFace& addHotspot(int i, float l, float t, float w, float h) {
+        auto& member = place(form().Hotspot, i, l, t, w, h);
+        S().HotspotCount = std::max<int16_t>(S().HotspotCount, int16_t(i));
+        return member;
+    }
+    platform::TextBox& addLabel(int i, float l, float t, float w, float h) {
+        return place(form().UniformText, i, l, t, w, h);
+    }
 
     // Override to prepare the working area before Form1 loads (return false to leave Form1
     // unloaded; the test then loads it itself).

@@ -5,9 +5,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -16,6 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <utility>
+
+#include "platform/content_coding.h"
+#include "platform/http_client.h"
 
 namespace kelvo::download {
 
@@ -23,17 +25,16 @@ namespace {
 
 std::atomic<int> g_instances{0};
 
-// Property on a reply that names why the control itself ended it (limits, refused redirect).
-constexpr const char* kAbortReason = "drovaneAbortReason";
-// Bytes a reply may hold before the control reads them: a server that sends faster than the
-// body is read waits in the socket instead of filling memory.
-constexpr qint64 kReadBuffer = 256 * 1024;
-
-// The body of one read as it arrives, and its cap; it lives and dies with its reply.
-struct ReadBody : QObject {
-    ReadBody(QObject* reply, std::int64_t maxBytes) : QObject(reply), cap(maxBytes) {}
-    QByteArray bytes;
-    std::int64_t cap;
+// One read under way: its GET, the deadline it shares with the hops of its redirects, and the timer
+// that ends it there.
+struct Read : QObject {
+    Read(QObject* control, QUrl address, int hop, QDeadlineTimer until)
+        : QObject(control), url(std::move(address)), hops(hop), deadline(until) {}
+    QUrl url;
+    int hops;
+    QDeadlineTimer deadline;
+    std::unique_ptr<platform::HttpFetch> fetch;
+    QTimer timer;
 };
 
 // The 16-colour design face: a down arrow over a tray on a light ground.
@@ -83,18 +84,12 @@ std::string Message(std::int32_t number, const char* what, const QString& descri
 
 class PictureDownloader final : public QWidget, public IPictureDownloader {
 public:
-    PictureDownloader() : picture_(DesignPicture()), network_(new QNetworkAccessManager(this)) {
+    PictureDownloader() : picture_(DesignPicture()) {
         ++g_instances;
         setFixedSize(kFaceWidthPx, kFaceHeightPx);
     }
-    ~PictureDownloader() override {
-        // Abandoned reads end without message or event.
-        for (QNetworkReply* r : network_->findChildren<QNetworkReply*>()) {
-            r->disconnect();
-            r->abort();
-        }
-        --g_instances;
-    }
+    // Abandoned reads, children of the control, end with it without message or event.
+    ~PictureDownloader() override { --g_instances; }
 
     QWidget* widget() const override { return const_cast<PictureDownloader*>(this); }
     PictureDownloaderSite& site() override { return site_; }
@@ -133,51 +128,41 @@ protected:
 
 private:
     // Redirects are followed here, hop by hop, so that each target is checked and counted; every hop
-    // shares the one deadline of the read.
+    // shares the one deadline of the read. The cap holds as bytes arrive, whatever the transfer encoding;
+    // a declared size past it ends the read before any body.
     void StartRead(const QUrl& url, int hops = 0, QDeadlineTimer deadline = {}) {
         const DownloadLimits limits = site_.Limits;
         if (hops == 0) deadline = QDeadlineTimer(limits.timeoutMs);
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = network_->get(request);
-        reply->setReadBufferSize(kReadBuffer);
-        auto* body = new ReadBody(reply, limits.maxBytes);
-
-        // The cap holds as bytes arrive, whatever the transfer encoding; a declared size past
-        // it ends the read before any body.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { TakeBody(reply, body); });
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, cap = limits.maxBytes](qint64, qint64 total) {
-                             if (total > cap) AbortRead(reply, TooLarge(cap));
-                         });
-        auto* timer = new QTimer(reply);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, reply, [reply, ms = limits.timeoutMs] {
-            AbortRead(reply, QString("The read took longer than %1 ms.").arg(ms));
+        auto* read = new Read(this, url, hops, deadline);
+        read->timer.setSingleShot(true);
+        QObject::connect(&read->timer, &QTimer::timeout, read, [this, read, ms = limits.timeoutMs] {
+            Fail(read, QString("The read took longer than %1 ms.").arg(ms));
         });
-        timer->start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
-        QObject::connect(reply, &QNetworkReply::finished, this,
-                         [this, reply, body, hops, deadline] { Complete(reply, body, hops, deadline); });
+        read->timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+        read->fetch = std::make_unique<platform::HttpFetch>(
+            url,
+            platform::HttpFetchOptions{static_cast<std::size_t>(std::max<std::int64_t>(limits.maxBytes, 0))},
+            [this, read](platform::HttpFetchResult answer) { Complete(read, std::move(answer)); });
     }
 
     static QString TooLarge(std::int64_t cap) {
         return QString("The picture is larger than %1 bytes.").arg(cap);
     }
 
-    // Moves what has arrived into the read's body, at most one byte past the cap.
-    static void TakeBody(QNetworkReply* reply, ReadBody* body) {
-        if (!reply->property(kAbortReason).isNull()) return;
-        body->bytes += reply->read(body->cap + 1 - body->bytes.size());
-        if (body->bytes.size() > body->cap) {
-            body->bytes.clear();
-            AbortRead(reply, TooLarge(body->cap));
-        }
+    // Ends a read: its GET, its timer, the object itself once the event loop has it.
+    static void Finish(Read* read) {
+        read->fetch.reset();
+        read->timer.stop();
+        read->deleteLater();
+    }
+
+    void Fail(Read* read, const QString& failure) {
+        Finish(read);
+        Show(Message(kErrDownloadFailed, " reading result.", failure));
     }
 
     // The next hop of a redirect, or why it is refused.
-    bool FollowRedirect(QNetworkReply* reply, int hops, QDeadlineTimer deadline, QString* failure) {
-        const QUrl to =
-            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+    bool FollowRedirect(const QUrl& to, int hops, QDeadlineTimer deadline, QString* failure) {
         const QString scheme = to.scheme().toLower();
         if (hops >= site_.Limits.maxRedirects) {
             *failure =
@@ -192,25 +177,58 @@ private:
         return true;
     }
 
-    static void AbortRead(QNetworkReply* reply, const QString& reason) {
-        if (reply->property(kAbortReason).isNull()) reply->setProperty(kAbortReason, reason);
-        reply->abort();
+    // The picture a whole body stands for, undoing a Content-Encoding the server used all the same; a
+    // compressed body whose stream does not end fails the read like one short of its length.
+    QByteArray Decoded(const platform::HttpFetchResult& answer, QString* failure) const {
+        const std::int64_t cap = site_.Limits.maxBytes;
+        platform::DecodedContent picture =
+            platform::DecodeContent(answer.contentEncoding.toStdString(), answer.body,
+                                    static_cast<std::size_t>(std::max<std::int64_t>(cap, 0)));
+        switch (picture.outcome) {
+            case platform::ContentDecoding::Cut:
+                *failure = "The read ended before the whole picture had arrived.";
+                return {};
+            case platform::ContentDecoding::TooLarge:
+                *failure = TooLarge(cap);
+                return {};
+            case platform::ContentDecoding::Unknown:
+                *failure = "The server sent the picture in a coding that is not read.";
+                return {};
+            case platform::ContentDecoding::Whole:
+                break;
+        }
+        return QByteArray::fromStdString(picture.bytes);
     }
 
-    // The read's result becomes the picture, or the reading-result message.
-    void Complete(QNetworkReply* reply, ReadBody* body, int hops, QDeadlineTimer deadline) {
-        reply->deleteLater();
-        while (reply->property(kAbortReason).isNull() && reply->bytesAvailable() > 0) TakeBody(reply, body);
-        QString failure = reply->property(kAbortReason).toString();
-        if (failure.isEmpty() && reply->error() != QNetworkReply::NoError) failure = reply->errorString();
-        if (failure.isEmpty() && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid() &&
-            FollowRedirect(reply, hops, deadline, &failure))
+    // Why an answer gives no picture, in Qt Network's words where it had them; empty when it may.
+    QString Failure(const Read& read, const platform::HttpFetchResult& answer) const {
+        switch (answer.error) {
+            case platform::HttpFetchError::Network:
+                return answer.errorText;
+            case platform::HttpFetchError::TooLarge:
+                return TooLarge(site_.Limits.maxBytes);
+            case platform::HttpFetchError::None:
+                break;
+        }
+        if (answer.status >= 400)
+            return QString("Error transferring %1 - server replied: %2")
+                .arg(read.url.toString(), answer.reasonPhrase);
+        return {};
+    }
+
+    // The read's answer becomes the picture, the next hop, or the reading-result message.
+    void Complete(Read* read, platform::HttpFetchResult answer) {
+        Finish(read);
+        QString failure = Failure(*read, answer);
+        if (failure.isEmpty() && !answer.redirect.isEmpty() &&
+            FollowRedirect(answer.redirect, read->hops, read->deadline, &failure))
             return;
+        QByteArray data;
+        if (failure.isEmpty()) data = Decoded(answer, &failure);
         if (!failure.isEmpty()) {
             Show(Message(kErrDownloadFailed, " reading result.", failure));
             return;
         }
-        QByteArray data = std::move(body->bytes);
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
         QImage picture;
@@ -241,7 +259,6 @@ private:
     }
 
     QImage picture_;
-    QNetworkAccessManager* network_;
     PictureDownloaderSite site_;
     PictureDownloaderEvents events_;
     int raising_ = 0;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -189,6 +190,26 @@ LoopbackServer::Reply Ok(const char* type, const QByteArray& body) {
             body};
 }
 
+// `body` in chunks of 100 bytes, with the final empty chunk when `last`.
+QByteArray Chunks(const QByteArray& body, bool last) {
+    QByteArray chunks;
+    for (qsizetype at = 0; at < body.size(); at += 100)
+        chunks += QByteArray::number(std::min<qsizetype>(100, body.size() - at), 16) + "\r\n" +
+                  body.mid(at, 100) + "\r\n";
+    return last ? chunks + "0\r\n\r\n" : chunks;
+}
+
+// A picture compressed with gzip though it was asked for as it is, framed by its length, by chunks or by
+// the close alone; `cut` sends the first half of the compressed body only (and no final chunk).
+LoopbackServer::Reply Gzipped(const QByteArray& picture, const char* framing, bool cut = false) {
+    QByteArray gzip = QByteArray::fromStdString(kelvo::test::Gzip(picture.toStdString()));
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Encoding: gzip";
+    if (std::string(framing) == "length") head += "\r\nContent-Length: " + QByteArray::number(gzip.size());
+    if (cut) gzip.truncate(gzip.size() / 2);
+    if (std::string(framing) != "chunked") return {head, gzip};
+    return {head + "\r\nTransfer-Encoding: chunked", Chunks(gzip, !cut)};
+}
+
 // The application comes before the fixture's server, whose sockets need it.
 struct WithApp {
     WithApp() { EnsureApp(); }
@@ -261,6 +282,52 @@ TEST_F(Drovane, EachCompletedReadRaisesItsOwnEventAndTheLastWinsAfterARedirect) 
     EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF0000FFu);
 }
 
+// A server may compress the picture though it was asked for as it is: a whole gzip body is the picture,
+// however the transfer ends.
+TEST_F(Drovane, AWholeGzipBodyBecomesThePicture) {
+    const QImage sent = Quarters();
+    for (const char* framing : {"length", "chunked", "close"}) {
+        SCOPED_TRACE(framing);
+        const QByteArray path = QByteArray("/gzip-") + framing + ".png";
+        server_.Route(path, Gzipped(PngBytes(sent), framing));
+        const int before = ready_;
+        Download(server_.Url(path.toStdString()));
+        EXPECT_EQ(ready_, before + 1);
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        EXPECT_EQ(control_->Picture().convertToFormat(QImage::Format_ARGB32), sent);
+    }
+}
+
+// A picture sent in chunks is whole only with its last, empty chunk. Half a JPEG shows as a picture,
+// its lower part grey; cut before the last chunk it ends every read with the reading-result message and
+// the picture is kept. Whether the close reaches the control apart from the last chunk sent or with it
+// varies from read to read, so the cut picture is read many times, from a server on its own thread.
+TEST_F(Drovane, AChunkedPictureCutBeforeItsLastChunkIsNeverThePicture) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Quarters().save(&buffer, "JPG", 90));
+    kelvo::test::LoopbackServer server;
+    const auto chunked = kelvo::test::Framing::Chunked;
+    server.Set("/whole.jpg", {.body = jpeg.toStdString(), .framing = chunked});
+    server.Set("/cut.jpg", {.body = jpeg.toStdString(), .framing = chunked, .cutAt = jpeg.size() / 2});
+    Download(server.Base() + "/whole.jpg");
+    ASSERT_EQ(ready_, 1) << (messages_.empty() ? "" : messages_[0]);
+    const QImage whole = control_->Picture();
+    EXPECT_EQ(whole.size(), QSize(60, 50));
+
+    const std::string failed = "Error " + std::to_string(kErrDownloadFailed) + " reading result.\r\n";
+    for (int read = 1; read <= 24; ++read) {
+        SCOPED_TRACE(read);
+        messages_.clear();
+        Download(server.Base() + "/cut.jpg");
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].substr(0, failed.size()), failed) << messages_[0];
+        EXPECT_EQ(ready_, 1);
+        EXPECT_EQ(control_->Picture(), whole);
+    }
+}
+
 // Reads that end without a picture: the reading-result message, no event, the picture kept.
 struct FailedRead {
     const char* name;
@@ -287,6 +354,11 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
           png},
          kErrDownloadFailed,
          "closed"},
+        {"half a gzip body", "/half.png", Gzipped(png, "length", true), kErrDownloadFailed, "closed"},
+        {"half a gzip body in chunks", "/half-chunks.png", Gzipped(png, "chunked", true), kErrDownloadFailed,
+         "closed"},
+        {"half a gzip body ended by the close", "/half-close.png", Gzipped(png, "close", true),
+         kErrDownloadFailed, "before the whole picture had arrived"},
         {"no such page", "/missing.png", {}, kErrDownloadFailed, "Not Found"},
         {"a server that stalls", "/stall.png", {{}, {}, true}, kErrDownloadFailed, "longer than 2000 ms"},
         {"a declared size past the cap",

@@ -15,7 +15,7 @@
 #include "canvas/faces.h"
 #include "platform/clipboard.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
@@ -23,24 +23,21 @@ namespace {
 using canvas::TintedTextFace;
 using canvas::UntintedTextFace;
 
-class Faces : public test::EditorFixture {
+class Faces : public test::CanvasFixture {
 protected:
-    // Stand-in rich-text editors: text element i has an editor when it has an entry.
+    Faces() : CanvasFixture({.ownTextEditors = true}) {}
+
+    // Rich-text editors of the test's own: text element i has an editor when it has an entry.
     std::map<int, std::string> editorText;
 
     void SetUp() override {
-        EditorFixture::SetUp();
-        canvas::TextEditors() = {};
+        CanvasFixture::SetUp();
         canvas::TextEditors().Text = [this](int i) -> std::optional<std::string> {
             auto it = editorText.find(i);
             if (it == editorText.end()) return std::nullopt;
             return it->second;
         };
         canvas::TextEditors().SetText = [this](int i, const std::string& t) { editorText[i] = t; };
-    }
-    void TearDown() override {
-        canvas::TextEditors() = {};
-        EditorFixture::TearDown();
     }
 
     SurfaceFace& textFace(int i, std::int32_t mask) {
@@ -59,13 +56,8 @@ protected:
         if (S().HotspotCount < i) S().HotspotCount = int16_t(i);
         return f.Hotspot(i);
     }
-    // Lays the window out at a known size (the capture reads the recorded size).
-    void layOut(const char* platformName) {
-        S().WindowsVersionName = platformName;
-        form().setWidth(9000);
-        form().setHeight(7500);
-        canvas::Layout_Scroll_Bars();
-    }
+    // The window laid out at a known size: the capture reads the recorded size.
+    void layOut(const char* platformName) { CanvasFixture::layOut(platformName, 9000, 7500); }
 };
 
 TEST_F(Faces, CaptureShowsTheClientBandOfTheWindowScreenshot) {
@@ -153,6 +145,21 @@ TEST_F(Faces, HatchCutToTheHotspotGoesToBothItsPictures) {
     for (auto [x, y] : {std::pair{0, 0}, {7, 3}, {39, 29}, {20, 11}})
         EXPECT_EQ(face.pixelBGR(x, y), hatch.pixelBGR(x, y)) << x << "," << y;
     EXPECT_EQ(f.Hotspot(2).MaskPicture().argb(), face.argb());
+}
+
+// A hotspot larger than the canvas gets a hatch no larger than the canvas: what lies beyond it
+// is never shown.
+TEST_F(Faces, TheHatchOfAHotspotLargerThanTheCanvasIsCutToTheCanvas) {
+    Form1& f = form();
+    const float canvasW = f.PictureGrid.Width(), canvasH = f.PictureGrid.Height();
+    hotspot(2, true, 0).Move(0, 0, canvasW + 1500, canvasH * 2);
+    S().MovedHotspotIndex = 2;
+    S().CurrentHotspotIndex = 2;
+    canvas::Paint_Hotspot_Crosshatch();
+    const platform::Picture face = f.Hotspot(2).Picture();
+    EXPECT_EQ(face.widthPx() * 15, canvasW);
+    EXPECT_EQ(face.heightPx() * 15, canvasH);
+    EXPECT_EQ(f.Hotspot(2).Height(), canvasH * 2) << "the hotspot keeps its size";
 }
 
 TEST_F(Faces, HotspotsTurnTransparentUpToTheFirstHiddenOne) {

@@ -8,38 +8,18 @@
 #include "canvas/handlers.h"
 #include "platform/events.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class Keyboard : public test::EditorFixture {
+class Keyboard : public test::CanvasFixture {
 protected:
-    void SetUp() override {
-        EditorFixture::SetUp();
-        Form1& f = form();
-        f.VScroll1.setMax(30000);
-        f.VScroll1.setValue(0);
-        for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize})
-            m->setChecked(false);
-    }
+    Keyboard() : CanvasFixture({.atTop = true, .snapsOff = true}) {}
+
     void key(int code) {
         int k = code, shift = 0;
         form().Form_KeyDown(k, shift);
-    }
-    // Draws an element of a tool's kind with the mouse.
-    void draw(void (Form1::*tool)(), float x, float y, float w, float h) {
-        Form1& f = form();
-        (f.*tool)();
-        f.PictureFake_MouseDown(1, 0, x, y);
-        f.PictureFake_MouseMove(1, 0, x + w, y + h);
-        f.PictureFake_MouseUp(1, 0, x + w, y + h);
-    }
-    void dropByMouse() {
-        Form1& f = form();
-        f.PictureFake_MouseMove(0, 0, 14000, 9000);
-        f.PictureFake_MouseDown(1, 0, 14000, 9000);
-        f.PictureFake_MouseUp(1, 0, 14000, 9000);
     }
 };
 
@@ -227,7 +207,7 @@ TEST_F(Keyboard, DeleteDuringAShiftPickUpEndsThePendingBlockShift) {
     EXPECT_EQ(S().UndoMax, before + 1);
     // The next drop of another element moves that element alone.
     f.Pic_MouseDown(2, 2, 0, 0, 0);
-    dropByMouse();
+    dropHeld();
     EXPECT_EQ(S().BlockShiftRunning, 0);
     EXPECT_FALSE(exists("shiftpictures.txt"));
 }
@@ -276,11 +256,8 @@ TEST_F(Keyboard, BlockShiftMovesEverythingAtOrBelowTheLineWithOneSnapshot) {
     const int before = S().UndoMax;
 
     f.Pic_MouseDown(1, 2, 1, 0, 0);
-    f.PictureFake_MouseMove(0, 0, 900, 1500);
-    f.PictureFake_MouseDown(1, 0, 900, 1500);
-    f.PictureFake_MouseMove(1, 0, 900, 1740);  // 240 twips straight down
-    f.PictureFake_MouseUp(1, 0, 900, 1740);
-    dropByMouse();
+    hoverAndDrag(900, 1500, 900, 1740);  // 240 twips straight down
+    dropHeld();
 
     EXPECT_EQ(f.Pic(1).Top(), 1440);
     EXPECT_EQ(f.Pic(2).Top(), 600);
@@ -310,11 +287,8 @@ TEST_F(Keyboard, ShiftOfAHotspotLeavesThePanelForTheNextCanvasRelease) {
     draw(&Form1::LabelPic_Click, 600, 3000, 600, 600);
     const int before = S().UndoMax;
     f.Hotspot_MouseDown(1, 2, 1, 0, 0);
-    f.PictureFake_MouseMove(0, 0, 900, 1500);
-    f.PictureFake_MouseDown(1, 0, 900, 1500);
-    f.PictureFake_MouseMove(1, 0, 1020, 1500);  // 120 twips right
-    f.PictureFake_MouseUp(1, 0, 1020, 1500);
-    dropByMouse();
+    hoverAndDrag(900, 1500, 1020, 1500);  // 120 twips right
+    dropHeld();
     EXPECT_EQ(f.Hotspot(1).Left(), 720);
     EXPECT_EQ(f.Pic(1).Left(), 720);
     EXPECT_EQ(readFile("shiftpictures.txt"), " 1 \r\n");

@@ -187,8 +187,8 @@ TEST_F(Grid, GridLinesEveryEightPixelsDarkerEveryTenth) {
     for (const Probe& p : probes) EXPECT_EQ(g.Point(p.x, p.y), p.colour) << p.name;
 }
 
-// The grid is every pixel of the lines the original drew one by one (Line without B or BF, the
-// last point left out), at the design size and at canvas sizes that are no whole number of steps.
+// The grid is every pixel of its lines drawn one by one (Line without B or BF, the last point
+// left out), at the design size and at canvas sizes that are no whole number of steps.
 TEST_F(Grid, GridIsThePixelsOfItsLinesDrawnOneByOne) {
     Form1& f = form();
     const struct { float width, height; } sizes[] = {{15360, 37500}, {15360 + 45, 37500 + 75}, {1000, 1207}};

@@ -1,5 +1,4 @@
-// Scroll-bar layout after a resize, on both chrome layouts, and the vertical bar moving the
-// canvas.
+// Scroll-bar layout after a resize, on both chrome layouts, and the bars moving the canvas.
 
 #include <gtest/gtest.h>
 
@@ -8,23 +7,17 @@
 #include "canvas/procedures.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class Layout : public test::EditorFixture {
-protected:
-    void sizeWindow(float width, float height) {
-        form().setWidth(width);
-        form().setHeight(height);
-    }
-};
+class Layout : public test::CanvasFixture {};
 
 // What the window shows after a layout: the bars on the client area's right and bottom edges,
 // the readouts and the corner cover on the rest of the bottom row, so that no part of the canvas
 // shows outside the area between the bars; the canvas fills that area; each scroll range brings
-// the canvas's far edge to its bar, and no further than one pixel (the original's slack).
+// the canvas's far edge to its bar, and no further than one pixel past it.
 void ExpectBarsOnTheClientEdges(Form1& f, const std::string& what) {
     const float cw = f.ScaleWidth(), ch = f.ScaleHeight();
     const float w = 255, h = 255;
@@ -73,7 +66,7 @@ TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
         const char* platformName;
         float fw, fh;
     };
-    // Both chrome layouts the original knew end on the client area's edges here.
+    // Both chrome layouts, the plain one and XP's, end on the client area's edges here.
     const Case cases[] = {
         {"", 15480, 11520},
         {"Windows XP", 15480, 11520},
@@ -83,9 +76,7 @@ TEST_F(Layout, BarsReadoutsAndCoverFollowTheWindowSize) {
     for (const Case& c : cases) {
         const std::string what =
             std::string(c.platformName) + " " + std::to_string(c.fw) + "x" + std::to_string(c.fh);
-        S().WindowsVersionName = c.platformName;
-        sizeWindow(c.fw, c.fh);
-        canvas::Layout_Scroll_Bars();
+        layOut(c.platformName, c.fw, c.fh);
         ExpectBarsOnTheClientEdges(form(), what);
         EXPECT_FLOAT_EQ(form().PictureGrid.Width(), 15360) << what;  // the window is not wider
         EXPECT_FLOAT_EQ(form().PictureGrid.Height(), 37500) << what;
@@ -171,6 +162,20 @@ TEST_F(Layout, VerticalChangeWaitsForStartUpAndForABusyMouseMove) {
 
     f.VScroll1_Scroll();  // a thumb drag moves nothing
     EXPECT_FLOAT_EQ(f.PictureGrid.Top(), -330);
+}
+
+TEST_F(Layout, HorizontalScrollPlacesTheCanvasAtTheComplement) {
+    Form1& f = form();
+    f.HScroll1.setMax(2000);
+    f.PictureGrid.setLeft(0);
+    f.HScroll1.setValue(120);
+    EXPECT_EQ(f.PictureGrid.Left(), 0);  // before the first activation's work is done
+    S().StartupDone = 1;
+    for (int v : {0, 120, 2000}) {
+        f.HScroll1.setValue(v);
+        f.HScroll1_Change();
+        EXPECT_EQ(f.PictureGrid.Left(), -float(v) - 1);
+    }
 }
 
 }  // namespace

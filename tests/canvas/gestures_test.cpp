@@ -7,29 +7,14 @@
 #include <functional>
 
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class Gestures : public test::EditorFixture {
+class Gestures : public test::CanvasFixture {
 protected:
-    void SetUp() override {
-        EditorFixture::SetUp();
-        Form1& f = form();
-        f.VScroll1.setValue(0);
-        for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize})
-            m->setChecked(false);
-    }
-    void press(float x, float y) { form().PictureFake_MouseDown(1, 0, x, y); }
-    void move(float x, float y, int button = 0) { form().PictureFake_MouseMove(button, 0, x, y); }
-    void release(float x, float y) { form().PictureFake_MouseUp(1, 0, x, y); }
-    void dragTo(float fromX, float fromY, float toX, float toY) {
-        move(fromX, fromY);  // the hit test sets the pointer the press acts by
-        press(fromX, fromY);
-        move(toX, toY, 1);
-        release(toX, toY);
-    }
+    Gestures() : CanvasFixture({.atTop = true, .snapsOff = true}) {}
 };
 
 struct KindCase {
@@ -68,7 +53,7 @@ TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
         const int snapshots = S().UndoMax;
         (f.*c.tool)();
         EXPECT_EQ(S().ElementKind, c.kind);
-        dragTo(1200, 1200, 1800, 1650);  // the crosshair starts a band
+        hoverAndDrag(1200, 1200, 1800, 1650);  // the crosshair starts a band
         platform::Control* el = c.element(f);
         ASSERT_NE(el, nullptr);
         EXPECT_EQ(el->Left(), 1200);
@@ -80,15 +65,15 @@ TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
         (f.*c.pickUp)(1, 2, 0, 0, 0);
         EXPECT_EQ(S().GestureActive, 1);
         EXPECT_FALSE(c.element(f)->Visible());
-        dragTo(1500, 1400, 1740, 1520);  // inside: a whole-outline move
+        hoverAndDrag(1500, 1400, 1740, 1520);  // inside: a whole-outline move
         EXPECT_EQ(f.FakeShape.Left(), 1440);
         EXPECT_EQ(f.FakeShape.Top(), 1320);
-        dragTo(1440 + 590, 1600, 1440 + 900, 1600);  // the right edge
+        hoverAndDrag(1440 + 590, 1600, 1440 + 900, 1600);  // the right edge
         EXPECT_EQ(f.FakeShape.Width(), 900);
-        move(12000, 9000);
+        f.PictureFake_MouseMove(0, 0, 12000, 9000);
         EXPECT_EQ(f.PictureFake.MousePointer(), 1);
-        press(12000, 9000);  // the drop
-        release(12000, 9000);
+        f.PictureFake_MouseDown(1, 0, 12000, 9000);  // the drop
+        f.PictureFake_MouseUp(1, 0, 12000, 9000);
         el = c.element(f);
         EXPECT_EQ(el->Left(), 1440);
         EXPECT_EQ(el->Top(), 1320);

@@ -7,47 +7,14 @@
 
 #include "canvas/handlers.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class Overlay : public test::EditorFixture {
+class Overlay : public test::CanvasFixture {
 protected:
-    void SetUp() override {
-        EditorFixture::SetUp();
-        Form1& f = form();
-        f.VScroll1.setMax(30000);
-        f.VScroll1.setValue(0);  // no vertical offset unless a test sets one
-        snap(false);
-    }
-    void snap(bool on) {
-        Form1& f = form();
-        for (platform::Menu* m : {&f.SnapToGridDraw, &f.SnapToGridMove, &f.SnapToGridResize})
-            m->setChecked(on);
-    }
-    // Press, move and release on the overlay, as a drag with the mouse gives them.
-    void drag(float x, float y, float toX, float toY) {
-        Form1& f = form();
-        f.PictureFake_MouseDown(1, 0, x, y);
-        f.PictureFake_MouseMove(1, 0, toX, toY);
-        f.PictureFake_MouseUp(1, 0, toX, toY);
-    }
-    // A visible picture element on the canvas, as a finished draw leaves it.
-    void placePicture(int i, float l, float t, float w, float h) {
-        Form1& f = form();
-        f.Pic.Load(i);
-        f.Pic(i).Move(l, t, w, h);
-        f.Pic(i).setVisible(true);
-        if (S().PicCount < i) S().PicCount = int16_t(i);
-    }
-    // Moves far from the outline (the arrow) and presses: the drop.
-    void dropHeld() {
-        Form1& f = form();
-        f.PictureFake_MouseMove(0, 0, 14000, 9000);
-        f.PictureFake_MouseDown(1, 0, 14000, 9000);
-        f.PictureFake_MouseUp(1, 0, 14000, 9000);
-    }
+    Overlay() : CanvasFixture({.atTop = true, .snapsOff = true}) {}
 };
 
 TEST_F(Overlay, HitTestZonesSetThePointerAndTheGrabbedEdge) {
@@ -260,7 +227,7 @@ TEST_F(Overlay, PressesAreIgnoredWhileTextEditsClose) {
 
 TEST_F(Overlay, HeldPictureMovesWithTheOutlineAndDropsWithOneSnapshot) {
     Form1& f = form();
-    placePicture(1, 1000, 2000, 600, 400);
+    addPicture(1, 1000, 2000, 600, 400);
     f.ControlPanel.setVisible(true);
     f.Pic_MouseDown(1, 2, 0, 0, 0);
     EXPECT_FALSE(f.Pic(1).Visible());
@@ -295,7 +262,7 @@ TEST_F(Overlay, HeldPictureMovesWithTheOutlineAndDropsWithOneSnapshot) {
 
 TEST_F(Overlay, EdgeDragResizesAndTheReleaseSnapsOnlyWhenAsked) {
     Form1& f = form();
-    placePicture(1, 1200, 1200, 600, 600);
+    addPicture(1, 1200, 1200, 600, 600);
     f.Pic_MouseDown(1, 2, 0, 0, 0);
     f.PictureFake_MouseMove(0, 0, 1790, 1500);  // right edge
     EXPECT_EQ(S().GrabRightEdge, 1);
@@ -330,7 +297,7 @@ TEST_F(Overlay, MoveSnapAtTheDropAndTheExtraStepUpOffTheGrid) {
     const Case cases[] = {{250, true, 240}, {179, true, 59}, {179, false, 179}, {250, false, 250}};
     Form1& f = form();
     for (const Case& c : cases) {
-        placePicture(1, 960, c.top, 300, 300);
+        addPicture(1, 960, c.top, 300, 300);
         snap(c.snapOn);
         f.Pic_MouseDown(1, 2, 0, 0, 0);
         dropHeld();
@@ -342,7 +309,7 @@ TEST_F(Overlay, MoveSnapAtTheDropAndTheExtraStepUpOffTheGrid) {
 TEST_F(Overlay, DropAddsTheVerticalScrollOverItsWholeRangeAndGivesTheMinimum) {
     Form1& f = form();
     f.VScroll1.setValue(2400);
-    placePicture(1, 1000, 36000 + 900, 30, 30);
+    addPicture(1, 1000, 36000 + 900, 30, 30);
     f.Pic_MouseDown(1, 2, 0, 0, 0);
     EXPECT_EQ(f.FakeShape.Top(), 900);
     dropHeld();
@@ -353,7 +320,7 @@ TEST_F(Overlay, DropAddsTheVerticalScrollOverItsWholeRangeAndGivesTheMinimum) {
 
 TEST_F(Overlay, DropOfAMemberThatWentAwayStillEndsTheGesture) {
     Form1& f = form();
-    placePicture(1, 1000, 1000, 300, 300);
+    addPicture(1, 1000, 1000, 300, 300);
     f.Pic_MouseDown(1, 2, 0, 0, 0);
     f.Pic.Unload(1);
     dropHeld();

@@ -11,14 +11,16 @@
 #include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class TextElements : public test::EditorFixture {
+class TextElements : public test::CanvasFixture {
 protected:
-    // Stand-in rich-text editors: those in `shownEditors` are open over their hidden face.
+    TextElements() : CanvasFixture({.ownTextEditors = true}) {}
+
+    // Rich-text editors of the test's own: those in `shownEditors` are open over their hidden face.
     std::set<int> shownEditors;
     struct Commit {
         int index;
@@ -28,8 +30,7 @@ protected:
     std::vector<Commit> commits;
 
     void SetUp() override {
-        EditorFixture::SetUp();
-        canvas::TextEditors() = {};
+        CanvasFixture::SetUp();
         canvas::TextEditors().Visible = [this](int i) { return shownEditors.count(i) > 0; };
         canvas::TextEditors().Commit = [this](int i) {
             Form1& f = form();
@@ -39,31 +40,13 @@ protected:
             f.ControlPanel.setVisible(true);  // a commit shows the panel again
             S().CurrentTextIndex = int16_t(i);
         };
-        S().WindowsVersionName = "";
-        form().setWidth(12000);
-        form().setHeight(9000);
-        canvas::Layout_Scroll_Bars();
-    }
-    void TearDown() override {
-        canvas::TextEditors() = {};
-        EditorFixture::TearDown();
+        layOut("", 12000, 9000);
     }
 
     SurfaceFace& textFace(int i, float left, float top, float width = 900, float height = 600) {
-        Form1& f = form();
-        f.RTB.Load(i);
-        f.RTB(i).Move(left, top, width, height);
-        f.RTB(i).setVisible(true);
-        if (S().TextCount < i) S().TextCount = int16_t(i);
-        return f.RTB(i);
+        return addText(i, left, top, width, height);
     }
-    platform::TextBox& label(int i, float left, float top) {
-        Form1& f = form();
-        f.UniformText.Load(i);
-        f.UniformText(i).Move(left, top, 1500, 300);
-        f.UniformText(i).setVisible(true);
-        return f.UniformText(i);
-    }
+    platform::TextBox& label(int i, float left, float top) { return addLabel(i, left, top, 1500, 300); }
 };
 
 TEST_F(TextElements, RightPressPicksTheTextBoxUpOntoTheFrozenOverlay) {

@@ -9,35 +9,27 @@
 #include "canvas/procedures.h"
 #include "canvas/faces.h"
 #include "shared/state.h"
-#include "support/editor_fixture.h"
+#include "canvas_fixture.h"
 
 namespace kelvo {
 namespace {
 
-class BlockShift : public test::EditorFixture {
+class BlockShift : public test::CanvasFixture {
 protected:
+    BlockShift() : CanvasFixture({.ownTextEditors = true}) {}
+
     std::map<int, std::pair<float, float>> editorPlaces;  // where the editors were moved
 
     void SetUp() override {
-        EditorFixture::SetUp();
-        canvas::TextEditors() = {};
+        CanvasFixture::SetUp();
         canvas::TextEditors().Move = [this](int i, float l, float t) { editorPlaces[i] = {l, t}; };
-        S().WindowsVersionName = "";
-        form().setWidth(12000);
-        form().setHeight(9000);
-        canvas::Layout_Scroll_Bars();
-    }
-    void TearDown() override {
-        canvas::TextEditors() = {};
-        EditorFixture::TearDown();
+        layOut("", 12000, 9000);
     }
 
+    // An element of 600 x 300 twips at canvas (left, top); the counts are the test's to set.
     template <class T>
-    T& element(platform::ControlArray<T>& array, int i, float left, float top, bool visible = true) {
-        array.Load(i);
-        array(i).Move(left, top, 600, 300);
-        array(i).setVisible(visible);
-        return array(i);
+    T& element(platform::ControlArray<T>& array, int i, float left, float top) {
+        return place(array, i, left, top, 600, 300);
     }
     // The element held since the pick-up at canvas (left, top), dropped with the outline over
     // canvas (x, y): the overlay shows a canvas point HScroll1 twips left and 15 x VScroll1
@@ -52,10 +44,11 @@ protected:
 
 TEST_F(BlockShift, MovesVisibleElementsAtOrBelowTheLineAndListsThem) {
     Form1& f = form();
-    element(f.RTB, 1, 300, 2400);          // exactly at the line
-    element(f.RTB, 3, 1800, 5000);         // text 2 was deleted
-    element(f.RTB, 4, 300, 2399);          // just above
-    element(f.Pic, 1, 3000, 6000, false);  // hidden (the held one, or picked up)
+    element(f.RTB, 1, 300, 2400);   // exactly at the line
+    element(f.RTB, 3, 1800, 5000);  // text 2 was deleted
+    element(f.RTB, 4, 300, 2399);   // just above
+    f.Pic.Load(1);                  // hidden (the held one, or picked up)
+    f.Pic(1).Move(3000, 6000, 600, 300);
     element(f.Pic, 2, 4500, 2400);
     element(f.Hotspot, 1, 600, 9000);
     element(f.UniformText, 1, 600, 4000);  // labels never shift
@@ -162,10 +155,10 @@ TEST_F(BlockShift, ShiftRightDragOfATextBoxMovesEverythingBelowWithOneSnapshot) 
     Form1& f = form();
     activate();
     f.SnapToGridMove.setChecked(true);
-    element(f.RTB, 1, 1200, 2400, true);  // the one held
-    element(f.RTB, 2, 3600, 2400, true);  // at the line
-    element(f.Pic, 1, 1200, 1200, true);  // above
-    element(f.Hotspot, 1, 4800, 6000, true);
+    element(f.RTB, 1, 1200, 2400);  // the one held
+    element(f.RTB, 2, 3600, 2400);  // at the line
+    element(f.Pic, 1, 1200, 1200);  // above
+    element(f.Hotspot, 1, 4800, 6000);
     element(f.UniformText, 1, 600, 6000);
     S().TextCount = 2;
     S().PicCount = 1;
@@ -175,13 +168,8 @@ TEST_F(BlockShift, ShiftRightDragOfATextBoxMovesEverythingBelowWithOneSnapshot) 
     f.RTB_MouseDown(1, 2, 1, 0, 0);
     ASSERT_EQ(S().BlockShift, 1);
     // Move the outline 480 down, then press with the arrow pointer to drop.
-    f.PictureFake_MouseMove(0, 0, 1500, 2550);
-    f.PictureFake_MouseDown(1, 0, 1500, 2550);
-    f.PictureFake_MouseMove(1, 0, 1500, 3030);
-    f.PictureFake_MouseUp(1, 0, 1500, 3030);
-    f.PictureFake_MouseMove(0, 0, 10000, 8000);
-    f.PictureFake_MouseDown(1, 0, 10000, 8000);
-    f.PictureFake_MouseUp(1, 0, 10000, 8000);
+    hoverAndDrag(1500, 2550, 1500, 3030);
+    dropHeld(10000, 8000);
 
     EXPECT_FLOAT_EQ(f.RTB(1).Top(), 2880);
     EXPECT_FLOAT_EQ(f.RTB(2).Top(), 2880);

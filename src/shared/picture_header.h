@@ -1,0 +1,31 @@
+#pragma once
+// A picture file's size as its header declares it, read before anything is decoded, and the bound
+// on what a picture may hold in memory. A header costs a few bytes to read; a picture it lies about
+// would cost its declared size in memory at the decoding, so the bound is applied to the header.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelvo {
+
+// The most pixels a picture may have: 64 M, 256 MiB at four bytes a pixel (the PNG decoder's bound too).
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 26;
+
+struct PictureHeaderSize {
+    std::int64_t width = 0, height = 0;
+};
+
+// The size in pixels a PNG (IHDR), JPEG (the first frame header), GIF (the logical screen, or the
+// first image where it reaches further) or BMP (its information header) declares, told by the
+// content whatever the name. Only the header is read. nullopt when the file is missing, is none of
+// these, is cut short before the size, or declares a width or height of 0.
+std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path);
+
+// More pixels than kMaxPicturePixels.
+bool ExceedsPictureMemory(std::int64_t width, std::int64_t height);
+// True when the file's header declares more pixels than kMaxPicturePixels; false when it declares
+// fewer or its size cannot be told (the decoder then decides).
+bool PictureFileTooBig(const std::string& path);
+
+}  // namespace kelvo
