@@ -89,7 +89,7 @@ pid_t Spawn(const std::string& program, int socket) {
 struct Awaited {
     std::vector<QImage> images;
     quint64 drawn = 0;
-    bool done = false;
+    bool done = false, failed = false;
 };
 
 enum class Outcome { Answered, Lost, Silent };
@@ -108,6 +108,7 @@ public:
 
     std::optional<std::vector<QImage>> draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                             const web::Landed& landed) {
+        if (failed_) return std::vector<QImage>(shots.size());
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!running() && !start()) return std::nullopt;
             Awaited a;
@@ -117,13 +118,19 @@ public:
             Message request{Kind::Draw, id, timeoutMs, shots};
             const Outcome outcome = send(request) ? await(a, timeoutMs, landed) : Outcome::Lost;
             awaited_.erase(id);
-            if (outcome == Outcome::Answered) return std::move(a.images);
+            if (outcome == Outcome::Answered) {
+                failed_ = a.failed;
+                return std::move(a.images);
+            }
             if (outcome == Outcome::Silent) break;
         }
+        // Silent past its bounds, or lost twice: no drawer draws in this run any more.
+        failed_ = true;
         return std::vector<QImage>(shots.size());
     }
 
     long process() const { return pid_; }
+    bool failed() const { return failed_; }
 
 private:
     bool running() const { return pid_ != 0; }
@@ -222,7 +229,10 @@ private:
                 if (a && m.index < a->images.size()) a->images[m.index] = std::move(m.image);
                 break;
             case Kind::Done:
-                if (a) a->done = true;
+                if (a) {
+                    a->done = true;
+                    a->failed = m.failed;
+                }
                 break;
             default:
                 break;
@@ -259,7 +269,7 @@ private:
     std::map<quint32, Awaited*> awaited_;
     quint32 lastId_ = 0;
     QElapsedTimer heard_;
-    bool ready_ = false, gaveUp_ = false;
+    bool ready_ = false, gaveUp_ = false, failed_ = false;
     int deaths_ = 0;
 };
 
@@ -278,5 +288,7 @@ std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int
 }
 
 long DrawerProcess() { return TheDrawer().process(); }
+
+bool Failed() { return TheDrawer().failed(); }
 
 }  // namespace kelvo::platform::drawing

@@ -28,11 +28,15 @@ bool WarmUp(const web::Sample& sample);
 // nullopt when there is no drawer to be had. A drawer that ends before it has answered is
 // started again once and asked again; one that stays silent for longer than the passes allow
 // (twice timeoutMs, and a while more while its engine starts) is ended, and the pages it did
-// not send are null.
+// not send are null. Once Failed, every page is null at once.
 std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                         const web::Landed& landed);
 
 // The drawer's process id while it runs, else 0.
 long DrawerProcess();
+
+// True for the rest of the process once the drawer's engine has failed (web::Engine::failed),
+// or the drawer stayed silent past a draw's bounds or ended twice in one draw.
+bool Failed();
 
 }  // namespace kelvo::platform::drawing

@@ -73,7 +73,9 @@ private:
             image.image = images[i];
             reply(image);
         }
-        reply({Kind::Done, m.id});
+        Message done{Kind::Done, m.id};
+        done.failed = engine_.failed();
+        reply(done);
     }
 
     void reply(const Message& m) {

@@ -56,7 +56,7 @@ void WriteBody(QDataStream& out, const Message& m) {
             WriteImage(out, m.image);
             break;
         case Kind::Done:
-            out << m.id;
+            out << m.id << quint8(m.failed);
             break;
     }
 }
@@ -88,9 +88,12 @@ bool ReadBody(QDataStream& in, Message& m) {
             in >> m.id >> m.index;
             if (in.status() != QDataStream::Ok || !ReadImage(in, m.image)) return false;
             break;
-        case Kind::Done:
-            in >> m.id;
+        case Kind::Done: {
+            quint8 failed = 0;
+            in >> m.id >> failed;
+            m.failed = failed != 0;
             break;
+        }
         default:
             return false;
     }

@@ -5,7 +5,8 @@
 //
 //   program -> drawer: WarmUp (start the engine, draw the sample once), Draw (the pages, numbered)
 //   drawer -> program: Ready (the engine has started), Landed (pages drawn so far), Image (one
-//                      page's image; none for a page not drawn), Done (the Draw is answered)
+//                      page's image; none for a page not drawn), Done (the Draw is answered,
+//                      and whether the engine has failed for the rest of the drawer's run)
 
 #include <QByteArray>
 #include <QImage>
@@ -30,6 +31,7 @@ struct Message {
     quint64 drawn = 0;             // Landed
     quint32 index = 0;             // Image: the page's place in its Draw
     QImage image;                  // Image: 32-bit RGB
+    bool failed = false;           // Done: the engine draws nothing more (web::Engine::failed)
 };
 
 // The message as a frame.

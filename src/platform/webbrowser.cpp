@@ -146,6 +146,7 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
 }
 
 bool BrowserEngineFailed() {
+    if (drawing::Failed()) return true;
     if (!g_engineLoadTried) return false;
     const web::Engine* engine = Engine();
     return !engine || engine->failed();
