@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "platform/error_boundary.h"
 #include "platform/form.h"
 #include "platform/platform_p.h"
+#include "platform/webbrowser.h"
 
 namespace kelvo::platform {
 
@@ -85,6 +88,12 @@ void InstallCounter() {
 }  // namespace
 
 void EnsureApplication() { EnsureApplicationForWidgets(); }
+
+void EndProcess(int code) {
+    std::fflush(nullptr);
+    if (BrowserEngineLoaded()) std::_Exit(code);
+    std::exit(code);
+}
 
 void EnsureApplicationForWidgets() {
     if (QCoreApplication::instance()) {

@@ -140,6 +140,8 @@ bool BrowserEngineFailed() {
     return !engine || engine->failed();
 }
 
+bool BrowserEngineLoaded() { return g_engineLoadTried && Engine(); }
+
 void StartBrowserEngine(const SamplePage& sample) {
     if (web::Engine* engine = Engine())
         engine->warmUp({ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)});
