@@ -13,7 +13,7 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
+#include "shared/line_reader.h"
 
 namespace kelvo::canvas {
 

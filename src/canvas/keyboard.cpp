@@ -12,9 +12,9 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 

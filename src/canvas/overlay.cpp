@@ -14,8 +14,9 @@
 #include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 

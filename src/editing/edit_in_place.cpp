@@ -8,7 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::editing {

@@ -8,9 +8,9 @@
 #include "output/picture_names.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/picture_url.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::output {

@@ -7,8 +7,8 @@
 #include "canvas/procedures.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 #include "snapshots/step_store.h"
 
