@@ -191,8 +191,8 @@ void PrepareCanvas(kelvo::Form1& f) {
     f.PictureGrid.Move(0, 0, float((g_side + 8) * 15), float((g_side + 8) * 15));
     f.PictureAutosize.setChecked(true);
     kelvo::S().PictureAutosizeMarker = "_a_";
-    kelvo::snapshots::SetQuietExport([](kelvo::Form1&) {
-        std::FILE* out = std::fopen(kelvo::S().ExportTargetPath.c_str(), "wb");
+    kelvo::snapshots::SetRecoveryWriter([](const std::string& target) {
+        std::FILE* out = std::fopen(target.c_str(), "wb");
         if (out) std::fclose(out);
         return out != nullptr;
     });

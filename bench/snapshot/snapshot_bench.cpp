@@ -148,12 +148,12 @@ int main(int argc, char** argv) {
     const auto archive = app / "_output.mht";
     if (!fs::is_regular_file(archive) || fs::file_size(archive) < page.pictures * page.pictureBytes)
         Fail("the recovery archive does not hold the pictures");
-    kelvo::snapshots::SetQuietExport([](kelvo::Form1&) {
-        std::ofstream(kelvo::S().ExportTargetPath) << "no export";
+    kelvo::snapshots::SetRecoveryWriter([](const std::string& target) {
+        std::ofstream(target) << "no export";
         return true;
     });
     const Rounds stepsOnly = MeasureRounds(editor, app, rounds);
-    kelvo::snapshots::SetQuietExport({});
+    kelvo::snapshots::SetRecoveryWriter({});
 
     const double cp = Median(withExport.cp);
     std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds\n", page.pictures,

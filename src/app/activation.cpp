@@ -114,7 +114,6 @@ bool RunPageLoad() {
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
     const bool loaded = reader::Load_Webpage();
-    s.ExportQuietly = 0;
     s.PageModified = 1;
     reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;

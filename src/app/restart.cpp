@@ -146,7 +146,7 @@ void Restart_Program() {
         StayWithThePage();
         return;
     }
-    if (load) snapshots::Write_Recovery_Archive(Forms().Form1());
+    if (load) snapshots::Write_Recovery_Archive();
     CleanUp(false, load);
     // The new process works in the same working area, however this one found it, and waits
     // for this one to let go of it.

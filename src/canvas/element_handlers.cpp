@@ -10,8 +10,10 @@
 #include "snapshots/undo_menus.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
+#include "chooser/chooser.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/state.h"
 #include "shared/line_reader.h"
 
@@ -92,17 +94,8 @@ void Open_Picture_Chooser() {
     c.Command1.setCaption("Select Pic");
     c.Label1.setCaption("To preview, click on the filenames below:");
     Read_Remembered_Picture_Folder();
-    const std::string& folder = S().ChooserFolderPictures;
-    // A drive or folder that does not exist is refused and leaves the box where it was.
-    c.Drive2.setDrive(folder.substr(0, 1));
-    c.Dir2.setPath(folder);
-    c.File2.setPath(folder);
-    c.Drive1.setDrive(c.Drive2.Drive());
-    c.Dir1.setPath(c.Dir2.Path());
-    c.File1.setPath(c.File2.Path());
-    c.File1.setPattern("*.*");
-    c.Option1.setValue(true);
-    c.File1.setPattern("*.jpg;*.gif;*.png;*.bmp");
+    chooser::Point_Chooser_At(c, S().ChooserFolderPictures);
+    chooser::List_Picture_Files(c);
     c.Show();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
@@ -23,11 +24,10 @@ namespace kelvo::canvas {
 namespace pf = kelvo::platform;
 
 constexpr int kKeyDelete = 46, kKeyEsc = 27, kKeyInsert = 45, kKeyF2 = 113;
-constexpr const char* kPicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
 
 std::vector<std::string> Picture_Files_Of_Index(const std::string& picturesFolder, int index) {
     std::vector<std::string> found;
-    for (const std::string& name : ListFiles(picturesFolder, kPicturePatterns)) {
+    for (const std::string& name : ListFiles(picturesFolder, PicturePattern)) {
         const size_t cut = name.find('_');
         if (cut == std::string::npos) continue;
         if (Val(name.substr(0, cut)) == double(index)) found.push_back(name);
@@ -43,13 +43,6 @@ bool Editing_Key_Of_A_Box(const Form1& f, int KeyCode) {
     if (KeyCode != kKeyDelete && KeyCode != kKeyInsert) return false;
     const pf::Control* source = f.KeySource();
     return source && source->TakesEditingKeys();
-}
-
-// While a text element is being edited, Delete belongs to its text.
-bool Text_Being_Edited(Form1& f) {
-    for (int i = 1; i <= S().TextCount; ++i)
-        if (f.Text_Element_State(i) == Form1::TextElementState::Editing) return true;
-    return false;
 }
 
 // With Confirm Deletes: a beep when nothing is selected, else the question. False = stop.
@@ -68,10 +61,11 @@ void Remove_Current_Element(Form1& f) {
     const State& s = S();
     const std::string& kind = s.ElementKind;
     if (kind == "richtextbox") {
-        const std::string n = std::to_string(s.CurrentTextIndex);
-        f.RTB.Unload(s.CurrentTextIndex);
-        f.RTBReal.Unload(s.CurrentTextIndex);
-        for (const char* ext : {".rtf", ".htm", ".bmp"}) Kill(AppPath("RTFs", n + ext));
+        const int n = s.CurrentTextIndex;
+        f.RTB.Unload(n);
+        f.RTBReal.Unload(n);
+        for (const std::string& file : {TextRtfFileName(n), TextHtmFileName(n), TextBmpFileName(n)})
+            Kill(AppPath(file));
     } else if (kind == "picture") {
         f.Pic.Unload(s.CurrentPicIndex);
         const std::string folder = AppPath("pictures");
@@ -79,14 +73,14 @@ void Remove_Current_Element(Form1& f) {
             Kill(AppPath("pictures", name));
     } else if (kind == "hotspot") {
         f.Hotspot.Unload(s.CurrentHotspotIndex);
-        Kill(AppPath("hotspots", std::to_string(s.CurrentHotspotIndex) + ".txt"));
+        Kill(AppPath(HotspotLinkFileName(s.CurrentHotspotIndex)));
     }
 }
 
 void Delete_Current_Element(Form1& f) {
     State& s = S();
     if (f.PictureHeaderInfo.Visible()) return;
-    if (Text_Being_Edited(f)) return;
+    if (f.Text_Being_Edited(s.TextCount)) return;  // Delete belongs to the text being edited
     if (!Confirm_Delete(f)) return;
     Remove_Current_Element(f);
     f.FakeShape.setVisible(false);

@@ -14,6 +14,7 @@
 #include "canvas/procedures.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
@@ -376,7 +377,7 @@ void Make_Hotspot_Face_And_Record(Form1& f, SurfaceFace& h, int n) {
     h.setMaskPicture(face);
     h.setVisible(true);
     h.ZOrder(0);
-    WriteWholeFile(AppPath("hotspots", std::to_string(n) + ".txt"), WriteRecord({"same browser", ""}));
+    WriteWholeFile(AppPath(HotspotLinkFileName(n)), WriteRecord({"same browser", ""}));
     f.PictureGrid.setMousePointer(pf::vbDefault);
     s.CanvasBusy = 0;
 }

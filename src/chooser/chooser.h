@@ -24,8 +24,6 @@ namespace kelvo::chooser {
 inline constexpr const char* PictureCaption = " Choose Picture";
 inline constexpr const char* WallpaperCaption = " Choose Wallpaper Motif";
 inline constexpr const char* SaveCaption = "SAVE Webpage AS";
-// The file types the picture and wallpaper modes list.
-inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
 // Colour the PNG preview is blended over.
 inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as &H00BBGGRR
 
@@ -42,6 +40,12 @@ std::string Import_Base_Name(const std::string& path, int16_t picIndex);
 void Load_Chooser_Folder();
 // Cancel and Esc: Load_Chooser_Folder and nothing else.
 void Restore_Chooser_Folder();
+
+// Points the chooser's lists at `folder`: the hidden drive, folder and file lists, which refuse
+// a folder that is gone and keep theirs, then the visible ones after them.
+void Point_Chooser_At(Form3& f, const std::string& folder);
+// The file list shows picture files only (PicturePattern), with the picture option ticked.
+void List_Picture_Files(Form3& f);
 
 // Converts the BMP ConvertSourcePath by the first checked of Options > Save BMPs As "JPG", "GIF",
 // "PNG" into App.Path/temp.jpg, temp.gif or temp.png, setting ConvertExtension and

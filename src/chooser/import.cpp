@@ -17,6 +17,7 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/paths.h"
@@ -164,7 +165,7 @@ void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSi
 
 std::string Element_File(const std::string& name, const std::string& ext) {
     const State& s = S();
-    return AppPath("pictures", std::to_string(s.CurrentPicIndex) + s.PictureAutosizeMarker + name + ext);
+    return AppPath(PictureFileName(s.CurrentPicIndex, s.PictureAutosizeMarker, name + ext));
 }
 
 // P9 to P12: the PNG shown from the preview box. convertedPng: the file already lies in
@@ -294,13 +295,6 @@ namespace ch = kelvo::chooser;
 void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
     State& s = S();
     s.StartupDone = 1;
-    if (s.ExportQuietly == 1) {
-        if (s.ChosenFilePath.empty()) {
-            platform::Beep();
-            return;
-        }
-        s.PngSourcePath = s.ChosenFilePath;
-    }
     // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
     const std::string caption = Caption();
     if (!ch::Is_Import_Mode(caption)) return;

@@ -8,6 +8,7 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"
 #include "shared/state.h"
@@ -93,6 +94,21 @@ void Load_Chooser_Folder() {
     f.Drive2.setDrive(Left(folder, 2));
     f.Dir2.setPath(folder);
     f.File2.setPath(folder);
+}
+
+void Point_Chooser_At(Form3& f, const std::string& folder) {
+    f.Drive2.setDrive(Left(folder, 1));
+    f.Dir2.setPath(folder);
+    f.File2.setPath(folder);
+    f.Drive1.setDrive(f.Drive2.Drive());
+    f.Dir1.setPath(f.Dir2.Path());
+    f.File1.setPath(f.File2.Path());
+}
+
+void List_Picture_Files(Form3& f) {
+    f.File1.setPattern("*.*");
+    f.Option1.setValue(true);
+    f.File1.setPattern(PicturePattern);
 }
 
 void Restore_Chooser_Folder() {

@@ -40,8 +40,6 @@ std::optional<platform::Picture> Clipboard_Picture();
 // Deletes the files of pictures/ (pattern "*.jpg;*.gif;*.png;*.bmp") whose text before the
 // first "_" is `index` in decimal.
 void Delete_Picture_Files_Of_Index(int index);
-// Whether picture `index` was taken by the cut that still waits for its paste.
-bool Cut_Picture_Pending_For(int index);
 // The paste after a cut: the cut picture's file goes, unless it belongs to `keptIndex` now.
 void Delete_Pending_Cut_File(int keptIndex);
 // The pasted picture of Pic(index) stored by the Save BMPs As choice, through the chooser for

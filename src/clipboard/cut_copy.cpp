@@ -12,6 +12,7 @@
 #include "platform/clipboard.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
@@ -23,7 +24,6 @@ namespace pf = kelvo::platform;
 namespace {
 
 constexpr pf::Color CutPictureMarker = 0x0000FF;  // red, until the backgrounds are reset
-constexpr const char* PicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
 
 void Note_Size(const pf::Control& el) {
     S().CopiedWidth = el.Width();
@@ -62,16 +62,11 @@ void Note_Picture_Name_Tail(int Index) {
 }  // namespace
 
 std::string Picture_Name_Tail(const std::string& picturesFolder, int index, const std::string& previous) {
-    const std::vector<std::string> names = ListFiles(picturesFolder, PicturePatterns);
+    const std::vector<std::string> names = ListFiles(picturesFolder, PicturePattern);
     if (names.empty()) return previous;
     for (const std::string& name : names) {
-        const size_t p = name.find('_');
-        if (p == std::string::npos) continue;
-        int number = 0;
-        size_t k = 0;
-        while (k < p && number < 100000 && name[k] >= '0' && name[k] <= '9')
-            number = number * 10 + (name[k++] - '0');
-        if (number == index) return name.substr(p);
+        const std::string tail = PictureNameTail(name);
+        if (!tail.empty() && PictureIndexOfName(name) == index) return tail;
     }
     return "";
 }

@@ -19,6 +19,7 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/line_reader.h"
@@ -121,8 +122,8 @@ void Paste_Picture_On_Canvas(Form1& f) {
 // ---- hotspot on the canvas -----------------------------------------------------------------
 
 void Copy_Snapshot_Link_Record(int from, int to) {
-    const std::string folder = AppPath("snapshots", std::to_string(S().UndoMax), "hotspots");
-    FileCopy(JoinPath(folder, std::to_string(from) + ".txt"), JoinPath(folder, std::to_string(to) + ".txt"));
+    const std::string step = AppPath(SnapshotFolderName(S().UndoMax));
+    FileCopy(JoinPath(step, HotspotLinkFileName(from)), JoinPath(step, HotspotLinkFileName(to)));
 }
 
 // A cut hotspot's record moves to the new one while the cut hotspot is gone; once an element
@@ -132,8 +133,8 @@ void Paste_Link_Record(Form1& f, int i) {
     const State& s = S();
     const int from = s.CutHotspotIndex > 0 ? s.CutHotspotIndex : s.CopiedHotspotIndex;
     if (from <= 0 || from == i) return;
-    const std::string source = AppPath("hotspots", std::to_string(from) + ".txt");
-    const std::string target = AppPath("hotspots", std::to_string(i) + ".txt");
+    const std::string source = AppPath(HotspotLinkFileName(from));
+    const std::string target = AppPath(HotspotLinkFileName(i));
     const SurfaceFace* owner = f.Hotspot.at(from);
     const bool ownerLives = owner && owner->Visible();
     if (s.CutHotspotIndex > 0 && !ownerLives) {
@@ -233,17 +234,11 @@ std::optional<pf::Picture> Clipboard_Picture() {
 
 void Delete_Picture_Files_Of_Index(int index) {
     const std::string prefix = std::to_string(index);
-    for (const std::string& name : ListFiles(AppPath("pictures"), chooser::PicturePattern)) {
+    for (const std::string& name : ListFiles(AppPath("pictures"), PicturePattern)) {
         const size_t cut = name.find('_');
         if (cut != std::string::npos && name.compare(0, cut, prefix) == 0 && cut == prefix.size())
             Kill(Pictures(name));
     }
-}
-
-bool Cut_Picture_Pending_For(int index) {
-    const State& s = S();
-    return s.PictureCutPending == 1 && Cut().cutTookPicture && s.CutPictureIndex &&
-           *s.CutPictureIndex == index;
 }
 
 void Delete_Pending_Cut_File(int keptIndex) {
@@ -306,23 +301,6 @@ void Paste_Into_Picture(Form1& f, int Index) {
 
 // ---- Paste_Clipboard_Picture -----------------------------------------------------------------
 
-namespace {
-
-void Point_Chooser_At(Form3& c, const std::string& folder) {
-    c.Drive2.setDrive(folder.substr(0, 1));
-    c.Dir2.setPath(folder);
-    c.File2.setPath(folder);
-    c.Drive1.setDrive(c.Drive2.Drive());
-    c.Dir1.setPath(c.Dir2.Path());
-    c.File1.setPath(c.File2.Path());
-    c.File1.setPattern("*.*");
-    c.Option1.setValue(true);
-    c.File1.setPattern(chooser::PicturePattern);
-    c.File1.setFileName("clipboard.bmp");
-}
-
-}  // namespace
-
 void Paste_Clipboard_Picture() {
     State& s = S();
     Form1& f = Forms().Form1();
@@ -338,7 +316,9 @@ void Paste_Clipboard_Picture() {
     }
     const std::string kept = s.ChooserFolderPictures;
     s.ChooserFolderPictures = AppPath("pictures");
-    Point_Chooser_At(c, s.ChooserFolderPictures);
+    chooser::Point_Chooser_At(c, s.ChooserFolderPictures);
+    chooser::List_Picture_Files(c);
+    c.File1.setFileName("clipboard.bmp");
     s.ChosenFilePath = Pictures("clipboard.bmp");
     s.PngSourcePath = s.ChosenFilePath;
     c.Command1_MouseUp(0, 0, 0, 0);  // Select Pic

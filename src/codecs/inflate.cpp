@@ -676,8 +676,6 @@ bool BuildFixed(Inflater::Tables& t) {
 Inflater::Inflater() = default;
 Inflater::~Inflater() = default;
 
-bool Inflater::FixedTablesBuilt() const { return fixed_ != nullptr; }
-
 // The block loop shared by Run and Stream. prepare(room, input) (streaming only) makes room bytes of room
 // in the window, handing the bytes made on and sliding the window, and brings input bytes of the input
 // into the buffer, as far as each is short.

@@ -101,8 +101,6 @@ public:
     InflateOutcome Stream(const std::function<size_t(uint8_t*, size_t)>& source, size_t inLength,
                           int64_t expected, const std::function<void(const uint8_t*, size_t)>& sink);
 
-    bool FixedTablesBuilt() const;
-
     // Shows the tree-creation message (a message box with an OK button in the program).
     std::function<void(const std::string&)> MessageBox;
 

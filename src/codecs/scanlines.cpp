@@ -19,15 +19,6 @@ int64_t PassExtent(int64_t size, unsigned start, unsigned step) {
     return (size - start + step - 1) / step;
 }
 
-uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c) {
-    const int pa = std::abs(int(b) - int(c));               // |p - a|
-    const int pb = std::abs(int(a) - int(c));               // |p - b|
-    const int pc = std::abs(int(a) + int(b) - 2 * int(c));  // |p - c|
-    if (pa <= pb && pa <= pc) return a;
-    if (pb <= pc) return b;
-    return c;
-}
-
 namespace {
 
 template <unsigned D>
@@ -286,17 +277,6 @@ void UnfilterRgbRow(const uint8_t* row, const uint8_t* prior, uint8_t* out, size
         if (outBytes == 4) out[4 * k + 3] = 0;
     }
 #endif
-}
-
-void FlipRows(uint8_t* data, size_t length, size_t rowLength) {
-    if (rowLength == 0) return;
-    const size_t rows = length / rowLength;
-    std::vector<uint8_t> tmp(rowLength);
-    for (size_t i = 0, j = rows ? rows - 1 : 0; i < j; ++i, --j) {
-        std::memcpy(tmp.data(), data + i * rowLength, rowLength);
-        std::memcpy(data + i * rowLength, data + j * rowLength, rowLength);
-        std::memcpy(data + j * rowLength, tmp.data(), rowLength);
-    }
 }
 
 }  // namespace kelvo::codecs::scanlines

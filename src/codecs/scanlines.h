@@ -16,8 +16,6 @@ void UnfilterRow(uint8_t* row, const uint8_t* prior, size_t length, unsigned typ
 void UnfilterRgbRow(const uint8_t* row, const uint8_t* prior, uint8_t* out, size_t width, unsigned type,
                     unsigned outBytes);
 
-uint8_t PaethPredictor(uint8_t a, uint8_t b, uint8_t c);
-
 // One Adam7 pass: first column and row, and the steps between them.
 struct Pass {
     unsigned x0, y0, dx, dy;
@@ -27,8 +25,5 @@ extern const Pass kAdam7[7];
 // Pixels in a pass across an image width (or rows down a height), counted by the column (row) sets of the
 // pass.
 int64_t PassExtent(int64_t size, unsigned start, unsigned step);
-
-// Rows reversed in place (rows of rowLength bytes).
-void FlipRows(uint8_t* data, size_t length, size_t rowLength);
 
 }  // namespace kelvo::codecs::scanlines

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "shared/vbstring.h"
+
 namespace kelvo::content {
 namespace {
 
@@ -50,8 +52,7 @@ std::string ComponentHex(std::string_view group, std::size_t at) {
 }  // namespace
 
 std::string_view Trim_Line_Breaks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = TrimView(text);
     while (!text.empty() && IsLineEnd(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsLineEnd(text.back())) text.remove_suffix(1);
     return text;

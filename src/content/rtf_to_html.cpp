@@ -1,6 +1,7 @@
 #include "rtf_to_html.h"
 
 #include "shared/html_escape.h"
+#include "shared/vbstring.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,12 +18,6 @@ constexpr std::string_view kAlignTagStart = "<table width=100%><tr><td align=";
 bool IsBrace(char c) { return c == '{' || c == '}'; }
 bool IsEscapedSymbol(std::string_view t) {
     return t.size() >= 2 && t[0] == '\\' && (t[1] == '\\' || t[1] == '{' || t[1] == '}');
-}
-
-std::string_view TrimSpaces(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 // A decimal number as the tail of a control word ("24", "-360", "1.5"); anything else is not one.
@@ -131,7 +126,7 @@ std::string Converter::Run(std::string_view rtf, std::string_view options) {
     skipDepth_ = 0;
     while (Next_Input_Line()) {
         while (Next_RTF_Token()) {
-            const std::string_view word = TrimSpaces(token_);
+            const std::string_view word = TrimView(token_);
             if (skipDepth_ <= 0) {
                 // Pictures and "\*" destinations are skipped whole; a bullet's "\pntext" group too, after its
                 // word.
@@ -238,7 +233,7 @@ void Converter::Convert_RTF_Token() {
     }
     const std::string_view t = token_;
     if ((t[0] == '\\' || IsBrace(t[0])) && !IsEscapedSymbol(t)) {
-        ConvertControlWord(TrimSpaces(t));
+        ConvertControlWord(TrimView(t));
         return;
     }
     if (IsEscapedSymbol(t))
@@ -403,7 +398,7 @@ bool Converter::ConvertControlWord(std::string_view w) {
 }
 
 void Converter::ConvertTextRun(std::string_view text) {
-    if (TrimSpaces(text).empty()) {
+    if (TrimView(text).empty()) {
         output_ += pendingOpening_;
         output_ += text;
         return;

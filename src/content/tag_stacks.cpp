@@ -81,8 +81,6 @@ void TagStacks::Mark_Tag_Active(std::string_view tag) {
         if (e.Closing == tag) e.State = TagState::A;
 }
 
-std::string TagStacks::Outer_Font_Open_Tag() const { return std::string(OuterFontOpenTagView()); }
-
 std::string_view TagStacks::OuterFontOpenTagView() const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
         if (it->Closing == kFontClose) return it->Opening;

@@ -52,7 +52,6 @@ public:
     bool Is_Tag_Open(std::string_view tag, bool openedOnly) const;
     void Close_Open_Tags(std::string_view tag, TagState keepState);  // tag "*" means every entry
     void Mark_Tag_Active(std::string_view tag);
-    std::string Outer_Font_Open_Tag() const;
     void Requeue_Tags_Inside(std::string_view tag);
     void Flush_Pending_Tags();
     std::string Open_Pending_Tags();

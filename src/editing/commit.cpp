@@ -15,6 +15,7 @@
 #include "platform/picture.h"
 #include "platform/webbrowser.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/record_file.h"
 #include "shared/vbstring.h"
@@ -43,8 +44,6 @@ constexpr const char* PageHead[] = {
     "</HEAD>",
     ("<BODY scroll=no leftmargin='0' rightmargin='0' topmargin='0' bottommargin='0' marginheight='0' "
      "marginwidth='0'>")};
-
-std::string RtfFile(int n, const char* ext) { return AppPath("RTFs", std::to_string(n) + ext); }
 
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
 
@@ -229,11 +228,11 @@ void Render_Committed(Form1& f, int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
     if (box) Lay_Browser_Over_Editor(f, *box);
-    if (box && !FileExists(RtfFile(n, ".rtf"))) box->SaveFile(RtfFile(n, ".rtf"), 0);
+    if (box && !FileExists(AppPath(TextRtfFileName(n)))) box->SaveFile(AppPath(TextRtfFileName(n)), 0);
     Write_Current_Text_As_Temp_HTM();
     Write_Text_Box_Page();
     if (box) box->setVisible(false);
-    FileCopy(AppPath("temp.htm"), RtfFile(n, ".htm"));
+    FileCopy(AppPath("temp.htm"), AppPath(TextHtmFileName(n)));
     if (face) {
         face->setPicture({});
         face->setMaskPicture({});
@@ -241,7 +240,7 @@ void Render_Committed(Form1& f, int n) {
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
     const platform::Picture rendering = Render_Cut_Out(f);
-    FileCopy(AppPath("temp.bmp"), RtfFile(n, ".bmp"));
+    FileCopy(AppPath("temp.bmp"), AppPath(TextBmpFileName(n)));
     const platform::Picture picture = Tinted_Face_Picture(f, rendering);
     if (!face) return;
     Show_Rendered_Face(*face, picture, box);

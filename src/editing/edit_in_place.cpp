@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/events.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/record_file.h"
 #include "shared/vbstring.h"
 
@@ -82,7 +83,7 @@ void Form1::RTB_DblClick(int Index) {
 
 void Form1::RTBReal_Change(int Index) {
     if (RichTextBox* box = RTBReal.at(Index))
-        box->SaveFile(AppPath("RTFs", std::to_string(Index) + ".rtf"), 0);
+        box->SaveFile(AppPath(TextRtfFileName(Index)), 0);
 }
 
 void Form1::RTBReal_KeyDown(int, int& KeyCode, int& Shift) {

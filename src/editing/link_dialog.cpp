@@ -26,7 +26,7 @@ constexpr const char* DifferentBrowser = "different browser";
 constexpr const char* Email = "email";
 constexpr const char* Popup = "popup";
 
-std::string RecordPath(int index) { return AppPath("hotspots", std::to_string(index) + ".txt"); }
+std::string RecordPath(int index) { return AppPath(HotspotLinkFileName(index)); }
 
 void Set_Dialog_Menus(Form1& f, bool enabled) {
     for (platform::Menu* m : {&f.File, &f.Preview, &f.Options, &f.UndoToZero, &f.Undo, &f.UndoCounter})

@@ -435,4 +435,10 @@ Form1::TextElementState Form1::Text_Element_State(int i) const {
     return editor->Visible() ? TextElementState::Editing : TextElementState::EditorHidden;
 }
 
+bool Form1::Text_Being_Edited(int count) const {
+    for (int i = 1; i <= count; ++i)
+        if (Text_Element_State(i) == TextElementState::Editing) return true;
+    return false;
+}
+
 }  // namespace kelvo

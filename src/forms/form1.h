@@ -505,6 +505,8 @@ public:
         Missing        // RTB(i) or RTBReal(i) does not exist
     };
     TextElementState Text_Element_State(int i) const;
+    // True when one of the text elements 1 to `count` (TextCount) is being edited.
+    bool Text_Being_Edited(int count) const;
 
 private:
     void applyDesign();

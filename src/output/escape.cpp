@@ -2,6 +2,7 @@
 
 #include "shared/cp1252.h"
 #include "shared/picture_url.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::output {
 
@@ -50,8 +51,7 @@ std::string ScriptStringEscape(std::string_view text) {
 }
 
 std::string PlaceValue(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    text = TrimView(text);
     std::size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (i == text.size() || text.size() - i > 9) return "0";
     for (std::size_t k = i; k < text.size(); ++k)

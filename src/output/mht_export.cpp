@@ -13,14 +13,11 @@
 #include "output/escape.h"
 #include "output/page_writer.h"
 #include "output/picture_names.h"
-#include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
-#include "shared/line_reader.h"
 #include "shared/picture_url.h"
-#include "shared/record_file.h"
-#include "shared/state.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::output {
@@ -404,58 +401,6 @@ bool Finish_MHT_Archive() {
     Writer& w = TheWriter();
     Collect(w);
     return !std::exchange(w.failed, false);
-}
-
-std::string SuggestedArchiveName(const std::string& caption) {
-    const std::string trimmed = Trim(caption);
-    if (trimmed == "Kelvo - Page Untitled") return "";
-    std::string name = LeafOf(trimmed);
-    name = Left(name, static_cast<long long>(name.size()) - 4);
-    return name == "_output" ? "new_archive" : name;
-}
-
-bool Export_MHT(const MhtSaveDialog& dialog, const std::string& caption) {
-    State& st = S();
-    if (st.ExportQuietly != 1) {
-        if (!dialog) return false;
-        std::string initDir;
-        const std::string remembered = AppPath("DirInUse_mht.txt");
-        if (auto lines = ReadWholeFile(remembered)) {
-            auto all = SplitLines(*lines);
-            if (!all.empty()) initDir = all.front();
-        }
-        std::string fileName;
-        const std::string suggestion = SuggestedArchiveName(caption);
-        if (!suggestion.empty()) fileName = JoinPath(initDir.empty() ? "/" : initDir, suggestion);
-        auto chosen = dialog(initDir, fileName);
-        if (!chosen || chosen->empty()) return false;
-        st.ExportTargetPath = *chosen;
-        const std::string folder = FolderOf(*chosen);
-        if (!folder.empty()) WriteWholeFile(remembered, PrintLine(folder));
-    }
-    const bool quiet = st.ExportQuietly == 1;
-    const bool written = Write_MHT_Archive(st.ExportTargetPath);
-    st.ExportQuietly = 0;
-    // The quiet export says nothing: the older recovery archive stays for the next start.
-    if (!written && !quiet)
-        platform::MsgBox("The archive could not be written as " + st.ExportTargetPath +
-                             ". Please choose another name or folder.",
-                         platform::vbOKOnly | platform::vbExclamation);
-    return written;
-}
-
-bool Export_MHT_With(platform::CommonDialog& dialog, const std::string& caption) {
-    return Export_MHT(
-        [&dialog](const std::string& initDir, const std::string& fileName) -> std::optional<std::string> {
-            if (!initDir.empty()) dialog.InitDir = initDir;
-            dialog.Flags = 2;
-            dialog.Filter = "Internet Explorer Archive (*.mht)|*.mht";
-            dialog.CancelError = true;
-            if (!fileName.empty()) dialog.FileName = fileName;
-            if (!dialog.ShowSave()) return std::nullopt;
-            return dialog.FileName;
-        },
-        caption);
 }
 
 }  // namespace kelvo::output

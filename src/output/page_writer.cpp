@@ -212,7 +212,7 @@ void WriteTexts(Page& page, const std::string& snapshot) {
         page.Line("<div id='text" + n + "a' style='position:absolute;z-index:2;visibility:visible; " +
                       GeometryStyle(r) + "'>",
                   LineRole::TextDiv);
-        const auto html = FileLines(JoinPath(snapshot, "RTFs", n + ".htm"));
+        const auto html = FileLines(JoinPath(snapshot, TextHtmFileName(r.index)));
         const std::size_t end = TextHtmlEnd(html);
         for (std::size_t i = TextPageHeadLines; i < end && i - TextPageHeadLines < MaxCopiedLines; ++i)
             page.Line(html[i], LineRole::TextHtml);
@@ -220,7 +220,7 @@ void WriteTexts(Page& page, const std::string& snapshot) {
         page.Line("");
         page.Line("<!--", LineRole::CommentOpen);
         bool rtfNonEmpty = false;
-        for (const auto& line : FileLines(JoinPath(snapshot, "RTFs", n + ".rtf"), &rtfNonEmpty))
+        for (const auto& line : FileLines(JoinPath(snapshot, TextRtfFileName(r.index)), &rtfNonEmpty))
             page.Line(EscapeRtfForComment(line), LineRole::RtfLine);
         page.Line("// -->", LineRole::CommentClose);
         page.Line("");
@@ -252,7 +252,7 @@ void WriteHotspots(Page& page, const std::string& snapshot) {
         const std::string n = std::to_string(*index);
         std::string kind, link;
         bool known = false;
-        auto record = RecordReader::Open(JoinPath(snapshot, "hotspots", n + ".txt"));
+        auto record = RecordReader::Open(JoinPath(snapshot, HotspotLinkFileName(*index)));
         RecordValue flags[7];
         std::string place[4];
         if (record && record->ReadString(kind)) {
@@ -316,14 +316,6 @@ std::string FixHotspotLink(const std::string& kind, const std::string& link) {
     return L;
 }
 
-std::string PictureOwnName(const std::string& fileName) {
-    const auto first = fileName.find('_');
-    if (first == std::string::npos) return fileName;
-    const auto second = fileName.find('_', first + 1);
-    if (second == std::string::npos) return fileName;
-    return fileName.substr(second + 1);
-}
-
 std::string WorkingPage::bytes() const {
     std::string out;
     for (const auto& l : lines) {
@@ -334,7 +326,7 @@ std::string WorkingPage::bytes() const {
 }
 
 WorkingPage Write_Working_Page() {
-    const std::string snapshot = AppPath("snapshots", std::to_string(S().UndoIndex));
+    const std::string snapshot = AppPath(SnapshotFolderName(S().UndoIndex));
     const std::string wallpaper = RefreshWallpaper(snapshot);
 
     Page page;

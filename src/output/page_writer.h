@@ -9,9 +9,6 @@ namespace kelvo::output {
 // The marker comment by which the page reader knows the program's own pages and archives.
 inline constexpr const char* MarkerComment = "<!--Made using zentrow Corvantis-->";
 
-// The picture extensions of every folder listing of the page formats.
-inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
-
 // What a line of the working page is. The saved page and the archive rewrite only the
 // writer's own lines, never a line of a text element's HTML or RTF that happens to look like one.
 enum class LineRole {
@@ -55,9 +52,5 @@ std::string ColourText(int bgr);      // &HBBGGRR -> "RRGGBB"
 std::string PixelText(double twips);  // whole twips (halves to even) \ 15
 // An empty, "http://" or "www." link becomes the example address, as the page writes it.
 std::string FixHotspotLink(const std::string& kind, const std::string& link);
-
-// A picture file name's text after its second "_" (the picture's own name); the whole name
-// when it has fewer than two.
-std::string PictureOwnName(const std::string& fileName);
 
 }  // namespace kelvo::output

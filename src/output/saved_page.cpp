@@ -8,6 +8,7 @@
 #include "output/picture_names.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/picture_url.h"
 #include "shared/state.h"

@@ -67,7 +67,7 @@ void Form1::CommandHeaderInfoOK_Click() {
     page::Save_Header_Info();
     // No step is taken for the header: the recovery page gets it now, so that a crash does not
     // lose it.
-    snapshots::Write_Recovery_Archive(*this);
+    snapshots::Write_Recovery_Archive();
     PictureHeaderInfo.setVisible(false);
 }
 

@@ -5,6 +5,7 @@
 #include "forms/forms.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"
 #include "shared/state.h"
@@ -30,17 +31,8 @@ void Form1::Wallpaper_Click() {
         std::string folder;
         if (lines->Next(folder)) s.ChooserFolderWallpaper = folder;
     }
-    // A remembered folder that is gone is refused by the hidden lists; the visible ones follow.
-    f3.Drive2.setDrive(kelvo::Left(s.ChooserFolderWallpaper, 1));
-    f3.Dir2.setPath(s.ChooserFolderWallpaper);
-    f3.File2.setPath(s.ChooserFolderWallpaper);
-    f3.Drive1.setDrive(f3.Drive2.Drive());
-    f3.Dir1.setPath(f3.Dir2.Path());
-    f3.File1.setPath(f3.File2.Path());
-
-    f3.File1.setPattern("*.*");
-    f3.Option1.setValue(true);
-    f3.File1.setPattern(chooser::PicturePattern);
+    chooser::Point_Chooser_At(f3, s.ChooserFolderWallpaper);
+    chooser::List_Picture_Files(f3);
     f3.Show();
 }
 

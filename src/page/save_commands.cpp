@@ -49,16 +49,6 @@ void Read_Save_Tray_Folder(State& s) {
     if (s.SaveTrayFolder.empty()) s.SaveTrayFolder = DefaultSaveFolder();
 }
 
-// The hidden lists refuse a folder that no longer exists; the visible ones follow them.
-void Point_Lists_At(Form3& f3, const std::string& folder) {
-    f3.Drive2.setDrive(Left(folder, 1));
-    f3.Dir2.setPath(folder);
-    f3.File2.setPath(folder);
-    f3.Drive1.setDrive(f3.Drive2.Drive());
-    f3.Dir1.setPath(f3.Dir2.Path());
-    f3.File1.setPath(f3.File2.Path());
-}
-
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
     if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
@@ -143,7 +133,7 @@ void Form1::SaveAs_Click() {
     f3.PictureSaveWebpageTray.setVisible(true);
 
     page::Read_Save_Tray_Folder(s);
-    page::Point_Lists_At(f3, s.SaveTrayFolder);
+    chooser::Point_Chooser_At(f3, s.SaveTrayFolder);
 
     f3.OptionSeeWebs.setValue(true);
     f3.OptionSeeAllFiles.setValue(false);

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "platform/form.h"
 #include "platform/platform_p.h"
 
 namespace kelvo::platform {
@@ -86,13 +85,6 @@ bool Clipboard::GetFormat(int format) {
         default:
             return false;
     }
-}
-
-bool PrintScreenActiveWindow() {
-    Form* f = Form::ActiveForm();
-    if (!f) return false;
-    Clipboard::SetData(f->CaptureWindow());
-    return true;
 }
 
 }  // namespace kelvo::platform

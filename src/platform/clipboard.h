@@ -1,5 +1,5 @@
 #pragma once
-// The system clipboard as the original's Clipboard object. Setting one format keeps the
+// The system clipboard as the program's Clipboard object. Setting one format keeps the
 // others that are on the clipboard (text and RTF can sit side by side).
 
 #include <string>
@@ -20,9 +20,5 @@ struct Clipboard {
     // Whether the clipboard holds the format (vbCFText, vbCFRTF, vbCFBitmap, vbCFDIB).
     static bool GetFormat(int format);
 };
-
-// The screenshot key of the original: puts a picture of the active form (outer size, client
-// area at its ChromeTop) on the clipboard. False when no form is active.
-bool PrintScreenActiveWindow();
 
 }  // namespace kelvo::platform

@@ -22,22 +22,7 @@ namespace kelvo::platform {
 
 namespace {
 const char* kControlProperty = "kelvoControl";
-
-// Classic system colours (COLOR_SCROLLBAR .. COLOR_INFOBK), as &H00BBGGRR.
-constexpr Color kSystemColors[] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255),
-    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(67, 78, 84),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225)};
 }  // namespace
-
-Color ResolveColor(Color c) {
-    if (!IsSystemColor(c)) return c & 0xFFFFFF;
-    unsigned idx = c & 0xFF;
-    if (idx < sizeof(kSystemColors) / sizeof(kSystemColors[0])) return kSystemColors[idx];
-    return 0;
-}
 
 QColor ToQColor(Color c) {
     Color r = ResolveColor(c);
@@ -139,47 +124,21 @@ int VbButtons(Qt::MouseButtons b) {
     return r;
 }
 
-namespace {
-struct KeyPair {
-    int qt;
-    int vb;
-};
-constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, 8},      {Qt::Key_Tab, 9},           {Qt::Key_Backtab, 9},
-    {Qt::Key_Return, 13},        {Qt::Key_Enter, 13},        {Qt::Key_Shift, 16},
-    {Qt::Key_Control, 17},       {Qt::Key_Alt, 18},          {Qt::Key_Pause, 19},
-    {Qt::Key_CapsLock, 20},      {Qt::Key_Escape, 27},       {Qt::Key_Space, 32},
-    {Qt::Key_PageUp, 33},        {Qt::Key_PageDown, 34},     {Qt::Key_End, 35},
-    {Qt::Key_Home, 36},          {Qt::Key_Left, 37},         {Qt::Key_Up, 38},
-    {Qt::Key_Right, 39},         {Qt::Key_Down, 40},         {Qt::Key_Print, 44},
-    {Qt::Key_Insert, 45},        {Qt::Key_Delete, 46},       {Qt::Key_Help, 47},
-    {Qt::Key_Semicolon, 186},    {Qt::Key_Equal, 187},       {Qt::Key_Comma, 188},
-    {Qt::Key_Minus, 189},        {Qt::Key_Period, 190},      {Qt::Key_Slash, 191},
-    {Qt::Key_QuoteLeft, 192},    {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
-    {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
-};
-}  // namespace
-
-int VbKeyCode(int k, Qt::KeyboardModifiers mods) {
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) {
-        if (mods & Qt::KeypadModifier) return 96 + (k - Qt::Key_0);
-        return k;
-    }
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
-    for (const auto& p : kKeys)
-        if (p.qt == k) return p.vb;
-    return 0;
-}
-
-int QtKeyFromVb(int vb) {
-    if ((vb >= '0' && vb <= '9') || (vb >= 'A' && vb <= 'Z')) return vb;
-    if (vb >= 96 && vb <= 105) return Qt::Key_0 + (vb - 96);
-    if (vb >= 112 && vb <= 135) return Qt::Key_F1 + (vb - 112);
-    for (const auto& p : kKeys)
-        if (p.vb == vb) return p.qt;
-    return 0;
-}
+// The key numbers the shared key table names without Qt.
+static_assert(qtkey::Escape == Qt::Key_Escape && qtkey::Tab == Qt::Key_Tab &&
+              qtkey::Backtab == Qt::Key_Backtab && qtkey::Backspace == Qt::Key_Backspace &&
+              qtkey::Return == Qt::Key_Return && qtkey::Enter == Qt::Key_Enter &&
+              qtkey::Insert == Qt::Key_Insert && qtkey::Delete == Qt::Key_Delete &&
+              qtkey::Pause == Qt::Key_Pause && qtkey::Print == Qt::Key_Print &&
+              qtkey::Clear == Qt::Key_Clear && qtkey::Home == Qt::Key_Home && qtkey::End == Qt::Key_End &&
+              qtkey::Left == Qt::Key_Left && qtkey::Up == Qt::Key_Up && qtkey::Right == Qt::Key_Right &&
+              qtkey::Down == Qt::Key_Down && qtkey::PageUp == Qt::Key_PageUp &&
+              qtkey::PageDown == Qt::Key_PageDown && qtkey::Shift == Qt::Key_Shift &&
+              qtkey::Control == Qt::Key_Control && qtkey::Alt == Qt::Key_Alt &&
+              qtkey::CapsLock == Qt::Key_CapsLock && qtkey::NumLock == Qt::Key_NumLock &&
+              qtkey::ScrollLock == Qt::Key_ScrollLock && qtkey::F1 == Qt::Key_F1 &&
+              qtkey::F24 == Qt::Key_F24 && qtkey::Menu == Qt::Key_Menu && qtkey::Help == Qt::Key_Help);
+static_assert(Qt::Key_A == 'A' && Qt::Key_0 == '0' && Qt::Key_Exclam == '!' && Qt::Key_AsciiTilde == '~');
 
 // ---------------------------------------------------------------------------------------------
 // Control
@@ -510,19 +469,19 @@ void Control::setFontUnderline(bool b) {
 }
 namespace {
 // Controls are placed in pixels (15 twips each) whatever the screen's resolution, so their fonts
-// are sized in pixels too, at the original's 96 pixels to the inch: a caption fills its control
-// alike on every desktop.
+// are sized in pixels too, at 96 pixels to the inch, the resolution the forms were laid out at: a
+// caption fills its control alike on every desktop.
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
-// The original's dialog face is narrow: its captions fill their controls to a few pixels. It is
+// The forms' design face is narrow: their captions fill their controls to a few pixels. It is
 // drawn in DejaVu Sans Condensed, a tenth smaller, where the average character is as wide as the
-// original's (5 pixels at 8 points), so that every caption reads whole.
-constexpr const char* kOriginalUiFace = "MS Sans Serif";
+// design face's (5 pixels at 8 points), so that every caption reads whole.
+constexpr const char* kDesignUiFace = "MS Sans Serif";
 constexpr const char* kUiFace = "DejaVu Sans Condensed";
 constexpr double kUiFaceScale = 10.0 / 11.0;
 }  // namespace
 
 QFont ControlFont(const std::string& face, float points, bool bold, bool italic, bool underline) {
-    const bool uiFace = QString::compare(ToQ(face), kOriginalUiFace, Qt::CaseInsensitive) == 0;
+    const bool uiFace = QString::compare(ToQ(face), kDesignUiFace, Qt::CaseInsensitive) == 0;
     QFont f(uiFace ? QString(kUiFace) : ToQ(face));
     f.setStyleHint(QFont::SansSerif);
     if (points > 0)
@@ -694,7 +653,7 @@ Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
     if (!top) return nullptr;
     QWidget* w = top->childAt(top->mapFromGlobal(globalPos));
     if (!w) w = top;
-    // Skip widgets that do not take the mouse (shapes) the way the original passed through.
+    // Widgets that do not take the mouse (shapes) pass it on to what lies under them.
     while (w && w->testAttribute(Qt::WA_TransparentForMouseEvents)) w = w->parentWidget();
     return w ? Control::FromWidget(w) : nullptr;
 }
@@ -702,7 +661,7 @@ Control* ControlAt(QPoint globalPos, QWidget* anyInWindow) {
 }  // namespace
 
 // Twips relative to the control's client area (inside a picture box's border, below a form's
-// menu bar), as the original's mouse events gave them.
+// menu bar), as the mouse events give them.
 QPointF ControlEvents::LocalTwips(Control* c, QPoint globalPos) {
     QWidget* w = c->clientWidget();
     QPoint p = w ? w->mapFromGlobal(globalPos) : globalPos;
@@ -715,7 +674,7 @@ ControlEvents::ControlEvents(Control* c) : c_(c) {}
 void ControlEvents::watch(QWidget* w) {
     if (!root_) root_ = w;
     w->installEventFilter(this);
-    w->setMouseTracking(true);  // the original raised MouseMove without a button held too
+    w->setMouseTracking(true);  // MouseMove without a button held too
     // Scroll areas (text boxes, lists) take the mouse in their viewport.
     for (QObject* o : w->children()) {
         QWidget* ch = qobject_cast<QWidget*>(o);
@@ -830,7 +789,7 @@ bool ControlEvents::mouse(QWidget*, QEvent* e) {
                 if (c->DblClick) c->DblClick();
                 return false;
             }
-            // The original: Down, Up, (Click,) DblClick, Up; no second Down.
+            // Down, Up, (Click,) DblClick, Up: the second press raises no Down.
             afterDouble_ = true;
             if (c->DblClick) c->DblClick();
             return true;
@@ -880,7 +839,7 @@ bool ControlEvents::dispatchKey(Control* c, QObject*, QEvent* e) {
     g_lastKeyEvent = e;
     g_lastKeyWidget = c->widget();
     const bool down = e->type() == QEvent::KeyPress;
-    int code = VbKeyCode(ke->key(), ke->modifiers());
+    int code = VbKeyCode(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
     int shift = VbShift(ke->modifiers());
     Form* form = dynamic_cast<Form*>(c);
     if (!form) form = c->ParentForm();

@@ -26,7 +26,7 @@ public:
     Control& operator=(const Control&) = delete;
 
     // Geometry in twips, exactly as set. A negative Width or Height is refused (false, the
-    // old value kept), as the original raised "Invalid property value" there.
+    // old value kept): an invalid property value to the caller.
     float Left() const { return left_; }
     float Top() const { return top_; }
     float Width() const { return width_; }
@@ -172,8 +172,9 @@ protected:
     bool isStandIn() const { return standIn_; }
     // Pixels from the widget's edge to where its client area starts (a picture box's border).
     virtual int clientOffsetPx() const { return 0; }
-    // Custom-drawn controls get Click from press and release, and their double-click is
-    // turned into the original's order; native widgets (buttons, lists, text) keep their own.
+    // Custom-drawn controls get Click from press and release, and a double-click raises Down,
+    // Up, (Click,) DblClick, Up with no second Down; native widgets (buttons, lists, text) keep
+    // their own order.
     bool customMouse_ = true;
     // False for a control whose widget raises the events itself (a control library's widget):
     // then no mouse, key or focus event is adapted here.

@@ -45,7 +45,6 @@ bool ControlArrayBase::Unload(int index) {
     return true;
 }
 
-int ControlArrayBase::LBound() const { return members_.empty() ? 0 : members_.begin()->first; }
 int ControlArrayBase::UBound() const { return members_.empty() ? 0 : members_.rbegin()->first; }
 
 std::vector<int> ControlArrayBase::Indices() const {

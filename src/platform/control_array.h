@@ -4,7 +4,8 @@
 // existing member). Unload(n) removes the member at once; its widget and object are destroyed
 // after the running events, so a member may unload itself inside its own event.
 // Touching a missing member never crashes: operator() hands out a detached stand-in and
-// counts the miss (the original's error 340).
+// counts the miss (MissingTouches): code that reaches past the members goes on, and the count
+// shows that it did.
 
 #include <functional>
 #include <map>
@@ -29,7 +30,6 @@ public:
     // False when index is missing or 0 (the template cannot be unloaded).
     bool Unload(int index);
     int Count() const { return int(members_.size()); }
-    int LBound() const;
     int UBound() const;
     // Existing indices in ascending order.
     std::vector<int> Indices() const;

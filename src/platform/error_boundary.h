@@ -1,8 +1,8 @@
 #pragma once
 // The program's one error boundary. Every handler the platform runs for a window-system event,
-// a timer or a dialog runs inside RunHandler: an error that escapes the handler is reported as
-// the original runtime reported an unhandled run-time error (a message box with the error's
-// number and text), and the program keeps running with its data. Nothing is thrown into the
+// a timer or a dialog runs inside RunHandler: an error that escapes the handler is reported as an
+// unhandled run-time error (a message box with the error's number and text), and the program
+// keeps running with its data. Nothing is thrown into the
 // window system's event loop.
 
 #include <exception>

@@ -26,7 +26,8 @@ std::vector<Form*>& OpenList() {
 }
 Form* g_activeForm = nullptr;
 
-// Title bar and menu bar as the original's window measured them (pixels).
+// Title bar and menu bar heights (pixels) of the classic window the forms were laid out for: a
+// window capture and the client's place in it keep to them.
 constexpr int kTitlePx = 23;
 constexpr int kMenuPx = 15;
 }  // namespace

@@ -36,8 +36,8 @@ public:
     // title bar and the menu bar at its real height for the current width and font.
     float ScaleWidth() const;
     float ScaleHeight() const;
-    // Twips from the window's top edge to the client area in a window capture (title bar, plus
-    // the original's menu bar height).
+    // Twips from the window's top edge to the client area in a window capture (the classic title
+    // bar, plus the classic menu bar's height when the form has a menu).
     float ChromeTop() const;
     // 1 twips (the default), 3 pixels: the units a child picture box's parent reports.
     int ScaleMode() const { return scaleMode_; }
@@ -124,7 +124,8 @@ private:
 // Destroys a form after the events that are running (a Qt deferred delete).
 void releaseFormLater(std::unique_ptr<Form> f);
 
-// A form created on first use and released on unload, as the original's forms were.
+// A form created on first use and released on unload: naming it again after the unload makes a
+// new one.
 // Unloading from inside one of the form's own events destroys it after that event.
 template <class T>
 class FormHolder {

@@ -11,7 +11,7 @@
 
 namespace kelvo::platform {
 
-// Statuses, numbered as the imaging library of the original platform numbers them (0 is success).
+// Statuses, by the numbers the PNG encoder wrapper has an error text for (0 is success).
 enum ImagingStatus : int32_t {
     kImagingOk = 0,
     kImagingGenericError = 1,

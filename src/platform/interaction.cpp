@@ -4,6 +4,8 @@
 
 #include "platform/form.h"
 #include "platform/menu.h"
+#include "shared/app_path.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::platform {
 
@@ -11,10 +13,6 @@ namespace {
 std::unique_ptr<Interaction>& Current() {
     static std::unique_ptr<Interaction> current;
     return current;
-}
-std::string& Title() {
-    static std::string t = "Kelvo";
-    return t;
 }
 int g_screenPointer = 0;
 
@@ -45,11 +43,8 @@ std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> i) {
     return prev;
 }
 
-void setAppTitle(const std::string& title) { Title() = title; }
-const std::string& AppTitleText() { return Title(); }
-
 int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
-    return interaction().MsgBox(prompt, buttons, title.empty() ? Title() : title);
+    return interaction().MsgBox(prompt, buttons, title.empty() ? std::string(AppTitle) : title);
 }
 void Beep() { interaction().Beep(); }
 bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) {
@@ -89,9 +84,7 @@ std::vector<FilterEntry> ParseFilter(const std::string& vbFilter) {
         while (s <= pats.size()) {
             size_t semi = pats.find(';', s);
             if (semi == std::string::npos) semi = pats.size();
-            std::string p = pats.substr(s, semi - s);
-            while (!p.empty() && p.front() == ' ') p.erase(p.begin());
-            while (!p.empty() && p.back() == ' ') p.pop_back();
+            const std::string p(TrimView(std::string_view(pats).substr(s, semi - s)));
             if (!p.empty()) e.patterns.push_back(p);
             s = semi + 1;
         }

@@ -35,7 +35,8 @@ struct CommonDialog {
     std::string FontName;
     float FontSize = 0;
     bool FontBold = false, FontItalic = false, FontUnderline = false, FontStrikethru = false;
-    // Set by each Show*: the user cancelled (the original raised cdlCancel when CancelError).
+    // Set by each Show*: the user cancelled. Callers test it where a dialog with CancelError
+    // would raise cdlCancel.
     bool Cancelled = false;
 
     // Each returns true when the user confirmed; on cancel nothing changes but Cancelled.
@@ -78,10 +79,7 @@ Interaction& interaction();
 // Replaces the global interaction; returns the previous one.
 std::unique_ptr<Interaction> setInteraction(std::unique_ptr<Interaction> i);
 
-// The default title of message boxes (the program's title).
-void setAppTitle(const std::string& title);
-const std::string& AppTitleText();
-
+// An empty title shows the program's title ("Kelvo").
 int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string& title = "");
 void Beep();
 bool Shell(const std::string& program, const std::vector<std::string>& args = {},

@@ -24,7 +24,7 @@ public:
     Menu(const Menu&) = delete;
     Menu& operator=(const Menu&) = delete;
 
-    // Windows-1252 text; "&" marks the access key as in the original.
+    // Windows-1252 text; "&" marks the access key, "&&" stands for "&".
     const std::string& Caption() const { return caption_; }
     void setCaption(const std::string& c);
     bool Enabled() const { return enabled_; }

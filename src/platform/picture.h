@@ -1,5 +1,5 @@
 #pragma once
-// A picture (the StdPicture of the original): an image shared by value, empty when nothing
+// A picture (the program's StdPicture): an image shared by value, empty when nothing
 // was loaded. LoadPicture reads BMP, GIF, JPEG and ICO; SavePicture writes BMP.
 
 #include <cstdint>

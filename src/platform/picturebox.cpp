@@ -37,7 +37,7 @@ protected:
             if (const QImage* shown = image()) p.drawImage(0, 0, *shown);
         p.resetTransform();
         if (border > 0) {
-            // A sunken 2-pixel frame as the original's fixed single border.
+            // The fixed single border: a sunken frame, two pixels wide.
             p.setPen(QColor(160, 160, 160));
             p.drawLine(0, 0, width() - 1, 0);
             p.drawLine(0, 0, 0, height() - 1);
@@ -354,7 +354,7 @@ void PictureBox::Line(float x1, float y1, float x2, float y2, Color c, LineKind 
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor col = ToQColor(c);
     if (kind == PlainLine) {
-        // As the original's LineTo: the last point is not drawn.
+        // The last point is not drawn, so that lines joined end to end draw each joint once.
         if (ax == bx && ay == by) return;
         int ex = bx, ey = by;
         if (ay == by)

@@ -45,7 +45,7 @@ public:
     int ClientWidthPx() const;
     int ClientHeightPx() const;
 
-    void setBackColor(Color c) override;  // also clears the image, as in the original
+    void setBackColor(Color c) override;  // also clears the drawing (Cls)
 
     // Clears the drawing: BackColor, then the picture.
     void Cls();
@@ -60,9 +60,9 @@ public:
     enum LineKind { PlainLine, Box, BoxFilled };
     void Line(float x1, float y1, float x2, float y2, Color c, LineKind kind = PlainLine);
 
-    // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode
-    // (what the original did through the box's device context). Pixels are 0xAARRGGBB, rows from
-    // the top; pixels outside the image read as black.
+    // Pixel access to the persistent image in pixels of the drawing area, whatever the ScaleMode:
+    // whole blocks where Point and PSet go pixel by pixel. Pixels are 0xAARRGGBB, rows from the
+    // top; pixels outside the image read as black.
     PixelVector CopyPixels(int x, int y, int w, int h) const;
     // The colour of every pixel (0xFFRRGGBB) while the image is one colour, cleared and not drawn on since;
     // nullopt otherwise.

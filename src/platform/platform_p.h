@@ -27,8 +27,6 @@ std::string FromQLines(const QString& s);
 QColor ToQColor(Color c);
 QCursor CursorFor(int code, const Picture& icon);
 
-int VbKeyCode(int qtKey, Qt::KeyboardModifiers mods);
-int QtKeyFromVb(int vbCode);
 int VbShift(Qt::KeyboardModifiers mods);
 int VbButton(Qt::MouseButton b);
 int VbButtons(Qt::MouseButtons b);

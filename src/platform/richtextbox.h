@@ -4,7 +4,7 @@
 // bytes as in the other controls; Text has CR LF between paragraphs.
 //
 // The Sel* properties act on the selection, or on the insertion point's format when nothing is
-// selected; each reads back empty (the original's Null) when the selection mixes values.
+// selected; each reads back empty (no value) when the selection mixes values.
 // Change fires on every change of the content: typing, formatting, paste, and from code Text,
 // TextRTF and FileName (also when the new content equals the old, and for Text = "").
 // KeyDown (by reference; zeroing KeyCode and Shift cancels the key), MouseDown and DblClick are
@@ -35,8 +35,8 @@ public:
     void setText(const std::string& text);
     // The whole content as RTF in the converter's dialect.
     std::string TextRTF() const;
-    // Replaces the content with the RTF's; text that is not RTF is taken as plain text (as the
-    // original did). Fires Change.
+    // Replaces the content with the RTF's; text that is not RTF is taken as plain text. Fires
+    // Change.
     void setTextRTF(const std::string& rtf);
 
     // The file last loaded. Setting it loads the file as RTF (plain text when it is not RTF) and

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "shared/cp1252.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::platform::rtf {
 
@@ -563,12 +564,8 @@ private:
 
     void EndFontEntry() {
         if (fontIndex_ >= 0) {
-            std::string name = fontName_;
-            while (!name.empty() && name.back() == ' ') name.pop_back();
-            size_t lead = name.find_first_not_of(' ');
-            name = lead == std::string::npos ? "" : name.substr(lead);
             auto& f = fonts_[fontIndex_];
-            if (f.name.empty()) f.name = Cp1252ToUtf8(name);
+            if (f.name.empty()) f.name = Cp1252ToUtf8(TrimView(fontName_));
         }
         fontIndex_ = -1;
         fontName_.clear();

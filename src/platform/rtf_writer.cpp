@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/cp1252.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::platform::rtf {
 
@@ -17,9 +18,7 @@ std::string CleanFontName(const std::string& utf8) {
     std::string out;
     for (char c : Utf8ToCp1252(utf8))
         if (c != ';' && c != '{' && c != '}' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
-    const size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+    return std::string(TrimView(out));
 }
 
 // Adjacent runs of one format become one; empty runs go unless the paragraph has no text, and

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "shared/vb_codes.h"
+
 namespace kelvo::platform {
 
 // OLE colour as VB holds it: &H00BBGGRR, or a system colour (&H800000nn).
@@ -14,7 +16,6 @@ inline constexpr int TwipsPerPixel = 15;
 inline constexpr Color RGB(int r, int g, int b) {
     return Color(r & 0xFF) | (Color(g & 0xFF) << 8) | (Color(b & 0xFF) << 16);
 }
-inline constexpr bool IsSystemColor(Color c) { return (c & 0x80000000u) != 0; }
 
 inline constexpr Color vbBlack = 0x000000;
 inline constexpr Color vbWhite = 0xFFFFFF;
@@ -23,8 +24,9 @@ inline constexpr Color vbWindowBackground = 0x80000005;
 inline constexpr Color vbWindowText = 0x80000008;
 inline constexpr Color vbButtonText = 0x80000012;
 
-// A system colour resolved to &H00BBGGRR (classic Windows defaults); other colours unchanged.
-Color ResolveColor(Color c);
+// A colour as drawn, &H00BBGGRR: a system colour its classic default (black for one without a
+// default), any other its low three bytes.
+inline constexpr Color ResolveColor(Color c) { return ResolveOleColor(c); }
 
 // Mouse buttons and Shift bits of the mouse and key events.
 inline constexpr int vbLeftButton = 1;

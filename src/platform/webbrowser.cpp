@@ -186,12 +186,6 @@ std::string WebBrowser::LocationURL() const {
     return d_->location.empty() ? std::string() : FromQ(AddressToUrl(d_->location).toString());
 }
 
-std::string WebBrowser::DocumentText() {
-    if (!WaitUntilLoaded(WaitMs)) return "";
-    return FromQLines(
-        d_->shown->evaluate(QStringLiteral("document.body ? document.body.innerText : ''"), WaitMs));
-}
-
 std::string WebBrowser::DocumentHtml() {
     if (!WaitUntilLoaded(WaitMs)) return "";
     return FromQLines(d_->shown->evaluate(

@@ -42,9 +42,8 @@ public:
     // The address of the page shown ("" before the first Navigate or RenderPage).
     std::string LocationURL() const;
 
-    // The page's visible text and its HTML (Windows-1252; "" when nothing is loaded). They wait
-    // for the page like WaitUntilLoaded.
-    std::string DocumentText();
+    // The page's HTML (Windows-1252; "" when nothing is loaded). It waits for the page like
+    // WaitUntilLoaded.
     std::string DocumentHtml();
 
     // The page at the control's address (a local file), as it is now, drawn as RenderPages

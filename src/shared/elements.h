@@ -31,6 +31,10 @@ inline constexpr int16_t MaxElementIndex = 9999;
 inline constexpr std::string_view ExampleWebAddress = "www.example.com";
 inline constexpr std::string_view ExampleMailAddress = "name@example.com";
 
+// The file types a picture or wallpaper may have, as every folder listing and the chooser's
+// picture mode name them.
+inline constexpr const char* PicturePattern = "*.jpg;*.gif;*.png;*.bmp";
+
 // Picture autosize markers inside picture file names.
 inline constexpr std::string_view AutosizeMarkerOn = "_a_";
 inline constexpr std::string_view AutosizeMarkerOff = "_n_";

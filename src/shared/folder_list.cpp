@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shared/vbstring.h"
+
 namespace fs = std::filesystem;
 
 namespace kelvo {
@@ -87,9 +89,7 @@ bool PatternListMatch(std::string_view patterns, std::string_view name) {
     while (pos <= patterns.size()) {
         size_t semi = patterns.find(';', pos);
         if (semi == std::string_view::npos) semi = patterns.size();
-        std::string_view p = patterns.substr(pos, semi - pos);
-        while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
-        while (!p.empty() && p.back() == ' ') p.remove_suffix(1);
+        const std::string_view p = TrimView(patterns.substr(pos, semi - pos));
         if (!p.empty()) {
             any = true;
             if (WildcardMatch(p, name)) return true;

@@ -117,10 +117,6 @@ struct State {
     std::string ChooserFolderWallpaper;
     int ConvertedPngPending = 0;  // a converted PNG already lies in pictures/ (Select Pic)
 
-    // ---- export hand-over -------------------------------------------------------------------
-    int ExportQuietly = 0;
-    std::string ExportTargetPath;
-
     // ---- text content -----------------------------------------------------------------------
     std::string CurrentTextHtml;  // fragment of the element last converted
     std::string ChosenFontName;   // last name clicked in the font chooser

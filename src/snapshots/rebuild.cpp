@@ -13,6 +13,7 @@
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/line_reader.h"
@@ -27,10 +28,8 @@ namespace kelvo::snapshots {
 
 namespace {
 
-constexpr std::string_view PicturePatterns = "*.jpg;*.gif;*.png;*.bmp";
-
 std::string StepPath(std::string_view name) {
-    return AppPath("snapshots", std::to_string(S().UndoIndex), name);
+    return AppPath(SnapshotFolderName(S().UndoIndex), name);
 }
 
 // What a rebuild could not restore, told to the user once at its end.
@@ -76,7 +75,7 @@ std::string Picture_Problem(const std::string& name) {
 void RestorePictures(Form1& f) {
     State& s = S();
     const ElementList list = ReadList("pictures.txt", s.PicCount, "pictures");
-    const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePatterns);
+    const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePattern);
     for (const ElementRecord& r : list.records) {
         s.ReadPictureIndex = r.index;
         f.Pic.Load(r.index);
@@ -115,11 +114,10 @@ void RestoreTexts(Form1& f) {
         platform::RichTextBox& editor = f.RTBReal(r.index);
         editor.Move(r.left, r.top, r.width, r.height);
         editor.setVisible(true);
-        const std::string rtf = "RTFs/" + std::to_string(r.index) + ".rtf";
         // A missing rich text gives an empty element; its change saves the working file.
-        if (!editor.setFileName(StepPath(rtf))) editor.setText("");
+        if (!editor.setFileName(StepPath(TextRtfFileName(r.index)))) editor.setText("");
         // The rendered text as the step keeps it, until the commit renders it anew.
-        if (auto rendered = platform::LoadPicture(StepPath("RTFs/" + std::to_string(r.index) + ".bmp"))) {
+        if (auto rendered = platform::LoadPicture(StepPath(TextBmpFileName(r.index)))) {
             face.setPicture(*rendered);
             face.setMaskPicture(*rendered);
         }
@@ -177,7 +175,7 @@ void Restore_Snapshot_Wallpaper() {
     s.UndoRebuildBusy = 1;
     f.ControlPanel.setVisible(false);
     const std::string folder = StepPath("wallpaper");
-    const std::vector<std::string> names = ListFiles(folder, PicturePatterns);
+    const std::vector<std::string> names = ListFiles(folder, PicturePattern);
     if (names.empty()) {
         s.WallpaperFileName.clear();
         f.PictureGrid.setPicture(platform::Picture());
@@ -195,24 +193,17 @@ void Restore_Snapshot_Wallpaper() {
         const auto lines = SplitLines(*rememberedBytes);
         if (!lines.empty()) kept = lines.front();
     }
-    Form3& chooser = Forms().Form3();
-    chooser.setCaption(" Choose Wallpaper Motif");
-    chooser.Command1.setCaption("Select Pic");
+    Form3& window = Forms().Form3();
+    window.setCaption(" Choose Wallpaper Motif");
+    window.Command1.setCaption("Select Pic");
     s.ChooserFolderWallpaper = folder;
-    chooser.Drive2.setDrive(folder.substr(0, 1));
-    chooser.Dir2.setPath(folder);
-    chooser.File2.setPath(folder);
-    chooser.Drive1.setDrive(chooser.Drive2.Drive());
-    chooser.Dir1.setPath(chooser.Dir2.Path());
-    chooser.File1.setPath(chooser.File2.Path());
-    chooser.File1.setPattern("*.*");
-    chooser.Option1.setValue(true);
-    chooser.File1.setPattern(std::string(PicturePatterns));
-    chooser.File1.setFileName(names.front());
+    chooser::Point_Chooser_At(window, folder);
+    chooser::List_Picture_Files(window);
+    window.File1.setFileName(names.front());
     s.ChosenFilePath = JoinPath(folder, names.front());
     s.PngSourcePath = s.ChosenFilePath;
-    if (chooser.File1.MouseDown) chooser.File1.MouseDown(0, 0, 0, 0);
-    if (chooser.Command1.MouseUp) chooser.Command1.MouseUp(0, 0, 0, 0);
+    if (window.File1.MouseDown) window.File1.MouseDown(0, 0, 0, 0);
+    if (window.Command1.MouseUp) window.Command1.MouseUp(0, 0, 0, 0);
     s.ChooserFolderWallpaper = kept;
     // A missing remembered folder counts as none and stays missing.
     if (rememberedBytes)

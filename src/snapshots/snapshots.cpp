@@ -11,6 +11,7 @@
 #include "output/mht_export.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
@@ -25,7 +26,7 @@ namespace {
 struct SnapshotRun {
     bool running = false;
     bool deferred = false;
-    QuietExport exporter;
+    RecoveryWriter writer;
 };
 SnapshotRun& Run() {
     static SnapshotRun run;
@@ -72,8 +73,6 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
-bool DefaultQuietExport(Form1& f) { return output::Export_MHT_With(f.CommonDialog1, f.Caption()); }
-
 void ShowArchiveNotWritten() {
     platform::MsgBox(
         "The recovery copy of the page could not be written (is the disk full?). "
@@ -81,43 +80,20 @@ void ShowArchiveNotWritten() {
         platform::vbExclamation);
 }
 
-}  // namespace
-
-// The archive is written beside its target and renamed over it only when whole, so a crash
-// or a full disk mid-write keeps the last good recovery archive.
-bool Write_Recovery_Archive(Form1& f) {
-    State& s = S();
-    const std::string target = AppPath("_output.mht");
+// A replaced writer (tests) writes beside the archive here and now; the archive is renamed
+// over the older one only when whole.
+bool WriteWithReplacedWriter(const RecoveryWriter& writer, const std::string& target) {
     const std::string beside = target + ".new";
     std::remove(beside.c_str());  // made new: never written through a link left at its name
-    s.ExportQuietly = 1;
-    s.ExportTargetPath = beside;
-    const QuietExport& exporter = Run().exporter;
     bool written = false;
     try {
-        written = exporter ? exporter(f) : DefaultQuietExport(f);
+        written = writer(beside);
     } catch (const std::exception&) {
-        // nothing crosses the handler that asked for the step; the old archive stays
+        // nothing crosses the handler that asked for the archive; the old one stays
     }
-    s.ExportQuietly = 0;
-    s.ExportTargetPath = target;
     if (written && std::rename(beside.c_str(), target.c_str()) == 0) return true;
     std::remove(beside.c_str());
     return false;
-}
-
-namespace {
-
-// The recovery archive of the step just taken: the page's own export writes it in the
-// background (renamed into place once whole) and its failure is told when the next step
-// collects it; a replaced exporter (tests) runs here and now.
-void StartRecoveryArchive(Form1& f) {
-    if (Run().exporter) {
-        if (!Write_Recovery_Archive(f)) ShowArchiveNotWritten();
-        return;
-    }
-    S().ExportTargetPath = AppPath("_output.mht");
-    output::Start_MHT_Archive(S().ExportTargetPath);
 }
 
 void TakeOne(Form1& f) {
@@ -134,7 +110,7 @@ void TakeOne(Form1& f) {
     const int32_t step = (dropTail ? s.UndoIndex : s.UndoMax) + 1;
     const std::string root = AppPath("snapshots");
     const std::string build = JoinPath(root, StepBuildName);
-    const std::string final = JoinPath(root, std::to_string(step));
+    const std::string final = AppPath(SnapshotFolderName(step));
 
     StepWriter writer(build, final);
     bool ok = WriteStep(f, build, writer);
@@ -161,7 +137,7 @@ void TakeOne(Form1& f) {
     Show_Undo_Menus();
 
     if (!lastArchiveWritten) ShowArchiveNotWritten();
-    StartRecoveryArchive(f);
+    Write_Recovery_Archive();
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);
@@ -174,7 +150,7 @@ void Take_Snapshot() { Take_Snapshot(Forms().Form1()); }
 void Take_Snapshot(Form1& f) {
     SnapshotRun& run = Run();
     if (run.running) {
-        // From inside the quiet export: two exports would write the same scratch files.
+        // From inside a replaced recovery writer: two would write the same scratch files.
         if (!Guarded(S())) run.deferred = true;
         return;
     }
@@ -188,6 +164,15 @@ void Take_Snapshot(Form1& f) {
 
 bool Delete_Folder_Tree(const std::string& path) { return RemoveFolderTree(path); }
 
-void SetQuietExport(QuietExport exporter) { Run().exporter = std::move(exporter); }
+void Write_Recovery_Archive() {
+    const std::string target = AppPath("_output.mht");
+    if (const RecoveryWriter& writer = Run().writer) {
+        if (!WriteWithReplacedWriter(writer, target)) ShowArchiveNotWritten();
+        return;
+    }
+    output::Start_MHT_Archive(target);
+}
+
+void SetRecoveryWriter(RecoveryWriter writer) { Run().writer = std::move(writer); }
 
 }  // namespace kelvo::snapshots

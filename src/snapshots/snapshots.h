@@ -18,20 +18,23 @@ namespace kelvo::snapshots {
 // recovery page: _output.htm at once, _output.mht in the background (output::Start_MHT_Archive:
 // renamed into place once whole). A step first waits for the archive of the step before, so
 // the recovery archive on disk is always whole and holds the newest step or the one before it;
-// an archive that could not be written is told at the next step.
+// an archive that could not be written is told at the next step (Write_Recovery_Archive).
 // Returns at once, changing nothing, while a page load, a block shift or a rebuild is under
 // way. When the step on show is not the newest (after undo steps), it first drops the newer
 // steps, whatever the change; the work folders are not touched (the undo commands refilled
-// them when they landed). A call made while another is running (from inside the quiet export)
-// is deferred and runs once the running one has returned.
+// them when they landed). A call made while another is running (from inside a replaced
+// recovery writer) is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
 // archive stay as they were, and the user is told once.
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
 
-// Rewrites the recovery page _output.mht from the step on show and the header files, beside
-// its target and renamed into place; false when it could not (the older one stays).
-bool Write_Recovery_Archive(Form1& f);
+// Rewrites the recovery archive _output.mht from the step on show and the header files: the
+// page writer runs now, the archive is written in the background and renamed into place once
+// whole (output::Start_MHT_Archive), so the older archive stays until then. The next step,
+// Load, exit and restart wait for it (output::Finish_MHT_Archive); an archive that could not
+// be written is told at the next step.
+void Write_Recovery_Archive();
 
 // Removes the folder and everything in it (read-only entries too; links are not followed).
 // False on failure; what was removed before it stays removed.
@@ -56,10 +59,10 @@ bool Restore_Snapshot_PNG_Picture();
 // Connects the undo and redo menu handlers of f to their menus.
 void Install(Form1& f);
 
-// The quiet export writes the archive at the given path and says whether it did. Replaceable
-// for tests (it then runs during the step); an empty function restores the page's own export
-// in the background.
-using QuietExport = std::function<bool(Form1& f)>;
-void SetQuietExport(QuietExport exporter);
+// Writes the recovery archive at the given path and says whether it did. Replaceable for
+// tests: it then runs here and now, beside the archive, and a failure is told at once; an
+// empty function restores the archive written in the background.
+using RecoveryWriter = std::function<bool(const std::string& target)>;
+void SetRecoveryWriter(RecoveryWriter writer);
 
 }  // namespace kelvo::snapshots

@@ -7,6 +7,7 @@
 #include "canvas/procedures.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
@@ -42,7 +43,7 @@ void ShowEmptyPage(Form1& f) {
 // Shows step `target`. A step whose folder has gone is not shown: nothing changes.
 void LandOn(Form1& f, int32_t target) {
     State& s = S();
-    const std::string stepFolder = AppPath("snapshots", std::to_string(target));
+    const std::string stepFolder = AppPath(SnapshotFolderName(target));
     if (target > 0 && !FolderExists(stepFolder)) {
         platform::MsgBox(
             "Undo step " + std::to_string(target) + " is missing from the working area and cannot be shown.",
@@ -70,17 +71,11 @@ void LandOn(Form1& f, int32_t target) {
     s.UndoStepped = 1;
 }
 
-bool TextBeingEdited(Form1& f) {
-    for (int i = 1; i <= S().TextCount; ++i)
-        if (f.Text_Element_State(i) == Form1::TextElementState::Editing) return true;
-    return false;
-}
-
 // The rebuild would throw away what is typed in an open edit, so the open edits are committed
 // first, each as a step. False when none was stored as a step (the user has been told why):
 // the command then leaves the canvas as it is.
 bool FinishOpenEdits(Form1& f) {
-    if (!TextBeingEdited(f)) return true;
+    if (!f.Text_Being_Edited(S().TextCount)) return true;
     const int32_t shown = S().UndoIndex;
     canvas::Finish_Text_Editing();
     f.ControlPanel.setVisible(true);  // the edit is over; the finishing kept the panel hidden

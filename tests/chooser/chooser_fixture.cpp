@@ -19,14 +19,14 @@ namespace fs = std::filesystem;
 void ChooserFixture::SetUp() {
     EditorFixture::SetUp();
     // The recovery archive is not what these tests look at.
-    snapshots::SetQuietExport([](Form1&) { return WriteWholeFile(S().ExportTargetPath, "no export"); });
+    snapshots::SetRecoveryWriter([](const std::string& target) { return WriteWholeFile(target, "no export"); });
     fs::create_directories(photos());
     S().PictureAutosizeMarker = "_a_";
     form().PictureAutosize.setChecked(true);
 }
 
 void ChooserFixture::TearDown() {
-    snapshots::SetQuietExport({});
+    snapshots::SetRecoveryWriter({});
     EditorFixture::TearDown();
 }
 

@@ -64,7 +64,7 @@ class PictureReload : public ChooserFixture {
 protected:
     void SetUp() override {
         ChooserFixture::SetUp();
-        snapshots::SetQuietExport({});  // the recovery archive is what one road reads
+        snapshots::SetRecoveryWriter({});  // the recovery archive is what one road reads
         outDir = workDir() + "_out";
         fs::create_directories(outDir);
     }

@@ -15,6 +15,7 @@
 #include "output/page_writer.h"
 #include "output/saved_page.h"
 #include "output_fixture.h"
+#include "shared/elements.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"
 #include "shared/paths.h"
@@ -349,39 +350,30 @@ TEST_F(FullDisk, APictureFolderThatCannotBeMadeFailsTheSave) {
     EXPECT_EQ(ReadBytes(site_ / "index.htm"), "the older page");
 }
 
-TEST_F(FullDisk, TheExportReportsAFullDiskAndKeepsTheOlderArchive) {
-    Ui().dialogAnswers.push_back({.confirm = true, .fileName = (site_ / "page.mht").string()});
-    platform::CommonDialog dialog;
+TEST_F(FullDisk, TheExportFailsAndKeepsTheOlderArchive) {
     disk_->Fill(16 * 1024);
-    const bool written = Export_MHT_With(dialog, " Kelvo - Page Untitled");
+    const bool written = Write_MHT_Archive((site_ / "page.mht").string());
     disk_->Release();
     EXPECT_FALSE(written) << disk_->how();
-    ASSERT_EQ(Ui().msgBoxes.size(), 1u);
-    EXPECT_NE(Ui().msgBoxes[0].prompt.find((site_ / "page.mht").string()), std::string::npos);
+    EXPECT_TRUE(Ui().msgBoxes.empty()) << "the Export command tells the user, not the writer";
     EXPECT_EQ(Tree(site_), Older());
 }
 
-TEST_F(FullDisk, TheQuietExportSaysNothingAndKeepsTheOlderArchive) {
-    S().ExportQuietly = 1;
-    S().ExportTargetPath = (site_ / "page.mht").string();
-    platform::CommonDialog dialog;
+TEST_F(FullDisk, TheBackgroundArchiveFailsSilentlyAndKeepsTheOlderArchive) {
     disk_->Fill(16 * 1024);
-    const bool written = Export_MHT_With(dialog, "");
+    Start_MHT_Archive((site_ / "page.mht").string());
+    const bool written = Finish_MHT_Archive();
     disk_->Release();
     EXPECT_FALSE(written) << disk_->how();
     EXPECT_TRUE(Ui().msgBoxes.empty());
     EXPECT_TRUE(Ui().dialogs.empty());
-    EXPECT_EQ(S().ExportQuietly, 0);
     EXPECT_EQ(Tree(site_), Older());
 }
 
-TEST_F(FullDisk, AnExportIntoAMissingFolderIsReported) {
-    const std::string target = (Root() / "no such folder" / "page.mht").string();
-    Ui().dialogAnswers.push_back({.confirm = true, .fileName = target});
-    platform::CommonDialog dialog;
-    EXPECT_FALSE(Export_MHT_With(dialog, " Kelvo - Page Untitled"));
-    ASSERT_EQ(Ui().msgBoxes.size(), 1u);
-    EXPECT_NE(Ui().msgBoxes[0].prompt.find(target), std::string::npos);
+TEST_F(FullDisk, AnExportIntoAMissingFolderFailsAndMakesNoFolder) {
+    const fs::path folder = Root() / "no such folder";
+    EXPECT_FALSE(Write_MHT_Archive((folder / "page.mht").string()));
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 }  // namespace

@@ -57,17 +57,8 @@ using MhtExport = WorkingArea;
 using SampleMhtExport = SamplePage;
 
 TEST_F(MhtExport, EmptyPageArchive) {
-    S().ExportQuietly = 1;
-    S().ExportTargetPath = App("_output.mht").string();
-    bool asked = false;
-    ASSERT_TRUE(Export_MHT(
-        [&](auto&, auto&) {
-            asked = true;
-            return std::nullopt;
-        },
-        ""));
-    EXPECT_FALSE(asked);
-    EXPECT_EQ(S().ExportQuietly, 0);
+    ASSERT_TRUE(Write_MHT_Archive(App("_output.mht").string()));
+    EXPECT_TRUE(Ui().dialogs.empty());
     EXPECT_EQ(Get("_output.mht"), Golden("empty_archive.mht"));
 }
 
@@ -258,71 +249,6 @@ TEST_F(MhtExport, TextLinesStartingLikeTheEndsOfItsBlockKeepTheWholeText) {
     EXPECT_NE(Get("_output.htm").find(html + Crlf({"", "<!--"})), std::string::npos);
     EXPECT_NE(Get("out.mht").find(html + Crlf({"<!--", "{\\rtf1 kept}", "// -->", "</body>"})),
               std::string::npos);
-}
-
-TEST_F(SampleMhtExport, DialogModeRemembersTheFolderAndSuggestsTheName) {
-    const fs::path out = Root() / "archives";
-    fs::create_directories(out);
-    Put("DirInUse_mht.txt", out.string() + "\r\n");
-    std::string seenDir, seenName;
-    auto dialog = [&](const std::string& dir, const std::string& name) -> std::optional<std::string> {
-        seenDir = dir;
-        seenName = name;
-        return (out / "mine.mht").string();
-    };
-    ASSERT_TRUE(Export_MHT(dialog, "/site/home.htm "));
-    EXPECT_EQ(seenDir, out.string());
-    EXPECT_EQ(seenName, (out / "home").string());
-    EXPECT_EQ(ReadBytes(out / "mine.mht"), Golden("sample_archive.mht"));
-    EXPECT_EQ(Get("DirInUse_mht.txt"), out.string() + "\r\n");
-}
-
-TEST_F(MhtExport, CancelledDialogWritesNothing) {
-    Put("DirInUse_mht.txt", "/nowhere\r\n");
-    S().ExportQuietly = 0;
-    S().ExportTargetPath = App("old.mht").string();
-    EXPECT_FALSE(Export_MHT([](auto&, auto&) { return std::nullopt; }, " Kelvo - Page Untitled"));
-    EXPECT_FALSE(fs::exists(App("old.mht")));
-    EXPECT_FALSE(fs::exists(App("_output.htm")));
-    EXPECT_EQ(Get("DirInUse_mht.txt"), "/nowhere\r\n");
-    EXPECT_EQ(S().ExportQuietly, 0);
-}
-
-TEST_F(SampleMhtExport, CommonDialogIsSetUpAsTheExportAsks) {
-    const fs::path out = Root() / "archives";
-    fs::create_directories(out);
-    Put("DirInUse_mht.txt", out.string() + "\r\n");
-    Ui().dialogAnswers.push_back({.confirm = true, .fileName = (out / "page.mht").string()});
-    platform::CommonDialog dialog;
-    ASSERT_TRUE(Export_MHT_With(dialog, "/work/_output.mht "));
-    ASSERT_EQ(Ui().dialogs.size(), 1u);
-    const auto& asked = Ui().dialogs[0];
-    EXPECT_EQ(asked.kind, platform::DialogKind::Save);
-    EXPECT_EQ(asked.in.InitDir, out.string());
-    EXPECT_EQ(asked.in.Flags, 2);
-    EXPECT_EQ(asked.in.Filter, "Internet Explorer Archive (*.mht)|*.mht");
-    EXPECT_TRUE(asked.in.CancelError);
-    EXPECT_EQ(asked.in.FileName, (out / "new_archive").string());
-    EXPECT_EQ(ReadBytes(out / "page.mht"), Golden("sample_archive.mht"));
-
-    // Cancel: nothing written, the remembered folder and the mode stay.
-    S().ExportQuietly = 7;
-    Put("DirInUse_mht.txt", "/elsewhere\r\n");
-    dialog.FileName = "/kept/name.mht";
-    EXPECT_FALSE(Export_MHT_With(dialog, " Kelvo - Page Untitled"));
-    EXPECT_EQ(Ui().dialogs.back().in.FileName, "/kept/name.mht");
-    EXPECT_EQ(Get("DirInUse_mht.txt"), "/elsewhere\r\n");
-    EXPECT_EQ(S().ExportQuietly, 7);
-}
-
-TEST(MhtSuggestion, NameFromTheWindowCaption) {
-    const std::pair<const char*, const char*> cases[] = {
-        {" Kelvo - Page Untitled", ""},
-        {"/site/home.htm ", "home"},
-        {"/work/_output.mht ", "new_archive"},
-        {"page.html", "page."},
-    };
-    for (auto [caption, name] : cases) EXPECT_EQ(SuggestedArchiveName(caption), name) << caption;
 }
 
 TEST(Base64, MatchesCoreutilsLineByLine) {

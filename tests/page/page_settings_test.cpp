@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "forms/forms.h"
+#include "output/mht_export.h"
 #include "page/header_info.h"
 #include "page/wallpaper.h"
 #include "platform/vb.h"
 #include "shared/state.h"
+#include "snapshots/snapshots.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo::test {
@@ -30,7 +33,8 @@ TEST_F(PageSettings, HeaderTextsGoThroughTheirFilesUnchanged) {
     EXPECT_EQ(readFile("header/description.txt"), "first\r\nsecond\r\n");
     EXPECT_EQ(readFile("header/keywords.txt"), "a, b\r\n\r\n");
     EXPECT_EQ(readFile("header/scrollbar.txt"), "0\r\n");
-    // No step is taken, but the recovery page holds the header now.
+    // No step is taken, but the recovery archive holds the header once written.
+    ASSERT_TRUE(output::Finish_MHT_Archive());
     EXPECT_NE(readFile("_output.mht").find("\r\n<title>My page </title>\r\n"), std::string::npos);
 
     // Typed and cancelled: Header... reads the files back.
@@ -51,6 +55,18 @@ TEST_F(PageSettings, HeaderTextsGoThroughTheirFilesUnchanged) {
     f.CommandHeaderInfoOK_Click();
     EXPECT_EQ(readFile("header/description.txt"), "first\r\nsecond\r\n");
     EXPECT_EQ(readFile("header/keywords.txt"), "a, b\r\n\r\n");
+}
+
+TEST_F(PageSettings, AHeaderRecoveryArchiveThatCouldNotBeWrittenIsToldAtTheNextStep) {
+    Form1& f = form();
+    std::filesystem::create_directories(path("_output.mht"));  // no archive can replace a folder
+    f.Header_Click();
+    f.TextPageTitle.setText("My page");
+    f.CommandHeaderInfoOK_Click();
+    EXPECT_TRUE(ui().msgBoxes.empty()) << "being written";
+    snapshots::Take_Snapshot();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("The previous recovery copy is kept."), std::string::npos);
 }
 
 TEST_F(PageSettings, AnEmptyScrollbarFileTicksTheBoxAndABadOneIsSkipped) {

@@ -260,6 +260,34 @@ TEST(PlatformKeyEvents, FormPreviewRunsFirstAndMayCancelByReference) {
     }
 }
 
+// KeyCode names the key pressed: a character typed with Shift names the key it lies on, and the
+// keypad's keys have codes of their own.
+TEST(PlatformKeyEvents, KeyCodeNamesTheKeyPressed) {
+    Canvas f;
+    std::vector<int> codes;
+    f.PictureFake.KeyDown = [&](int& code, int&) { codes.push_back(code); };
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::Key_Exclam, Qt::ShiftModifier, 49},     {Qt::Key_ParenRight, Qt::ShiftModifier, 48},
+        {Qt::Key_Colon, Qt::ShiftModifier, 186},     {Qt::Key_Question, Qt::ShiftModifier, 191},
+        {Qt::Key_Minus, Qt::NoModifier, 189},        {Qt::Key_Minus, Qt::KeypadModifier, 109},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, 106}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
+        {Qt::Key_Period, Qt::KeypadModifier, 110},   {Qt::Key_Slash, Qt::KeypadModifier, 111},
+        {Qt::Key_7, Qt::KeypadModifier, 103},        {Qt::Key_Clear, Qt::KeypadModifier, 12},
+        {Qt::Key_Menu, Qt::NoModifier, 93},          {Qt::Key_NumLock, Qt::KeypadModifier, 144},
+    };
+    for (const Case& c : cases) {
+        codes.clear();
+        QKeyEvent e(QEvent::KeyPress, c.qtKey, c.mods);
+        QApplication::sendEvent(f.PictureFake.widget(), &e);
+        EXPECT_EQ(codes, std::vector<int>{c.code}) << std::hex << c.qtKey;
+    }
+}
+
 TEST(PlatformKeyEvents, ZeroedKeyCodeKeepsTheKeyFromTheTextBox) {
     Canvas f;
     f.Text1.setText("ab");

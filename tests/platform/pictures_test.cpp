@@ -20,7 +20,6 @@
 
 #include <fstream>
 
-#include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/menu.h"
@@ -374,6 +373,33 @@ TEST(PlatformPictureBoxDrawing, SystemBackColourIsKeptAndResolvedWhenPainted) {
     EXPECT_EQ(box.Point(0, 15), ResolveColor(0x8000000F));
 }
 
+// The colour a box is painted in for each form of colour value: a system colour &H80000000 to
+// &H80000018 its classic default; a system flag over an index without a default, black; a value
+// with another top byte its low three bytes.
+TEST(PlatformPictureBoxDrawing, EachFormOfColourValuePaintsItsColour) {
+    struct Case {
+        Color set;
+        Color painted;
+    };
+    const Case cases[] = {
+        {0x80000000, RGB(200, 200, 200)},  // scroll bar, the first
+        {0x8000000F, RGB(240, 240, 240)},  // button face
+        {0x80000018, RGB(255, 255, 225)},  // tooltip background, the last
+        {0x80000019, vbBlack},
+        {0x80000105, vbBlack},
+        {0x81000005, RGB(5, 0, 0)},
+        {0x0200FF00, RGB(0, 255, 0)},
+    };
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.Move(0, 0, 60, 60);
+    for (const Case& c : cases) {
+        box.setBackColor(c.set);
+        EXPECT_EQ(box.Point(0, 0), c.painted) << std::hex << c.set;
+    }
+}
+
 // Filled boxes against Qt's own fill of the same corners: boxes inside, on and across every
 // edge, one-pixel lines, corners given in either order, and a box wholly outside.
 TEST(PlatformPictureBoxDrawing, FilledBoxesMatchAPainterFill) {
@@ -565,12 +591,6 @@ TEST(PlatformWindowCapture, OuterSizeWithTheClientBelowTheChrome) {
     EXPECT_EQ(shot.pixelBGR(1, 39), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(0, 37), RGB(255, 0, 255));
     EXPECT_NE(shot.pixelBGR(2, 38), RGB(255, 0, 255));
-
-    Clipboard::Clear();
-    ASSERT_TRUE(PrintScreenActiveWindow());
-    Picture fromClipboard = Clipboard::GetData();
-    EXPECT_EQ(fromClipboard.widthPx(), 200);
-    EXPECT_EQ(fromClipboard.pixelBGR(1, 39), RGB(255, 0, 255));
     f.Hide();
 }
 

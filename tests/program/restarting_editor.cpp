@@ -1,8 +1,8 @@
 // The editor as the program starts it, which, once its window is up and its browser engine has
 // drawn a page (so that the engine's helper processes run), does Load Webpage as many times in
-// a row as restarts_left.txt in its working area says, one restart per process; the open dialog
-// each new process shows is cancelled, so that it brings back the page it left, and that page's
-// changes are not saved. The process that
+// a row as restarts_left.txt in its working area says, one restart per process. The open dialog
+// chooses a file that is no page of the editor's, so each new process refuses it and brings back
+// the page it left; every message is answered at once and no change is saved. The process that
 // has no restart left writes ready.txt (its process id) and ends through File > Exit once
 // exit.txt appears. The other side of restart_processes_test.sh. Built as the program's own name
 // in a folder of its own, so that a restart starts it again.
@@ -28,17 +28,21 @@
 namespace kelvo {
 namespace {
 
-// The real interaction but for the common dialogs, which are cancelled, and the questions about
-// the page a cancelled dialog brought back, whose changes are not saved.
-class CancelledDialogs : public platform::Interaction {
+// The real interaction but for the common dialogs, whose open dialog chooses the engine's probe
+// page, and the message boxes, answered at once: No to saving the page, OK to the rest.
+class AnsweredDialogs : public platform::Interaction {
 public:
-    CancelledDialogs() : real_(platform::MakeQtInteraction()) {}
-    int MsgBox(const std::string& p, int b, const std::string& t) override {
+    AnsweredDialogs() : real_(platform::MakeQtInteraction()) {}
+    int MsgBox(const std::string& p, int, const std::string&) override {
         if (p == "Save webpage before starting a new one?" || p == "Save webpage before exit?")
             return platform::vbNo;
-        return real_->MsgBox(p, b, t);
+        return platform::vbOK;
     }
-    bool ShowDialog(platform::DialogKind, platform::CommonDialog&) override { return false; }
+    bool ShowDialog(platform::DialogKind kind, platform::CommonDialog& dialog) override {
+        if (kind != platform::DialogKind::Open) return false;
+        dialog.FileName = AppPath("probe.htm");
+        return true;
+    }
     void Beep() override { real_->Beep(); }
     bool Shell(const std::string& p, const std::vector<std::string>& a, int w) override {
         return real_->Shell(p, a, w);
@@ -83,7 +87,7 @@ void NextStep() {
 int main(int argc, char** argv) {
     using namespace kelvo;
     platform::InitApplication(argc, argv);
-    platform::setInteraction(std::make_unique<CancelledDialogs>());
+    platform::setInteraction(std::make_unique<AnsweredDialogs>());
     program::InstallHandlers();
     platform::AfterFirstPaint([] { editing::Prepare_Rendering(); });
     platform::AfterFirstPaint([] { NextStep(); });

@@ -20,10 +20,10 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         snapshots::ForgetSharedFiles();
-        snapshots::SetQuietExport({});
+        snapshots::SetRecoveryWriter({});
     }
     void TearDown() override {
-        snapshots::SetQuietExport({});
+        snapshots::SetRecoveryWriter({});
         EditorFixture::TearDown();
     }
 

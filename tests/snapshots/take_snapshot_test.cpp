@@ -154,7 +154,7 @@ TEST_F(TakeSnapshot, ASnapshotAskedForDuringTheExportRunsAfterIt) {
     addText(1, 0, 0, 600, 600);
     int depth = 0, maxDepth = 0, exports = 0;
     std::vector<int32_t> stepsSeen;
-    snapshots::SetQuietExport([&](Form1&) {
+    snapshots::SetRecoveryWriter([&](const std::string& target) {
         maxDepth = std::max(maxDepth, ++depth);
         stepsSeen.push_back(S().UndoIndex);
         if (++exports == 1) {
@@ -162,6 +162,7 @@ TEST_F(TakeSnapshot, ASnapshotAskedForDuringTheExportRunsAfterIt) {
             Take_Snapshot();
             EXPECT_EQ(S().UndoMax, 1) << "the nested call took no step inside the running one";
         }
+        EXPECT_EQ(target, path("_output.mht.new"));
         writeFile("_output.mht.new", "archive " + std::to_string(S().UndoIndex));
         --depth;
         return true;
@@ -213,8 +214,8 @@ TEST_F(TakeSnapshot, AStepThatCannotBeWrittenIsNotCounted) {
 
 TEST_F(TakeSnapshot, TheRecoveryArchiveIsReplacedOnlyWhenWrittenWhole) {
     writeFile("_output.mht", "last good archive");
-    snapshots::SetQuietExport([&](Form1&) {
-        EXPECT_EQ(S().ExportQuietly, 1);
+    snapshots::SetRecoveryWriter([&](const std::string& target) {
+        EXPECT_EQ(target, path("_output.mht.new"));
         writeFile("_output.mht.new", "half an arch");
         return false;
     });
@@ -223,8 +224,6 @@ TEST_F(TakeSnapshot, TheRecoveryArchiveIsReplacedOnlyWhenWrittenWhole) {
     EXPECT_EQ(readFile("_output.mht"), "last good archive");
     EXPECT_FALSE(exists("_output.mht.new"));
     EXPECT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_EQ(S().ExportQuietly, 0);
-    EXPECT_EQ(S().ExportTargetPath, path("_output.mht"));
 }
 
 TEST_F(TakeSnapshot, ARecoveryArchiveThatCouldNotBeWrittenIsToldAtTheNextStep) {

@@ -51,7 +51,6 @@ void EditorFixture::loadPage(const std::string& file, const std::string& folder)
     s.LoadPageFolder = folder;
     s.PageLoadPending = 1;
     reader::Load_Webpage();
-    s.ExportQuietly = 0;
     s.PageModified = 1;
     reader::Set_Save_Defaults_From_Loaded_Page();
     s.PageLoadPending = 0;

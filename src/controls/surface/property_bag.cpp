@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "glimmerax.h"
-#include "user_control.h"
+#include "raster.h"
 
 namespace kelvo::surface {
 

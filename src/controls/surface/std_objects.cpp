@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <QString>
 
-#include "user_control.h"
+#include "raster.h"
 
 namespace kelvo::surface {
 

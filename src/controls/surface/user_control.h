@@ -21,13 +21,8 @@ namespace kelvo::surface {
 
 class GlimmeraxOCXControl;
 
-// Pixels of the picture objects as Qt images and back.
-QImage ToImage(const StdPicture& picture);
-PicturePtr FromImage(const QImage& image);
-// A system colour (0x800000nn) resolved to 0x00BBGGRR; other colours unchanged (palette-relative
-// forms lose their flag).
-std::uint32_t ResolveColor(OLE_COLOR color);
-QColor ToQColor(std::uint32_t bgr);
+// A pixel of the surface is 15 twips, as on a 96-dpi screen.
+inline constexpr double kTwipsPerPixel = 15.0;
 
 class UserControl {
 public:
@@ -147,7 +142,6 @@ private:
     // The client as drawn: background, picture and layer. Kept until one of them changes.
     const QImage& face() const;
     void faceChanged() { faceStale_ = true; }
-    std::int16_t shiftBits(Qt::KeyboardModifiers m) const;
     bool raiseDragOver(QDropEvent* e, std::int16_t state);
 
     QWidget* window_;
