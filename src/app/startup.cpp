@@ -18,8 +18,9 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {

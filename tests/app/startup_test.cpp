@@ -14,8 +14,8 @@
 #include "app/shell.h"
 #include "platform/interaction.h"
 #include "shared/file_lock.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {
