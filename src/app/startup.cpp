@@ -134,8 +134,8 @@ void Form1::Form_Load() {
     Forms().Form3.UnloadForm();
     app::Save_Clipboard_To_Files();
     PictureGrid.setLeft(0);
-    // The window is shown by Main right after this handler, so that its activation follows
-    // the whole start-up as in the original.
+    // The window is shown by Main right after this handler, so that its activation (which may
+    // load a page) finds the whole start-up done.
 
     InstallHelpFile();
     for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));

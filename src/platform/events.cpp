@@ -301,7 +301,7 @@ KeyStroke CharStroke(char ch, Qt::KeyboardModifiers mods) {
     return k;
 }
 
-// Parses the original's SendKeys text; false when it is not understood.
+// Parses SendKeys text ("+{HOME}", "^c", ...); false when it is not understood.
 bool ParseKeys(const std::string& s, std::vector<KeyStroke>& out) {
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     size_t i = 0;

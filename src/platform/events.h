@@ -34,7 +34,7 @@ int DoEventsExceptInput();
 void setIdleWaitMs(int ms);
 int IdleWaitMs();
 
-// The original's "n dispatches" waits: runs pending events up to n times, never waiting,
+// The "n dispatches" waits of the program's handlers: runs pending events up to n times, never waiting,
 // bounded by the limit (tests set it low), and once while a control's drawing is held
 // (Control::setDrawingHeld): the waits are there to let the window draw. Returns the number of
 // dispatches made.
