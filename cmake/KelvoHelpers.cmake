@@ -3,7 +3,7 @@
 function(kelvo_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   # Test helpers (tests/support/temp_dir.h) are included as "support/<header>.h".
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The folders travel as compile definitions: a list-valued ENVIRONMENT property would be split by

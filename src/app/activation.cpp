@@ -15,9 +15,11 @@
 #include "platform/events.h"
 #include "reader/reader.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "shared/paths.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {

@@ -6,8 +6,8 @@
 #include "app/shell.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 
 namespace kelvo {
 

@@ -9,7 +9,7 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo::app {
 

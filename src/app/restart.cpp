@@ -17,9 +17,10 @@
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/paths.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo {

@@ -20,8 +20,9 @@
 #include "platform/made_ahead.h"
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {
@@ -135,8 +136,8 @@ void Form1::Form_Load() {
     Forms().Form3.UnloadForm();
     app::Save_Clipboard_To_Files();
     PictureGrid.setLeft(0);
-    // The window is shown by Main right after this handler, so that its activation follows
-    // the whole start-up as in the original.
+    // The window is shown by Main right after this handler, so that its activation (which may
+    // load a page) finds the whole start-up done.
 
     InstallHelpFile();
     for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));

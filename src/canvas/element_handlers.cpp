@@ -15,7 +15,7 @@
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
+#include "shared/line_reader.h"
 
 namespace kelvo::canvas {
 

@@ -13,9 +13,9 @@
 #include "platform/interaction.h"
 #include "platform/picture_writers.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/picture_header.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::chooser {

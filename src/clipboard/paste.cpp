@@ -20,10 +20,12 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
+#include "shared/line_reader.h"
 #include "shared/paths.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo::clipboard {

@@ -16,7 +16,8 @@
 #include "platform/webbrowser.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 

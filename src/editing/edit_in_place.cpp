@@ -9,7 +9,7 @@
 #include "platform/events.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::editing {

@@ -8,8 +8,9 @@
 #include "forms/forms.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::editing {

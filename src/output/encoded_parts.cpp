@@ -8,9 +8,9 @@
 #include <set>
 
 #include "output/base64.h"
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/paths.h"
-#include "shared/vbfile.h"
 
 namespace kelvo::output {
 

@@ -15,9 +15,9 @@
 #include "output/picture_names.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/picture_url.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::output {

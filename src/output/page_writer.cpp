@@ -8,10 +8,12 @@
 #include "output/escape.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
+#include "shared/line_reader.h"
 #include "shared/picture_url.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::output {

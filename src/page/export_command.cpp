@@ -8,8 +8,10 @@
 #include "output/mht_export.h"
 #include "platform/interaction.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "shared/paths.h"
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {

@@ -9,7 +9,8 @@
 #include "forms/forms.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 

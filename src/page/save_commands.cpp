@@ -13,8 +13,8 @@
 #include "page/save_tray.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
+#include "shared/line_reader.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {

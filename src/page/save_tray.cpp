@@ -16,9 +16,10 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
+#include "shared/file_ops.h"
 #include "shared/paths.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo {

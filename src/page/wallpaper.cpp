@@ -11,8 +11,8 @@
 #include "platform/interaction.h"
 #include "platform/picture.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 
 namespace kelvo::page {
 int Tile_Count(double length, double tile) {

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "platform/error_boundary.h"
 #include "platform/form.h"
 #include "platform/platform_p.h"
+#include "platform/webbrowser.h"
 
 namespace kelvo::platform {
 
@@ -85,6 +88,12 @@ void InstallCounter() {
 }  // namespace
 
 void EnsureApplication() { EnsureApplicationForWidgets(); }
+
+void EndProcess(int code) {
+    std::fflush(nullptr);
+    if (BrowserEngineLoaded()) std::_Exit(code);
+    std::exit(code);
+}
 
 void EnsureApplicationForWidgets() {
     if (QCoreApplication::instance()) {
@@ -327,7 +336,7 @@ KeyStroke CharStroke(char ch, Qt::KeyboardModifiers mods) {
     return k;
 }
 
-// Parses the original's SendKeys text; false when it is not understood.
+// Parses SendKeys text ("+{HOME}", "^c", ...); false when it is not understood.
 bool ParseKeys(const std::string& s, std::vector<KeyStroke>& out) {
     Qt::KeyboardModifiers mods = Qt::NoModifier;
     size_t i = 0;

@@ -16,6 +16,12 @@ namespace kelvo::platform {
 void EnsureApplication();
 void InitApplication(int& argc, char** argv);
 
+// Ends the process with `code`, pending standard output written. Once the browser engine has
+// been loaded, the program's static objects are not destroyed: the engine's threads run until the
+// process is gone and met them half destroyed (heap corruption now and then at exit). Everything
+// the program keeps is written and closed by its own code before it ends.
+[[noreturn]] void EndProcess(int code);
+
 // Runs the pending events once and returns the number of the program's open forms (shown or
 // hidden). When nothing was pending it waits up to IdleWaitMs() for the next event, so a
 // loop of DoEvents does not keep a processor core busy.
@@ -39,7 +45,7 @@ void WaitForEvents();
 // application.
 void PostToApplicationThread(std::function<void()> job);
 
-// The original's "n dispatches" waits: runs pending events up to n times, never waiting,
+// The "n dispatches" waits of the program's handlers: runs pending events up to n times, never waiting,
 // bounded by the limit (tests set it low), and once while a control's drawing is held
 // (Control::setDrawingHeld): the waits are there to let the window draw. Returns the number of
 // dispatches made.

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo::platform {
 

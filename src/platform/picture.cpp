@@ -18,9 +18,9 @@
 #include <jpeglib.h>
 
 #include "platform/platform_p.h"
+#include "shared/file_ops.h"
 #include "shared/picture_header.h"
 #include "shared/pixel_memory.h"
-#include "shared/vbfile.h"
 
 namespace kelvo::platform {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo::platform {
 

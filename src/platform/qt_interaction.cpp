@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "platform/events.h"
 #include "platform/form.h"
 #include "platform/interaction.h"
 #include "platform/menu.h"
@@ -173,7 +174,7 @@ public:
 
     void EndProgram(int exitCode) override {
         QCoreApplication::exit(exitCode);
-        std::exit(exitCode);
+        EndProcess(exitCode);
     }
 
     std::vector<std::string> Fonts() override {

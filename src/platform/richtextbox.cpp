@@ -17,7 +17,7 @@
 #include "platform/rtf_reader.h"
 #include "platform/rtf_writer.h"
 #include "shared/cp1252.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo::platform {
 

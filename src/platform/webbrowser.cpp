@@ -152,6 +152,8 @@ bool BrowserEngineFailed() {
     return !engine || engine->failed();
 }
 
+bool BrowserEngineLoaded() { return g_engineLoadTried && Engine(); }
+
 void StartBrowserEngine(const SamplePage& sample) {
     EnsureApplicationForWidgets();
     const web::Sample s{ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)};

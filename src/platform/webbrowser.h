@@ -90,6 +90,8 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
 // did not start in time, or stopped drawing (a page process ended, a drawing did not come in
 // time): from then on every page drawn is an empty picture at once, with no wait.
 bool BrowserEngineFailed();
+// True once the engine module has been loaded in this process.
+bool BrowserEngineLoaded();
 
 // A page like those the program will draw first: its HTML (printable ASCII) and its viewport.
 struct SamplePage {

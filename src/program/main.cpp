@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     kelvo::app::Main();
     kelvo::app::Run_Until_Last_Window_Closes();
     kelvo::ReleaseAllForms();
-    return 0;
+    kelvo::platform::EndProcess(0);
 }

@@ -13,8 +13,8 @@
 #include "output/base64.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::reader {

@@ -15,7 +15,6 @@
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::reader {

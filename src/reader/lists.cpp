@@ -2,7 +2,8 @@
 
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::reader {

@@ -12,9 +12,9 @@
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
+#include "shared/file_ops.h"
 #include "shared/paths.h"
 #include "shared/picture_url.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::reader {

@@ -9,8 +9,8 @@
 #include "platform/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
 

@@ -7,12 +7,14 @@
 #include "chooser/chooser.h"
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "shared/picture_header.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/picture_url.h"
+#include "shared/record_file.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::reader {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo {
 

@@ -11,10 +11,12 @@
 #include <optional>
 #include <system_error>
 
+#include "shared/file_ops.h"
 #include "shared/folder_list.h"
+#include "shared/line_reader.h"
 #include "shared/open_file.h"
 #include "shared/paths.h"
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 
 namespace kelvo::snapshots {
 

@@ -8,8 +8,8 @@
 #include "platform/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 #include "snapshots/step_store.h"
 

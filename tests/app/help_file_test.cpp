@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms/resources.h"
+#include "shared/file_ops.h"
 #include "shared/paths.h"
-#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

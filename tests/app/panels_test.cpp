@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

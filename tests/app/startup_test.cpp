@@ -16,8 +16,8 @@
 #include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/file_lock.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/picture_writers.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo::test {

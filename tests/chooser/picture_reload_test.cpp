@@ -14,8 +14,8 @@
 #include "output/mht_export.h"
 #include "output/saved_page.h"
 #include "reader/reader.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 namespace kelvo {

@@ -9,7 +9,7 @@
 
 #include "clipboard/clipboard.h"
 #include "clipboard_fixture.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {

@@ -16,8 +16,9 @@
 #include "output/saved_page.h"
 #include "output_fixture.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "shared/paths.h"
-#include "shared/vbfile.h"
 #include "support/small_disk.h"
 
 namespace kelvo::output::testing {

@@ -3,7 +3,6 @@
 #include "output/page_writer.h"
 #include "output_fixture.h"
 #include "support/small_disk.h"
-#include "shared/vbfile.h"
 
 namespace kelvo::output::testing {
 namespace {

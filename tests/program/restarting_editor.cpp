@@ -23,7 +23,7 @@
 #include "platform/webbrowser.h"
 #include "program/installations.h"
 #include "shared/app_path.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 
 namespace kelvo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "reader/fixtures.h"
 #include "reader/reader_p.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::test {

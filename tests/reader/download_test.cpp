@@ -16,7 +16,7 @@
 #include "reader/reader.h"
 #include "reader/reader_p.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo::test {

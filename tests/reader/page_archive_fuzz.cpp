@@ -10,8 +10,9 @@
 
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::test {

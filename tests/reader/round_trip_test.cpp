@@ -16,7 +16,8 @@
 #include "reader/reader_p.h"
 #include "snapshots/snapshots.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 #include "support/editor_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/app_path.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
+#include "shared/line_reader.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {

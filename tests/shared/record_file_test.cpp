@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {

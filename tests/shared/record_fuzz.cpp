@@ -7,8 +7,9 @@
 #include <string>
 
 #include "shared/cp1252.h"
+#include "shared/line_reader.h"
 #include "shared/picture_url.h"
-#include "shared/vbfile.h"
+#include "shared/record_file.h"
 #include "shared/vbstring.h"
 
 using namespace kelvo;

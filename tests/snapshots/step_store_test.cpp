@@ -14,7 +14,6 @@
 #include <sstream>
 #include <thread>
 
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 #include "snapshots/step_store.h"
 

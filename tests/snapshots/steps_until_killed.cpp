@@ -15,8 +15,8 @@
 #include "program/installations.h"
 #include "recovery_page.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 #include "snapshots/snapshots.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 
 #include "output/mht_export.h"
 #include "shared/app_path.h"
-#include "shared/vbfile.h"
+#include "shared/file_ops.h"
 #include "snapshot_fixture.h"
 
 namespace kelvo {

@@ -13,8 +13,8 @@
 #include "editing/editing_fixture.h"
 #include "platform/clipboard.h"
 #include "platform/picture.h"
+#include "shared/file_ops.h"
 #include "shared/state.h"
-#include "shared/vbfile.h"
 
 namespace kelvo {
 namespace {

@@ -1,0 +1,14 @@
+// The tests' main: the cases run, then the process ends without destroying static objects, as
+// the program ends once it has loaded the browser engine (EndProcess): the engine's threads run
+// until the process is gone and would meet those objects half destroyed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    const int failed = RUN_ALL_TESTS();
+    std::fflush(nullptr);
+    std::_Exit(failed);
+}
