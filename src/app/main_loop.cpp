@@ -1,4 +1,4 @@
-// Main: the working area, Form1 shown, and the polling loop that keeps the menus, the control
+// Main: the working area, Form1 shown, and the main loop that keeps the menus, the control
 // panel, the caption and the chooser window in step with the editing state.
 
 #include "forms/forms.h"
@@ -111,22 +111,27 @@ void SaveRules(Form1& f) {
     SetEnabled(f.New, s.UndoMax > 0);
 }
 
+// While an element is held or the page is previewed, the handlers of the pick-up and of Preview
+// keep the menus as they need them; the rules apply again once that has ended.
+bool Gesture_Or_Preview_On(Form1& f) {
+    return S().GestureActive == 1 || f.Preview.Caption() == "End Preview";
+}
+
 }  // namespace
 
 bool Main_Loop_Pass() {
-    if (platform::DoEvents() == 0) return false;
+    if (platform::DoEventsNoWait() == 0) return false;
     Form1* f = Forms().Form1.ifLoaded();
     if (!f) return false;
-    if (f->Preview.Caption() == "End Preview") return false;
+    if (Gesture_Or_Preview_On(*f)) return true;
     const State& s = S();
-    if (s.GestureActive == 1) return false;
     if (s.UndoStepped == 0 && s.UndoRebuildBusy == 0) EditingStateRules(*f);
     SaveRules(*f);
     return true;
 }
 
 void Run_Until_Last_Window_Closes() {
-    while (platform::DoEvents() > 0) {}
+    while (platform::DoEventsNoWait() > 0) platform::WaitForEvents();
 }
 
 void Main() {
@@ -138,10 +143,9 @@ void Main() {
         platform::MsgBox("Kelvo cannot prepare its working folder " + AppPath() + ":" + trouble +
                              "\r\n\r\nThe editor starts, but pages cannot be kept.",
                          platform::vbOKOnly | platform::vbExclamation);
-    // Every change of state comes with an event, so an idle pass may sleep until the next one.
-    platform::setIdleWaitMs(50);
     Forms().Form1().Show();
-    while (Main_Loop_Pass()) {}
+    // Every change of state comes with an event: a pass after each, and sleep in between.
+    while (Main_Loop_Pass()) platform::WaitForEvents();
 }
 
 }  // namespace kelvo::app

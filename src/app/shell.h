@@ -1,5 +1,5 @@
 #pragma once
-// The main window shell's module procedures: start-up, the polling main loop, the user's
+// The main window shell's module procedures: start-up, the main loop, the user's
 // clipboard parking, restart and clean-up, the option files, help, and the panel drag movers.
 
 #include <optional>
@@ -44,9 +44,12 @@ void Recovery_Load_Ended();
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor
-// still starts), shows Form1 and polls until an end condition; returns when the loop ends.
+// still starts), shows Form1 and runs the main loop: a pass after the events of each wake-up,
+// sleeping in between. Returns when no window of the program is open (or Form1 is gone).
 void Main();
-// One pass of the polling loop; false when the loop ends.
+// One pass of the main loop: runs the pending events and brings the menus, the control panel,
+// the caption and the chooser window in line with the editing state; while an element is held
+// or a preview is shown it leaves them to those handlers. False when the loop ends.
 bool Main_Loop_Pass();
 // Runs the window system's events until the program's last window is gone.
 void Run_Until_Last_Window_Closes();
@@ -55,6 +58,9 @@ void Run_Until_Last_Window_Closes();
 // PictureCrosshatch: read on first use, not by Form_Load, since decoding its 1024 x 2500 pixels
 // held back the first window. Empty when the file cannot be read (tried again next time).
 const platform::Picture& Crosshatch_Picture(Form1& f);
+// Decodes the hatch picture on a thread of its own and puts it in place once decoded (a first
+// use meanwhile waits for it): for the program once its window is up.
+void Read_Crosshatch_Picture_Ahead();
 
 // The Windows version text; sets WindowsPlatformText and WindowsVersionNumber.
 std::string Windows_Version_Text();

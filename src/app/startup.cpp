@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/shell.h"
 #include "canvas/procedures.h"
 #include "platform/interaction.h"
+#include "platform/made_ahead.h"
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
@@ -190,11 +192,36 @@ void Form1::Form_GotFocus() {
 
 namespace app {
 
+namespace {
+using HatchReading = platform::MadeAhead<std::optional<platform::Picture>>;
+std::unique_ptr<HatchReading>& HatchAhead() {
+    static std::unique_ptr<HatchReading> ahead;
+    return ahead;
+}
+}  // namespace
+
 const platform::Picture& Crosshatch_Picture(Form1& f) {
-    if (f.PictureCrosshatch.picture().empty())
-        if (auto hatch = platform::LoadPicture(AppPath("crosshatch16.gif")))
-            f.PictureCrosshatch.setPicture(*hatch);
+    if (f.PictureCrosshatch.picture().empty()) {
+        std::optional<platform::Picture> hatch;
+        if (std::unique_ptr<HatchReading>& ahead = HatchAhead()) {
+            hatch = ahead->take();
+            ahead.reset();
+        } else {
+            hatch = platform::LoadPicture(AppPath("crosshatch16.gif"));
+        }
+        if (hatch) f.PictureCrosshatch.setPicture(*hatch);
+    }
     return f.PictureCrosshatch.picture();
+}
+
+void Read_Crosshatch_Picture_Ahead() {
+    Form1* f = Forms().Form1.ifLoaded();
+    if (!f || !f->PictureCrosshatch.picture().empty() || HatchAhead()) return;
+    HatchAhead() = std::make_unique<HatchReading>(
+        [file = AppPath("crosshatch16.gif")] { return platform::LoadPicture(file); },
+        [] {
+            if (Form1* f = Forms().Form1.ifLoaded()) Crosshatch_Picture(*f);
+        });
 }
 
 void Set_Os_Version_For_Tests(const OsVersion* v) {

@@ -49,8 +49,9 @@ void Write_Current_Text_As_Temp_HTM();
 void Render_Text_Box_Image();
 
 // Starts the browser engine and reads and shows the tint picture, so that the first commit of a
-// session is as quick as the later ones. Takes the better part of a second: for the program to
-// call once its window is up, off the path to it.
+// session is as quick as the later ones. Both go on elsewhere (the engine in the page drawer,
+// the tint on a thread of its own) and take the better part of a second: for the program to call
+// once its window is up.
 void Prepare_Rendering();
 
 // Draws the faces of text elements `indices` in one go, each as its commit would draw it now,

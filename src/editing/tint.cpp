@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "platform/made_ahead.h"
 #include "platform/picture.h"
 #include "platform/webbrowser.h"
 #include "shared/app_path.h"
@@ -93,18 +96,38 @@ bool SaveAtomically(const platform::Picture& pic, const std::string& path) {
     return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
-// green.bmp is shipped and read only: decoded once, on the first rendering that finds it.
+// green.bmp is shipped and read only: decoded once, on a thread of its own ahead of the first
+// rendering (Prepare_Rendering), else by the first rendering that finds it.
 struct Tint {
     platform::Picture picture;
     PixelBuffer pixels;
 };
+
+std::optional<Tint> Read_Tint(const std::string& file) {
+    if (const auto green = platform::LoadPicture(file)) return Tint{*green, ToPixels(*green)};
+    return std::nullopt;
+}
+
+struct TintCache {
+    std::optional<Tint> tint;
+    std::unique_ptr<platform::MadeAhead<std::optional<Tint>>> ahead;
+};
+TintCache& Tints() {
+    static TintCache cache;
+    return cache;
+}
+
 const Tint* Tint_Picture() {
-    static std::optional<Tint> tint;
-    if (!tint) {
-        if (const auto green = platform::LoadPicture(AppPath("green.bmp")))
-            tint = Tint{*green, ToPixels(*green)};
+    TintCache& c = Tints();
+    if (!c.tint) {
+        if (c.ahead) {
+            c.tint = c.ahead->take();
+            c.ahead.reset();
+        } else {
+            c.tint = Read_Tint(AppPath("green.bmp"));
+        }
     }
-    return tint ? &*tint : nullptr;
+    return c.tint ? &*c.tint : nullptr;
 }
 
 // The tint fills a canvas-sized box: set once, it stays as it is.
@@ -113,11 +136,27 @@ void Show_Tint(Form1& f, const Tint* green) {
         f.MergePicture2.setPicture(green->picture);
 }
 
+// Decodes the tint on a thread of its own and shows it once decoded: 10 MB of pixels, which held
+// the window's thread for a tenth of a second and more.
+void Read_Tint_Ahead() {
+    TintCache& c = Tints();
+    if (c.tint) {
+        if (Form1* f = Forms().Form1.ifLoaded()) Show_Tint(*f, &*c.tint);
+        return;
+    }
+    if (c.ahead) return;
+    c.ahead = std::make_unique<platform::MadeAhead<std::optional<Tint>>>(
+        [file = AppPath("green.bmp")] { return Read_Tint(file); },
+        [] {
+            if (Form1* f = Forms().Form1.ifLoaded()) Show_Tint(*f, Tint_Picture());
+        });
+}
+
 }  // namespace
 
 void Prepare_Rendering() {
     platform::StartBrowserEngine(Sample_Text_Page());
-    Show_Tint(Forms().Form1(), Tint_Picture());
+    Read_Tint_Ahead();
 }
 
 void Make_Greyscale_Tint(const platform::Picture& rendering) {

@@ -189,8 +189,43 @@ int DoEvents() {
     return Form::OpenForms();
 }
 
+namespace {
+// How long no event must come for the moment to count as quiet.
+constexpr int kQuietMs = 50;
+
+// Sleeps until the application delivers an event, or the quiet spell ends when one is given;
+// true when it was the spell's end alone.
+bool SleepUntilEvents(bool endAfterQuietSpell) {
+    QTimer spell;
+    if (endAfterQuietSpell) {
+        spell.setSingleShot(true);
+        spell.setTimerType(Qt::PreciseTimer);
+        spell.start(kQuietMs);
+    }
+    const unsigned long long before = g_counter->count;
+    while (g_counter->count == before)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    // The timer's own event is the one a quiet spell delivers.
+    return endAfterQuietSpell && !spell.isActive() && g_counter->count == before + 1;
+}
+}  // namespace
+
+void WaitForEvents() {
+    EnsureApplicationForWidgets();
+    RunTopLevelDeferredDeletes();
+    const bool jobsWait = JobsWaitAfterFirstPaint();
+    const bool quiet = SleepUntilEvents(jobsWait);
+    RunTopLevelDeferredDeletes();
+    if (jobsWait && g_notifyDepth == 0) RunJobsAfterFirstPaint(quiet);
+}
+
 void setIdleWaitMs(int ms) { g_idleWaitMs = ms < 0 ? 0 : ms; }
 int IdleWaitMs() { return g_idleWaitMs; }
+
+void PostToApplicationThread(std::function<void()> job) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+}
 
 void NoteDrawingHold(int change) { g_drawingHolds += change; }
 

@@ -33,6 +33,17 @@ int DoEventsNoWait();
 int DoEventsExceptInput();
 void setIdleWaitMs(int ms);
 int IdleWaitMs();
+// The main loop's wait: sleeps in the event dispatcher until an event comes and returns once
+// events have been delivered (a wake-up that delivers none, such as the window manager's ping,
+// sleeps on). No timer wakes it, so an idle program uses no processor time; only while jobs
+// queued behind the first paint wait for a quiet moment (first_paint.h) does it wake after a
+// short quiet spell, to run them.
+void WaitForEvents();
+
+// Runs `job` on the application's thread, from its event loop and inside the error boundary;
+// callable from any thread (a worker hands its result back so). Nothing runs when there is no
+// application.
+void PostToApplicationThread(std::function<void()> job);
 
 // The "n dispatches" waits of the program's handlers: runs pending events up to n times, never waiting,
 // bounded by the limit (tests set it low), and once while a control's drawing is held

@@ -57,6 +57,8 @@ void NarrowFillThreadsUntilFirstPaint() {
     AfterFirstPaint([width] { QThreadPool::globalInstance()->setMaxThreadCount(width); });
 }
 
+bool JobsWaitAfterFirstPaint() { return g_painted && !g_jobs.empty(); }
+
 void RunJobsAfterFirstPaint(bool quiet) {
     if (!g_painted || g_jobs.empty()) return;
     if (!quiet && Clock::now() - g_paintedAt < kLatest) return;

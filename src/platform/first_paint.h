@@ -7,10 +7,10 @@
 namespace kelvo::platform {
 
 // Queues job behind the first paint of any window. The jobs run once each, in the order
-// queued, inside the error boundary, from DoEvents (the main loop's dispatch) only: after a
-// wait for events that delivered none (the window has drawn what its start-up laid out and the
-// user is not acting), or at the latest a second after the first paint. Never from
-// DoEventsNoWait or EventWait, so a handler that dispatches (the first activation, a page
+// queued, inside the error boundary, from WaitForEvents (the main loop's wait) and DoEvents
+// only: after a wait for events that delivered none (the window has drawn what its start-up
+// laid out and the user is not acting), or at the latest a second after the first paint. Never
+// from DoEventsNoWait or EventWait, so a handler that dispatches (the first activation, a page
 // load) is never held by them.
 void AfterFirstPaint(std::function<void()> job);
 

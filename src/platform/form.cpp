@@ -47,10 +47,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QMainWindow::resizeEvent(e);
-        // A size the user (or the window manager) chose becomes the form's own size.
-        if (form && applied.isValid() && e->size() != applied) {
-            applied = e->size();
-            form->adoptWindowSize(e->size().width(), e->size().height() + kTitlePx);
+        // A size the user (or the window manager) chose becomes the form's own size: the size the
+        // window has now, not the event's. The window system's sizes are queued; when a later one
+        // has already reached the window, an older event carries the older size, and the later
+        // one then finds nothing changed and never reaches us (a window maximised as it maps).
+        const QSize now = size();
+        if (form && applied.isValid() && now != applied) {
+            applied = now;
+            form->adoptWindowSize(now.width(), now.height() + kTitlePx);
         }
     }
     void closeEvent(QCloseEvent* e) override {

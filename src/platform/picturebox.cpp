@@ -9,19 +9,37 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
+#include "platform/events.h"
 #include "platform/first_paint.h"
 #include "platform/platform_p.h"
 
 namespace kelvo::platform {
 
 namespace {
+
+// What an image not made yet is: a plain colour at a size with filled boxes drawn on it.
+struct ImageRecipe {
+    QSize size;
+    QRgb back = 0;
+    std::vector<std::pair<QRect, QRgb>> boxes;
+    bool operator==(const ImageRecipe&) const = default;
+};
+
 class PictureWidget : public QWidget {
 public:
     PictureBox* box = nullptr;
     std::function<const QImage*()> image;  // the box's image, made when it was left plain
+    // Makes the box's image not made yet on a thread of its own, and takes it once made when the
+    // box's image is still the recipe's and not made.
+    std::function<void()> makeElsewhere;
+    std::function<void(const ImageRecipe&, QImage)> adopt;
     // Draws the part of an image not made yet (a plain colour and the filled boxes drawn on it)
     // that lies in the exposed rectangle, in image pixels; false when the image is made. So
     // showing a large box that is plain or holds a few boxes (the canvas grid) draws only what
@@ -94,6 +112,11 @@ struct PictureBox::Impl {
     QRgb lazyBack = 0;
     std::vector<std::pair<QRect, QRgb>> pending;
     PictureWidget* w = nullptr;
+    std::thread maker;  // MakeElsewhere's
+
+    ~Impl() {
+        if (maker.joinable()) maker.join();
+    }
 
     QSize Size() const { return lazy.isEmpty() ? image.size() : lazy; }
     bool Empty() const { return lazy.isEmpty() && image.isNull(); }
@@ -125,8 +148,51 @@ struct PictureBox::Impl {
     }
     void MakeOnceShown() {
         AfterFirstPaint([w = QPointer<PictureWidget>(this->w)] {
-            if (w && w->image) w->image();
+            if (w && w->makeElsewhere) w->makeElsewhere();
         });
+    }
+    // Makes the image as it stands on a thread of its own: filling a canvas-sized image held the
+    // window's thread for a tenth of a second. It is taken once made when the box still holds
+    // the same (drawn on or given a picture meanwhile, the box made its own).
+    void MakeElsewhere() {
+        if (lazy.isEmpty() || !source.isNull()) return;
+        if (maker.joinable()) maker.join();
+        auto recipe = std::make_shared<const ImageRecipe>(ImageRecipe{lazy, lazyBack, pending});
+        try {
+            maker = std::thread([recipe, w = QPointer<PictureWidget>(w)] {
+                QImage made = NewImage(recipe->size.width(), recipe->size.height());
+                if (made.isNull()) return;
+                made.fill(recipe->back);
+                for (const auto& [box, colour] : recipe->boxes) FillOpaque(made, box, colour);
+                PostToApplicationThread([recipe, w, made = std::move(made)] {
+                    if (w && w->adopt) w->adopt(*recipe, made);
+                });
+            });
+        } catch (const std::system_error&) {
+            Made();  // no thread to be had: here
+        }
+    }
+    // A box not made yet stays so at a new size (its boxes cut to it) when what lies beyond its
+    // old size is its own colour: false when it is made, cut from a picture, or `back` is another
+    // colour. Making a canvas-sized image to size it held the window's thread for a tenth of a
+    // second when the window system first sized the window.
+    bool ResizeUnmade(QSize size, QRgb back) {
+        if (lazy.isEmpty() || size.isEmpty() || !source.isNull() || back != lazyBack) return false;
+        const QRect kept(QPoint(0, 0), size);
+        std::vector<std::pair<QRect, QRgb>> boxes;
+        for (const auto& [box, colour] : pending)
+            if (const QRect inside = box.intersected(kept); !inside.isEmpty())
+                boxes.emplace_back(inside, colour);
+        pending = std::move(boxes);
+        lazy = size;
+        return true;
+    }
+    void Adopt(const ImageRecipe& recipe, QImage made) {
+        if (lazy.isEmpty() || !source.isNull()) return;
+        if (!(recipe == ImageRecipe{lazy, lazyBack, pending})) return MakeElsewhere();  // changed meanwhile
+        image = std::move(made);
+        pending.clear();
+        lazy = QSize();
     }
     bool PaintUnmade(QPainter& p, const QRect& exposed) const {
         if (lazy.isEmpty() || !source.isNull()) return false;
@@ -163,6 +229,10 @@ PictureBox::PictureBox(Control* container)
     d_->w->box = this;
     d_->w->image = [d = d_.get()]() -> const QImage* { return &d->Made(); };
     d_->w->unmade = [d = d_.get()](QPainter& p, const QRect& exposed) { return d->PaintUnmade(p, exposed); };
+    d_->w->makeElsewhere = [d = d_.get()] { d->MakeElsewhere(); };
+    d_->w->adopt = [d = d_.get()](const ImageRecipe& recipe, QImage made) {
+        d->Adopt(recipe, std::move(made));
+    };
     d_->w->border = 2;
     // A picture box takes the focus when clicked, so its KeyDown can run.
     d_->w->setFocusPolicy(Qt::ClickFocus);
@@ -173,6 +243,8 @@ PictureBox::~PictureBox() {
     if (QWidget* w = widget()) {
         static_cast<PictureWidget*>(w)->image = nullptr;
         static_cast<PictureWidget*>(w)->unmade = nullptr;
+        static_cast<PictureWidget*>(w)->makeElsewhere = nullptr;
+        static_cast<PictureWidget*>(w)->adopt = nullptr;
     }
 }
 
@@ -217,6 +289,8 @@ void PictureBox::resizeImage() {
     }
     if (d_->Empty() || d_->plain == back) {
         d_->MakePlain(size, back);
+    } else if (d_->ResizeUnmade(size, back)) {
+        d_->plain.reset();
     } else {
         // A grown image is extended with the BackColor; a shrunk one keeps its top-left part.
         QImage n(size, QImage::Format_RGB32);

@@ -40,6 +40,8 @@ QImage NewImage(int width, int height);
 // Runs the jobs of AfterFirstPaint that are due (first_paint.h); quiet: the dispatch that
 // calls it waited for events and none came.
 void RunJobsAfterFirstPaint(bool quiet);
+// True when a window has painted and jobs of AfterFirstPaint wait for a quiet moment.
+bool JobsWaitAfterFirstPaint();
 
 // Gives the application its style (app_style.cpp), right after the application is made.
 void SetApplicationStyle();

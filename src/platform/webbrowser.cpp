@@ -13,6 +13,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
+
+#include "platform/page_drawer.h"
 #include "platform/platform_p.h"
 #include "platform/web_engine.h"
 
@@ -111,6 +114,15 @@ bool Drawable(const PageShot& s) {
            AddressToUrl(s.file).isLocalFile();
 }
 
+// The pages drawn by the page drawer, or by the engine in this process when there is no drawer.
+std::vector<QImage> DrawPages(const std::vector<web::Shot>& shots,
+                              const std::function<void(std::size_t)>& progress) {
+    EnsureApplicationForWidgets();
+    if (std::optional<std::vector<QImage>> images = drawing::Draw(shots, WaitMs, progress)) return *images;
+    web::Engine* engine = Engine();
+    return engine ? engine->render(shots, WaitMs, progress) : std::vector<QImage>(shots.size());
+}
+
 }  // namespace
 
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
@@ -126,15 +138,15 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                          QSize(bounded[i].viewWidthPx, bounded[i].viewHeightPx)});
         which.push_back(i);
     }
-    web::Engine* engine = drawn.empty() ? nullptr : Engine();
-    if (!engine) return pictures;
-    const std::vector<QImage> images = engine->render(drawn, WaitMs, progress);
+    if (drawn.empty()) return pictures;
+    const std::vector<QImage> images = DrawPages(drawn, progress);
     for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
         pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
     return pictures;
 }
 
 bool BrowserEngineFailed() {
+    if (drawing::Failed()) return true;
     if (!g_engineLoadTried) return false;
     const web::Engine* engine = Engine();
     return !engine || engine->failed();
@@ -143,8 +155,10 @@ bool BrowserEngineFailed() {
 bool BrowserEngineLoaded() { return g_engineLoadTried && Engine(); }
 
 void StartBrowserEngine(const SamplePage& sample) {
-    if (web::Engine* engine = Engine())
-        engine->warmUp({ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)});
+    EnsureApplicationForWidgets();
+    const web::Sample s{ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)};
+    if (drawing::WarmUp(s)) return;
+    if (web::Engine* engine = Engine()) engine->warmUp(s);
 }
 
 struct WebBrowser::Impl {

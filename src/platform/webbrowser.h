@@ -10,8 +10,11 @@
 // is loaded. Faces are drawn in the families the system's browser uses for names it does not
 // have (the engine's own defaults would be the desktop's).
 //
-// The engine is a module loaded on first use (or by StartBrowserEngine); when it cannot be
-// loaded, nothing loads and every picture is empty (BrowserEngineFailed).
+// Pages are drawn by the page drawer, a process of our own (page_drawer.h), so that the engine's
+// start-up never holds this process's window thread; without it they are drawn here. The engine
+// is a module loaded on first use here: by the control's first page (or a drawing without the
+// drawer); when it cannot be loaded, nothing loads and every picture is empty
+// (BrowserEngineFailed).
 // Headless use as root needs QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu".
 
 #include <cstddef>
@@ -96,10 +99,11 @@ struct SamplePage {
     int viewWidthPx = 1, viewHeightPx = 1;
 };
 
-// Loads and starts the engine and readies the drawing of pages, so that the first page drawn
-// or shown does not wait for it: the sample is drawn off screen once the engine has started,
-// while events are dispatched. Takes the better part of a second the first time: call it off
-// the path to the first window (platform/first_paint.h). Only the first call's sample is drawn.
+// Starts the page drawer, which starts its engine and readies the drawing of pages, so that the
+// first page drawn does not wait for it: the sample is drawn off screen once the engine has
+// started. Returns at once; the drawer takes the better part of a second. Without the drawer the
+// engine is loaded and started here, which holds this thread as long: call it off the path to
+// the first window (platform/first_paint.h). Only the first call's sample is drawn.
 void StartBrowserEngine(const SamplePage& sample = {});
 
 }  // namespace kelvo::platform

@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     kelvo::program::InstallHandlers();
     kelvo::platform::NarrowFillThreadsUntilFirstPaint();
     // The hotspot hatch is read and the browser engine started once the window is up, before
-    // the first hotspot or text needs them.
-    kelvo::platform::AfterFirstPaint([] { kelvo::app::Crosshatch_Picture(kelvo::Forms().Form1()); });
+    // the first hotspot or text needs them, and off the window's thread.
+    kelvo::platform::AfterFirstPaint([] { kelvo::app::Read_Crosshatch_Picture_Ahead(); });
     kelvo::platform::AfterFirstPaint([] { kelvo::editing::Prepare_Rendering(); });
     // A second editor on the same working area says so and ends before touching it.
     if (!kelvo::app::Claim_Working_Area()) return 0;

@@ -1,6 +1,13 @@
-// The polling main loop: its end conditions and the rules it applies on a pass.
+// The main loop: the rules it applies on a pass, what it waits out, and how long it runs.
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "app/shell.h"
 #include "shared/app_path.h"
@@ -115,25 +122,108 @@ TEST_F(MainLoop, TextScanTurnsTheEditingMenusOffAndAMissingMemberBringsFileBack)
     EXPECT_TRUE(f.Options.Enabled());
 }
 
-TEST_F(MainLoop, EndsOnPreviewOrPickUpAndWhenNoWindowIsLeft) {
+TEST_F(MainLoop, WaitsOutAPickUpOrAPreviewAndEndsWhenNoWindowIsLeft) {
     Form1& f = form();
-    f.Preview.setCaption("End Preview");
-    EXPECT_FALSE(app::Main_Loop_Pass());
-    f.Preview.setCaption("Preview");
-    EXPECT_TRUE(app::Main_Loop_Pass());
-    S().GestureActive = 1;
-    EXPECT_FALSE(app::Main_Loop_Pass());
-    S().GestureActive = 0;
+    struct Interruption {
+        const char* name;
+        std::function<void(bool on)> set;
+    };
+    const Interruption interruptions[] = {
+        {"an element held", [](bool on) { S().GestureActive = on ? 1 : 0; }},
+        {"a preview shown", [&f](bool on) { f.Preview.setCaption(on ? "End Preview" : "Preview"); }},
+    };
+    for (const Interruption& i : interruptions) {
+        SCOPED_TRACE(i.name);
+        f.File.setEnabled(true);
+        f.Edit.setEnabled(true);  // as an open edit leaves them
+        f.RTBox.setEnabled(true);
+        i.set(true);
+        EXPECT_TRUE(app::Main_Loop_Pass());
+        EXPECT_TRUE(f.File.Enabled()) << "the handlers keep the menus meanwhile";
+        i.set(false);
+        EXPECT_TRUE(app::Main_Loop_Pass());
+        EXPECT_FALSE(f.File.Enabled());
+        EXPECT_FALSE(f.Options.Enabled());
+    }
     ReleaseAllForms();
     pump();
     EXPECT_FALSE(app::Main_Loop_Pass());
 }
 
-TEST_F(MainLoop, MainShowsTheWindowAndRunsTheLoopUntilAnEndCondition) {
-    Form1& f = form();
-    f.Preview.setCaption("End Preview");
+// Runs the program's loop (Main, then what the program runs after it) with the steps run one
+// after the other from it, each from an event of its own so that the loop passes in between;
+// then closes the windows, which ends the run.
+void RunWithSteps(std::vector<std::function<void()>> steps) {
+    auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
+    queue->push_back([] { ReleaseAllForms(); });
+    auto next = std::make_shared<std::function<void()>>();
+    *next = [queue, next = std::weak_ptr(next)] {
+        const std::function<void()> step = std::move(queue->front());
+        queue->pop_front();
+        step();
+        if (auto again = next.lock(); again && !queue->empty()) QTimer::singleShot(20, *again);
+    };
+    QTimer::singleShot(20, *next);
     app::Main();
-    EXPECT_TRUE(f.Visible());
+    app::Run_Until_Last_Window_Closes();
+}
+
+TEST_F(MainLoop, KeepsTheMenusAndTheCaptionInStepAfterAPickUpOrAPreview) {
+    struct Case {
+        const char* name;
+        std::vector<std::function<void(Form1&)>> interruption;
+    };
+    const Case cases[] = {
+        {"a pick-up and its drop",
+         {[](Form1& f) { f.RTB_MouseDown(1, 2, 0, 0, 0); },
+          [](Form1& f) {
+              f.PictureFake_MouseMove(0, 0, 12000, 9000);
+              f.PictureFake_MouseDown(1, 0, 12000, 9000);
+              f.PictureFake_MouseUp(1, 0, 12000, 9000);
+          }}},
+        {"a preview and its end", {[](Form1& f) { f.Preview_Click(); }, [](Form1& f) { f.Preview_Click(); }}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Form1& f = form();
+        f.RTB.Load(1);
+        f.RTB(1).Move(600, 600, 3000, 900);
+        f.RTB(1).setVisible(true);
+        S().TextCount = 1;
+        f.Undo.setEnabled(true);
+        bool checkedEdit = false, checkedSave = false;
+        std::vector<std::function<void()>> steps;
+        for (const auto& step : c.interruption) steps.push_back([&f, step] { step(f); });
+        steps.push_back([&f] {
+            ASSERT_EQ(S().GestureActive, 0);
+            ASSERT_EQ(f.Preview.Caption(), "Preview");
+            f.RTB_DblClick(1);
+        });
+        steps.push_back([&] {
+            for (platform::Menu* m : {&f.File, &f.Preview, &f.Options, &f.UndoToZero, &f.Undo, &f.Redo})
+                EXPECT_FALSE(m->Enabled()) << m->Caption() << " while a text is edited";
+            EXPECT_TRUE(f.Edit.Enabled());
+            checkedEdit = true;
+            S().SavePageName = "index.htm";  // as a save leaves them
+            S().SavePagePath = "/site/index.htm";
+            S().PicturesFolderName = "pictures";
+        });
+        steps.push_back([&] {
+            EXPECT_EQ(f.Caption(), " /site/index.htm");
+            EXPECT_TRUE(f.Save.Enabled());
+            checkedSave = true;
+        });
+        RunWithSteps(steps);
+        EXPECT_TRUE(checkedEdit && checkedSave);
+    }
+}
+
+TEST_F(MainLoop, MainShowsTheWindowAndRunsUntilNoWindowIsLeft) {
+    Form1& f = form();
+    bool shown = false;
+    RunWithSteps({[&] { shown = f.Visible(); }});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(S().StartupDone, 1) << "showing the window ran its activation";
     EXPECT_TRUE(ui().msgBoxes.empty());
 }
@@ -150,11 +240,11 @@ protected:
 
 TEST_F(MainWithoutWorkingArea, SaysSoAndStillStarts) {
     Form1& f = form();
-    f.Preview.setCaption("End Preview");
-    app::Main();
+    bool shown = false;
+    RunWithSteps({[&] { shown = f.Visible(); }});
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_NE(ui().msgBoxes[0].prompt.find(path("blocker/kelvo")), std::string::npos);
-    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace

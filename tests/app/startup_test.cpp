@@ -1,5 +1,5 @@
 // Start-up: the working area claimed for one editor, the working area reset, the version name,
-// the hatch picture and the picture save options read back from their file.
+// the hatch and tint pictures and the picture save options read back from their file.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/shell.h"
+#include "editing/editing.h"
+#include "platform/events.h"
 #include "platform/interaction.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
@@ -58,6 +60,23 @@ TEST_F(StartUp, EmptiesTheWorkingAreaAndResetsTheSnapshots) {
     // The hatch picture of the hotspot faces, at least the canvas's size.
     EXPECT_GE(app::Crosshatch_Picture(form()).widthPx(), 1024);
     EXPECT_GE(app::Crosshatch_Picture(form()).heightPx(), 2500);
+}
+
+// The pictures read ahead for the first hotspot and the first commit are decoded on threads of
+// their own and come in place by themselves once events run.
+TEST_F(StartUp, PicturesReadAheadComeInPlaceOnceEventsRun) {
+    Form1& f = form();
+    app::Read_Crosshatch_Picture_Ahead();
+    editing::Prepare_Rendering();
+    EXPECT_TRUE(f.PictureCrosshatch.picture().empty()) << "decoded elsewhere";
+    const auto inPlace = [&f] {
+        return !f.PictureCrosshatch.picture().empty() && !f.MergePicture2.picture().empty();
+    };
+    for (int i = 0; i < 1000 && !inPlace(); ++i) platform::DoEvents();
+    EXPECT_EQ(f.PictureCrosshatch.picture().widthPx(), 1024);
+    EXPECT_EQ(f.PictureCrosshatch.picture().heightPx(), 2500);
+    EXPECT_EQ(f.MergePicture2.picture().widthPx(), 1024);
+    EXPECT_EQ(f.MergePicture2.picture().heightPx(), 2500);
 }
 
 // A working folder, the help folder, a snapshot folder or a snapshot's subfolder that is a link

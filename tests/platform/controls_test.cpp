@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -284,6 +285,40 @@ TEST(PlatformForms, AWindowResizedFromOutsideUpdatesTheFormsOwnSize) {
     EXPECT_EQ(f.WindowState(), vbMinimized);
     f.setWindowState(vbNormal);
     EXPECT_EQ(f.WindowState(), vbNormal);
+    f.Hide();
+}
+
+namespace {
+// Holds back the resize events of a widget while it lives.
+class ResizesHeldBack : public QObject {
+public:
+    explicit ResizesHeldBack(QWidget* w) : w_(w) { w_->installEventFilter(this); }
+    ~ResizesHeldBack() override { w_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Resize; }
+
+private:
+    QWidget* w_;
+};
+}  // namespace
+
+// The window system's sizes come queued: a window maximised as it maps can be given its final
+// size while an older resize event is still to be delivered, and the final size's own event then
+// finds nothing changed. The form takes the size the window has when any resize event comes.
+TEST(PlatformForms, AResizeEventOlderThanTheWindowsSizeGivesTheFormTheWindowsSize) {
+    Form f;
+    f.Move(0, 0, 9000, 6000);
+    f.Show();
+    QMainWindow* w = f.window();
+    const QSize older = w->size();
+    {
+        ResizesHeldBack held(w);
+        w->resize(1000, 700);  // as the window system's later size lands
+    }
+    ASSERT_EQ(w->size(), QSize(1000, 700));
+    QResizeEvent stale(older, older);
+    QApplication::sendEvent(w, &stale);
+    EXPECT_EQ(f.Width(), 1000 * 15);
+    EXPECT_EQ(f.Height(), (700 + 23) * 15);
     f.Hide();
 }
 

@@ -7,6 +7,7 @@
 #include "support/fresh_process.h"
 #include "support/temp_dir.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -17,8 +18,11 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/control_array.h"
@@ -456,6 +460,31 @@ TEST(PlatformDispatch, EventWaitUntilDrawnEndsOnceTheWindowHasDrawn) {
     }
 }
 
+// The main loop's wait sleeps until an event is delivered: no timer ends it, and a wake-up that
+// delivers nothing (the window manager's ping) does not either.
+TEST(PlatformDispatch, TheMainLoopsWaitSleepsUntilAnEventIsDelivered) {
+    EnsureApplication();
+    DoEventsNoWait();
+    struct Receiver : QObject {
+        std::atomic<bool> got{false};
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            got = true;
+            return true;
+        }
+    } receiver;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        dispatcher->wakeUp();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    });
+    WaitForEvents();
+    EXPECT_TRUE(receiver.got);
+    sender.join();
+}
+
 TEST(PlatformScrollBars, ChangeFiresOnlyOnARealChange) {
     Form f;
     VScrollBar VScroll1(&f);
@@ -580,4 +609,12 @@ TEST(PlatformFirstPaint, JobsWaitForTheMainLoopNotForADispatchInsideAHandler) {
     EXPECT_TRUE(ran.empty());
     for (int i = 0; i < 50 && ran.empty(); ++i) DoEvents();
     EXPECT_EQ(ran, std::vector<int>{1});
+    // The main loop's own wait runs them too, once the window has drawn and nothing comes.
+    AfterFirstPaint([&ran] { ran.push_back(2); });
+    window.update();
+    for (int i = 0; i < 50 && ran.size() < 2; ++i) {
+        DoEventsNoWait();
+        WaitForEvents();
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }

@@ -21,6 +21,8 @@
 #include <fstream>
 
 #include "platform/controls.h"
+#include "platform/events.h"
+#include "platform/first_paint.h"
 #include "platform/form.h"
 #include "platform/menu.h"
 #include "platform/imaging_writer.h"
@@ -454,6 +456,35 @@ TEST(PlatformPictureBoxDrawing, ABoxNotMadeShowsWhatItsImageHolds) {
     }
 }
 
+// Once the window has painted, a box's image not made yet is made on a thread of its own and
+// taken when the box still holds what it was made from: the image comes out as one made at once,
+// with what was drawn on the box meanwhile.
+TEST(PlatformPictureBoxDrawing, AnImageMadeAfterTheFirstPaintHoldsWhatWasDrawn) {
+    const auto grid = [](PictureBox& b) {
+        b.setBackColor(RGB(250, 250, 250));
+        b.Move(0, 0, 1200 * 15, 900 * 15);
+        for (int i = 0; i < 900; i += 8)
+            b.Line(0, i * 15.f, 1200 * 15.f, i * 15.f, RGB(200, 200, 255), PictureBox::BoxFilled);
+    };
+    Form reference;
+    PictureBox atOnce(&reference);
+    grid(atOnce);
+    atOnce.PSet(33 * 15, 44 * 15, RGB(1, 2, 3));
+    const QImage want = atOnce.Image().image();
+
+    Form f;
+    PictureBox box(&f);
+    grid(box);  // queues the making behind the first paint
+    bool making = false;
+    AfterFirstPaint([&making] { making = true; });
+    f.Show();
+    for (int i = 0; i < 200 && !making; ++i) DoEvents();
+    ASSERT_TRUE(making);
+    box.PSet(33 * 15, 44 * 15, RGB(1, 2, 3));  // before the image made elsewhere comes back
+    for (int i = 0; i < 20; ++i) DoEvents();
+    EXPECT_EQ(box.Image().image(), want);
+}
+
 TEST(PlatformPictureBoxDrawing, PictureAutoSizeBorderAndGrowth) {
     Form f;
     PictureBox box(&f);
@@ -547,6 +578,7 @@ TEST(PlatformPictureBoxDrawing, AnImageMadeLateEqualsOneMadeAtOnce) {
         {"shrunk to nothing and grown", {picture, size(0, 0), size(6, 6)}},
         {"colour, then border off", {picture, grey, size(5, 5), border, size(8, 4)}},
         {"filled boxes, then grown", {lines, size(12, 11)}},
+        {"filled boxes, then shrunk and grown", {lines, size(7, 6), size(13, 12)}},
         {"filled boxes, then shrunk and boxes again", {lines, size(4, 4), lines}},
         {"filled boxes, then a point and boxes", {lines, dot, box(1, 1, 3, 3, vbWhite)}},
         {"filled boxes, then cleared and boxes", {lines, cls, box(4, 4, 5, 5, vbBlack)}},

@@ -9,11 +9,13 @@
 #include <QWidget>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/form.h"
 #include "platform/picturebox.h"
+#include "platform/page_drawer.h"
 #include "platform/webbrowser.h"
 #include "support/fresh_process.h"
 #include "support/temp_dir.h"
@@ -177,15 +179,33 @@ TEST(WebBrowser, TheFirstPageAfterTheStartingSampleShowsNothingOfIt) {
 
 }  // namespace
 
-// The application starts without the engine's shared graphics context (made with the application
-// it held the first window back); loading the engine makes it, with the attribute by which the
-// engine's views share it. (The process's first engine: in a process of its own.)
-TEST(WebBrowser, TheEnginesSharedContextIsMadeWhenTheEngineLoads) {
+// Pages are drawn by the page drawer, in a process of its own: the engine never starts on this
+// thread for them. It loads here for a page the browser control shows, and then makes the
+// application's shared graphics context (made with the application it held the first window
+// back), with the attribute by which the engine's views share it. (The process's first engine:
+// in a process of its own.)
+TEST(WebBrowser, PagesAreDrawnElsewhereAndTheEngineLoadsHereForAShownPageOnly) {
     kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        const std::string file = dir / "page.htm";
+        Write(file, "<html><body><p style='font:16px serif'>Drawn</p></body></html>");
         TestForm f;
+        const auto engineHere = [] {
+            std::ifstream maps("/proc/self/maps");
+            const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+            return text.find("libQt6WebEngineCore") != std::string::npos;
+        };
+        StartBrowserEngine();
+        const QImage drawn = Images(RenderPages({{"file://" + file, 100, 40, 100, 40}})).front();
+        EXPECT_FALSE(drawn.isNull() || White(drawn));
+        EXPECT_FALSE(engineHere());
+        EXPECT_NE(drawing::DrawerProcess(), 0);
         EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
         EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
-        StartBrowserEngine();
+
+        WebBrowser browser(&f.PictureGrid);
+        browser.Navigate("about:blank");
+        EXPECT_TRUE(engineHere());
         EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
         EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     });

@@ -1,0 +1,179 @@
+// The page drawer: the process of our own that draws pages with the browser engine. Its messages
+// survive the socket whole, a drawer that ends is started again, and none of its processes
+// outlives the program's side of the socket.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/page_drawer.h"
+#include "platform/page_drawing.h"
+#include "platform/webbrowser.h"
+#include "support/temp_dir.h"
+
+using namespace kelvo::platform;
+
+namespace {
+
+// The processes of a process group that have not ended (zombies count as ended).
+std::vector<pid_t> LiveMembers(pid_t group) {
+    std::vector<pid_t> members;
+    DIR* proc = opendir("/proc");
+    while (dirent* d = proc ? readdir(proc) : nullptr) {
+        const pid_t pid = std::atoi(d->d_name);
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 2));
+        std::string state, parent, pgrp;
+        rest >> state >> parent >> pgrp;
+        if (std::atoi(pgrp.c_str()) == group && state != "Z" && state != "X") members.push_back(pid);
+    }
+    if (proc) closedir(proc);
+    return members;
+}
+
+// Waits up to `seconds` for the group to have no live member left; the ones left.
+std::vector<pid_t> MembersLeftAfter(pid_t group, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::vector<pid_t> left = LiveMembers(group);
+    while (!left.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        left = LiveMembers(group);
+    }
+    return left;
+}
+
+bool HasDarkPixel(const Picture& p) {
+    const QImage image = p.image();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+TEST(PageDrawing, MessagesComeThroughWholeAndABrokenStreamIsSeen) {
+    drawing::Message draw{
+        drawing::Kind::Draw, 7, 2500, {{"/w/a b.htm", {120, 40}}, {"/w/\xc3\xa9.htm", {1, 1}}}};
+    drawing::Message image{drawing::Kind::Image, 7};
+    image.index = 1;
+    image.image = QImage(3, 2, QImage::Format_RGB32);
+    image.image.fill(qRgb(10, 20, 30));
+    image.image.setPixel(2, 1, qRgb(200, 100, 0));
+    QByteArray bytes = drawing::Frame(draw) + drawing::Frame(image);
+
+    drawing::FrameReader reader;
+    reader.append(bytes.constData(), 5);  // a frame comes in pieces
+    EXPECT_FALSE(reader.next());
+    reader.append(bytes.constData() + 5, std::size_t(bytes.size() - 5));
+    const auto first = reader.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, drawing::Kind::Draw);
+    EXPECT_EQ(first->id, 7u);
+    EXPECT_EQ(first->timeoutMs, 2500);
+    ASSERT_EQ(first->shots.size(), 2u);
+    EXPECT_EQ(first->shots[1].file, QString::fromUtf8("/w/\xc3\xa9.htm"));
+    EXPECT_EQ(first->shots[0].viewport, QSize(120, 40));
+    const auto second = reader.next();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->index, 1u);
+    EXPECT_EQ(second->image, image.image);
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.broken());
+
+    const char tooLong[] = {'\xff', '\xff', '\xff', '\x7f', 0, 0};
+    reader.append(tooLong, sizeof tooLong);
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.broken());
+    drawing::FrameReader unknownKind;
+    const char oddBody[] = {1, 0, 0, 0, 99};
+    unknownKind.append(oddBody, sizeof oddBody);
+    EXPECT_FALSE(unknownKind.next());
+    EXPECT_TRUE(unknownKind.broken());
+}
+
+// A drawer that ends (a crash) is started again and the pages are drawn; the engine's processes
+// of the one that ended went with it.
+TEST(PageDrawer, ADrawerThatEndsIsStartedAgainAndTakesItsEngineWithIt) {
+    kelvo::test::TempDir dir;
+    const std::string file = dir / "page.htm";
+    std::ofstream(file) << "<html><body><p style='font:20px serif'>Drawn</p></body></html>";
+    const PageShot shot{"file://" + file, 100, 40, 100, 40};
+    ASSERT_TRUE(HasDarkPixel(RenderPages({shot}).front()));
+    const pid_t first = pid_t(drawing::DrawerProcess());
+    ASSERT_NE(first, 0);
+    EXPECT_GE(LiveMembers(first).size(), 2u) << "the drawer and the engine's processes, in its group";
+
+    ::kill(first, SIGKILL);
+    EXPECT_TRUE(HasDarkPixel(RenderPages({shot}).front()));
+    EXPECT_NE(drawing::DrawerProcess(), first);
+    EXPECT_EQ(MembersLeftAfter(first, 0.2), std::vector<pid_t>{});
+}
+
+// When the program ends without a word, the drawer sees its socket close and ends its group:
+// itself and the engine's processes under it.
+TEST(PageDrawer, EndsWithTheEnginesProcessesWhenTheProgramsSocketCloses) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
+    char* argv[] = {program.data(), nullptr};
+    pid_t drawer = 0;
+    ASSERT_EQ(posix_spawn(&drawer, program.c_str(), &actions, &attr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    ::close(ends[1]);
+    struct EndGroup {
+        pid_t group;
+        ~EndGroup() { ::kill(-group, SIGKILL); }  // a drawer the test could not end
+    } endGroup{drawer};
+
+    drawing::Message warmUp{drawing::Kind::WarmUp};
+    warmUp.sample = {QStringLiteral("<body>x</body>"), QSize(20, 20)};
+    ASSERT_TRUE(drawing::SendAll(ends[0], drawing::Frame(warmUp)));
+    drawing::FrameReader reader;
+    std::optional<drawing::Message> ready;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ready && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(drawing::ReceiveAvailable(ends[0], reader));
+        ready = reader.next();
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->kind, drawing::Kind::Ready);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sample's page process starts
+    EXPECT_GE(LiveMembers(drawer).size(), 2u);
+
+    ::close(ends[0]);
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ended = waitpid(drawer, nullptr, WNOHANG) == drawer;
+    }
+    ASSERT_TRUE(ended) << "the drawer ends when its socket closes";
+    EXPECT_EQ(MembersLeftAfter(drawer, 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+}
+
+}  // namespace
