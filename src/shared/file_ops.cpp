@@ -160,12 +160,20 @@ bool RmDir(const std::string& path) {
     return fs::remove(fs::path(path), ec) && !ec;
 }
 
-bool FileCopy(const std::string& source, const std::string& target) {
-    if (!IsRegularFile(source) || target.empty()) return false;
+namespace {
+// The source of a copy opened for reading; -1 when it is no regular file, the target is
+// unnamed, or both names are one file (a copy onto itself would empty it).
+int OpenCopySource(const std::string& source, const std::string& target) {
+    if (!IsRegularFile(source) || target.empty()) return -1;
     std::error_code ec;
     if (fs::exists(fs::path(target), ec) && fs::equivalent(fs::path(source), fs::path(target), ec))
-        return false;
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        return -1;
+    return ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+}
+}  // namespace
+
+bool FileCopy(const std::string& source, const std::string& target) {
+    const int in = OpenCopySource(source, target);
     if (in < 0) return false;
     // The old target goes and a new file takes its name: a file with data cut to nothing and
     // written again makes the file system free its blocks and write the new bytes out at once
@@ -333,11 +341,7 @@ bool ReplaceFileBeside(const std::string& target, std::string_view bytes, LinkAt
 }
 
 bool CopyFileBeside(const std::string& source, const std::string& target) {
-    if (!IsRegularFile(source) || target.empty()) return false;
-    std::error_code ec;
-    if (fs::exists(fs::path(target), ec) && fs::equivalent(fs::path(source), fs::path(target), ec))
-        return false;
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenCopySource(source, target);
     if (in < 0) return false;
     FileBeside file(target);
     char buf[65536];
