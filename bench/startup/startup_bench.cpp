@@ -16,7 +16,6 @@
 // Usage: bench_startup [--quick] [runs]   (default 3 start-ups of each, alternating; the idle
 // measure uses the last ones; quick: one of each and 1 second of idling)
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,16 +27,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench.h"
 #include "display_probe.h"
+#include "support/process_table.h"
 
 #ifndef KELVO_BENCH_X11
 // Built without the X client library: offscreen only.
@@ -61,36 +59,6 @@ namespace {
 
 constexpr double ProbeSeconds = 4;
 
-struct ProcessTimes {
-    pid_t parent = 0;
-    long long ticks = 0;  // its own processor time and that of its children it has waited for
-};
-
-// Every process's parent and processor time, in clock ticks.
-std::map<pid_t, ProcessTimes> AllProcesses() {
-    std::map<pid_t, ProcessTimes> all;
-    DIR* proc = opendir("/proc");
-    if (!proc) return all;
-    while (dirent* d = readdir(proc)) {
-        const pid_t pid = std::atoi(d->d_name);
-        if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string field;
-        ProcessTimes t;
-        for (int i = 3; i <= 17 && rest >> field; ++i) {
-            if (i == 4) t.parent = std::atoi(field.c_str());
-            if (i >= 14) t.ticks += std::stoll(field);  // utime, stime, cutime, cstime
-        }
-        all[pid] = t;
-    }
-    closedir(proc);
-    return all;
-}
-
 struct TreeTimes {
     long long ticks = -1;  // -1: the process is gone
     int processes = 0;
@@ -98,17 +66,20 @@ struct TreeTimes {
 
 // The processor time of a process and all its descendants.
 TreeTimes TreeTicks(pid_t root) {
-    const std::map<pid_t, ProcessTimes> all = AllProcesses();
-    if (!all.count(root)) return {};
+    const std::vector<kelvo::test::ProcessEntry> all = kelvo::test::ProcessTable();
+    if (std::none_of(all.begin(), all.end(), [root](const auto& e) { return e.pid == root; })) return {};
     TreeTimes tree{0, 0};
     std::vector<pid_t> todo{root};
     while (!todo.empty()) {
         const pid_t p = todo.back();
         todo.pop_back();
-        tree.ticks += all.at(p).ticks;
-        ++tree.processes;
-        for (const auto& [pid, t] : all)
-            if (t.parent == p) todo.push_back(pid);
+        for (const kelvo::test::ProcessEntry& e : all) {
+            if (e.pid == p) {
+                tree.ticks += e.ticks;
+                ++tree.processes;
+            }
+            if (e.parent == p) todo.push_back(e.pid);
+        }
     }
     return tree;
 }

@@ -3,7 +3,6 @@
 // outlives the program's side of the socket.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -15,7 +14,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "platform/page_drawer.h"
 #include "platform/page_drawing.h"
 #include "platform/webbrowser.h"
+#include "support/process_table.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;
@@ -32,20 +31,8 @@ namespace {
 // The processes of a process group that have not ended (zombies count as ended).
 std::vector<pid_t> LiveMembers(pid_t group) {
     std::vector<pid_t> members;
-    DIR* proc = opendir("/proc");
-    while (dirent* d = proc ? readdir(proc) : nullptr) {
-        const pid_t pid = std::atoi(d->d_name);
-        if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 2));
-        std::string state, parent, pgrp;
-        rest >> state >> parent >> pgrp;
-        if (std::atoi(pgrp.c_str()) == group && state != "Z" && state != "X") members.push_back(pid);
-    }
-    if (proc) closedir(proc);
+    for (const kelvo::test::ProcessEntry& e : kelvo::test::ProcessTable())
+        if (e.group == group && e.state != 'Z' && e.state != 'X') members.push_back(e.pid);
     return members;
 }
 
