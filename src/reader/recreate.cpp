@@ -235,12 +235,8 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
                                          lines.begin() + static_cast<long>(i + HotspotItems));
         const std::string kind = Unquoted(r[5]);
         if (kind != "1" && kind != "2" && kind != "3" && kind != "4") continue;
-        // A link the dialog would refuse, or a hotspot past the capacity, is said once at the
-        // end of the load rather than with a message box each.
-        if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
-            NoteRefusedLink(link);
-            continue;
-        }
+        // A hotspot past the capacity, or one whose link the dialog would refuse, is said once at
+        // the end of the load rather than with a message box each.
         if (s.CurrentHotspotIndex >= MaxElementsOfAKind) {
             NoteBeyondCapacity("hotspot");
             continue;
@@ -252,6 +248,12 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
         DrawHotspot(f, g);
         if (fitted) NoteFitted("hotspot " + std::to_string(s.CurrentHotspotIndex));
         if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);
+        // A refused link leaves the hotspot with the record its drawing wrote (the same browser,
+        // no link), as the dialog's refusal would.
+        if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
+            NoteRefusedLink(link);
+            continue;
+        }
         FillLinkDialog(f, r);
         f.CommandHotspotCallOK_Click();
     }

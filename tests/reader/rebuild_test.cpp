@@ -392,8 +392,9 @@ TEST_F(HostileGeometry, APage) { LoadAndExpectTheCanvasHoldsIt("big.htm", "fine.
 TEST_F(HostileGeometry, AnArchive) { LoadAndExpectTheCanvasHoldsIt("big.mht", "file://fine.gif"); }
 
 // A page of hotspots whose links the link dialog refuses ("Bad weblink", "Link missing"): one
-// message names the links, their hotspots are left out, and the others load, numbered from 1,
-// with the dialog closed.
+// message names the links, every hotspot is on the canvas where the page put it, those refused
+// with the record their drawing wrote (the same browser, no link), in the working area and in
+// the load's step, and the dialog is closed.
 TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     std::vector<std::string> blocks;
     auto add = [&](const std::vector<std::string>& b) { blocks.insert(blocks.end(), b.begin(), b.end()); };
@@ -409,12 +410,33 @@ TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     for (int i = 1; i <= 20; ++i) named += "\r\nnodot" + std::to_string(i);
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
-              "The editor does not take these links of the webpage; their hotspots were left out:" + named +
-                  "\r\n... and 282 more.");
-    EXPECT_EQ(S().HotspotCount, 2);
-    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"www.example.com/ok.htm\"\r\n");
-    EXPECT_EQ(readFile("hotspots/2.txt"), "\"email\",\"me@example.com\"\r\n");
-    EXPECT_EQ(form().Hotspot.at(3), nullptr);
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:" +
+                  named + "\r\n... and 282 more.");
+    EXPECT_EQ(S().HotspotCount, 304);
+    const std::string noLink = "\"same browser\",\"\"\r\n";
+    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
+    struct Kept {
+        int index;
+        std::string record;
+        float left, top, width, height;
+    } kept[] = {{1, noLink, 150, 150, 450, 450},
+                {300, noLink, 150, 150, 450, 450},
+                {301, noLink, 1200, 480, 2400, 1500},
+                {302, noLink, 1200, 480, 2400, 1500},
+                {303, "\"different browser\",\"www.example.com/ok.htm\"\r\n", 600, 600, 900, 900},
+                {304, "\"email\",\"me@example.com\"\r\n", 1500, 600, 900, 900}};
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.index);
+        const std::string record = "hotspots/" + std::to_string(k.index) + ".txt";
+        EXPECT_EQ(readFile(record), k.record);
+        EXPECT_EQ(readFile(step + record), k.record);
+        const SurfaceFace* h = form().Hotspot.at(k.index);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(h->Visible());
+        EXPECT_EQ((std::vector<float>{h->Left(), h->Top(), h->Width(), h->Height()}),
+                  (std::vector<float>{k.left, k.top, k.width, k.height}));
+    }
     EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
     EXPECT_TRUE(form().ControlPanel.Visible());
 }
