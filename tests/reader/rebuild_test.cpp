@@ -318,15 +318,18 @@ long long PeakMemory() {
     return 0;
 }
 
-// A page or an archive whose elements claim sizes and places far beyond the canvas: each
-// element is brought within the bounds an element may claim and said once, its face drawn no
-// larger than the canvas, and the load takes little memory.
+// A page or an archive whose elements claim sizes and places far beyond the canvas: each element
+// claiming more pixels than a picture may hold is cut to the canvas, one far off it is brought
+// nearer, each said once, its face drawn no larger than the canvas, and the load takes little
+// memory. A picture as wide but within the pixels a picture may hold keeps its size, its far end
+// brought as near.
 class HostileGeometry : public LoadMessages {
 protected:
     void LoadAndExpectTheCanvasHoldsIt(const std::string& file, const std::string& pictureReference) {
         const std::string gif = readFile("transparent.gif");
         std::vector<std::string> blocks = {
-            PictureLine(1, pictureReference, 5, 5, 100000, 40),
+            PictureLine(1, pictureReference, 5, 5, 100000, 1000),
+            PictureLine(2, pictureReference, -2000000000, 10, 100000, 40),
             "<div id='text1a' style='position:absolute;z-index:2;visibility:visible; left:10px;top:20px;"
             "width:100000px;height:100000px;'>",
             "<font face=\"Arial\">Big</font>",
@@ -360,18 +363,19 @@ protected:
                   "These elements of the webpage were larger than the canvas or far outside it, and were "
                   "brought within "
                   "its bounds:\r\n"
-                  "picture 1\r\ntext 1\r\nhotspot 1");
+                  "picture 1\r\npicture 2\r\ntext 1\r\nhotspot 1");
         const float canvasW = form().PictureGrid.Width(), canvasH = form().PictureGrid.Height();
-        // A side of 16384 px at most, and no more pixels than a picture may hold (64 M).
-        const float side = 16384 * 15, areaHeight = 4096 * 15;
+        // At most 16384 px off the canvas.
+        const float farOff = 16384 * 15;
         struct Expected {
             const platform::Control* element;
             float left, top, width, height;
         } expected[] = {
-            {form().Pic.at(1), 75, 75, side, 600},
-            {form().RTB.at(1), 150, 300, side, areaHeight},
-            {form().RTBReal.at(1), 150, 300, side, areaHeight},
-            {form().Hotspot.at(1), side, 450, 750, side},
+            {form().Pic.at(1), 75, 75, canvasW, 15000},
+            {form().Pic.at(2), -farOff - 1500000, 150, 1500000, 600},
+            {form().RTB.at(1), 150, 300, canvasW, canvasH},
+            {form().RTBReal.at(1), 150, 300, canvasW, canvasH},
+            {form().Hotspot.at(1), farOff, 450, 750, canvasH},
         };
         for (const auto& e : expected) {
             ASSERT_NE(e.element, nullptr);
