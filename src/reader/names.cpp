@@ -391,7 +391,8 @@ void SayLoadProblems() {
     if (!RefusedLinks().empty())
         AddSection(text,
                    RefusedLinks().Text(
-                       "The editor does not take these links of the webpage; their hotspots were left out:"));
+                       "The editor does not take these links of the webpage; their hotspots were kept and "
+                       "their links left empty:"));
     if (!Fitted().empty())
         AddSection(text, Fitted().Text("These elements of the webpage were larger than the canvas or far "
                                        "outside it, and were brought within its bounds:"));

@@ -131,7 +131,7 @@ void NoteSkippedName(std::string_view name);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
 // A hotspot's link the editor refuses (as its link dialog says "Bad weblink" or "Link
-// missing"): the hotspot is left out.
+// missing"): the hotspot is kept with no link.
 void NoteRefusedLink(std::string_view link);
 // An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
 void NoteFitted(std::string_view element);

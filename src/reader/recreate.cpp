@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "chooser/chooser.h"
 #include "editing/editing.h"
@@ -41,27 +42,33 @@ Geometry GeometryAt(const std::vector<std::string>& lines, std::size_t first) {
     return {Twips(lines[first]), Twips(lines[first + 1]), Twips(lines[first + 2]), Twips(lines[first + 3])};
 }
 
-// The most a page may claim for one element: a side of 16384 pixels, and no more pixels in all
-// than a picture may hold, so that nothing drawn for an element outgrows memory. A canvas grown
-// larger than that bounds nothing less. Pictures load at their size up to the same bound, so no
-// page the editor wrote is changed; only a page claiming absurd sizes or places is.
-constexpr float MaxElementSide = 16384.0f * 15;
+// How far off the canvas an element may lie: a side of 16384 pixels, or the canvas's when it is
+// larger, either way; past the left or top edge its far end counts. Farther off is off the canvas
+// all the same.
+constexpr float FarOffCanvas = 16384.0f * 15;
 
-// The geometry made to fit within those bounds: width and height at most the bound's, left and
-// top at most the bound's side off the canvas either way (farther off is off the canvas all the
-// same). True when a value was changed; a negative size, taken as none, is not.
+std::int64_t Pixels(float twips) { return std::llround(double(std::max(twips, 0.0f)) / 15); }
+
+// A size no element the editor makes can have: more pixels than a picture may hold, the bound
+// that import and paste apply (a picture is taken at its size up to it; a text or hotspot is
+// drawn on the canvas, far within it). Every page the editor wrote passes; a page claiming more
+// would have the editor draw more than memory holds.
+bool SizeBeyondBound(const Geometry& g) { return ExceedsPictureMemory(Pixels(g.width), Pixels(g.height)); }
+
+// The geometry made to fit: a size beyond the bound cut to the canvas's, the element at most
+// FarOffCanvas off the canvas. True when a value was changed; a negative size, taken as none, is
+// not.
 bool FitToCanvas(Geometry& g) {
     const platform::PictureBox& canvas = Forms().Form1().PictureGrid;
-    const float maxW = std::max(canvas.Width(), MaxElementSide);
-    const float maxH = std::max(canvas.Height(), MaxElementSide);
     const Geometry read = g;
-    g.width = std::min(g.width, maxW);
-    g.height = std::min(g.height, maxH);
-    const double pixels = double(std::max(g.width, 0.0f) / 15) * double(std::max(g.height, 0.0f) / 15);
-    if (pixels > double(kMaxPicturePixels))
-        g.height = float(std::floor(double(kMaxPicturePixels) / (g.width / 15))) * 15;
-    g.left = std::clamp(g.left, -maxW, maxW);
-    g.top = std::clamp(g.top, -maxH, maxH);
+    if (SizeBeyondBound(g)) {
+        g.width = std::min(g.width, canvas.Width());
+        g.height = std::min(g.height, canvas.Height());
+    }
+    const float farW = std::max(canvas.Width(), FarOffCanvas);
+    const float farH = std::max(canvas.Height(), FarOffCanvas);
+    g.left = std::clamp(g.left, -farW - std::max(g.width, 0.0f), farW);
+    g.top = std::clamp(g.top, -farH - std::max(g.height, 0.0f), farH);
     return g.left != read.left || g.top != read.top || g.width != read.width || g.height != read.height;
 }
 
@@ -235,12 +242,8 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
                                          lines.begin() + static_cast<long>(i + HotspotItems));
         const std::string kind = Unquoted(r[5]);
         if (kind != "1" && kind != "2" && kind != "3" && kind != "4") continue;
-        // A link the dialog would refuse, or a hotspot past the capacity, is said once at the
-        // end of the load rather than with a message box each.
-        if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
-            NoteRefusedLink(link);
-            continue;
-        }
+        // A hotspot past the capacity, or one whose link the dialog would refuse, is said once at
+        // the end of the load rather than with a message box each.
         if (s.CurrentHotspotIndex >= MaxElementsOfAKind) {
             NoteBeyondCapacity("hotspot");
             continue;
@@ -252,6 +255,12 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
         DrawHotspot(f, g);
         if (fitted) NoteFitted("hotspot " + std::to_string(s.CurrentHotspotIndex));
         if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);
+        // A refused link leaves the hotspot with the record its drawing wrote (the same browser,
+        // no link), as the dialog's refusal would.
+        if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
+            NoteRefusedLink(link);
+            continue;
+        }
         FillLinkDialog(f, r);
         f.CommandHotspotCallOK_Click();
     }

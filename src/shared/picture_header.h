@@ -22,7 +22,8 @@ struct PictureHeaderSize {
 // these, is cut short before the size, or declares a width or height of 0.
 std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path);
 
-// More pixels than kMaxPicturePixels.
+// More pixels than kMaxPicturePixels: the one bound on the size of a picture the editor takes in
+// (import, paste) and of an element a page it reads claims.
 bool ExceedsPictureMemory(std::int64_t width, std::int64_t height);
 // True when the file's header declares more pixels than kMaxPicturePixels; false when it declares
 // fewer or its size cannot be told (the decoder then decides).

@@ -298,6 +298,50 @@ TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
 }
 
+// Pictures more than 16384 pixels wide or tall, far under the pixels a picture may hold, load from the
+// saved page and from the archive as the editor wrote them, also when dragged more than 16384 pixels off
+// the canvas's left or top edge with their far end still on it: the load's step lists every element with
+// the place and size in twips the step before the save listed.
+TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten) {
+    form().BMP.setChecked(true);
+    form().JPG.setChecked(false);
+    const struct {
+        const char* name;
+        int w, h;
+        float left, top;
+    } kinds[] = {{"wide.jpg", 20000, 40, -17000 * 15, 300}, {"tall.jpg", 40, 20000, 600, -17000 * 15}};
+    for (int i = 1; i <= 2; ++i) {
+        const auto& k = kinds[i - 1];
+        picture(k.name, k.w, k.h);
+        addPicture(i, 1500, 1500);
+        openForPicture(i);
+        choose(k.name);
+        form().Pic(i).Move(k.left, k.top, form().Pic(i).Width(), form().Pic(i).Height());
+        ASSERT_EQ(form().Pic(i).Width(), float(k.w * 15)) << k.name;
+        ASSERT_EQ(form().Pic(i).Height(), float(k.h * 15)) << k.name;
+    }
+    snapshots::Take_Snapshot();
+    const auto stepList = [this] {
+        return readFile("snapshots/" + std::to_string(S().UndoMax) + "/pictures.txt");
+    };
+    const std::string written = stepList();
+    ASSERT_NE(written.find("300000"), std::string::npos) << written;
+    Save();
+    ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
+    for (const char* file : {"page.htm", "page.mht"}) {
+        SCOPED_TRACE(file);
+        Load(file);
+        for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+        EXPECT_EQ(stepList(), written);
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_NE(form().Pic.at(i), nullptr);
+            EXPECT_EQ(form().Pic(i).Width(), float(kinds[i - 1].w * 15));
+            EXPECT_EQ(form().Pic(i).Height(), float(kinds[i - 1].h * 15));
+            EXPECT_EQ(form().Pic(i).picture().widthPx(), kinds[i - 1].w);
+        }
+    }
+}
+
 // A PNG larger than the canvas, and a picture whose header claims more than a picture may hold, are
 // refused before they are decoded on the snapshot rebuild's road and the page reader's: the element
 // shows nothing else, and the user is told.

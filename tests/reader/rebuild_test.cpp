@@ -318,15 +318,18 @@ long long PeakMemory() {
     return 0;
 }
 
-// A page or an archive whose elements claim sizes and places far beyond the canvas: each
-// element is brought within the bounds an element may claim and said once, its face drawn no
-// larger than the canvas, and the load takes little memory.
+// A page or an archive whose elements claim sizes and places far beyond the canvas: each element
+// claiming more pixels than a picture may hold is cut to the canvas, one far off it is brought
+// nearer, each said once, its face drawn no larger than the canvas, and the load takes little
+// memory. A picture as wide but within the pixels a picture may hold keeps its size, its far end
+// brought as near.
 class HostileGeometry : public LoadMessages {
 protected:
     void LoadAndExpectTheCanvasHoldsIt(const std::string& file, const std::string& pictureReference) {
         const std::string gif = readFile("transparent.gif");
         std::vector<std::string> blocks = {
-            PictureLine(1, pictureReference, 5, 5, 100000, 40),
+            PictureLine(1, pictureReference, 5, 5, 100000, 1000),
+            PictureLine(2, pictureReference, -2000000000, 10, 100000, 40),
             "<div id='text1a' style='position:absolute;z-index:2;visibility:visible; left:10px;top:20px;"
             "width:100000px;height:100000px;'>",
             "<font face=\"Arial\">Big</font>",
@@ -360,18 +363,19 @@ protected:
                   "These elements of the webpage were larger than the canvas or far outside it, and were "
                   "brought within "
                   "its bounds:\r\n"
-                  "picture 1\r\ntext 1\r\nhotspot 1");
+                  "picture 1\r\npicture 2\r\ntext 1\r\nhotspot 1");
         const float canvasW = form().PictureGrid.Width(), canvasH = form().PictureGrid.Height();
-        // A side of 16384 px at most, and no more pixels than a picture may hold (64 M).
-        const float side = 16384 * 15, areaHeight = 4096 * 15;
+        // At most 16384 px off the canvas.
+        const float farOff = 16384 * 15;
         struct Expected {
             const platform::Control* element;
             float left, top, width, height;
         } expected[] = {
-            {form().Pic.at(1), 75, 75, side, 600},
-            {form().RTB.at(1), 150, 300, side, areaHeight},
-            {form().RTBReal.at(1), 150, 300, side, areaHeight},
-            {form().Hotspot.at(1), side, 450, 750, side},
+            {form().Pic.at(1), 75, 75, canvasW, 15000},
+            {form().Pic.at(2), -farOff - 1500000, 150, 1500000, 600},
+            {form().RTB.at(1), 150, 300, canvasW, canvasH},
+            {form().RTBReal.at(1), 150, 300, canvasW, canvasH},
+            {form().Hotspot.at(1), farOff, 450, 750, canvasH},
         };
         for (const auto& e : expected) {
             ASSERT_NE(e.element, nullptr);
@@ -392,8 +396,9 @@ TEST_F(HostileGeometry, APage) { LoadAndExpectTheCanvasHoldsIt("big.htm", "fine.
 TEST_F(HostileGeometry, AnArchive) { LoadAndExpectTheCanvasHoldsIt("big.mht", "file://fine.gif"); }
 
 // A page of hotspots whose links the link dialog refuses ("Bad weblink", "Link missing"): one
-// message names the links, their hotspots are left out, and the others load, numbered from 1,
-// with the dialog closed.
+// message names the links, every hotspot is on the canvas where the page put it, those refused
+// with the record their drawing wrote (the same browser, no link), in the working area and in
+// the load's step, and the dialog is closed.
 TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     std::vector<std::string> blocks;
     auto add = [&](const std::vector<std::string>& b) { blocks.insert(blocks.end(), b.begin(), b.end()); };
@@ -409,12 +414,33 @@ TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     for (int i = 1; i <= 20; ++i) named += "\r\nnodot" + std::to_string(i);
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
-              "The editor does not take these links of the webpage; their hotspots were left out:" + named +
-                  "\r\n... and 282 more.");
-    EXPECT_EQ(S().HotspotCount, 2);
-    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"www.example.com/ok.htm\"\r\n");
-    EXPECT_EQ(readFile("hotspots/2.txt"), "\"email\",\"me@example.com\"\r\n");
-    EXPECT_EQ(form().Hotspot.at(3), nullptr);
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:" +
+                  named + "\r\n... and 282 more.");
+    EXPECT_EQ(S().HotspotCount, 304);
+    const std::string noLink = "\"same browser\",\"\"\r\n";
+    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
+    struct Kept {
+        int index;
+        std::string record;
+        float left, top, width, height;
+    } kept[] = {{1, noLink, 150, 150, 450, 450},
+                {300, noLink, 150, 150, 450, 450},
+                {301, noLink, 1200, 480, 2400, 1500},
+                {302, noLink, 1200, 480, 2400, 1500},
+                {303, "\"different browser\",\"www.example.com/ok.htm\"\r\n", 600, 600, 900, 900},
+                {304, "\"email\",\"me@example.com\"\r\n", 1500, 600, 900, 900}};
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.index);
+        const std::string record = "hotspots/" + std::to_string(k.index) + ".txt";
+        EXPECT_EQ(readFile(record), k.record);
+        EXPECT_EQ(readFile(step + record), k.record);
+        const SurfaceFace* h = form().Hotspot.at(k.index);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(h->Visible());
+        EXPECT_EQ((std::vector<float>{h->Left(), h->Top(), h->Width(), h->Height()}),
+                  (std::vector<float>{k.left, k.top, k.width, k.height}));
+    }
     EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
     EXPECT_TRUE(form().ControlPanel.Visible());
 }
