@@ -33,14 +33,21 @@ inline constexpr const char* RestartMark = "KELVO_RESTARTED";
 bool Claim_Working_Area();
 
 // ---- the recovery archive that ended a run ------------------------------------------------
-// Whether the first activation may bring back the recovery archive. When the last run ended
-// while loading it (Recovery_Load_Begins without Recovery_Load_Ended), asks first (Yes/No, No
-// the default); No moves it aside as _output_not_loaded.mht (numbered when that is taken) and
-// gives false, so that the editor starts with an empty page. True without a question otherwise.
+// Whether the first activation may bring back the recovery archive _output.mht, its load then
+// marked in the working area. When a mark stands there (the last run ended while loading it, or
+// anything else stands at the mark's name) or none can be written, asks first (Yes/No, No the
+// default); the mark goes only after the answer. No moves the archive aside as
+// _output_not_loaded.mht (numbered when that is taken) and gives false, so that the editor starts
+// with an empty page; Yes marks the load again. Without an archive: no mark, true.
 bool Recovery_Archive_May_Load();
-// Mark and unmark the recovery archive's load in the working area.
-void Recovery_Load_Begins();
+// Unmarks: the recovery load has ended, or it does not run in this process.
 void Recovery_Load_Ended();
+// A page load that could not be stored (`error`: the errno of the write that failed; `page`:
+// the file asked for, the recovery archive itself at a recovery start): the recovery archive,
+// which holds the page the editor had, goes aside as the question's No keeps it, so that no
+// later step replaces it, and one message says that the page is not loaded, why, and where the
+// archive is kept (or, should the move fail, that the next change replaces it).
+void Page_Not_Stored(const std::string& page, int error);
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor
