@@ -23,13 +23,16 @@ void Install_Drag_Endings(Form1& f);
 // ---- one editor per working area ------------------------------------------------------------
 // The lock file in the working area, held by the editor working there.
 inline constexpr const char* AreaLockName = ".kelvo_in_use";
-// The environment variable a restart sets for the process it starts.
+// The environment variable a restart sets for the process it starts: the old editor's
+// FormatStamp (shared/process_stamp.h).
 inline constexpr const char* RestartMark = "KELVO_RESTARTED";
 // Claims the working area for this process until it ends (the lock, made with the area's folder
-// when missing). The process a restart started waits, bounded, for the old one to let go. When
-// another editor holds the area: a message says so and the answer is false; the caller then
-// ends without touching the area. An area that cannot be made or locked gives true (start-up
-// reports a folder it cannot prepare).
+// when missing). The process a restart started waits for the old editor the mark names to let
+// go, for as long as that very process runs (a later process given its id is not waited for).
+// When another editor holds the area, or its lock file cannot be used (a folder or a link at its
+// name, a file system without locks): a message says so, with the reason, and the answer is
+// false; the caller then ends without touching the area. An area whose folder cannot be made
+// gives true (start-up reports a folder it cannot prepare).
 bool Claim_Working_Area();
 
 // ---- the recovery archive that ended a run ------------------------------------------------

@@ -21,6 +21,7 @@
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
+#include "shared/process_stamp.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -265,29 +266,37 @@ std::optional<FileLock>& AreaLock() {
     return lock;
 }
 
-// How long a restart's new process waits for the old one to end: it finishes writing the
-// recovery archive and unloads its faces first.
-constexpr int RestartWaitMs = 20000;
-
-// True for the process a restart started, once: the mark is not passed on to later programs.
-bool StartedByARestart() {
+// The editor whose restart started this process, once: the mark is not passed on to later
+// programs.
+std::optional<ProcessStamp> RestartedEditor() {
     const char* mark = std::getenv(RestartMark);
-    const bool restarted = mark && *mark;
+    const auto editor = mark ? ParseStamp(mark) : std::nullopt;
     unsetenv(RestartMark);
-    return restarted;
+    return editor;
 }
 
 }  // namespace
 
 bool Claim_Working_Area() {
-    const bool restarted = StartedByARestart();
-    // An area that cannot be made or locked is reported by the start-up itself.
+    // The old editor of a restart finishes writing the recovery archive and unloads its faces
+    // before it ends, which may take long: it is waited for as long as it runs, and only it.
+    const std::optional<ProcessStamp> restarted = RestartedEditor();
+    // An area that cannot be made is reported by the start-up itself.
     if (!MkDirAll(AppPath())) return true;
-    FileLock lock = FileLock::Take(AppPath(AreaLockName), restarted ? RestartWaitMs : 0);
+    const std::string lockFile = AppPath(AreaLockName);
+    FileLock lock = FileLock::Take(lockFile, [&restarted] { return restarted && StillRunning(*restarted); });
     if (lock.state() == FileLock::State::InUse) {
         platform::MsgBox("Kelvo is already open with the working folder " + AppPath() +
                              ".\r\n\r\nTwo editors cannot share it: this one closes. Go on in the editor "
                              "that is open.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+    if (lock.state() == FileLock::State::Unavailable) {
+        platform::MsgBox("Kelvo cannot lock the working folder " + AppPath() + ": its lock file " + lockFile +
+                             " cannot be used (" + std::generic_category().message(lock.error()) +
+                             ").\r\n\r\nTwo editors must not share the folder: this one closes without "
+                             "touching it.",
                          platform::vbOKOnly | platform::vbExclamation);
         return false;
     }
