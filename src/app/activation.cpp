@@ -109,6 +109,8 @@ void ApplyMarqueeFile(Form1& f) {
 
 // Reads the page at LoadPagePath through the page reader and takes its save settings. A page
 // that could not be stored leaves the empty page, unchanged, and no save settings of its own.
+// The load's text commits keep the palette hidden; it ends shown and in front, as a rebuild
+// from an undo step ends, whichever road asked for the load.
 reader::LoadEnd RunPageLoad() {
     State& s = S();
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
@@ -121,6 +123,9 @@ reader::LoadEnd RunPageLoad() {
         reader::Set_Save_Defaults_From_Loaded_Page();
     }
     s.PageLoadPending = 0;
+    Form1& f = Forms().Form1();
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
     return outcome.end;
 }
 

@@ -277,6 +277,26 @@ TEST_F(RecoveryLoad, IsMarkedWhileItRunsAndUnmarkedOnceDone) {
     EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
+// Both roads to a load, the recovery start and Load Webpage's restart, end with the palette
+// shown, though the texts' commits hid it.
+TEST_F(RecoveryLoad, BothRoadsEndWithThePaletteShown) {
+    const std::string page = test::Page(
+        test::BodyLine(""),
+        test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard chosen\\par", "}"}));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "Load Webpage" : "recovery start");
+        SetUp();
+        if (restart) {
+            writeFile("chosen.htm", page);
+            writeFile("do_load.txt", path("chosen.htm"));
+        }
+        activate();
+        ASSERT_EQ(S().TextCount, 1);
+        EXPECT_EQ(form().RTBReal(1).Text(), restart ? "chosen" : "kept");
+        EXPECT_TRUE(form().ControlPanel.Visible());
+    }
+}
+
 // The mark left behind: the run ended during the load (a crash in the reader).
 TEST_F(RecoveryLoad, AfterARunThatEndedDuringItNoKeepsTheArchiveAsideAndStartsEmpty) {
     writeFile("recovery_loading.txt", "");
