@@ -107,22 +107,31 @@ void ApplyMarqueeFile(Form1& f) {
     }
 }
 
-// Reads the page at LoadPagePath through the page reader and takes its save settings; true
-// when the page was rebuilt.
-bool RunPageLoad() {
+// Reads the page at LoadPagePath through the page reader and takes its save settings. A page
+// that could not be stored leaves the empty page, unchanged, and no save settings of its own.
+// The load's text commits keep the palette hidden; it ends shown and in front, as a rebuild
+// from an undo step ends, whichever road asked for the load.
+reader::LoadEnd RunPageLoad() {
     State& s = S();
     s.LoadPageFolder = FolderOf(s.LoadPagePath);
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
-    const bool loaded = reader::Load_Webpage();
-    s.PageModified = 1;
-    reader::Set_Save_Defaults_From_Loaded_Page();
+    const reader::LoadOutcome outcome = reader::Load_Webpage();
+    if (outcome.end == reader::LoadEnd::NotStored) {
+        app::Page_Not_Stored(s.LoadPagePath, outcome.error);
+    } else {
+        s.PageModified = 1;
+        reader::Set_Save_Defaults_From_Loaded_Page();
+    }
     s.PageLoadPending = 0;
-    return loaded;
+    Form1& f = Forms().Form1();
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
+    return outcome.end;
 }
 
 // The restart marker of Load Webpage: the page it names, or, when it names none, the one chosen
-// in the open dialog; true when a page was loaded.
-bool AnswerLoadMarker(Form1& f) {
+// in the open dialog.
+reader::LoadEnd AnswerLoadMarker(Form1& f) {
     State& s = S();
     s.PageLoadPending = 1;
     std::string chosen = ReadWholeFile(AppPath("do_load.txt")).value_or("");
@@ -131,7 +140,7 @@ bool AnswerLoadMarker(Form1& f) {
         std::optional<std::string> asked = app::Choose_Page_To_Load(f);
         if (!asked) {
             s.PageLoadPending = 0;
-            return false;
+            return reader::LoadEnd::Left;
         }
         chosen = std::move(*asked);
     }
@@ -139,14 +148,13 @@ bool AnswerLoadMarker(Form1& f) {
     return RunPageLoad();
 }
 
-// A run that ends during this load leaves the mark: the next start asks before loading again.
+// Marked by the recovery question (Recovery_Archive_May_Load): a run that ends during this load
+// leaves the mark, and the next start asks before loading again.
 void LoadRecoveryArchive() {
     State& s = S();
     s.LoadPagePath = AppPath("_output.mht");
     s.PageLoadPending = 1;
-    app::Recovery_Load_Begins();
     RunPageLoad();
-    app::Recovery_Load_Ended();
 }
 
 }  // namespace
@@ -202,15 +210,18 @@ void Form1::Form_Activate() {
     ZOrder(0);
 
     // Load Webpage leaves the recovery archive of the page it left: a load that is refused or
-    // given up brings that page back, and only a page loaded replaces the archive.
+    // given up brings that page back, and only a page loaded replaces the archive (one that
+    // could not be stored has put it aside).
     const bool firstActivation = s.StartupDone == 0;
     const bool mayRecover = firstActivation && app::Recovery_Archive_May_Load();
-    const bool loaded = FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this);
-    const bool recovered = mayRecover && !loaded && FileExists(AppPath("_output.mht"));
+    const bool answered =
+        FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this) != reader::LoadEnd::Left;
+    const bool recovered = mayRecover && !answered && FileExists(AppPath("_output.mht"));
     if (recovered) LoadRecoveryArchive();
+    if (mayRecover) app::Recovery_Load_Ended();
     // The window system may have given the window its final size while the open dialog or the
     // load held the first activation: lay the canvas out again for the size it has now.
-    if (loaded || recovered) canvas::Layout_Scroll_Bars();
+    if (answered || recovered) canvas::Layout_Scroll_Bars();
 
     s.PageLoadPending = 0;
     s.StartupDone = 1;

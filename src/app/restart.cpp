@@ -19,6 +19,7 @@
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"
+#include "shared/process_stamp.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
@@ -50,9 +51,9 @@ bool HandOverThePageToLoad() {
     const std::optional<std::string> chosen = app::Choose_Page_To_Load(Forms().Form1());
     if (!chosen) return false;
     if (WriteWholeFile(AppPath("do_load.txt"), *chosen)) return true;
-    platform::MsgBox("Kelvo cannot load " + *chosen + ": the file do_load.txt in " + AppPath() +
-                         " cannot be written.",
-                     platform::vbOKOnly);
+    platform::MsgBox(
+        "Kelvo cannot load " + *chosen + ": the file do_load.txt in " + AppPath() + " cannot be written.",
+        platform::vbOKOnly);
     return false;
 }
 
@@ -151,7 +152,8 @@ void Restart_Program() {
     // The new process works in the same working area, however this one found it, and waits
     // for this one to let go of it.
     setenv("KELVO_HOME", AppPath().c_str(), 1);
-    setenv(RestartMark, "1", 1);
+    const std::optional<ProcessStamp> self = StampOfThisProcess();
+    setenv(RestartMark, self ? FormatStamp(*self).c_str() : "", 1);
     if (!platform::Shell(program, {}, platform::vbMinimizedFocus)) {
         unsetenv(RestartMark);
         platform::MsgBox("Kelvo could not be started again; this window stays open.", platform::vbOKOnly);

@@ -23,24 +23,34 @@ void Install_Drag_Endings(Form1& f);
 // ---- one editor per working area ------------------------------------------------------------
 // The lock file in the working area, held by the editor working there.
 inline constexpr const char* AreaLockName = ".kelvo_in_use";
-// The environment variable a restart sets for the process it starts.
+// The environment variable a restart sets for the process it starts: the old editor's
+// FormatStamp (shared/process_stamp.h).
 inline constexpr const char* RestartMark = "KELVO_RESTARTED";
 // Claims the working area for this process until it ends (the lock, made with the area's folder
-// when missing). The process a restart started waits, bounded, for the old one to let go. When
-// another editor holds the area: a message says so and the answer is false; the caller then
-// ends without touching the area. An area that cannot be made or locked gives true (start-up
-// reports a folder it cannot prepare).
+// when missing). The process a restart started waits for the old editor the mark names to let
+// go, for as long as that very process runs (a later process given its id is not waited for).
+// When another editor holds the area, or its lock file cannot be used (a folder or a link at its
+// name, a file system without locks): a message says so, with the reason, and the answer is
+// false; the caller then ends without touching the area. An area whose folder cannot be made
+// gives true (start-up reports a folder it cannot prepare).
 bool Claim_Working_Area();
 
 // ---- the recovery archive that ended a run ------------------------------------------------
-// Whether the first activation may bring back the recovery archive. When the last run ended
-// while loading it (Recovery_Load_Begins without Recovery_Load_Ended), asks first (Yes/No, No
-// the default); No moves it aside as _output_not_loaded.mht (numbered when that is taken) and
-// gives false, so that the editor starts with an empty page. True without a question otherwise.
+// Whether the first activation may bring back the recovery archive _output.mht, its load then
+// marked in the working area. When a mark stands there (the last run ended while loading it, or
+// anything else stands at the mark's name) or none can be written, asks first (Yes/No, No the
+// default); the mark goes only after the answer. No moves the archive aside as
+// _output_not_loaded.mht (numbered when that is taken) and gives false, so that the editor starts
+// with an empty page; Yes marks the load again. Without an archive: no mark, true.
 bool Recovery_Archive_May_Load();
-// Mark and unmark the recovery archive's load in the working area.
-void Recovery_Load_Begins();
+// Unmarks: the recovery load has ended, or it does not run in this process.
 void Recovery_Load_Ended();
+// A page load that could not be stored (`error`: the errno of the write that failed; `page`:
+// the file asked for, the recovery archive itself at a recovery start): the recovery archive,
+// which holds the page the editor had, goes aside as the question's No keeps it, so that no
+// later step replaces it, and one message says that the page is not loaded, why, and where the
+// archive is kept (or, should the move fail, that the next change replaces it).
+void Page_Not_Stored(const std::string& page, int error);
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor

@@ -21,6 +21,7 @@
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
+#include "shared/process_stamp.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -265,29 +266,37 @@ std::optional<FileLock>& AreaLock() {
     return lock;
 }
 
-// How long a restart's new process waits for the old one to end: it finishes writing the
-// recovery archive and unloads its faces first.
-constexpr int RestartWaitMs = 20000;
-
-// True for the process a restart started, once: the mark is not passed on to later programs.
-bool StartedByARestart() {
+// The editor whose restart started this process, once: the mark is not passed on to later
+// programs.
+std::optional<ProcessStamp> RestartedEditor() {
     const char* mark = std::getenv(RestartMark);
-    const bool restarted = mark && *mark;
+    const auto editor = mark ? ParseStamp(mark) : std::nullopt;
     unsetenv(RestartMark);
-    return restarted;
+    return editor;
 }
 
 }  // namespace
 
 bool Claim_Working_Area() {
-    const bool restarted = StartedByARestart();
-    // An area that cannot be made or locked is reported by the start-up itself.
+    // The old editor of a restart finishes writing the recovery archive and unloads its faces
+    // before it ends, which may take long: it is waited for as long as it runs, and only it.
+    const std::optional<ProcessStamp> restarted = RestartedEditor();
+    // An area that cannot be made is reported by the start-up itself.
     if (!MkDirAll(AppPath())) return true;
-    FileLock lock = FileLock::Take(AppPath(AreaLockName), restarted ? RestartWaitMs : 0);
+    const std::string lockFile = AppPath(AreaLockName);
+    FileLock lock = FileLock::Take(lockFile, [&restarted] { return restarted && StillRunning(*restarted); });
     if (lock.state() == FileLock::State::InUse) {
         platform::MsgBox("Kelvo is already open with the working folder " + AppPath() +
                              ".\r\n\r\nTwo editors cannot share it: this one closes. Go on in the editor "
                              "that is open.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
+    if (lock.state() == FileLock::State::Unavailable) {
+        platform::MsgBox("Kelvo cannot lock the working folder " + AppPath() + ": its lock file " + lockFile +
+                             " cannot be used (" + std::generic_category().message(lock.error()) +
+                             ").\r\n\r\nTwo editors must not share the folder: this one closes without "
+                             "touching it.",
                          platform::vbOKOnly | platform::vbExclamation);
         return false;
     }
@@ -302,7 +311,18 @@ namespace {
 // Lies in the working area while the recovery archive is being loaded.
 constexpr const char* RecoveryLoadMarker = "recovery_loading.txt";
 
-// Where an archive that ended a run is kept: the first of _output_not_loaded.mht,
+std::string RecoveryArchive() { return AppPath("_output.mht"); }
+
+// Anything at the mark's name counts: a folder or a link there is no mark this run can write.
+bool MarkStands() {
+    std::error_code ec;
+    return std::filesystem::symlink_status(AppPath(RecoveryLoadMarker), ec).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+bool SetMark() { return WriteWholeFile(AppPath(RecoveryLoadMarker), ""); }
+
+// Where the recovery archive is kept when it is not loaded: the first of _output_not_loaded.mht,
 // _output_not_loaded_2.mht, ... that is free.
 std::string RecoveryArchiveAside() {
     std::string aside = AppPath("_output_not_loaded.mht");
@@ -311,30 +331,63 @@ std::string RecoveryArchiveAside() {
     return aside;
 }
 
+// Kept whole for the user, out of the way of the next step's archive; false when the move failed.
+bool MoveArchiveAside(const std::string& aside) {
+    std::error_code ec;
+    std::filesystem::rename(RecoveryArchive(), aside, ec);
+    return !ec;
+}
+
 }  // namespace
 
 bool Recovery_Archive_May_Load() {
-    const std::string marker = AppPath(RecoveryLoadMarker);
-    if (!FileExists(marker)) return true;
-    Kill(marker);
-    const std::string archive = AppPath("_output.mht");
-    if (!FileExists(archive)) return true;
+    if (!FileExists(RecoveryArchive())) {
+        Recovery_Load_Ended();
+        return true;
+    }
+    // Without a mark of its own the load would not be guarded: one that cannot be written counts
+    // as the last run's.
+    if (!MarkStands() && SetMark()) return true;
     const std::string aside = RecoveryArchiveAside();
     const int answer = platform::MsgBox(
         "The last run of Kelvo ended while it was bringing back the page it had left. Bringing that page "
         "back may end the editor again.\r\n\r\nBring it back now?\r\n\r\nNo keeps it as " +
             aside + " and starts with an empty page.",
         platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
-    if (answer == platform::vbYes) return true;
-    // Kept whole for the user; should the move fail, it is not loaded in this run all the same.
-    std::error_code ec;
-    std::filesystem::rename(archive, aside, ec);
+    if (answer == platform::vbYes) {
+        SetMark();
+        return true;
+    }
+    // Should the move fail, it is not loaded in this run all the same.
+    MoveArchiveAside(aside);
+    Recovery_Load_Ended();
     return false;
 }
 
-void Recovery_Load_Begins() { WriteWholeFile(AppPath(RecoveryLoadMarker), ""); }
+void Recovery_Load_Ended() {
+    std::error_code ec;
+    std::filesystem::remove(AppPath(RecoveryLoadMarker), ec);
+}
 
-void Recovery_Load_Ended() { Kill(AppPath(RecoveryLoadMarker)); }
+void Page_Not_Stored(const std::string& page, int error) {
+    const bool recovery = page == RecoveryArchive();
+    std::string text = (recovery ? std::string("Kelvo could not bring back the page it had left")
+                                 : "Kelvo could not load " + page) +
+                       ": the working folder " + AppPath() + " could not take it (" +
+                       std::generic_category().message(error) + ").";
+    if (FileExists(RecoveryArchive())) {
+        const std::string aside = RecoveryArchiveAside();
+        const std::string left = recovery ? "That page" : "The page you left";
+        if (MoveArchiveAside(aside))
+            text += "\r\n\r\n" + left + " is kept as " + aside +
+                    ": load it with Load Webpage once there is room.";
+        else
+            text += "\r\n\r\n" + left + " is still in " + RecoveryArchive() +
+                    ": copy it elsewhere, since the next change replaces it.";
+    }
+    platform::MsgBox(text + "\r\n\r\nThe editor goes on with an empty page.",
+                     platform::vbOKOnly | platform::vbExclamation);
+}
 
 }  // namespace app
 

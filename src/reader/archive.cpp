@@ -255,8 +255,9 @@ void Extract_MHT_Pictures() {
         else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
             offset = id->second;
         if (!offset) continue;
-        if (ReadPart(f, *offset, ExpectedText(index, *offset), reader))
-            WriteFileWhole(target, reader.bytes());
+        if (ReadPart(f, *offset, ExpectedText(index, *offset), reader) &&
+            !WriteFileWhole(target, reader.bytes()))
+            NoteNotWritten();
     }
 }
 
@@ -274,7 +275,7 @@ void Extract_HTML_From_MHT() {
         // The end is the first "</html>" outside the texts' content.
         if (!content && BeginsWith(line, "</html>")) break;
     }
-    WriteFileWhole(AppPath("_output.htm"), html);
+    if (!WriteFileWhole(AppPath("_output.htm"), html)) NoteNotWritten();
 }
 
 }  // namespace kelvo::reader

@@ -109,4 +109,20 @@ void Read_Page_Header() {
     ImportWallpaper(body);
 }
 
+PageHeader Current_Page_Header() {
+    const Form1& f = Forms().Form1();
+    return {f.TextPageTitle.TextUtf8(), f.TextPageDescription.TextUtf8(), f.TextKeywords.TextUtf8(),
+            f.CheckPageScrollbar.Value(), S().PageBackgroundColour};
+}
+
+void Put_Back_Page_Header(const PageHeader& header) {
+    Form1& f = Forms().Form1();
+    f.TextPageTitle.setTextUtf8(header.title);
+    f.TextPageDescription.setTextUtf8(header.description);
+    f.TextKeywords.setTextUtf8(header.keywords);
+    f.CheckPageScrollbar.setValue(header.scrollbar);
+    S().PageBackgroundColour = header.colour;
+    page::Save_Header_Info();
+}
+
 }  // namespace kelvo::reader

@@ -20,15 +20,29 @@ namespace kelvo::reader {
 void Install(Form1& f);
 void Install(Form2& f);
 
+// How a load ended.
+enum class LoadEnd {
+    Left,       // refused, given up at the download question, or a file not read: nothing loaded
+    Loaded,     // the page is on the canvas and its one step stored
+    NotStored,  // the page could not be written into the working area: the empty page is shown
+};
+struct LoadOutcome {
+    LoadEnd end = LoadEnd::Left;
+    int error = 0;  // NotStored: why (an errno value: ENOSPC for a full disk)
+};
+
 // The load of LoadPagePath, set with LoadPageFolder and PageLoadPending = 1 by the main
 // window's activation. Does nothing while PageLoadPending is 0. A file this editor did not
 // write is refused with the not-compatible message and leaves the current page as it was;
 // the user may end the load at the download question. Names that were skipped, pictures that
 // could not be read, hotspots whose links the editor refuses, elements brought within the
-// canvas's bounds and elements past its capacity are said once, in one message, at the end. True when the
-// page was rebuilt (its one snapshot taken). Never throws; changes neither PageLoadPending nor LoadPagePath
-// (the rebuild clears the flag just before its snapshot).
-bool Load_Webpage();
+// canvas's bounds and elements past its capacity are said once, in one message, at the end.
+// A page whose step cannot be stored, or whose archive's pictures or working page the working
+// area has no room for, is not loaded: nothing is said here (the caller tells the user), no
+// step is taken, and the empty page comes back with the header panel and page colour as they
+// were before the load. Never throws; changes neither PageLoadPending nor LoadPagePath (the
+// rebuild clears the flag just before its snapshot).
+LoadOutcome Load_Webpage();
 
 // The save tray's page name and picture folder taken from the loaded file (none for the
 // recovery archive _output.mht, nor for a page without picture blocks).

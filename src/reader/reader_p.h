@@ -168,6 +168,12 @@ FileKind KindOf(const std::string& loadPath);
 bool Page_Check(const std::string& path);
 bool Archive_Check(const std::string& path);
 void Copy_Webpage_To_Output_HTM();
+// A write of the load into the working area that failed (errno tells why): one that failed for
+// want of room (a full disk or quota, a file size limit) is kept, the first of the load, since
+// the page can then not be loaded whole; any other is skipped as before.
+void NoteNotWritten();
+// The error of the first write kept by NoteNotWritten in this load; 0 when none.
+int NotWrittenError();
 void Show_Not_Compatible();
 extern const char* const NotCompatibleMessage;
 
@@ -238,11 +244,23 @@ std::function<void()>& WaitingForServer();
 
 // ---- the rebuild (rebuild.cpp, header.cpp, lists.cpp, recreate.cpp) --------------------------
 
-void Redirect_Picture_Paths_To_Download();
+// Both return 0 once the page is rebuilt and its step stored; else the error (errno) of the write
+// that kept the page from the working area (the working page's, NoteNotWritten, or the step's),
+// and the caption and the Save commands are left as they were.
+int Redirect_Picture_Paths_To_Download();
 // The line rewrites of the redirection, one per kind of line.
 std::string RedirectLine(const std::string& line);
-void Rebuild_Page_From_Output_HTM();
+int Rebuild_Page_From_Output_HTM();
 void Read_Page_Header();
+// The header panel's texts and check box and the page colour, as Read_Page_Header changes them:
+// taken before a load, put back (and into the header files) when the page cannot be stored.
+struct PageHeader {
+    std::string title, description, keywords;
+    int scrollbar = 0;
+    int32_t colour = 0;
+};
+PageHeader Current_Page_Header();
+void Put_Back_Page_Header(const PageHeader& header);
 // Each writes its list and returns how many elements it holds.
 int List_Pictures_From_HTM();
 int List_Texts_From_HTM();

@@ -16,7 +16,7 @@
 
 namespace kelvo::reader {
 
-void Redirect_Picture_Paths_To_Download() {
+int Redirect_Picture_Paths_To_Download() {
     const std::string working = AppPath("_output.htm");
     const std::string before = AppPath("_output5.htm");
     FileCopy(working, before);
@@ -27,8 +27,9 @@ void Redirect_Picture_Paths_To_Download() {
         page += content ? line : RedirectLine(line);
         page += "\r\n";
     }
-    WriteFileWhole(working, page);
-    Rebuild_Page_From_Output_HTM();
+    if (!WriteFileWhole(working, page)) NoteNotWritten();
+    if (const int error = NotWrittenError()) return error;
+    return Rebuild_Page_From_Output_HTM();
 }
 
 namespace {
@@ -90,7 +91,7 @@ void RebuildProgress::Show() {
     if (RebuildProgressShown()) RebuildProgressShown()(done_, total_);
 }
 
-void Rebuild_Page_From_Output_HTM() {
+int Rebuild_Page_From_Output_HTM() {
     State& s = S();
     Read_Page_Header();
     const int total = List_Pictures_From_HTM() + List_Texts_From_HTM() + List_Hotspots_From_HTM();
@@ -102,11 +103,12 @@ void Rebuild_Page_From_Output_HTM() {
         canvas::Normalise_Layer_Order();
     }
     s.PageLoadPending = 0;
-    snapshots::Take_Snapshot();
+    if (const int error = snapshots::Take_Loaded_Page_Snapshot()) return error;
     Form1& f = Forms().Form1();
     f.setCaption(s.LoadPagePath + " ");
     f.Save.setEnabled(true);
     f.CommandSave.setEnabled(true);
+    return 0;
 }
 
 }  // namespace kelvo::reader

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
@@ -9,18 +10,40 @@
 
 namespace kelvo {
 
-FileLock FileLock::Take(const std::string& path, int waitMs) {
-    OpenFile file(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!file) return {OpenFile(), State::Unavailable};
+namespace {
+
+// The lock file, made when missing; one that may not be written is opened for reading, which
+// is enough for the lock, when it is a regular file.
+OpenFile OpenLockFile(const std::string& path) {
+    constexpr int NoLink = O_CLOEXEC | O_NOFOLLOW;
+    OpenFile file(::open(path.c_str(), O_RDWR | O_CREAT | NoLink, 0644));
+    if (file || (errno != EACCES && errno != EROFS)) return file;
+    const int refused = errno;
+    OpenFile readOnly(::open(path.c_str(), O_RDONLY | NoLink));
+    struct stat st {};
+    if (readOnly && ::fstat(readOnly.fd(), &st) == 0 && S_ISREG(st.st_mode)) return readOnly;
+    errno = refused;
+    return {};
+}
+
+}  // namespace
+
+FileLock FileLock::Take(const std::string& path, const std::function<bool()>& keepWaiting) {
+    OpenFile file = OpenLockFile(path);
+    if (!file) return {OpenFile(), State::Unavailable, errno};
     constexpr auto Step = std::chrono::milliseconds(20);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return {OpenFile(), State::Unavailable};
-        if (std::chrono::steady_clock::now() >= deadline) return {OpenFile(), State::InUse};
+        if (errno != EWOULDBLOCK) return {OpenFile(), State::Unavailable, errno};
+        if (!keepWaiting()) return {OpenFile(), State::InUse};
         std::this_thread::sleep_for(Step);
     }
     return {std::move(file), State::Held};
+}
+
+FileLock FileLock::Take(const std::string& path, int waitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    return Take(path, [deadline] { return std::chrono::steady_clock::now() < deadline; });
 }
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 
 #include "snapshots/snapshots.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -51,18 +52,23 @@ bool WriteElementList(Array& members, int count, const std::string& file) {
     return WriteWholeFile(file, bytes);
 }
 
-bool WriteStep(Form1& f, const std::string& build, StepWriter& writer) {
+// The step written whole into `build`; else the error of the first write that failed (errno).
+int WriteStep(Form1& f, const std::string& build, StepWriter& writer) {
     const State& s = S();
-    if (!RemoveFolderTree(build) || !MkDir(build)) return false;
-    bool ok = WriteElementList(f.RTB, s.TextCount, JoinPath(build, "texts.txt"));
-    ok = WriteElementList(f.Pic, s.PicCount, JoinPath(build, "pictures.txt")) && ok;
-    ok = WriteElementList(f.Hotspot, s.HotspotCount, JoinPath(build, "hotspots.txt")) && ok;
-    for (std::string_view name : WorkFolders) ok = ok && MkDir(JoinPath(build, name));
+    const auto failed = [] { return errno != 0 ? errno : EIO; };
+    errno = 0;
+    if (!RemoveFolderTree(build) || !MkDir(build)) return failed();
+    if (!WriteElementList(f.RTB, s.TextCount, JoinPath(build, "texts.txt")) ||
+        !WriteElementList(f.Pic, s.PicCount, JoinPath(build, "pictures.txt")) ||
+        !WriteElementList(f.Hotspot, s.HotspotCount, JoinPath(build, "hotspots.txt")))
+        return failed();
+    for (std::string_view name : WorkFolders)
+        if (!MkDir(JoinPath(build, name))) return failed();
     for (std::string_view name : WorkFolders) {
         const std::string_view leaveOut = name == "pictures" ? PastedPictureName : std::string_view{};
-        ok = ok && writer.CopyFolder(AppPath(name), name, leaveOut);
+        if (!writer.CopyFolder(AppPath(name), name, leaveOut)) return failed();
     }
-    return ok;
+    return 0;
 }
 
 // The steps above `index`, newest first, as the folder list names them ("12b" counts as 12).
@@ -96,9 +102,11 @@ bool WriteWithReplacedWriter(const RecoveryWriter& writer, const std::string& ta
     return false;
 }
 
-void TakeOne(Form1& f) {
+// Takes the step; 0 when it was stored (or not asked for), else the error of the write that
+// failed, told to the user when `tell` says so.
+int TakeOne(Form1& f, bool tell) {
     State& s = S();
-    if (Guarded(s)) return;
+    if (Guarded(s)) return 0;
     s.CanvasBusy = 0;
     // The archive of the step before is whole before this one lands: a kill at any moment
     // leaves the archive of the newest step or of the one before it.
@@ -113,22 +121,25 @@ void TakeOne(Form1& f) {
     const std::string final = AppPath(SnapshotFolderName(step));
 
     StepWriter writer(build, final);
-    bool ok = WriteStep(f, build, writer);
-    if (ok && dropTail) {
+    int error = WriteStep(f, build, writer);
+    if (error == 0 && dropTail) {
         DropStepsAbove(s.UndoIndex);
         s.UndoMax = s.UndoIndex;  // the newer steps are gone, whatever follows
         s.UndoStepped = 0;
     }
     // A folder of that number left over by an earlier removal that failed is replaced whole.
-    ok = ok && Delete_Folder_Tree(final) && std::rename(build.c_str(), final.c_str()) == 0;
-    if (!ok) {
+    errno = 0;
+    if (error == 0 && (!Delete_Folder_Tree(final) || std::rename(build.c_str(), final.c_str()) != 0))
+        error = errno != 0 ? errno : EIO;
+    if (error != 0) {
         RemoveFolderTree(build);
         Show_Undo_Menus();
-        platform::MsgBox(
-            "The last change could not be stored as an undo step (is the disk full?). "
-            "Undo and the recovery copy of the page stay as they were.",
-            platform::vbExclamation);
-        return;
+        if (tell)
+            platform::MsgBox(
+                "The last change could not be stored as an undo step (is the disk full?). "
+                "Undo and the recovery copy of the page stay as they were.",
+                platform::vbExclamation);
+        return error;
     }
     writer.Commit();
     s.UndoStepped = 0;
@@ -141,26 +152,35 @@ void TakeOne(Form1& f) {
     s.PageLoadPending = 0;
     s.PageModified = 1;
     f.Export.setEnabled(true);
+    return 0;
+}
+
+// The step, then those deferred while it ran; the error of the first one not stored.
+int TakeSteps(Form1& f, bool tell) {
+    SnapshotRun& run = Run();
+    if (run.running) {
+        // From inside a replaced recovery writer: two would write the same scratch files.
+        if (!Guarded(S())) run.deferred = true;
+        return 0;
+    }
+    run.running = true;
+    int error = 0;
+    do {
+        run.deferred = false;
+        const int e = TakeOne(f, tell);
+        if (error == 0) error = e;
+    } while (run.deferred);
+    run.running = false;
+    return error;
 }
 
 }  // namespace
 
 void Take_Snapshot() { Take_Snapshot(Forms().Form1()); }
 
-void Take_Snapshot(Form1& f) {
-    SnapshotRun& run = Run();
-    if (run.running) {
-        // From inside a replaced recovery writer: two would write the same scratch files.
-        if (!Guarded(S())) run.deferred = true;
-        return;
-    }
-    run.running = true;
-    do {
-        run.deferred = false;
-        TakeOne(f);
-    } while (run.deferred);
-    run.running = false;
-}
+void Take_Snapshot(Form1& f) { TakeSteps(f, true); }
+
+int Take_Loaded_Page_Snapshot() { return TakeSteps(Forms().Form1(), false); }
 
 bool Delete_Folder_Tree(const std::string& path) { return RemoveFolderTree(path); }
 

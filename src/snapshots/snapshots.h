@@ -28,6 +28,15 @@ namespace kelvo::snapshots {
 // archive stay as they were, and the user is told once.
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
+// The one step of a page just loaded (the page reader's): Take_Snapshot, but a step that cannot
+// be stored is not told here. 0 when it was stored, else the error (an errno value) of the write
+// that failed; the history and the recovery archive are then as they were.
+int Take_Loaded_Page_Snapshot();
+
+// Back to the empty page of step 0, as at start-up: every element unloaded and the counts of
+// the kinds 0, the work folders emptied, no wallpaper, the undo menus for the step on show.
+// For a page whose load could not be stored; the history is not touched.
+void Show_Empty_Page();
 
 // Rewrites the recovery archive _output.mht from the step on show and the header files: the
 // page writer runs now, the archive is written in the background and renamed into place once

@@ -12,6 +12,7 @@
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 #include "snapshots/step_store.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo {
 
@@ -99,6 +100,16 @@ void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
 }
 
 }  // namespace
+
+void snapshots::Show_Empty_Page() {
+    State& s = S();
+    Unload_All_Elements();
+    s.TextCount = s.PicCount = s.HotspotCount = 0;
+    // Step 0 holds nothing: the work folders are emptied.
+    RefillWorkFolders(AppPath(), AppPath(SnapshotFolderName(0)));
+    ShowEmptyPage(Forms().Form1());
+    Show_Undo_Menus();
+}
 
 void Form1::UndoToZero_Click() { GoTo(*this, StepsBehind, EmptyPage); }
 

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editing/editing.h"
+#include "output/mht_export.h"
+#include "snapshots/snapshots.h"
+#include "support/small_disk.h"
 #include "reader/fixtures.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
@@ -269,6 +277,26 @@ TEST_F(RecoveryLoad, IsMarkedWhileItRunsAndUnmarkedOnceDone) {
     EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
+// Both roads to a load, the recovery start and Load Webpage's restart, end with the palette
+// shown, though the texts' commits hid it.
+TEST_F(RecoveryLoad, BothRoadsEndWithThePaletteShown) {
+    const std::string page = test::Page(
+        test::BodyLine(""),
+        test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard chosen\\par", "}"}));
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "Load Webpage" : "recovery start");
+        SetUp();
+        if (restart) {
+            writeFile("chosen.htm", page);
+            writeFile("do_load.txt", path("chosen.htm"));
+        }
+        activate();
+        ASSERT_EQ(S().TextCount, 1);
+        EXPECT_EQ(form().RTBReal(1).Text(), restart ? "chosen" : "kept");
+        EXPECT_TRUE(form().ControlPanel.Visible());
+    }
+}
+
 // The mark left behind: the run ended during the load (a crash in the reader).
 TEST_F(RecoveryLoad, AfterARunThatEndedDuringItNoKeepsTheArchiveAsideAndStartsEmpty) {
     writeFile("recovery_loading.txt", "");
@@ -300,6 +328,175 @@ TEST_F(RecoveryLoad, AfterARunThatEndedDuringItYesLoadsItAgain) {
     EXPECT_EQ(S().TextCount, 1);
     EXPECT_EQ(form().RTBReal(1).Text(), "kept");
     EXPECT_FALSE(exists("_output_not_loaded.mht"));
+}
+
+// A run that ends while the question is shown (a crash, a kill) keeps the guard: the mark
+// stands until the answer.
+TEST_F(RecoveryLoad, TheMarkStaysWhileTheQuestionIsShown) {
+    struct Watcher : platform::ScriptedInteraction {
+        std::string mark;
+        bool markedAtTheQuestion = false;
+        int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
+            markedAtTheQuestion = std::filesystem::exists(mark);
+            return ScriptedInteraction::MsgBox(prompt, buttons, title);
+        }
+    };
+    auto watcher = std::make_unique<Watcher>();
+    Watcher& seen = *watcher;
+    seen.mark = path("recovery_loading.txt");
+    seen.msgBoxAnswers.push_back(platform::vbNo);
+    writeFile("recovery_loading.txt", "");
+    auto previous = platform::setInteraction(std::move(watcher));
+    activate();
+    const bool asked = seen.msgBoxes.size() == 1, marked = seen.markedAtTheQuestion;
+    platform::setInteraction(std::move(previous));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(marked);
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    EXPECT_TRUE(exists("_output_not_loaded.mht"));
+}
+
+// Something at the mark's name that is no file this run can write (a folder, a link to a folder)
+// is a mark all the same: the question comes first, at every start while it stands.
+TEST_F(RecoveryLoad, AMarkThatCannotBeWrittenCountsAsLeftBehind) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        void (*make)(const fs::path& mark);
+    } cases[] = {
+        {"a folder holding a file",
+         [](const fs::path& mark) {
+             fs::create_directories(mark);
+             std::ofstream(mark / "inside") << "x";
+         }},
+        {"a link to a folder",
+         [](const fs::path& mark) {
+             fs::create_directories(mark.parent_path() / "elsewhere");
+             fs::create_directory_symlink(mark.parent_path() / "elsewhere", mark);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.make(path("recovery_loading.txt"));
+        const std::string archive = readFile("_output.mht");
+        ui().msgBoxAnswers.push_back(platform::vbNo);
+        activate();
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt, question("_output_not_loaded.mht"));
+        EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
+        EXPECT_EQ(S().TextCount, 0);
+    }
+}
+
+// A working area on a disk without room for the page the load brings in.
+class LoadOnAFullDisk : public RecoveryLoad {
+protected:
+    bool beforeForm1Loads() override {
+        namespace fs = std::filesystem;
+        // The area moves onto the small disk with the two small pictures the editor needs.
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const char* name : {"transparent.gif", "crosshatch16.gif"})
+            kept.emplace_back(name, readFile(name));
+        for (const auto& e : fs::directory_iterator(workDir())) fs::remove_all(e.path());
+        disk = std::make_unique<test::SmallDisk>(workDir());
+        for (const auto& [name, bytes] : kept) writeFile(name, bytes);
+        return true;
+    }
+    void SetUp() override {
+        RecoveryLoad::SetUp();
+        // The disk fills once the texts are being drawn: the rest of the load has no room.
+        editing::Renderer() = [this](const std::string&, int, int, int w, int h) {
+            disk->Fill(0);
+            return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
+        };
+    }
+    void TearDown() override {
+        output::Finish_MHT_Archive();
+        disk.reset();
+        RecoveryLoad::TearDown();
+    }
+    // What the user is told; `left` is how the kept page is named.
+    std::string notLoaded(const std::string& first, const std::string& left) const {
+        return first + ": the working folder " + workDir() + " could not take it (" +
+               std::generic_category().message(disk->mounted() ? ENOSPC : EFBIG) + ").\r\n\r\n" + left +
+               " is kept as " + path("_output_not_loaded.mht") +
+               ": load it with Load Webpage once there is room.\r\n\r\nThe editor goes on with an empty "
+               "page.";
+    }
+    // Nothing of the page that was not loaded: no element, no step, no caption of its own.
+    void ExpectTheEmptyPage() {
+        EXPECT_EQ(S().TextCount, 0);
+        EXPECT_EQ(form().RTB.Indices(), std::vector<int>{0});
+        EXPECT_EQ(S().UndoMax, 0);
+        EXPECT_EQ(S().PageModified, 0);
+        EXPECT_NE(form().Caption(), S().LoadPagePath + " ");
+        EXPECT_FALSE(exists("snapshots/1"));
+    }
+    std::unique_ptr<test::SmallDisk> disk;
+};
+
+// The page left in the editor comes back on a full disk: it is not loaded, and the archive is
+// kept whole beside, where no later step replaces it; the user can load it once there is room.
+TEST_F(LoadOnAFullDisk, TheRecoveryArchiveIsKeptAsideAndCanBeLoadedOnceThereIsRoom) {
+    const std::string archive = readFile("_output.mht");
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              notLoaded("Kelvo could not bring back the page it had left", "That page"));
+    EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
+    EXPECT_FALSE(exists("_output.mht"));
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    ExpectTheEmptyPage();
+
+    // Room again: a box drawn is the first step and its archive; the page kept aside loads whole.
+    disk->Release();
+    editing::Renderer() = [](const std::string&, int, int, int w, int h) {
+        return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
+    };
+    addPicture(1, 0, 0, 600, 600);
+    snapshots::Take_Snapshot();
+    output::Finish_MHT_Archive();
+    EXPECT_TRUE(exists("_output.mht"));
+    EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
+    loadPage(path("_output_not_loaded.mht"), workDir());
+    EXPECT_EQ(S().TextCount, 1);
+    EXPECT_EQ(form().RTBReal(1).Text(), "kept");
+    EXPECT_EQ(S().UndoMax, 2);
+}
+
+// A disk full before the load: the archive's working page finds no room, and nothing is rebuilt
+// from what an earlier run left in its place.
+TEST_F(LoadOnAFullDisk, AnArchiveWhoseWorkingPageFindsNoRoomIsNotLoaded) {
+    writeFile("_output.htm",
+              test::Page(test::BodyLine(""), test::TextBlock(1, {"{\\rtf1 \\pard stale\\par}"})));
+    const std::string archive = readFile("_output.mht");
+    disk->Fill(0);
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              notLoaded("Kelvo could not bring back the page it had left", "That page"));
+    EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
+    ExpectTheEmptyPage();
+}
+
+// Load Webpage on a full disk: the chosen page is not loaded, and the page the editor left,
+// in the recovery archive the restart kept, is not lost to the next step.
+TEST_F(LoadOnAFullDisk, LoadWebpageKeepsThePageLeftAside) {
+    const std::string archive = readFile("_output.mht");
+    writeFile("chosen.htm", test::Page(test::BodyLine(""),
+                                       test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}",
+                                                           "\\pard chosen\\par", "}"})));
+    writeFile("do_load.txt", path("chosen.htm"));
+    form().TextPageTitle.setText("before");
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              notLoaded("Kelvo could not load " + path("chosen.htm"), "The page you left"));
+    EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
+    EXPECT_FALSE(exists("_output.mht"));
+    EXPECT_EQ(form().TextPageTitle.Text(), "before");
+    ExpectTheEmptyPage();
 }
 
 TEST_F(Activation, TemplatePicturesNamedAfterTheProgramUpToMaxControlIndex) {

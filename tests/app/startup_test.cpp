@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "app/shell.h"
@@ -17,6 +20,7 @@
 #include "platform/interaction.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
+#include "shared/process_stamp.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 
@@ -275,6 +279,41 @@ TEST_F(AreaClaim, ASecondEditorIsToldTheAreaIsInUseAndTouchesNothing) {
     EXPECT_EQ(FileLock::Take(path(app::AreaLockName), 0).state(), FileLock::State::InUse);
 }
 
+// A lock file that cannot be used: the area is not shared unlocked; the start says why and
+// touches nothing.
+TEST_F(AreaClaim, AnAreaThatCannotBeLockedIsToldWithTheReasonAndNotUsed) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        void (*make)(const fs::path& lock);
+        int error;
+    } cases[] = {
+        {"a folder", [](const fs::path& lock) { fs::create_directory(lock); }, EISDIR},
+        {"a link to a file",
+         [](const fs::path& lock) {
+             std::ofstream(lock.parent_path() / "x") << "x";
+             fs::create_symlink(lock.parent_path() / "x", lock);
+         },
+         ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.make(path(app::AreaLockName));
+        const auto before = Listing();
+        EXPECT_FALSE(app::Claim_Working_Area());
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(
+            ui().msgBoxes[0].prompt,
+            "Kelvo cannot lock the working folder " + workDir() + ": its lock file " +
+                path(app::AreaLockName) + " cannot be used (" + std::generic_category().message(c.error) +
+                ").\r\n\r\nTwo editors must not share the folder: this one closes without touching it.");
+        EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbOKOnly | platform::vbExclamation);
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+// The old editor of a restart is waited for as long as it runs.
 TEST_F(AreaClaim, TheProcessARestartStartedWaitsForTheOldOneToLetGo) {
     std::optional<FileLock> old = FileLock::Take(path(app::AreaLockName), 0);
     ASSERT_TRUE(old->held());
@@ -282,12 +321,28 @@ TEST_F(AreaClaim, TheProcessARestartStartedWaitsForTheOldOneToLetGo) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         old.reset();
     });
-    setenv(app::RestartMark, "1", 1);
+    // The old editor is this process: it runs all along.
+    setenv(app::RestartMark, FormatStamp(*StampOfThisProcess()).c_str(), 1);
     EXPECT_TRUE(app::Claim_Working_Area());
     ending.join();
     EXPECT_TRUE(ui().msgBoxes.empty());
     // Not passed on to what this process starts: a later start is no restart's.
     EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
+}
+
+// The old editor has gone and another process has its id: the editor holding the area now is
+// another one, and the start says so at once rather than wait for an unrelated process.
+TEST_F(AreaClaim, AProcessThatOnlySharesTheOldEditorsIdIsNotWaitedFor) {
+    const FileLock other = FileLock::Take(path(app::AreaLockName), 0);
+    ASSERT_TRUE(other.held());
+    ProcessStamp gone = *StampOfThisProcess();
+    ++gone.started;
+    setenv(app::RestartMark, FormatStamp(gone).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(app::Claim_Working_Area());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt.rfind("Kelvo is already open", 0), 0u);
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ protected:
         S().LoadPagePath = path(file);
         S().LoadPageFolder = workDir();
         S().PageLoadPending = 1;
-        EXPECT_TRUE(reader::Load_Webpage());
+        EXPECT_EQ(reader::Load_Webpage().end, reader::LoadEnd::Loaded);
     }
 };
 

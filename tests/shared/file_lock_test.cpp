@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "shared/file_lock.h"
@@ -100,12 +104,57 @@ TEST(FileLock, AProgramStartedByTheHolderDoesNotKeepIt) {
     EndAndReap(started);
 }
 
-TEST(FileLock, AFileThatCannotBeOpenedIsUnavailable) {
+// Unavailable says why, for the message that names the reason.
+TEST(FileLock, AFileThatCannotBeOpenedIsUnavailableWithTheReason) {
     test::TempDir dir;
-    EXPECT_EQ(FileLock::Take(dir / "missing/lock", 0).state(), FileLock::State::Unavailable);
+    std::filesystem::create_directory(dir / "folder");
     std::filesystem::create_symlink(dir / "elsewhere", dir / "link");
-    EXPECT_EQ(FileLock::Take(dir / "link", 0).state(), FileLock::State::Unavailable);
+    const std::pair<const char*, int> cases[] = {
+        {"missing/lock", ENOENT}, {"link", ELOOP}, {"folder", EISDIR}};
+    for (const auto& [name, error] : cases) {
+        const FileLock lock = FileLock::Take(dir / name, 0);
+        EXPECT_EQ(lock.state(), FileLock::State::Unavailable) << name;
+        EXPECT_EQ(lock.error(), error) << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere"));
+    EXPECT_EQ(FileLock::Take(dir / "lock", 0).error(), 0);
+}
+
+// A folder that may not be written (here a read-only file system): the lock file that is there
+// is locked through reading; none can be made.
+TEST(FileLock, AReadOnlyFolderLocksTheFileThatIsThere) {
+    test::TempDir dir;
+    const std::string folder = dir / "ro";
+    std::filesystem::create_directory(folder);
+    if (geteuid() != 0 || mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here";
+    std::ofstream(folder + "/lock") << "";
+    const bool readOnly = mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    {
+        const FileLock first = FileLock::Take(folder + "/lock", 0);
+        EXPECT_TRUE(readOnly && first.held());
+        EXPECT_EQ(FileLock::Take(folder + "/lock", 0).state(), FileLock::State::InUse);
+        const FileLock none = FileLock::Take(folder + "/none", 0);
+        EXPECT_EQ(none.state(), FileLock::State::Unavailable);
+        EXPECT_EQ(none.error(), EROFS);
+    }
+    umount2(folder.c_str(), MNT_DETACH);
+}
+
+// Tried again for as long as the caller's question says.
+TEST(FileLock, TheWaitLastsAsLongAsTheCallerSays) {
+    test::TempDir dir;
+    const std::string path = dir / "lock";
+    std::optional<FileLock> holder = FileLock::Take(path, 0);
+    ASSERT_TRUE(holder->held());
+    int asked = 0;
+    const FileLock waited = FileLock::Take(path, [&] {
+        if (++asked == 5) holder.reset();
+        return true;
+    });
+    EXPECT_TRUE(waited.held());
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(FileLock::Take(path, [] { return false; }).state(), FileLock::State::InUse);
 }
 
 }  // namespace
