@@ -30,12 +30,15 @@ namespace {
 
 constexpr int kMoves = 20;
 
-// Counts the paint events every widget of the application receives.
+// Counts the paint events every widget of the application receives, or `only` receives.
 class PaintCounter : public QObject {
 public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    explicit PaintCounter(QObject* only = qApp) : watched_(only) { watched_->installEventFilter(this); }
+    ~PaintCounter() override { watched_->removeEventFilter(this); }
     long paints = 0;
+
+private:
+    QObject* watched_;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -45,7 +48,8 @@ protected:
 };
 
 // Runs events until a paint came after `before` paints: a shown window is drawn once the window
-// system has exposed it, which takes a round trip on a display server. Fails after 5 seconds.
+// system has exposed it, which takes a round trip on a display server (several under a window
+// manager). Fails after 5 seconds.
 void WaitUntilPainted(PaintCounter& counter, long before, const std::string& what) {
     const auto start = Clock::now();
     while (counter.paints == before) {
@@ -124,10 +128,13 @@ PerMove RubberBand(PaintCounter& counter) {
     window.resize(1024, 700);
     QRubberBand band(QRubberBand::Rectangle, &window);
     band.setGeometry(20, 20, 40, 40);
-    const long before = counter.paints;
+    // Under a window manager the window is mapped into its frame some round trips after show(),
+    // while the editor's own paints go on: until the band itself has been drawn, its moves paint
+    // nothing.
+    PaintCounter bandPaints(&band);
     window.show();
     band.show();
-    WaitUntilPainted(counter, before, "the rubber band's window");
+    WaitUntilPainted(bandPaints, 0, "the rubber band");
     QApplication::processEvents();
     return Moves(counter, [&](int k) {
         band.setGeometry(20 + k * 24 / 15, 20 + k * 24 / 15, 40, 40);
