@@ -1,10 +1,11 @@
 // A page of 500 elements in the editor as the program prepares it, its window shown. Times the
 // editor's own work per pointer move while an element is carried (press, 20 moves, release on
 // the frozen overlay) and counts the paints each move causes, beside Qt's own rubber band
-// following the same 20 moves in a shown window; then a block shift of 250 elements. Each move
-// includes one dispatch of the window system's events (where the paints happen), on both sides.
-// The drop (which takes a snapshot) and the snapshot alone are timed apart. An element that is
-// not picked up or not moved, or any message box, fails the benchmark.
+// following the same 20 moves in a shown window; then block shifts of 250 elements (their drop,
+// where the shift runs, and the whole gesture). Each move includes one dispatch of the window
+// system's events (where the paints happen), on both sides. The drop (which takes a snapshot)
+// and the snapshot alone are timed apart. An element that is not picked up or not moved, a
+// shift that leaves the elements below the line, or any message box, fails the benchmark.
 // Usage: canvas_bench [--quick]
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include "bench.h"
 #include "bench_editor.h"
+#include "canvas/faces.h"
 #include "platform/events.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
@@ -30,12 +32,15 @@ namespace {
 
 constexpr int kMoves = 20;
 
-// Counts the paint events every widget of the application receives.
+// Counts the paint events every widget of the application receives, or `only` receives.
 class PaintCounter : public QObject {
 public:
-    PaintCounter() { qApp->installEventFilter(this); }
-    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    explicit PaintCounter(QObject* only = qApp) : watched_(only) { watched_->installEventFilter(this); }
+    ~PaintCounter() override { watched_->removeEventFilter(this); }
     long paints = 0;
+
+private:
+    QObject* watched_;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -45,7 +50,8 @@ protected:
 };
 
 // Runs events until a paint came after `before` paints: a shown window is drawn once the window
-// system has exposed it, which takes a round trip on a display server. Fails after 5 seconds.
+// system has exposed it, which takes a round trip on a display server (several under a window
+// manager). Fails after 5 seconds.
 void WaitUntilPainted(PaintCounter& counter, long before, const std::string& what) {
     const auto start = Clock::now();
     while (counter.paints == before) {
@@ -80,7 +86,14 @@ void PlacePage(Form1& f, int elements) {
     };
     for (int i = 1; i <= pictures; ++i) f.Pic.Load(i), place(f.Pic(i));
     for (int i = 1; i <= texts; ++i) f.RTB.Load(i), place(f.RTB(i));
-    for (int i = 1; i <= hotspots; ++i) f.Hotspot.Load(i), place(f.Hotspot(i));
+    // Hotspots with their hatched face, as drawing or loading one leaves it.
+    const kelvo::platform::Picture hatch = kelvo::canvas::Hotspot_Hatch(600, 600);
+    for (int i = 1; i <= hotspots; ++i) {
+        f.Hotspot.Load(i);
+        f.Hotspot(i).setPicture(hatch);
+        f.Hotspot(i).setMaskPicture(hatch);
+        place(f.Hotspot(i));
+    }
     s.PicCount = int16_t(pictures);
     s.TextCount = int16_t(texts);
     s.HotspotCount = int16_t(hotspots);
@@ -124,10 +137,13 @@ PerMove RubberBand(PaintCounter& counter) {
     window.resize(1024, 700);
     QRubberBand band(QRubberBand::Rectangle, &window);
     band.setGeometry(20, 20, 40, 40);
-    const long before = counter.paints;
+    // Under a window manager the window is mapped into its frame some round trips after show(),
+    // while the editor's own paints go on: until the band itself has been drawn, its moves paint
+    // nothing.
+    PaintCounter bandPaints(&band);
     window.show();
     band.show();
-    WaitUntilPainted(counter, before, "the rubber band's window");
+    WaitUntilPainted(bandPaints, 0, "the rubber band");
     QApplication::processEvents();
     return Moves(counter, [&](int k) {
         band.setGeometry(20 + k * 24 / 15, 20 + k * 24 / 15, 40, 40);
@@ -168,22 +184,34 @@ int main(int argc, char** argv) {
         editor.CheckNoMessageBoxes("during a snapshot");
     }
 
-    // Block shift: Shift + right press on a picture in the middle; half the page lies at or below it.
-    const Carry shift = CarryPicture(editor, counter, elements / 2 + 1, 1);
+    // Block shifts: Shift + right press on a picture in the middle; half the page lies at or below
+    // it, the last hotspot among them. Each shift moves that half further.
+    const kelvo::platform::Control& below = f.Hotspot(kelvo::S().HotspotCount);
+    std::vector<double> shiftMoves, shiftPaints, shiftDrops, shiftWholes;
+    for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        const float belowLeft = below.Left();
+        const Carry shift = CarryPicture(editor, counter, elements / 2 + 1, 1);
+        if (below.Left() != belowLeft + kMoves * 24) Fail("the block shift left the elements below the line");
+        shiftMoves.push_back(shift.move.ms);
+        shiftPaints.push_back(shift.move.paints);
+        shiftDrops.push_back(shift.drop);
+        shiftWholes.push_back(shift.whole);
+    }
+    const std::string shifted = "block shift of " + std::to_string(elements / 2);
 
-    std::printf("page: %d elements (6 pictures : 3 texts : 1 hotspot), window shown; medians of %d carries\n",
-                elements, rounds);
+    std::printf("page: %d elements (6 pictures : 3 texts : 1 hotspot), window shown; medians of %d carries, "
+                "%zu block shifts\n",
+                elements, rounds, shiftWholes.size());
     std::printf("%-44s %9.3f ms\n", "pick-up (capture of the window)", Median(pickUps));
     std::printf("%-44s %9.3f ms %6.1f paints\n", "editor, per pointer move while carrying", Median(perMoves),
                 Median(paints));
     std::printf("%-44s %9.3f ms %6.1f paints\n", "Qt rubber band, per pointer move", band.ms, band.paints);
     std::printf("%-44s %9.3f ms\n", "drop, snapshot included", Median(drops));
     std::printf("%-44s %9.3f ms\n", "snapshot alone", Median(snapshots));
-    std::printf("%-44s %9.3f ms %6.1f paints\n",
-                ("block shift of " + std::to_string(elements / 2) + ": per pointer move").c_str(),
-                shift.move.ms, shift.move.paints);
-    std::printf("%-44s %9.3f ms\n",
-                ("block shift of " + std::to_string(elements / 2) + ": whole gesture").c_str(), shift.whole);
+    std::printf("%-44s %9.3f ms %6.1f paints\n", (shifted + ": per pointer move").c_str(), Median(shiftMoves),
+                Median(shiftPaints));
+    std::printf("%-44s %9.3f ms\n", (shifted + ": the drop (the shift)").c_str(), Median(shiftDrops));
+    std::printf("%-44s %9.3f ms\n", (shifted + ": whole gesture").c_str(), Median(shiftWholes));
     PrintRatio("pointer move while carrying vs Qt rubber band", Median(perMoves), band.ms);
     PrintRatio("paints per pointer move vs Qt rubber band", Median(paints), band.paints);
     return 0;

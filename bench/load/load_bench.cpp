@@ -1,12 +1,14 @@
 // Pages loaded into a fresh editor prepared as the program prepares it.
 // - A saved page of 200 elements and 100 MB of pictures, and its archive: times reading (the
 //   check, the page copy, the picture folder copies), decoding the archive's pictures and
-//   rebuilding the canvas (the elements, their texts rendered, and the step), next to `cp -r`
-//   of the picture folder and coreutils base64 decoding the same pictures' base64 text: in the
-//   archive's CR LF lines (`base64 -d -i`, its slow path, which passes over each CR) and in LF
-//   lines (`base64 -d`).
+//   rebuilding the canvas (the elements, their texts rendered, and the step), next to the
+//   standard library copying the page and its picture folder in this process (`cp -r` of the
+//   folder, which adds a process start, printed beside) and coreutils base64 decoding the same
+//   pictures' base64 text: in the archive's CR LF lines (`base64 -d -i`, its slow path, which
+//   passes over each CR) and in LF lines (`base64 -d`).
 // - Pages at scale, each loaded in a fresh process: overlapping hotspots, texts, small pictures
-//   (a BMP and a PNG in turn); the load's time and the process's peak memory.
+//   (a BMP and a PNG in turn); the load's time and the peak memory of the editor's processes
+//   together (the page drawer and the browser engine's processes under it) and of the editor.
 // A load that does not rebuild every element, or any message box, fails the benchmark.
 // Usage: load_bench [--quick]
 //        load_bench --load <page> <pictures> <texts> <hotspots>   (one load, in a fresh process)
@@ -214,6 +216,19 @@ int LoadInThisProcess(char** argv) {
     return 0;
 }
 
+// The files a saved page's reading copies (the page and its picture folder), copied by the
+// standard library in this process, timed: the peer without a process start.
+double CopyInProcess(const fs::path& site, const fs::path& to) {
+    fs::remove_all(to);
+    const double t = Seconds([&] {
+        fs::create_directories(to);
+        fs::copy_file(site / "page.htm", to / "page.htm");
+        fs::copy(site / "pictures", to / "pictures", fs::copy_options::recursive);
+    });
+    if (fs::file_size(to / "page.htm") != fs::file_size(site / "page.htm")) Fail("the page was not copied whole");
+    return t;
+}
+
 void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     const Page& page = quick ? kMixedQuick : kMixed;
     const int rounds = quick ? 1 : 2;
@@ -241,8 +256,9 @@ void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     std::erase(lines, '\r');
     Write(root / "parts-lf.b64", lines);
     lines.clear();
-    double cp = 1e9, b64 = 1e9, b64lf = 1e9;
+    double copy = 1e9, cp = 1e9, b64 = 1e9, b64lf = 1e9;
     for (int round = 0; round < rounds; ++round) {
+        copy = std::min(copy, CopyInProcess(out, root / "copy"));
         fs::remove_all(root / "cp-r");
         cp = std::min(cp, RunToolOrFail({"cp", "-r", out / "pictures", root / "cp-r"}));
         b64 = std::min(b64, RunToolOrFail({"base64", "-d", "-i", root / "parts.b64"}, root / "parts.bin"));
@@ -259,17 +275,21 @@ void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
                 saved.decoding, saved.rebuilding, saved.total());
     std::printf("%-40s %8.3fs %8.3fs %8.3fs %8.3fs\n", "archive", archive.reading, archive.decoding,
                 archive.rebuilding, archive.total());
-    std::printf("%-40s %8.3fs\n", "cp -r of the picture folder", cp);
+    std::printf("%-40s %8.3fs\n", "std::filesystem copy, page + pictures", copy);
+    std::printf("%-40s %8.3fs\n", "cp -r of the pictures (a process start)", cp);
     std::printf("%-40s %8.3fs\n", "coreutils base64 -d -i, CR LF lines", b64);
     std::printf("%-40s %8.3fs\n", "coreutils base64 -d, LF lines", b64lf);
     std::printf("archive load / saved page load: %.2f\n", archive.total() / saved.total());
     PrintRatio("archive decoding vs base64 -d -i of CR LF lines", archive.decoding, b64);
     PrintRatio("archive decoding vs base64 -d of LF lines", archive.decoding, b64lf);
-    PrintRatio("saved page reading vs cp -r of the picture folder", saved.reading, cp);
+    PrintRatio("saved page reading vs std::filesystem copy of the page and its picture folder", saved.reading,
+               copy);
 }
 
 void PagesAtScale(BenchEditor& editor, const fs::path& root, bool quick) {
-    std::printf("\npages at scale, each loaded in a fresh process:\n");
+    std::printf("\npages at scale, each loaded in a fresh process. Memory: the peak of the PSS summed over the\n"
+                "editor and every process under it (page drawer, browser engine), sampled every 20 ms, with\n"
+                "their count; the editor's own peak PSS; the editor's own peak resident size (shared pages whole):\n");
     for (const ScaleCase& c : kScale) {
         const Page& page = quick ? c.quick : c.page;
         const fs::path folder = root / ("scale-" + std::to_string(&c - kScale));
@@ -277,10 +297,12 @@ void PagesAtScale(BenchEditor& editor, const fs::path& root, bool quick) {
         SavePage(editor, page, folder, false);
         const ColdRun run =
             RunColdChild({"--load", (folder / "page.htm").string(), std::to_string(page.pictures),
-                          std::to_string(page.texts), std::to_string(page.hotspots)});
+                          std::to_string(page.texts), std::to_string(page.hotspots)},
+                         true);
         const int count = page.pictures + page.texts + page.hotspots;
-        std::printf("%5d %-34s %8.3fs load, peak memory %5ld MB\n", count, c.what, run.seconds,
-                    run.peakKb / 1024);
+        std::printf("%5d %-22s %7.3fs load; peak PSS: %2d processes %5ld MB, the editor %5ld MB; editor RSS %5ld MB\n",
+                    count, c.what, run.seconds, run.treePeak.processes, run.treePeak.pssKb / 1024,
+                    run.peakPssKb / 1024, run.peakKb / 1024);
         std::fflush(stdout);
     }
 }

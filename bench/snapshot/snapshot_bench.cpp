@@ -1,8 +1,10 @@
 // A page of 200 elements and 100 MB of pictures in the editor as the program prepares it. Times
 // the first undo step and the step after moving one element, with and without the recovery
 // export (the quiet MHT export that follows every step, written in the background: the time
-// until the step returns and until its archive is on disk), next to `cp -r` of the five work
-// folders the step copies, in the same rounds. A step that is not stored, an archive that is
+// until the step returns and until its archive is on disk), next to coreutils copying the five
+// work folders the step copies, in the same rounds: the first step copies every byte, as
+// `cp -r` does; the step after a move hard-links the files the step before kept, as `cp -al`
+// does (it copies the hotspots' link records). A step that is not stored, an archive that is
 // not written, or any message box, fails the benchmark.
 // Usage: snapshot_bench [--quick]
 
@@ -96,13 +98,25 @@ StepTimes TimedStepAndArchive(BenchEditor& editor, const fs::path& app) {
 }
 
 struct Rounds {
-    std::vector<double> first, firstArchive, afterMove, afterMoveArchive, cp;
+    std::vector<double> first, firstArchive, afterMove, afterMoveArchive, cp, cpLinks;
 };
+
+// `cp <option> ` of the five work folders into a fresh folder of the working area (the same file
+// system, so that links can be made), timed.
+double CopyWorkFolders(const fs::path& app, const std::string& option) {
+    const fs::path copy = app / "cp-copy";
+    fs::remove_all(copy);
+    fs::create_directories(copy);
+    const double t = RunToolOrFail(
+        {"cp", option, app / "header", app / "hotspots", app / "pictures", app / "RTFs", app / "wallpaper", copy});
+    fs::remove_all(copy);
+    return t;
+}
 
 // Per round: the first step copies everything; a move follows once the first step's fresh
 // copies have settled and the page has had one step more (as a user's page has); then the
-// timed move, at a user's pace: the archive of the step before is on disk. cp -r of the same
-// folders in the same round.
+// timed move, at a user's pace: the archive of the step before is on disk. cp -r and cp -al of
+// the same folders in the same round.
 Rounds MeasureRounds(BenchEditor& editor, const fs::path& app, int rounds) {
     Rounds r;
     kelvo::Form1& f = editor.form();
@@ -120,12 +134,8 @@ Rounds MeasureRounds(BenchEditor& editor, const fs::path& app, int rounds) {
         const StepTimes afterMove = TimedStepAndArchive(editor, app);
         r.afterMove.push_back(afterMove.step);
         r.afterMoveArchive.push_back(afterMove.archive);
-        const fs::path copy = app / "cp-r";
-        fs::remove_all(copy);
-        fs::create_directories(copy);
-        r.cp.push_back(RunToolOrFail({"cp", "-r", app / "header", app / "hotspots", app / "pictures",
-                                      app / "RTFs", app / "wallpaper", copy}));
-        fs::remove_all(copy);
+        r.cp.push_back(CopyWorkFolders(app, "-r"));
+        r.cpLinks.push_back(CopyWorkFolders(app, "-al"));
     }
     return r;
 }
@@ -155,9 +165,14 @@ int main(int argc, char** argv) {
     const Rounds stepsOnly = MeasureRounds(editor, app, rounds);
     kelvo::snapshots::SetRecoveryWriter({});
 
-    const double cp = Median(withExport.cp);
-    std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds\n", page.pictures,
-                page.pictures * page.pictureBytes >> 20, page.texts, page.hotspots, rounds);
+    // The copies of both series of rounds.
+    std::vector<double> fullCopies = withExport.cp, linkCopies = withExport.cpLinks;
+    fullCopies.insert(fullCopies.end(), stepsOnly.cp.begin(), stepsOnly.cp.end());
+    linkCopies.insert(linkCopies.end(), stepsOnly.cpLinks.begin(), stepsOnly.cpLinks.end());
+    const double cp = Median(fullCopies), cpLinks = Median(linkCopies);
+    std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds (of %zu for the copies)\n",
+                page.pictures, page.pictures * page.pictureBytes >> 20, page.texts, page.hotspots, rounds,
+                fullCopies.size());
     std::printf("%-44s %10s %10s\n", "", "first", "after move");
     std::printf("%-44s %8.1fms %8.1fms\n", "step with the recovery export", 1000 * Median(withExport.first),
                 1000 * Median(withExport.afterMove));
@@ -165,12 +180,16 @@ int main(int argc, char** argv) {
                 1000 * Median(withExport.firstArchive), 1000 * Median(withExport.afterMoveArchive));
     std::printf("%-44s %8.1fms %8.1fms\n", "step folder only", 1000 * Median(stepsOnly.first),
                 1000 * Median(stepsOnly.afterMove));
-    std::printf("%-44s %8.1fms (%.1f-%.1f)\n", "cp -r of the five work folders", 1000 * cp,
-                1000 * *std::min_element(withExport.cp.begin(), withExport.cp.end()),
-                1000 * *std::max_element(withExport.cp.begin(), withExport.cp.end()));
-    PrintRatio("step after a move, with the recovery export, vs cp -r", Median(withExport.afterMove), cp);
+    auto printCopy = [](const char* what, const std::vector<double>& times) {
+        std::printf("%-44s %8.1fms (%.1f-%.1f)\n", what, 1000 * Median(times),
+                    1000 * *std::min_element(times.begin(), times.end()),
+                    1000 * *std::max_element(times.begin(), times.end()));
+    };
+    printCopy("cp -r of the five work folders (every byte)", fullCopies);
+    printCopy("cp -al of the five work folders (links)", linkCopies);
+    PrintRatio("step after a move, with the recovery export, vs cp -al", Median(withExport.afterMove), cpLinks);
+    PrintRatio("step after a move, step folder only, vs cp -al", Median(stepsOnly.afterMove), cpLinks);
     PrintRatio("recovery archive of that step on disk, vs cp -r", Median(withExport.afterMoveArchive), cp);
-    PrintRatio("step after a move, step folder only, vs cp -r", Median(stepsOnly.afterMove), cp);
-    PrintRatio("first step, step folder only, vs cp -r", Median(stepsOnly.first), cp);
+    PrintRatio("first step, step folder only (every byte copied), vs cp -r", Median(stepsOnly.first), cp);
     return 0;
 }

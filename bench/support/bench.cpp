@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include "support/process_table.h"
 
 extern char** environ;
 
@@ -20,8 +24,10 @@ namespace kelvo::bench {
 namespace {
 
 // Spawns argv (looked up in PATH) with its output redirected and waits for it; its errors go
-// to ours unless quiet.
-bool SpawnAndWait(const std::vector<std::string>& args, const std::string& stdoutPath, bool quietErrors) {
+// to ours unless quiet. `whileRunning`, when given, is called with the child's id about every
+// 20 ms until it has ended.
+bool SpawnAndWait(const std::vector<std::string>& args, const std::string& stdoutPath, bool quietErrors,
+                  const std::function<void(pid_t)>& whileRunning = {}) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -35,8 +41,25 @@ bool SpawnAndWait(const std::vector<std::string>& args, const std::string& stdou
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
+    if (whileRunning) {
+        pid_t ended = 0;
+        while ((ended = waitpid(pid, &status, WNOHANG)) == 0) {
+            whileRunning(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ended != pid) return false;
+    } else if (waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The Pss line of /proc/<pid>/smaps_rollup, kB; 0 when the process is gone.
+long PssKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
+    return 0;
 }
 
 std::string JoinArgs(const std::vector<std::string>& args) {
@@ -111,14 +134,39 @@ double RunToolOrFail(const std::vector<std::string>& argv, const std::string& st
     return run.seconds;
 }
 
-ColdRun RunColdChild(const std::vector<std::string>& args) {
+TreeMemory TreePss(pid_t root) {
+    const std::vector<test::ProcessEntry> all = test::ProcessTable();
+    TreeMemory tree;
+    if (std::none_of(all.begin(), all.end(), [root](const auto& e) { return e.pid == root; })) return tree;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        const pid_t p = todo.back();
+        todo.pop_back();
+        const long pss = PssKb(p);
+        tree.pssKb += pss;
+        if (p == root) tree.rootPssKb = pss;
+        ++tree.processes;
+        for (const test::ProcessEntry& e : all)
+            if (e.parent == p) todo.push_back(e.pid);
+    }
+    return tree;
+}
+
+ColdRun RunColdChild(const std::vector<std::string>& args, bool sampleTree) {
     std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     char pattern[] = "/tmp/kelvo-bench-cold-XXXXXX";
     const int fd = mkstemp(pattern);
     if (fd < 0) Fail("no temporary file for a cold run");
     close(fd);
-    const bool ok = SpawnAndWait(argv, pattern, false);
+    TreeMemory treePeak;
+    long peakPss = 0;
+    auto sample = [&treePeak, &peakPss](pid_t child) {
+        const TreeMemory now = TreePss(child);
+        if (now.pssKb > treePeak.pssKb) treePeak = now;
+        peakPss = std::max(peakPss, now.rootPssKb);
+    };
+    const bool ok = SpawnAndWait(argv, pattern, false, sampleTree ? std::function<void(pid_t)>(sample) : nullptr);
     std::ifstream in(pattern);
     std::string line, last, said;
     while (std::getline(in, line))
@@ -131,6 +179,8 @@ ColdRun RunColdChild(const std::vector<std::string>& args) {
     if (!ok) Fail("the cold run failed: " + JoinArgs(args) + said);
     ColdRun run;
     std::istringstream(last) >> run.seconds >> run.peakKb;
+    run.treePeak = treePeak;
+    run.peakPssKb = peakPss;
     if (!(run.seconds > 0)) Fail("the cold run measured nothing: " + JoinArgs(args));
     return run;
 }

@@ -7,6 +7,8 @@
 // (below 1: ours is faster), and exits non-zero with "benchmark failed: ..." on stderr when a
 // measured run did not do its job, so that no figure of a failed run is ever printed.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -63,13 +65,29 @@ ToolRun RunTool(const std::vector<std::string>& argv, const std::string& stdoutP
 // RunTool, failing the benchmark when the tool does not run to a zero exit.
 double RunToolOrFail(const std::vector<std::string>& argv, const std::string& stdoutPath = "");
 
+// The memory a process and all its descendants hold together: the proportional set size (each
+// shared page divided among the processes that map it, on the whole machine) summed over the
+// tree, from /proc/<pid>/smaps_rollup. A process that ends meanwhile is left out; an ended root
+// gives an empty tree.
+struct TreeMemory {
+    long pssKb = 0;
+    long rootPssKb = 0;  // the root's own part
+    int processes = 0;
+};
+TreeMemory TreePss(pid_t root);
+
 // This benchmark run again in a fresh process with `args`, for a cold measure: the child ends
-// its output with ReportColdSeconds. Fails when the child fails.
+// its output with ReportColdSeconds. With `sampleTree`, the child's process tree (the programs
+// it starts, theirs, ...) is sampled every 20 ms while it runs. Fails when the child fails.
 struct ColdRun {
     double seconds = 0;
-    long peakKb = 0;  // the child's peak resident memory
+    long peakKb = 0;  // the child's own peak resident memory (its high-water mark)
+    // With sampleTree: the sample with the largest sum of the tree's PSS, and the child's own
+    // largest PSS.
+    TreeMemory treePeak;
+    long peakPssKb = 0;
 };
-ColdRun RunColdChild(const std::vector<std::string>& args);
+ColdRun RunColdChild(const std::vector<std::string>& args, bool sampleTree = false);
 // In the child: prints the seconds it measured and its peak resident memory so far, as
 // RunColdChild reads them.
 void ReportColdSeconds(double seconds);

@@ -111,9 +111,15 @@ void Shift_Elements_Below_Line() {
 
 void Reselect_Shifted_Elements() {
     Form1& f = Forms().Form1();
+    // The shift's own pick-up has frozen the shifted canvas; the elements picked up in turn
+    // under it are let go by the Esc drop that follows, which takes the overlay down. Neither a
+    // capture nor a paint per element shows anything: the window is drawn once at the end.
+    const FrozenImageKept frozen;
+    f.setDrawingHeld(true);
     Replay_List(f, ShiftTextsFile, [&f](int i) { f.RTB_MouseDown(i, 2, 0, 0, 0); });
     Replay_List(f, ShiftPicturesFile, [&f](int i) { f.Pic_MouseDown(i, 2, 0, 0, 0); });
     Replay_List(f, ShiftHotspotsFile, [&f](int i) { f.Hotspot_MouseDown(i, 2, 0, 0, 0); });
+    f.setDrawingHeld(false);
 }
 
 }  // namespace kelvo::canvas

@@ -24,20 +24,28 @@ CaptureBand Client_Band(const State& s) {
     return {570, s.SavedFormHeight - 390};
 }
 
-// The dispatch only lets the window catch up; it never idle-waits, so a block shift that
-// captures once per moved element does not slow down by the idle wait each time. Empty when no
-// window of the program is active.
+// The dispatch only lets the window catch up; it never idle-waits. Empty when no window of the
+// program is active.
 platform::Picture Take_Window_Screenshot() {
     platform::DoEventsNoWait();
     const platform::Form* active = platform::Form::ActiveForm();
     return active ? active->CaptureWindow() : platform::Picture();
 }
 
+int& Frozen_Image_Holds() {
+    static int holds = 0;
+    return holds;
+}
+
 }  // namespace
+
+FrozenImageKept::FrozenImageKept() { ++Frozen_Image_Holds(); }
+FrozenImageKept::~FrozenImageKept() { --Frozen_Image_Holds(); }
 
 void Capture_Canvas_To_PictureFake() {
     Form1& f = Forms().Form1();
     const State& s = S();
+    if (Frozen_Image_Holds() > 0 && f.PictureFake.Visible()) return;
     // The page reader draws its hotspots through the tools: nobody sees the overlay during a
     // load, and a capture per element would draw the whole growing page each time.
     const platform::Picture shot = s.PageLoadPending == 1 ? platform::Picture() : Take_Window_Screenshot();

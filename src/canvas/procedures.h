@@ -41,7 +41,18 @@ void Layout_Scroll_Bars();
 // ---- overlay capture and element faces --------------------------------------------------------
 
 // Freezes the window into PictureFake (the client area at the overlay's top-left) and shows it.
+// While a FrozenImageKept lives and the overlay is up, it does nothing: the overlay keeps the
+// image it shows.
 void Capture_Canvas_To_PictureFake();
+// For a run of pick-ups under one frozen image (the block shift's re-selection): the image the
+// first of them showed stays, and no pick-up draws the whole window again.
+class FrozenImageKept {
+public:
+    FrozenImageKept();
+    ~FrozenImageKept();
+    FrozenImageKept(const FrozenImageKept&) = delete;
+    FrozenImageKept& operator=(const FrozenImageKept&) = delete;
+};
 // Gives Hotspot(CurrentHotspotIndex) the hatch cut to the size of Hotspot(MovedHotspotIndex).
 void Paint_Hotspot_Crosshatch();
 // Puts every visible hotspot back to transparent, up to the first existing hidden one.
