@@ -11,3 +11,8 @@ endif()
 if(NOT DEFINED ENV{QTWEBENGINE_DISABLE_SANDBOX})
   set(ENV{QTWEBENGINE_DISABLE_SANDBOX} "1")
 endif()
+# The download tests' servers listen on this machine: a proxy named in the environment would get their
+# requests. The test that wants a proxy names its own.
+foreach(proxy http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY)
+  unset(ENV{${proxy}})
+endforeach()

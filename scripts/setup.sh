@@ -5,7 +5,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev libgl-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libjpeg-dev libfontconfig-dev
+  libpng-dev zlib1g-dev libjpeg-dev libfontconfig-dev libcurl4-openssl-dev
   libspng-dev libdeflate-dev  # peers of the PNG benchmark only
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra

@@ -9,9 +9,9 @@
 #include "codecs/picture_box_surface.h"
 #include "forms/forms.h"
 #include "platform/events.h"
-#include "platform/http_get.h"
 #include "platform/interaction.h"
 #include "platform/picture.h"
+#include "platform/web_download.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -21,9 +21,9 @@ namespace kelvo::reader {
 
 namespace {
 
-platform::HttpGetOptions& Limits() {
-    static platform::HttpGetOptions options;
-    return options;
+platform::FetchRequest& Limits() {
+    static platform::FetchRequest limits;
+    return limits;
 }
 
 enum class PassOutcome { Done, Cancelled };
@@ -71,9 +71,9 @@ bool ShowPicture(Form2& f2, const std::string& file, const std::string& name) {
 // One try: the bytes into downloaded_file.bin, then into download and onto the window.
 bool TryOnce(Form2& f2, const std::string& name, const std::string& target) {
     State& s = S();
-    platform::HttpGetOptions options = Limits();
-    options.cancelled = CancelWhileWaiting;
-    const auto result = platform::HttpGet(s.DownloadUrl, options);
+    platform::FetchRequest request = Limits();
+    request.address = s.DownloadUrl;
+    const auto result = platform::DownloadFromWeb(request, CancelWhileWaiting);
     WriteFileWhole(AppPath("downloaded_file.bin"), result.bytes);
     if (!result.ok() || result.bytes.empty()) return false;
     if (!WriteFileWhole(target, result.bytes)) return false;
@@ -169,8 +169,8 @@ PassOutcome DownloadPass() {
 
 }  // namespace
 
-void SetDownloadLimits(int timeoutMs, std::size_t maxBytes) {
-    Limits().timeoutMs = timeoutMs;
+void SetDownloadLimits(int stallMs, std::size_t maxBytes) {
+    Limits().stallMs = stallMs;
     Limits().maxBytes = maxBytes;
 }
 

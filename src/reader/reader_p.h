@@ -233,9 +233,10 @@ DownloadOutcome Ask_And_Download_Pictures();
 std::vector<std::string> Picture_Download_List();
 void Download_Window_On_Top();
 void Download_Window_Not_On_Top();
-// Tries per picture before the Retry/Cancel question, and the per-try limits.
+// Tries per picture before the Retry/Cancel question, and the per-try limits: the time without a
+// byte from the server that ends a try, and the largest picture.
 inline constexpr int TriesBeforeAsking = 5;
-void SetDownloadLimits(int timeoutMs, std::size_t maxBytes);
+void SetDownloadLimits(int stallMs, std::size_t maxBytes);
 // Told each value the progress bar takes during a pass (tests watch the bar with it).
 std::function<void(int)>& ProgressShown();
 // Told each time a try that waits for the server looks for Cancel Download (tests press it

@@ -26,7 +26,7 @@ namespace kelvo::test {
 // How a body's end is told: by its Content-Length, by the final chunk, or by the close alone.
 enum class Framing { Length, Chunked, Close };
 
-// `bytes` compressed as gzip (or with `windowBits` 15, as deflate).
+// `bytes` compressed as gzip (with `windowBits` 15 as zlib deflate, with -15 as raw deflate).
 inline std::string Gzip(const std::string& bytes, int windowBits = 16 + MAX_WBITS) {
     z_stream z{};
     deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
@@ -53,6 +53,9 @@ struct Route {
     Framing framing = Framing::Length;
     long long cutAt = -1;   // the connection closes after this many bytes of the body, framed as whole
     std::string extraHead;  // header lines sent as they are, each with its CRLF
+    int trickleMs = 0;      // the body sent in ten pieces, this long apart
+    long long holdAt = -1;  // after this many bytes of the body nothing more, the connection held open
+    std::string raw;        // sent as it stands in place of the answer (status line, fields, body)
 };
 
 class LoopbackServer {
@@ -142,15 +145,15 @@ private:
                 fail = hit <= r.failuresFirst;
             }
         }
-        if (r.stallMs > 0) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.stallMs);
-            while (!stop_ && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        if (r.stallMs > 0) Pause(r.stallMs);
         int status = known ? (fail ? 500 : r.status) : 404;
         std::string body = known && !fail ? r.body : "";
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
+        if (known && !fail && !r.raw.empty()) {
+            Send(c, r.raw);
+            return;
+        }
         if (known && !fail && r.endless) {
             head += "Transfer-Encoding: chunked\r\n\r\n";
             const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
@@ -170,8 +173,37 @@ private:
             body = Chunked(body, r.cutAt < 0);
         }
         head += "\r\n";
+        if (known && !fail && r.trickleMs > 0) {
+            Trickle(c, head, body, r.trickleMs);
+            return;
+        }
+        if (known && !fail && r.holdAt >= 0) {
+            if (Send(c, head + body.substr(0, static_cast<std::size_t>(r.holdAt)))) HoldUntilTheClientGoes(c);
+            return;
+        }
         // In one write: the answer's last bytes and the close reach the client close together.
         if (Send(c, head + body)) bodySent_ += static_cast<long long>(body.size());
+    }
+    void Trickle(int c, const std::string& head, const std::string& body, int pauseMs) {
+        if (!Send(c, head)) return;
+        const std::size_t piece = (body.size() + 9) / 10;
+        for (std::size_t at = 0; at < body.size(); at += piece) {
+            if (at > 0) Pause(pauseMs);
+            if (!Send(c, body.substr(at, piece))) return;
+        }
+    }
+    void HoldUntilTheClientGoes(int c) {
+        char buf[4096];
+        while (!stop_) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            if (::recv(c, buf, sizeof buf, 0) <= 0) return;
+        }
+    }
+    void Pause(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!stop_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // `body` in chunks of at most 1000 bytes, with the final chunk when `last`.
     static std::string Chunked(const std::string& body, bool last) {

@@ -65,7 +65,7 @@ inline constexpr std::int32_t kErrDownloadFailed = static_cast<std::int32_t>(0x8
 
 // Bounds of every read: anything past them ends the read as failed.
 struct DownloadLimits {
-    int timeoutMs = 30000;                     // the whole read, first byte to last
+    int stallMs = 30000;                       // without a byte from the server; no bound while bytes come
     std::int64_t maxBytes = 16 * 1024 * 1024;  // body size
     int maxRedirects = 5;
 };

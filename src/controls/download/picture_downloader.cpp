@@ -1,23 +1,18 @@
 #include "picture_downloader.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QMessageBox>
 #include <QPainter>
-#include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <utility>
 
-#include "platform/content_coding.h"
-#include "platform/http_client.h"
+#include "platform/fetch.h"
 
 namespace kelvo::download {
 
@@ -25,16 +20,10 @@ namespace {
 
 std::atomic<int> g_instances{0};
 
-// One read under way: its GET, the deadline it shares with the hops of its redirects, and the timer
-// that ends it there.
+// One read under way, a child of its control, so that it ends with the control.
 struct Read : QObject {
-    Read(QObject* control, QUrl address, int hop, QDeadlineTimer until)
-        : QObject(control), url(std::move(address)), hops(hop), deadline(until) {}
-    QUrl url;
-    int hops;
-    QDeadlineTimer deadline;
-    std::unique_ptr<platform::HttpFetch> fetch;
-    QTimer timer;
+    explicit Read(QObject* control) : QObject(control) {}
+    std::unique_ptr<platform::Fetch> fetch;
 };
 
 // The 16-colour design face: a down arrow over a tray on a light ground.
@@ -67,16 +56,8 @@ QImage DesignPicture() {
     return img;
 }
 
-// The address a read may start from: http or https with a host; empty with *why set otherwise.
-QUrl ReadableAddress(const std::string& text, QString* why) {
-    const QUrl url(QString::fromStdString(text).trimmed(), QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty()) {
-        *why = "Invalid address: only http and https addresses with a host name are read.";
-        return {};
-    }
-    return url;
-}
+constexpr const char* kUnreadableAddress =
+    "Invalid address: only http and https addresses with a host name are read.";
 
 std::string Message(std::int32_t number, const char* what, const QString& description) {
     return "Error " + std::to_string(number) + what + "\r\n" + description.toStdString();
@@ -106,13 +87,12 @@ public:
     }
 
     void DownloadPicture(const std::string& picture_url) override {
-        QString why;
-        const QUrl url = ReadableAddress(picture_url, &why);
-        if (url.isEmpty()) {
-            Show(Message(kErrBadAddress, " starting download.", why));
+        const std::string address = QString::fromStdString(picture_url).trimmed().toStdString();
+        if (!platform::IsWebAddress(address)) {
+            Show(Message(kErrBadAddress, " starting download.", kUnreadableAddress));
             return;
         }
-        StartRead(url);
+        StartRead(address);
     }
 
 protected:
@@ -127,112 +107,49 @@ protected:
     }
 
 private:
-    // Redirects are followed here, hop by hop, so that each target is checked and counted; every hop
-    // shares the one deadline of the read. The cap holds as bytes arrive, whatever the transfer encoding;
-    // a declared size past it ends the read before any body.
-    void StartRead(const QUrl& url, int hops = 0, QDeadlineTimer deadline = {}) {
-        const DownloadLimits limits = site_.Limits;
-        if (hops == 0) deadline = QDeadlineTimer(limits.timeoutMs);
-        auto* read = new Read(this, url, hops, deadline);
-        read->timer.setSingleShot(true);
-        QObject::connect(&read->timer, &QTimer::timeout, read, [this, read, ms = limits.timeoutMs] {
-            Fail(read, QString("The read took longer than %1 ms.").arg(ms));
-        });
-        read->timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
-        read->fetch = std::make_unique<platform::HttpFetch>(
-            url,
-            platform::HttpFetchOptions{static_cast<std::size_t>(std::max<std::int64_t>(limits.maxBytes, 0))},
-            [this, read](platform::HttpFetchResult answer) { Complete(read, std::move(answer)); });
+    void StartRead(const std::string& address) {
+        const DownloadLimits& limits = site_.Limits;
+        platform::FetchRequest request;
+        request.address = address;
+        request.maxBytes = static_cast<std::size_t>(std::max<std::int64_t>(limits.maxBytes, 0));
+        request.stallMs = limits.stallMs;
+        request.maxRedirects = limits.maxRedirects;
+        auto* read = new Read(this);
+        read->fetch = std::make_unique<platform::Fetch>(
+            std::move(request),
+            [this, read](platform::FetchResult result) { Complete(read, std::move(result)); });
     }
 
-    static QString TooLarge(std::int64_t cap) {
-        return QString("The picture is larger than %1 bytes.").arg(cap);
-    }
-
-    // Ends a read: its GET, its timer, the object itself once the event loop has it.
-    static void Finish(Read* read) {
-        read->fetch.reset();
-        read->timer.stop();
-        read->deleteLater();
-    }
-
-    void Fail(Read* read, const QString& failure) {
-        Finish(read);
-        Show(Message(kErrDownloadFailed, " reading result.", failure));
-    }
-
-    // The next hop of a redirect, or why it is refused.
-    bool FollowRedirect(const QUrl& to, int hops, QDeadlineTimer deadline, QString* failure) {
-        const QString scheme = to.scheme().toLower();
-        if (hops >= site_.Limits.maxRedirects) {
-            *failure =
-                QString("The server redirected the read more than %1 times.").arg(site_.Limits.maxRedirects);
-            return false;
-        }
-        if ((scheme != "http" && scheme != "https") || to.host().isEmpty()) {
-            *failure = "The server redirected the read to an address that is not http or https.";
-            return false;
-        }
-        StartRead(to, hops + 1, deadline);
-        return true;
-    }
-
-    // The picture a whole body stands for, undoing a Content-Encoding the server used all the same; a
-    // compressed body whose stream does not end fails the read like one short of its length.
-    QByteArray Decoded(const platform::HttpFetchResult& answer, QString* failure) const {
-        const std::int64_t cap = site_.Limits.maxBytes;
-        platform::DecodedContent picture =
-            platform::DecodeContent(answer.contentEncoding.toStdString(), answer.body,
-                                    static_cast<std::size_t>(std::max<std::int64_t>(cap, 0)));
-        switch (picture.outcome) {
-            case platform::ContentDecoding::Cut:
-                *failure = "The read ended before the whole picture had arrived.";
-                return {};
-            case platform::ContentDecoding::TooLarge:
-                *failure = TooLarge(cap);
-                return {};
-            case platform::ContentDecoding::Unknown:
-                *failure = "The server sent the picture in a coding that is not read.";
-                return {};
-            case platform::ContentDecoding::Whole:
+    // Why a fetch gave no picture, for the reading-result message.
+    QString Failure(const platform::FetchResult& result) const {
+        switch (result.error) {
+            case platform::FetchError::TooLarge:
+                return QString("The picture is larger than %1 bytes.").arg(site_.Limits.maxBytes);
+            case platform::FetchError::Status:
+                if (result.status >= 400)
+                    return QString("Error transferring %1 - server replied: %2")
+                        .arg(QString::fromStdString(result.address),
+                             QString::fromStdString(result.reason.empty() ? std::to_string(result.status)
+                                                                          : result.reason));
+                break;
+            default:
                 break;
         }
-        return QByteArray::fromStdString(picture.bytes);
+        return QString::fromStdString(result.description);
     }
 
-    // Why an answer gives no picture, in Qt Network's words where it had them; empty when it may.
-    QString Failure(const Read& read, const platform::HttpFetchResult& answer) const {
-        switch (answer.error) {
-            case platform::HttpFetchError::Network:
-                return answer.errorText;
-            case platform::HttpFetchError::TooLarge:
-                return TooLarge(site_.Limits.maxBytes);
-            case platform::HttpFetchError::None:
-                break;
-        }
-        if (answer.status >= 400)
-            return QString("Error transferring %1 - server replied: %2")
-                .arg(read.url.toString(), answer.reasonPhrase);
-        return {};
-    }
-
-    // The read's answer becomes the picture, the next hop, or the reading-result message.
-    void Complete(Read* read, platform::HttpFetchResult answer) {
-        Finish(read);
-        QString failure = Failure(*read, answer);
-        if (failure.isEmpty() && !answer.redirect.isEmpty() &&
-            FollowRedirect(answer.redirect, read->hops, read->deadline, &failure))
-            return;
-        QByteArray data;
-        if (failure.isEmpty()) data = Decoded(answer, &failure);
-        if (!failure.isEmpty()) {
-            Show(Message(kErrDownloadFailed, " reading result.", failure));
+    // The read's result becomes the picture, or the reading-result message.
+    void Complete(Read* read, platform::FetchResult result) {
+        delete read;
+        if (!result.ok()) {
+            Show(Message(kErrDownloadFailed, " reading result.", Failure(result)));
             return;
         }
+        QByteArray data = QByteArray::fromStdString(result.bytes);
         QBuffer buffer(&data);
         QImageReader reader(&buffer);
         QImage picture;
-        if (data.size() > site_.Limits.maxBytes || !reader.read(&picture) || picture.isNull()) {
+        if (!reader.read(&picture) || picture.isNull()) {
             Show(Message(kErrInvalidPicture, " reading result.", "Invalid picture"));
             return;
         }

@@ -353,13 +353,14 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
               QByteArray::number(png.size() + 100),
           png},
          kErrDownloadFailed,
-         "closed"},
-        {"half a gzip body", "/half.png", Gzipped(png, "length", true), kErrDownloadFailed, "closed"},
+         "before the whole file had arrived"},
+        {"half a gzip body", "/half.png", Gzipped(png, "length", true), kErrDownloadFailed,
+         "before the whole file had arrived"},
         {"half a gzip body in chunks", "/half-chunks.png", Gzipped(png, "chunked", true), kErrDownloadFailed,
-         "closed"},
+         "before the whole file had arrived"},
         {"half a gzip body ended by the close", "/half-close.png", Gzipped(png, "close", true),
-         kErrDownloadFailed, "before the whole picture had arrived"},
-        {"no such page", "/missing.png", {}, kErrDownloadFailed, "Not Found"},
+         kErrDownloadFailed, "before the whole file had arrived"},
+        {"no such page", "/missing.png", {}, kErrDownloadFailed, "server replied: Not Found"},
         {"a server that stalls", "/stall.png", {{}, {}, true}, kErrDownloadFailed, "longer than 2000 ms"},
         {"a declared size past the cap",
          "/declared.png",
@@ -400,6 +401,16 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
         EXPECT_EQ(ready_, 1);
         EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF00FF00u);
     }
+}
+
+// The message names the address the read asked, without the user name and password it held.
+TEST_F(Drovane, TheMessageShowsTheAddressWithoutItsCredentials) {
+    const std::string address = server_.Url("/missing.png");
+    Download("http://kelvo:secret@" + address.substr(std::string("http://").size()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Error " + std::to_string(kErrDownloadFailed) +
+                                " reading result.\r\nError transferring " + address +
+                                " - server replied: Not Found");
 }
 
 // The cap holds as bytes arrive: a server streaming a chunked body without end (on its own

@@ -1,0 +1,455 @@
+// The editor's web download (the platform's fetch, in the download module) against loopback
+// servers: what it keeps, and every way a try ends without bytes.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "platform/events.h"
+#include "platform/web_download.h"
+#include "reader/loopback_server.h"
+#include "support/temp_dir.h"
+
+namespace kelvo::test {
+namespace {
+
+using platform::FetchError;
+using platform::FetchRequest;
+using platform::FetchResult;
+
+FetchResult Get(const std::string& address, FetchRequest request = {},
+                const std::function<bool()>& cancelled = {}) {
+    request.address = address;
+    return platform::DownloadFromWeb(request, cancelled);
+}
+
+// 2000 bytes that compress to several hundred.
+std::string Picture() {
+    std::string picture;
+    for (int i = 0; i < 2000; ++i) picture += static_cast<char>(i * i % 251);
+    return picture;
+}
+
+TEST(Fetch, ReturnsTheBodyAndReportsProgress) {
+    LoopbackServer server;
+    server.Set("/a.jpg", {.body = std::string(100000, 'x')});
+    FetchRequest o;
+    std::int64_t lastReceived = 0, lastTotal = 0;
+    o.progress = [&](std::int64_t r, std::int64_t t) {
+        lastReceived = r;
+        lastTotal = t;
+    };
+    const auto r = Get(server.Base() + "/a.jpg", o);
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, std::string(100000, 'x'));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(lastReceived, 100000);
+    EXPECT_EQ(lastTotal, 100000);
+}
+
+TEST(Fetch, SendsBlanksAsPercent20) {
+    LoopbackServer server;
+    server.Set("/my%20tile.gif", {.body = "GIF"});
+    const auto r = Get(server.Base() + "/my tile.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"/my%20tile.gif"});
+}
+
+TEST(Fetch, FailuresKeepNoBytes) {
+    LoopbackServer server;
+    server.Set("/stall.jpg", {.body = "late", .stallMs = 3000});
+    server.Set("/big.jpg", {.body = std::string(5000, 'b')});
+    server.Set("/claims.jpg", {.body = "small", .declaredLength = 1LL << 40});
+    server.Set("/loop", {.status = 302, .location = "/loop"});
+    server.Set("/tofile", {.status = 302, .location = "file:///etc/passwd"});
+    server.Set("/gone.jpg", {.status = 404});
+    server.Set("/cut.jpg", {.body = "the first half", .declaredLength = 1000});
+    struct Case {
+        std::string url;
+        FetchError error;
+    } cases[] = {
+        {"file:///etc/passwd", FetchError::BadAddress},
+        {"ftp://127.0.0.1/x.jpg", FetchError::BadAddress},
+        {"javascript:alert(1)", FetchError::BadAddress},
+        {"http://", FetchError::BadAddress},
+        {server.Base() + "/big.jpg", FetchError::TooLarge},
+        {server.Base() + "/claims.jpg", FetchError::TooLarge},
+        {server.Base() + "/loop", FetchError::Redirects},
+        {server.Base() + "/tofile", FetchError::BadAddress},
+        {server.Base() + "/gone.jpg", FetchError::Status},
+        {server.Base() + "/cut.jpg", FetchError::Network},
+        {server.Base() + "/stall.jpg", FetchError::Stalled},  // last: it holds the server up
+    };
+    FetchRequest o;
+    o.stallMs = 500;
+    o.maxBytes = 4096;
+    o.maxRedirects = 3;
+    for (const auto& c : cases) {
+        const auto r = Get(c.url, o);
+        EXPECT_EQ(r.error, c.error) << c.url << ": " << r.description;
+        EXPECT_TRUE(r.bytes.empty()) << c.url;
+        EXPECT_FALSE(r.description.empty()) << c.url;
+    }
+    EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
+}
+
+// A body counts only when whole, however the server frames and codes it: a server may send gzip or
+// deflate though the file was asked for as it is, and a compressed body is whole only when its stream
+// ends, also where the close alone ends the transfer.
+TEST(Fetch, ABodyCountsOnlyWhenWholeWhateverItsCoding) {
+    const std::string picture = Picture();
+    const std::string gzip = Gzip(picture);
+    const auto half = static_cast<long long>(gzip.size() / 2);
+    const std::string twoMembers = Gzip(picture.substr(0, 900)) + Gzip(picture.substr(900));
+    struct Case {
+        const char* name;
+        Route route;
+        FetchError error;
+    } cases[] = {
+        {"gzip, whole", {.body = gzip, .coding = "gzip"}, FetchError::None},
+        {"gzip, whole, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked},
+         FetchError::None},
+        {"gzip, whole, closed",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Close},
+         FetchError::None},
+        {"gzip, two members", {.body = twoMembers, .coding = "gzip"}, FetchError::None},
+        {"gzip, two members, closed",
+         {.body = twoMembers, .coding = "x-gzip", .framing = Framing::Close},
+         FetchError::None},
+        {"deflate in zlib's wrapping, whole",
+         {.body = Gzip(picture, MAX_WBITS), .coding = "Deflate"},
+         FetchError::None},
+        {"deflate raw, whole", {.body = Gzip(picture, -MAX_WBITS), .coding = "deflate"}, FetchError::None},
+        {"gzip, cut", {.body = gzip, .coding = "gzip", .cutAt = half}, FetchError::Network},
+        {"gzip, cut, chunked",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Chunked, .cutAt = half},
+         FetchError::Network},
+        {"gzip, cut, closed",
+         {.body = gzip, .coding = "gzip", .framing = Framing::Close, .cutAt = half},
+         FetchError::Network},
+        {"gzip, cut in its second member, closed",
+         {.body = twoMembers,
+          .coding = "gzip",
+          .framing = Framing::Close,
+          .cutAt = static_cast<long long>(twoMembers.size()) - 10},
+         FetchError::Network},
+        {"deflate raw, cut, closed",
+         {.body = Gzip(picture, -MAX_WBITS), .coding = "deflate", .framing = Framing::Close, .cutAt = 100},
+         FetchError::Network},
+        {"a coding not asked for nor read", {.body = picture, .coding = "br"}, FetchError::Network},
+        {"gzip past the cap", {.body = Gzip(std::string(4097, 'z')), .coding = "gzip"}, FetchError::TooLarge},
+    };
+    LoopbackServer server;
+    FetchRequest o;
+    o.stallMs = 5000;
+    o.maxBytes = 4096;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".jpg";
+        server.Set(path, c.route);
+        const auto r = Get(server.Base() + path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        if (c.error == FetchError::None) {
+            EXPECT_EQ(r.bytes, picture);
+        } else {
+            EXPECT_TRUE(r.bytes.empty());
+            EXPECT_FALSE(r.description.empty());
+        }
+    }
+}
+
+// A body sent in chunks is whole only with its last, empty chunk: a connection closed before it
+// fails the try. Whether the close reaches the client apart from the last chunk sent or with it varies
+// from read to read, so the cut body is read many times.
+TEST(Fetch, AChunkedBodyCutBeforeItsLastChunkFailsEveryTime) {
+    std::string picture;
+    for (int i = 0; i < 3500; ++i) picture += static_cast<char>(i * 7 % 256);
+    LoopbackServer server;
+    server.Set("/whole.jpg", {.body = picture, .framing = Framing::Chunked});
+    server.Set("/cut.jpg", {.body = picture, .framing = Framing::Chunked, .cutAt = 2000});
+    FetchRequest o;
+    o.stallMs = 5000;
+    const auto whole = Get(server.Base() + "/whole.jpg", o);
+    ASSERT_TRUE(whole.ok()) << whole.description;
+    EXPECT_EQ(whole.bytes, picture);
+    for (int read = 1; read <= 24; ++read) {
+        const auto r = Get(server.Base() + "/cut.jpg", o);
+        EXPECT_EQ(r.error, FetchError::Network) << "read " << read << ": " << r.description;
+        EXPECT_TRUE(r.bytes.empty()) << "read " << read;
+    }
+}
+
+// The file is asked for as it is. An answer that cannot be read, or whose head is past all reason, is a
+// failed try; so is one whose framing is in doubt (a lone CR that may hide a Content-Length, an empty
+// Content-Length): never part of the body taken for the whole.
+TEST(Fetch, AsksForTheFileAsItIsAndTakesOnlyAnAnswerItCanRead) {
+    const std::string picture = Picture();
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = "GIF"});
+    server.Set("/huge-head.gif", {.body = "GIF", .extraHead = "X-Big: " + std::string(200000, 'h') + "\r\n"});
+    server.Set("/lone-cr.gif",
+               {.raw = "HTTP/1.1 200 OK\rContent-Length: 2000\r\n\r\n" + picture.substr(0, 900)});
+    server.Set("/empty-length.gif",
+               {.raw = "HTTP/1.1 200 OK\r\nContent-Length: \r\n\r\n" + picture.substr(0, 900)});
+    const auto r = Get(server.Base() + "/a.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, "GIF");
+    const std::string head = server.RequestHeads().at(0);
+    for (const char* line :
+         {"GET /a.gif HTTP/1.1\r\n", "\r\nUser-Agent: Mozilla/5.0\r\n", "\r\nAccept-Encoding: identity"})
+        EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
+    for (const char* path : {"/huge-head.gif", "/lone-cr.gif", "/empty-length.gif"}) {
+        const auto failed = Get(server.Base() + path);
+        EXPECT_EQ(failed.error, FetchError::Network) << path << ": " << failed.description;
+        EXPECT_TRUE(failed.bytes.empty()) << path;
+    }
+}
+
+// A self-signed certificate made for these tests: "localhost", valid for a hundred years.
+constexpr const char* kLocalhostCertificate = R"(-----BEGIN CERTIFICATE-----
+MIIBljCCATugAwIBAgIUKCisw++JfNTnxzcYMpQrprrNeGgwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNTA1MzQzN1oYDzIxMjYxMTIx
+MDUzNDM3WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQSd/udWBn6CSF5A7/N8yc4jT2I9zvawB0sg0/a5SHDLSFD0nsElwlA
+4EQiz8cNnfu+0r89qv4akMXb0SlSZRRSo2kwZzAdBgNVHQ4EFgQUIMuAG9ndgXDw
+dHQ/VSIxeFQxSr4wHwYDVR0jBBgwFoAUIMuAG9ndgXDwdHQ/VSIxeFQxSr4wDwYD
+VR0TAQH/BAUwAwEB/zAUBgNVHREEDTALgglsb2NhbGhvc3QwCgYIKoZIzj0EAwID
+SQAwRgIhAPvJAlNv3dyD3FulVYS6xULF+dilT9PUbKefb89cPW14AiEAybEswh+I
+pxk34n+tHIuC+pRmv/1rJ+xEeOkqFOd5VJk=
+-----END CERTIFICATE-----
+)";
+constexpr const char* kLocalhostKey = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgkeZuCRjCAOp0XTKH
+k8TsaQnrYP+cgMaV5kI4snoim16hRANCAAQSd/udWBn6CSF5A7/N8yc4jT2I9zva
+wB0sg0/a5SHDLSFD0nsElwlA4EQiz8cNnfu+0r89qv4akMXb0SlSZRRS
+-----END PRIVATE KEY-----
+)";
+
+// An https server on 127.0.0.1 in this thread (the download's wait runs its events), answering every
+// request with `body`.
+class TlsServer {
+public:
+    explicit TlsServer(const QByteArray& body) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(kLocalhostCertificate));
+        config.setPrivateKey(QSslKey(kLocalhostKey, QSsl::Ec));
+        server_.setSslConfiguration(config);
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this, body] {
+            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection()))
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, body] {
+                    if (!socket->readAll().contains("\r\n\r\n")) return;
+                    ++requests_;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                  "\r\nConnection: close\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+        });
+    }
+    std::string Url(const std::string& path) const {
+        return "https://localhost:" + std::to_string(server_.serverPort()) + path;
+    }
+    int requests() const { return requests_; }
+
+private:
+    QSslServer server_;
+    int requests_ = 0;
+};
+
+// https is verified against the system's certificates: the test's self-signed certificate is refused
+// before any request, and taken once the fetch is given it to trust.
+TEST(Fetch, HttpsIsReadOnlyFromAServerItCanVerify) {
+    platform::EnsureApplication();  // before the server's sockets
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    TlsServer server("GIF89a");
+    FetchRequest o;
+    o.stallMs = 5000;
+    const auto refused = Get(server.Url("/a.gif"), o);
+    EXPECT_EQ(refused.error, FetchError::Network) << refused.description;
+    EXPECT_NE(refused.description.find("certificate"), std::string::npos) << refused.description;
+    EXPECT_TRUE(refused.bytes.empty());
+    EXPECT_EQ(server.requests(), 0);
+
+    TempDir dir;
+    std::ofstream(dir / "localhost.pem") << kLocalhostCertificate;
+    o.certificates = dir / "localhost.pem";
+    const auto taken = Get(server.Url("/a.gif"), o);
+    ASSERT_TRUE(taken.ok()) << taken.description;
+    EXPECT_EQ(taken.bytes, "GIF89a");
+    EXPECT_EQ(server.requests(), 1);
+}
+
+TEST(Fetch, FollowsABoundedRedirect) {
+    LoopbackServer server;
+    server.Set("/old/a.png", {.status = 301, .location = "/new/a.png"});
+    server.Set("/new/a.png", {.body = "PNG"});
+    const auto r = Get(server.Base() + "/old/a.png");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, "PNG");
+    EXPECT_EQ(r.address, server.Base() + "/new/a.png");
+}
+
+// The cap holds as bytes arrive: an endless chunked body ends as too large once the cap is
+// passed, and the server gets no further than the cap and what the buffers on the way hold.
+TEST(Fetch, AnEndlessChunkedBodyStopsAtTheCap) {
+    LoopbackServer server;
+    server.Set("/endless.gif", {.endless = true});
+    FetchRequest o;
+    o.maxBytes = 1 << 20;
+    const auto r = Get(server.Base() + "/endless.gif", o);
+    EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
+}
+
+// The memory the process holds: its resident size once the allocator has given back what no object
+// holds any more.
+long ResidentBytes() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Runs `f` as the program runs a handler: inside the event loop's delivery of an event, where
+// anything left to the event loop waits until the handler has returned.
+void AsAHandler(const std::function<void()>& f) {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        f();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+// A load retries a failed picture within its handler: what each try held is given back when it ends,
+// so more tries of an endless body take no more memory than one.
+TEST(Fetch, EachFailedTryOfAnEndlessBodyGivesBackItsMemory) {
+    platform::EnsureApplication();
+    LoopbackServer server;
+    server.Set("/endless.gif", {.endless = true});
+    FetchRequest o;
+    o.maxBytes = 16 << 20;
+    std::vector<long> resident;
+    AsAHandler([&] {
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            const auto r = Get(server.Base() + "/endless.gif", o);
+            EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
+            resident.push_back(ResidentBytes());
+        }
+    });
+    ASSERT_EQ(resident.size(), 5u);
+    EXPECT_LT(resident[4] - resident[0], static_cast<long>(o.maxBytes / 2))
+        << (resident[0] >> 20) << " MB after the first try, " << (resident[4] >> 20) << " MB after the fifth";
+}
+
+// No deadline while bytes arrive: a server that trickles its body, a pause shorter than the stall limit
+// between its pieces, is read to the end however long that takes; one that stops sending ends the try
+// once the stall limit has passed.
+TEST(Fetch, AStalledServerEndsTheTryButASlowSteadyOneIsRead) {
+    const std::string picture = Picture();
+    LoopbackServer server;
+    server.Set("/slow.gif", {.body = picture, .trickleMs = 300});
+    server.Set("/held.gif", {.body = picture, .holdAt = 500});
+    FetchRequest o;
+    o.stallMs = 1000;
+    const auto slow = Get(server.Base() + "/slow.gif", o);
+    ASSERT_TRUE(slow.ok()) << slow.description;
+    EXPECT_EQ(slow.bytes, picture);
+    const auto held = Get(server.Base() + "/held.gif", o);
+    EXPECT_EQ(held.error, FetchError::Stalled) << held.description;
+    EXPECT_TRUE(held.bytes.empty());
+}
+
+// Sets environment variables for one scope (an empty value unsets), then puts back what was there.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::map<std::string, std::string>& values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+            Put(name, value.empty() ? std::nullopt : std::optional<std::string>(value));
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_) Put(name, value);
+    }
+
+private:
+    static void Put(const std::string& name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The proxy the environment names carries the requests, but for the hosts no_proxy names.
+TEST(Fetch, GoesThroughTheProxyTheEnvironmentNames) {
+    LoopbackServer proxy, origin;
+    proxy.Set("http://pictures.invalid/a.gif", {.body = "GIF87a"});
+    origin.Set("/b.gif", {.body = "GIF89a"});
+    const ScopedEnvironment environment({{"http_proxy", proxy.Base()}, {"no_proxy", "127.0.0.1"}});
+
+    const auto proxied = Get("http://pictures.invalid/a.gif");
+    ASSERT_TRUE(proxied.ok()) << proxied.description;
+    EXPECT_EQ(proxied.bytes, "GIF87a");
+    ASSERT_EQ(proxy.RequestHeads().size(), 1u);
+    EXPECT_EQ(proxy.RequestHeads()[0].substr(0, proxy.RequestHeads()[0].find("\r\n")),
+              "GET http://pictures.invalid/a.gif HTTP/1.1");
+
+    const auto direct = Get(origin.Base() + "/b.gif");
+    ASSERT_TRUE(direct.ok()) << direct.description;
+    EXPECT_EQ(direct.bytes, "GIF89a");
+    EXPECT_EQ(origin.Hits("/b.gif"), 1);
+    EXPECT_EQ(proxy.RequestHeads().size(), 1u);
+}
+
+// A user name and password in the address reach no message, nor the address the result names.
+TEST(Fetch, NoMessageNamesTheUserOrPassword) {
+    LoopbackServer server;
+    const std::string port = server.Base().substr(server.Base().rfind(':') + 1);
+    for (const std::string& address : {"http://kelvo:secret@127.0.0.1:" + port + "/gone@2x.gif",
+                                       std::string("http://kelvo:secret@127.0.0.1:1/a.gif")}) {
+        SCOPED_TRACE(address);
+        const auto r = Get(address);
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.description.empty());
+        for (const std::string& text : {r.description, r.address}) {
+            EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+            EXPECT_EQ(text.find("kelvo"), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(Get("http://kelvo:secret@127.0.0.1:" + port + "/gone@2x.gif").address,
+              server.Base() + "/gone@2x.gif");
+}
+
+// Cancel ends a try that waits for a server that never answers, long before the stall limit.
+TEST(Fetch, CancelEndsTheWaitForAServerThatNeverAnswers) {
+    LoopbackServer server;
+    server.Set("/never.gif", {.body = "late", .stallMs = 600000});
+    FetchRequest o;
+    o.stallMs = 600000;
+    const auto r = Get(server.Base() + "/never.gif", o, [&] { return server.Hits("/never.gif") > 0; });
+    EXPECT_EQ(r.error, FetchError::Cancelled) << r.description;
+    EXPECT_TRUE(r.bytes.empty());
+}
+
+}  // namespace
+}  // namespace kelvo::test
