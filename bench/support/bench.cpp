@@ -56,7 +56,7 @@ bool SpawnAndWait(const std::vector<std::string>& args, const std::string& stdou
 
 // The Pss line of /proc/<pid>/smaps_rollup, kB; 0 when the process is gone.
 long PssKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::istringstream in(kelvo::test::ReadProcFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
     for (std::string line; std::getline(in, line);)
         if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
     return 0;

@@ -3,11 +3,11 @@
 // program's processes. A process that ends while the table is read is left out.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,14 +20,25 @@ struct ProcessEntry {
     long long ticks = 0;  // its own processor time and that of its children it has waited for
 };
 
+// The whole of a file under /proc; "" when it cannot be read. A stream would throw when the
+// process ends between the open and the read (ESRCH), so the file is read with plain calls.
+inline std::string ReadProcFile(const std::string& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, std::size_t(n));
+    ::close(fd);
+    return text;
+}
+
 inline std::vector<ProcessEntry> ProcessTable() {
     std::vector<ProcessEntry> all;
     DIR* proc = opendir("/proc");
     while (dirent* d = proc ? readdir(proc) : nullptr) {
         const pid_t pid = std::atoi(d->d_name);
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
         // The name (field 2) may hold blanks and parentheses: the fields after it follow the last ')'.
         const auto close = text.rfind(')');
         if (close == std::string::npos || close + 2 > text.size()) continue;
