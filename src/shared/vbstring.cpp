@@ -225,12 +225,6 @@ std::string Hex(int32_t v) {
     return buf;
 }
 
-std::string Hex16(int16_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(static_cast<uint16_t>(v)));
-    return buf;
-}
-
 namespace {
 std::string FormatSignificant(double v, int digits) {
     if (std::isnan(v)) return "NaN";

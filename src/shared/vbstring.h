@@ -56,10 +56,8 @@ double Int(double v);
 // a \ b: both rounded half to even to integers, then truncating division; nullopt on b = 0.
 std::optional<long long> TryIntDiv(double a, double b);
 long long IntDiv(double a, double b);  // 0 when b rounds to 0
-// Hex of a Long (upper case, no leading zeros, negative as 32-bit two's complement) and of an
-// Integer (16-bit).
+// Hex of a Long: upper case, no leading zeros, negative as 32-bit two's complement.
 std::string Hex(int32_t v);
-std::string Hex16(int16_t v);
 
 // Number to text as VB shows it: up to 7 significant digits for a Single, 15 for a Double,
 // no trailing zeros or ".", E notation for large and small magnitudes ("1E+16").

@@ -126,7 +126,6 @@ TEST(VbNumbers, FixIntDivisionAndHex) {
     EXPECT_EQ(Hex(255), "FF");
     EXPECT_EQ(Hex(16777215), "FFFFFF");
     EXPECT_EQ(Hex(-1), "FFFFFFFF");
-    EXPECT_EQ(Hex16(-1), "FFFF");
     EXPECT_EQ(Hex(0), "0");
 }
 
