@@ -53,9 +53,11 @@ int32_t CLng(double v);
 // Fix truncates toward 0; Int rounds toward minus infinity.
 double Fix(double v);
 double Int(double v);
-// a \ b: both rounded half to even to integers, then truncating division; nullopt on b = 0.
+// a \ b: both rounded half to even to integers, then truncating division (twips \ 15 gives the
+// pixels shown and written). nullopt when b rounds to 0 or either is not finite or beyond the
+// range of a long long; IntDiv gives 0 then.
 std::optional<long long> TryIntDiv(double a, double b);
-long long IntDiv(double a, double b);  // 0 when b rounds to 0
+long long IntDiv(double a, double b);
 // Hex of a Long: upper case, no leading zeros, negative as 32-bit two's complement.
 std::string Hex(int32_t v);
 
