@@ -10,6 +10,20 @@
 
 namespace kelvo {
 
+// ---- characters ---------------------------------------------------------------------------
+// ASCII classes and case, whatever the locale: a byte above 127 (Windows-1252 text) is in no
+// class and keeps its case, as the C library has it in the C and UTF-8 locales. Inline, so that
+// the control libraries use them without linking the helpers.
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool IsAsciiLetter(char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z'; }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiHexDigit(char c) {
+    return IsAsciiDigit(c) || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
+}
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // ---- strings ------------------------------------------------------------------------------
 // Mid(s, start[, length]): start < 1 gives ""; a negative length means "to the end".
 std::string Mid(std::string_view s, long long start, long long length = -1);
