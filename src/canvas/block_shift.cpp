@@ -3,7 +3,6 @@
 // The moved indices go to three list files, which the replay reads back to pick each moved
 // element up and let it go through the ordinary overlay handlers.
 
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -64,7 +63,7 @@ std::optional<int> Parse_List_Line(const std::string& line) {
     size_t start = (t[0] == '-') ? 1 : 0;
     if (start == t.size()) return std::nullopt;
     for (size_t k = start; k < t.size(); ++k)
-        if (!std::isdigit(static_cast<unsigned char>(t[k]))) return std::nullopt;
+        if (!IsAsciiDigit(t[k])) return std::nullopt;
     const std::optional<int16_t> n = TryCInt(Val(t));
     if (!n) return std::nullopt;
     return int(*n);

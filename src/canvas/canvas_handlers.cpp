@@ -18,9 +18,7 @@ namespace kelvo::canvas {
 namespace pf = kelvo::platform;
 
 std::string Pixel_Readout(double xTwips, double yTwips) {
-    const auto pixels = [](double v) {
-        return std::to_string(static_cast<long long>(RoundHalfEven(v)) / 15);
-    };
+    const auto pixels = [](double v) { return std::to_string(IntDiv(v, 15)); };
     return pixels(xTwips) + "," + pixels(yTwips);
 }
 

@@ -105,6 +105,14 @@ void Create(const BitmapInfo& info, const uint8_t* rows, size_t size) {
     m.pending = std::move(img);
 }
 
+// The header of `info` set for the rows, then the pending bitmap made from them: every depth's
+// CreateDIB.
+void CreateDescribed(BitmapInfo& info, const uint8_t* rows, size_t size, int32_t width, int32_t height,
+                     int16_t topDown, uint32_t coloursUsed) {
+    Describe(info, width, height, topDown, coloursUsed);
+    Create(info, rows, size);
+}
+
 }  // namespace
 
 BitmapInfo& Info(int bitsPerPixel) {
@@ -189,28 +197,23 @@ std::vector<uint8_t> GreyPalette(int16_t bits, int16_t into8Bit) {
 
 void CreateDIB1(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
                 int32_t coloursUsed) {
-    Describe(M().info1, width, height, topDown, uint32_t(coloursUsed));
-    Create(M().info1, pixels, size);
+    CreateDescribed(M().info1, pixels, size, width, height, topDown, uint32_t(coloursUsed));
 }
 
 void CreateDIB4(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
                 int32_t coloursUsed) {
-    Describe(M().info4, width, height, topDown, uint32_t(coloursUsed));
-    Create(M().info4, pixels, size);
+    CreateDescribed(M().info4, pixels, size, width, height, topDown, uint32_t(coloursUsed));
 }
 
 void CreateDIB8(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
                 int32_t coloursUsed) {
-    Describe(M().info8, width, height, topDown, uint32_t(coloursUsed));
-    Create(M().info8, pixels, size);
+    CreateDescribed(M().info8, pixels, size, width, height, topDown, uint32_t(coloursUsed));
 }
 
 void CreateDIB24(const uint8_t* pixels, size_t size, int32_t width, int32_t height, int16_t topDown,
                  int16_t mode) {
     if (mode != 0 && mode != 1) return;
-    BitmapInfo& info = mode == 0 ? M().info32 : M().info24;
-    Describe(info, width, height, topDown, 0);
-    Create(info, pixels, size);
+    CreateDescribed(mode == 0 ? M().info32 : M().info24, pixels, size, width, height, topDown, 0);
 }
 
 std::pair<int32_t, int32_t> PixelsToTwips(int32_t x, int32_t y) {

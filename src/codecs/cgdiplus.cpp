@@ -1,9 +1,9 @@
 #include "cgdiplus.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "decode_error.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::codecs {
 
@@ -14,8 +14,8 @@ constexpr const char* kQualityParameter = "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB
 bool cGdiPlus::NoCase::operator()(const std::string& a, const std::string& b) const {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i])),
-                  y = std::toupper(static_cast<unsigned char>(b[i]));
+        const int x = static_cast<unsigned char>(UpperAscii(a[i])),
+                  y = static_cast<unsigned char>(UpperAscii(b[i]));
         if (x != y) return x < y;
     }
     return a.size() < b.size();
@@ -78,7 +78,7 @@ platform::ImagingGuid cGdiPlus::StrToCLSID(const std::string& text) {
     platform::ImagingGuid g{};
     std::string hex;
     for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) hex.push_back(c);
+        if (IsAsciiHexDigit(c)) hex.push_back(c);
     if (text.size() != 38 || hex.size() != 32)
         throw DecodeError(kErrInvalidCall, "Invalid class identity text");
     uint8_t b[16];

@@ -87,9 +87,8 @@ public:
         inflater_.MessageBox = std::move(show);
     }
 
-    // Palette and transparency bytes as the last file left them.
+    // The palette bytes as the last file left them.
     const std::vector<uint8_t>& PaletteBytes() const { return palette_; }
-    const std::vector<uint8_t>& TransparencyBytes() const { return transparency_; }
 
 private:
     bool Decode(Input& input, DecodedDib& dib);

@@ -21,13 +21,6 @@ void TagStacks::Insert_Pending_First(std::string_view closing, std::string_view 
     queue_.insert(queue_.begin(), {std::string(closing), std::string(opening)});
 }
 
-Pending_Tag_Pair TagStacks::Pop_Pending() {
-    if (queue_.empty()) return {};
-    Pending_Tag_Pair front = std::move(queue_.front());
-    queue_.erase(queue_.begin());
-    return front;
-}
-
 bool TagStacks::Is_Pending_Close(std::string_view tag) const {
     return std::any_of(queue_.begin(), queue_.end(),
                        [&](const Pending_Tag_Pair& p) { return p.Closing == tag; });

@@ -41,7 +41,6 @@ public:
     void Push_Pending(std::string_view closing,
                       std::string_view opening);  // at the back; empty closing ignored
     void Insert_Pending_First(std::string_view closing, std::string_view opening);  // at the front
-    Pending_Tag_Pair Pop_Pending();  // the front pair; empty strings for an empty queue
     bool Is_Pending_Close(std::string_view tag) const;
     void Remove_Pending(std::string_view tag);  // the first pair with that closing tag
     int Set_Pending_Open(std::string_view tag, std::string_view opening);  // every pair with that closing tag

@@ -14,8 +14,6 @@ bool IsControl(char c) {
     return b < 0x20 || b == 0x7F;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 void PutHex(std::string& out, const char* lead, char c) {
     const auto b = static_cast<unsigned char>(c);
     out += lead;
@@ -94,7 +92,8 @@ std::string PictureFolderUrl(std::string_view folder, bool webAddress) {
     std::string out;
     std::size_t from = 0;
     for (std::size_t i = 0; i < folder.size(); ++i) {
-        if (folder[i] != '%' || i + 2 >= folder.size() || !IsHex(folder[i + 1]) || !IsHex(folder[i + 2]))
+        if (folder[i] != '%' || i + 2 >= folder.size() || !IsAsciiHexDigit(folder[i + 1]) ||
+            !IsAsciiHexDigit(folder[i + 2]))
             continue;
         out += PageUrlEncode(folder.substr(from, i - from));
         out += folder.substr(i, 3);

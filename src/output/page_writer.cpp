@@ -298,8 +298,7 @@ std::string ColourText(int bgr) {
 
 std::string PixelText(double twips) {
     if (!std::isfinite(twips) || std::fabs(twips) > 9e15) return "0";
-    const auto whole = static_cast<long long>(RoundHalfEven(twips));
-    return std::to_string(whole / TwipsPerPixel);
+    return std::to_string(IntDiv(twips, TwipsPerPixel));
 }
 
 std::string FixHotspotLink(const std::string& kind, const std::string& link) {

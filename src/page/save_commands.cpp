@@ -49,6 +49,16 @@ void Read_Save_Tray_Folder(State& s) {
     if (s.SaveTrayFolder.empty()) s.SaveTrayFolder = DefaultSaveFolder();
 }
 
+// Each page-file setting with its backup, for both directions of the copy.
+template <class Copy>
+void ForEachPageFileSetting(State& s, Copy copy) {
+    copy(s.PageFolder, s.BackupPageFolder);
+    copy(s.SavePageName, s.BackupSavePageName);
+    copy(s.SavePagePath, s.BackupSavePagePath);
+    copy(s.UseUploadFolder, s.BackupUseUploadFolder);
+    copy(s.PicturesFolderName, s.BackupPicturesFolderName);
+}
+
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
     if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
@@ -61,21 +71,11 @@ void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
 }  // namespace
 
 void Backup_Page_File_Settings() {
-    State& s = S();
-    s.BackupPageFolder = s.PageFolder;
-    s.BackupSavePageName = s.SavePageName;
-    s.BackupSavePagePath = s.SavePagePath;
-    s.BackupUseUploadFolder = s.UseUploadFolder;
-    s.BackupPicturesFolderName = s.PicturesFolderName;
+    ForEachPageFileSetting(S(), [](const auto& setting, auto& backup) { backup = setting; });
 }
 
 void Restore_Page_File_Settings() {
-    State& s = S();
-    s.PageFolder = s.BackupPageFolder;
-    s.SavePageName = s.BackupSavePageName;
-    s.SavePagePath = s.BackupSavePagePath;
-    s.UseUploadFolder = s.BackupUseUploadFolder;
-    s.PicturesFolderName = s.BackupPicturesFolderName;
+    ForEachPageFileSetting(S(), [](auto& setting, const auto& backup) { setting = backup; });
 }
 
 void Save_Menu_States() {

@@ -33,9 +33,8 @@ public:
     int UBound() const;
     // Existing indices in ascending order.
     std::vector<int> Indices() const;
-    // Touches of missing members since the last reset.
+    // Touches of missing members so far.
     int MissingTouches() const { return missing_; }
-    void ResetMissingTouches() { missing_ = 0; }
 
     // Array events, with the member's Index first.
     std::function<void(int Index, int Button, int Shift, float X, float Y)> MouseDown, MouseMove, MouseUp;

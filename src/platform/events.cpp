@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "platform/form.h"
 #include "platform/platform_p.h"
 #include "platform/webbrowser.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::platform {
 
@@ -295,8 +295,7 @@ struct KeyStroke {
 };
 
 int NamedKey(const std::string& n) {
-    std::string u;
-    for (char ch : n) u += char(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string u = UCase(n);
     static const std::pair<const char*, int> names[] = {
         {"ESC", Qt::Key_Escape},          {"ESCAPE", Qt::Key_Escape},
         {"DEL", Qt::Key_Delete},          {"DELETE", Qt::Key_Delete},
@@ -321,13 +320,13 @@ int NamedKey(const std::string& n) {
 
 KeyStroke CharStroke(char ch, Qt::KeyboardModifiers mods) {
     KeyStroke k{0, mods, QString()};
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (std::isalpha(c)) {
-        k.qtKey = Qt::Key_A + (std::toupper(c) - 'A');
-        if (std::isupper(c)) k.mods |= Qt::ShiftModifier;
-    } else if (std::isdigit(c)) {
-        k.qtKey = Qt::Key_0 + (c - '0');
-    } else if (c == ' ') {
+    if (IsAsciiLetter(ch)) {
+        const char upper = UpperAscii(ch);
+        k.qtKey = Qt::Key_A + (upper - 'A');
+        if (ch == upper) k.mods |= Qt::ShiftModifier;
+    } else if (IsAsciiDigit(ch)) {
+        k.qtKey = Qt::Key_0 + (ch - '0');
+    } else if (ch == ' ') {
         k.qtKey = Qt::Key_Space;
     } else {
         k.qtKey = int(QChar(ToQ(std::string(1, ch)).at(0)).unicode());

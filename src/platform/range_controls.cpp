@@ -11,28 +11,35 @@
 
 namespace kelvo::platform {
 
-ScrollBar::ScrollBar(Control* container, bool vertical)
+RangeControl::RangeControl(Control* container, bool vertical)
     : Control(container, Deferred{}), vertical_(vertical) {
     customMouse_ = false;
-    makeWidgetIfShown();
 }
-QWidget* ScrollBar::makeWidget() {
-    auto* sb = MakeWidget<QScrollBar>(vertical_ ? Qt::Vertical : Qt::Horizontal);
-    QObject::connect(sb, &QScrollBar::valueChanged, [this, sb](int v) {
+
+void RangeControl::connectMoves(QAbstractSlider* widget) {
+    QObject::connect(widget, &QAbstractSlider::valueChanged, [this, widget](int position) {
         if (syncing_) return;
-        if (min_ > max_) v = min_ + max_ - v;  // shown reversed
+        const int v = valueAt(position);
         if (v == value_) return;
         value_ = v;
-        if (sb->isSliderDown()) {
+        if (widget->isSliderDown()) {
             if (Scroll) Scroll();
         } else if (Change) {
             Change();
         }
     });
-    QObject::connect(sb, &QScrollBar::sliderPressed, [this] { pressValue_ = value_; });
-    QObject::connect(sb, &QScrollBar::sliderReleased, [this] {
+    QObject::connect(widget, &QAbstractSlider::sliderPressed, [this] { pressValue_ = value_; });
+    QObject::connect(widget, &QAbstractSlider::sliderReleased, [this] {
         if (value_ != pressValue_ && Change) Change();
     });
+}
+
+ScrollBar::ScrollBar(Control* container, bool vertical) : RangeControl(container, vertical) {
+    makeWidgetIfShown();
+}
+QWidget* ScrollBar::makeWidget() {
+    auto* sb = MakeWidget<QScrollBar>(vertical_ ? Qt::Vertical : Qt::Horizontal);
+    connectMoves(sb);
     return sb;
 }
 void ScrollBar::applyState() { sync(); }
@@ -45,23 +52,20 @@ void ScrollBar::sync() {
     sb->setRange(lo, hi);
     sb->setSingleStep(small_);
     sb->setPageStep(large_);
-    sb->setValue(min_ > max_ ? min_ + max_ - value_ : value_);
+    sb->setValue(valueAt(value_));  // the mirror is its own inverse
     syncing_ = false;
 }
 
 void ScrollBar::setMin(int v) {
     min_ = v;
-    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
-    const int clamped = std::clamp(value_, lo, hi);
-    const bool changed = clamped != value_;
-    value_ = clamped;
-    sync();
-    if (changed && Change) Change();
+    keepValueInRange();
 }
 void ScrollBar::setMax(int v) {
     max_ = v;
-    const int lo = std::min(min_, max_), hi = std::max(min_, max_);
-    const int clamped = std::clamp(value_, lo, hi);
+    keepValueInRange();
+}
+void ScrollBar::keepValueInRange() {
+    const int clamped = std::clamp(value_, std::min(min_, max_), std::max(min_, max_));
     const bool changed = clamped != value_;
     value_ = clamped;
     sync();
@@ -96,26 +100,11 @@ void ScrollBar::copyDesign(const Control& from) {
     }
 }
 
-Slider::Slider(Control* container, bool vertical) : Control(container, Deferred{}), vertical_(vertical) {
-    customMouse_ = false;
-    makeWidgetIfShown();
-}
+Slider::Slider(Control* container, bool vertical) : RangeControl(container, vertical) { makeWidgetIfShown(); }
 QWidget* Slider::makeWidget() {
     auto* s = MakeWidget<QSlider>(vertical_ ? Qt::Vertical : Qt::Horizontal);
     if (vertical_) s->setInvertedAppearance(true);  // a vertical slider has Min on top
-    QObject::connect(s, &QSlider::valueChanged, [this, s](int v) {
-        if (syncing_ || v == value_) return;
-        value_ = v;
-        if (s->isSliderDown()) {
-            if (Scroll) Scroll();
-        } else if (Change) {
-            Change();
-        }
-    });
-    QObject::connect(s, &QSlider::sliderPressed, [this] { pressValue_ = value_; });
-    QObject::connect(s, &QSlider::sliderReleased, [this] {
-        if (value_ != pressValue_ && Change) Change();
-    });
+    connectMoves(s);
     return s;
 }
 void Slider::applyState() { sync(); }

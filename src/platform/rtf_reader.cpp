@@ -160,8 +160,6 @@ struct Font {
     int charset = 0;
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -301,23 +299,23 @@ private:
     void Control() {
         if (pos_ >= in_.size()) return;
         const char c = in_[pos_];
-        if (!IsLetter(c)) {
+        if (!IsAsciiLetter(c)) {
             ++pos_;
             Symbol(c);
             return;
         }
         size_t start = pos_;
-        while (pos_ < in_.size() && IsLetter(in_[pos_]) && pos_ - start < 32) ++pos_;
+        while (pos_ < in_.size() && IsAsciiLetter(in_[pos_]) && pos_ - start < 32) ++pos_;
         std::string_view word = in_.substr(start, pos_ - start);
         bool hasParam = false;
         long long param = 0;
         bool negative = false;
-        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && IsDigit(in_[pos_ + 1])) {
+        if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() && IsAsciiDigit(in_[pos_ + 1])) {
             negative = true;
             ++pos_;
         }
         size_t digits = 0;
-        while (pos_ < in_.size() && IsDigit(in_[pos_])) {
+        while (pos_ < in_.size() && IsAsciiDigit(in_[pos_])) {
             if (digits < 10) param = param * 10 + (in_[pos_] - '0');
             ++digits;
             ++pos_;

@@ -35,7 +35,7 @@ std::optional<int32_t> BodyColour(const std::string& body) {
     const std::string rrggbb = Mid(body, 16, close - 16);
     if (rrggbb.size() != 6) return std::nullopt;
     for (char c : rrggbb)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        if (!IsAsciiHexDigit(c)) return std::nullopt;
     const std::string bbggrr = rrggbb.substr(4, 2) + rrggbb.substr(2, 2) + rrggbb.substr(0, 2);
     return static_cast<int32_t>(std::stol(bbggrr, nullptr, 16));
 }

@@ -2,30 +2,6 @@
 
 namespace kelvo {
 
-PageElementKind ParseElementKind(std::string_view text) {
-    if (text == kind::RichTextBox) return PageElementKind::RichTextBox;
-    if (text == kind::Picture) return PageElementKind::Picture;
-    if (text == kind::Hotspot) return PageElementKind::Hotspot;
-    if (text == kind::Label) return PageElementKind::Label;
-    return PageElementKind::None;
-}
-
-std::string_view ElementKindName(PageElementKind k) {
-    switch (k) {
-        case PageElementKind::RichTextBox:
-            return kind::RichTextBox;
-        case PageElementKind::Picture:
-            return kind::Picture;
-        case PageElementKind::Hotspot:
-            return kind::Hotspot;
-        case PageElementKind::Label:
-            return kind::Label;
-        case PageElementKind::None:
-            break;
-    }
-    return {};
-}
-
 std::string PictureFileName(int index, std::string_view marker, std::string_view name) {
     std::string r = "pictures/" + std::to_string(index);
     r += marker;

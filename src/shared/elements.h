@@ -17,11 +17,6 @@ inline constexpr std::string_view Label = "label";
 
 enum class PageElementKind { None, RichTextBox, Picture, Hotspot, Label };
 
-// "richtextbox" -> RichTextBox ...; anything else (also "") -> None. Exact case, as stored.
-PageElementKind ParseElementKind(std::string_view text);
-// The stored string of a kind; "" for None.
-std::string_view ElementKindName(PageElementKind k);
-
 inline constexpr int TwipsPerPixel = 15;
 inline constexpr int GridStepTwips = 120;
 inline constexpr int16_t FirstElementIndex = 1;

@@ -28,9 +28,9 @@ bool IsRegularFile(const std::string& path) {
 
 // Opens `path` for writing without following a symbolic link at it: a link there goes and a new
 // file is made in its place. Only a regular file is written; -1 on any failure.
-int OpenOwnFile(const std::string& path, bool append) {
+int OpenOwnFile(const std::string& path) {
     if (path.empty()) return -1;
-    const int mode = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
+    const int mode = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_TRUNC;
     int fd = ::open(path.c_str(), mode | O_CREAT, 0666);
     if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
         fd = ::open(path.c_str(), mode | O_CREAT | O_EXCL, 0666);
@@ -56,13 +56,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool WriteMode(const std::string& path, std::string_view bytes, bool append) {
-    const int fd = OpenOwnFile(path, append);
-    if (fd < 0) return false;
-    const bool ok = WriteAll(fd, bytes);
-    return ::close(fd) == 0 && ok;
-}
-
 bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 }  // namespace
 
@@ -85,9 +78,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return out;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, false); }
-
-bool AppendToFile(const std::string& path, std::string_view bytes) { return WriteMode(path, bytes, true); }
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+    const int fd = OpenOwnFile(path);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, bytes);
+    return ::close(fd) == 0 && ok;
+}
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
     if (path.empty()) return false;
@@ -180,7 +176,7 @@ bool FileCopy(const std::string& source, const std::string& target) {
     // (a millisecond for a picture); and another name linked to the old file keeps its bytes.
     struct stat st {};
     if (::lstat(target.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(target.c_str());
-    const int out = OpenOwnFile(target, false);
+    const int out = OpenOwnFile(target);
     bool ok = out >= 0;
     // In the kernel where it can (no copy through this process; a shared extent where the file
     // system offers one); a system that refuses it at the first call copies by reading below.

@@ -1,7 +1,7 @@
 #pragma once
-// Whole files and folders as the program keeps them: files read and written whole, appended,
-// copied, deleted (one name or a wildcard pattern), folders made and emptied, and files written
-// beside their target and renamed over it once whole. Every call reports failure by its result
+// Whole files and folders as the program keeps them: files read and written whole, copied,
+// deleted (one name or a wildcard pattern), folders made and emptied, and files written beside
+// their target and renamed over it once whole. Every call reports failure by its result
 // (false, nullopt) instead of throwing; what each does with a symbolic link is said at the call.
 
 #include <cstddef>
@@ -18,8 +18,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // a link planted among the program's files cannot carry a write elsewhere. Anything else that
 // is no regular file (a folder, a pipe) fails the write.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
-// Appends (Open For Append); creates the file when missing. A link is treated as above.
-bool AppendToFile(const std::string& path, std::string_view bytes);
 // Writes `bytes` to a file made new at `path`, for scratch and downloaded files: whatever
 // stands there first (a file, a link of any kind: the link itself, never what it names) goes,
 // then the file is created exclusively, so no existing file is ever written through. A write

@@ -2,10 +2,6 @@
 
 namespace kelvo {
 
-namespace {
-bool IsSep(char c) { return c == '/' || c == '\\'; }
-}  // namespace
-
 std::string ToFsPath(std::string_view formatPath) {
     std::string r(formatPath);
     for (char& c : r)
@@ -43,17 +39,6 @@ std::string PlainFileName(std::string_view name) {
     for (char& c : plain)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
     return plain;
-}
-
-std::string SafeLeafName(std::string_view name) {
-    std::string leaf(name);
-    for (size_t i = leaf.size(); i > 0; --i)
-        if (IsSep(leaf[i - 1])) {
-            leaf.erase(0, i);
-            break;
-        }
-    if (leaf == "." || leaf == ".." || leaf.find('\0') != std::string::npos) return {};
-    return leaf;
 }
 
 std::string ExtensionOf(std::string_view path) {

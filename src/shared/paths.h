@@ -25,9 +25,6 @@ std::string JoinPath(std::string_view base, std::string_view name, Names... rest
 std::string FolderOf(std::string_view path);
 // Text after the last '/'; the whole text when there is none. "/a/b\\c.jpg" -> "b\\c.jpg".
 std::string LeafOf(std::string_view path);
-// A name from outside input (a page, an archive) made safe to create inside a folder: its leaf
-// after the last '/' or '\\'; "" when that is empty, "." or "..", or holds a NUL byte.
-std::string SafeLeafName(std::string_view name);
 // A file name with each control character (below 0x20, and 0x7F) made '_', the rest as it is:
 // the name a picture's copy gets, so that pages name it as it stands. "tab\there.jpg" ->
 // "tab_here.jpg".

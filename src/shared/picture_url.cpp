@@ -1,7 +1,5 @@
 #include "shared/picture_url.h"
 
-#include "shared/vbstring.h"
-
 namespace kelvo {
 
 namespace {
@@ -64,12 +62,6 @@ std::string UrlDecodePath(std::string_view text) {
     return out;
 }
 
-std::string PathToFileUrl(std::string_view path) {
-    std::string enc = UrlEncodePath(path);
-    if (!path.empty() && path[0] == '/') return std::string(FileUrlPrefix) + enc;
-    return std::string(FileUrlPrefix) + "/" + enc;
-}
-
 std::string FileUrlRestToPath(std::string_view rest) {
     std::string decoded = UrlDecodePath(rest);
     if (IsDrivePath(decoded)) {
@@ -78,13 +70,6 @@ std::string FileUrlRestToPath(std::string_view rest) {
         return decoded;
     }
     return "/" + decoded;
-}
-
-std::optional<std::string> FileUrlToPath(std::string_view url) {
-    if (!StartsWithNoCase(url, FileUrlPrefix)) return std::nullopt;
-    std::string_view rest = url.substr(FileUrlPrefix.size());
-    if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
-    return FileUrlRestToPath(rest);
 }
 
 }  // namespace kelvo

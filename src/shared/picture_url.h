@@ -12,7 +12,6 @@
 //        <-> file:///C:%5CMy%20Editor%5Csnapshots%5C3%5Cpictures/2_a_sun%20set.jpg
 //            (decoded with every '/' as '\': C:\My Editor\snapshots\3\pictures\2_a_sun set.jpg)
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,13 +21,6 @@ inline constexpr std::string_view FileUrlPrefix = "file://";
 
 std::string UrlEncodePath(std::string_view path);
 std::string UrlDecodePath(std::string_view text);
-
-// "file://" + the encoded path for a POSIX path ("/..."), "file:///" + the encoded path for a
-// drive path ("C:\..."), so both start with "file:///".
-std::string PathToFileUrl(std::string_view path);
-
-// The path of a file URL ("file://" in any case); nullopt for any other text.
-std::optional<std::string> FileUrlToPath(std::string_view url);
 
 // The path from the text that follows "file:///" in a page (up to the closing ")"):
 // "C:%5C..." gives a Windows path with '\' separators, anything else the POSIX path "/...".

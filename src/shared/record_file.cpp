@@ -1,7 +1,5 @@
 #include "shared/record_file.h"
 
-#include <cmath>
-
 #include "shared/file_ops.h"
 #include "shared/vbstring.h"
 
@@ -176,14 +174,6 @@ bool RecordReader::ReadDouble(double& out) {
     }
     if (v.type != RecordValue::Type::Number) return false;
     out = v.number;
-    return true;
-}
-
-bool RecordReader::ReadSingle(float& out) {
-    double d;
-    if (!ReadDouble(d)) return false;
-    if (std::fabs(d) > 3.402823466e38) return false;
-    out = static_cast<float>(d);
     return true;
 }
 

@@ -92,7 +92,6 @@ public:
     // Numbers: a bare number token (an empty item reads as 0). Integers round halves to even
     // and fail out of range. Fail on a quoted string, #TRUE#/#FALSE#, #NULL# or a non-number.
     bool ReadDouble(double& out);
-    bool ReadSingle(float& out);
     bool ReadInteger(int16_t& out);
     bool ReadLong(int32_t& out);
     // Boolean: #TRUE# / #FALSE#, or a bare number (non-zero is true); an empty item is false.

@@ -6,11 +6,6 @@
 
 namespace kelvo {
 
-namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-}  // namespace
-
 // ---- strings --------------------------------------------------------------------------------
 
 std::string Mid(std::string_view s, long long start, long long length) {
@@ -74,13 +69,13 @@ std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 std::string LCase(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = Lower(c);
+    for (char& c : r) c = LowerAscii(c);
     return r;
 }
 
 std::string UCase(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = Upper(c);
+    for (char& c : r) c = UpperAscii(c);
     return r;
 }
 
@@ -102,7 +97,7 @@ std::string Replace(std::string_view s, std::string_view find, std::string_view 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
@@ -128,7 +123,7 @@ double Val(std::string_view in) {
         unsigned long long v = 0;
         int digits = 0;
         for (i = 2; i < s.size(); ++i) {
-            char c = Lower(s[i]);
+            char c = LowerAscii(s[i]);
             int d = -1;
             if (c >= '0' && c <= '9')
                 d = c - '0';
@@ -222,12 +217,6 @@ long long IntDiv(double a, double b) { return TryIntDiv(a, b).value_or(0); }
 std::string Hex(int32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%X", static_cast<uint32_t>(v));
-    return buf;
-}
-
-std::string Hex16(int16_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(static_cast<uint16_t>(v)));
     return buf;
 }
 

@@ -10,6 +10,20 @@
 
 namespace kelvo {
 
+// ---- characters ---------------------------------------------------------------------------
+// ASCII classes and case, whatever the locale: a byte above 127 (Windows-1252 text) is in no
+// class and keeps its case, as the C library has it in the C and UTF-8 locales. Inline, so that
+// the control libraries use them without linking the helpers.
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr bool IsAsciiLetter(char c) { return LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z'; }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiHexDigit(char c) {
+    return IsAsciiDigit(c) || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
+}
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // ---- strings ------------------------------------------------------------------------------
 // Mid(s, start[, length]): start < 1 gives ""; a negative length means "to the end".
 std::string Mid(std::string_view s, long long start, long long length = -1);
@@ -53,13 +67,13 @@ int32_t CLng(double v);
 // Fix truncates toward 0; Int rounds toward minus infinity.
 double Fix(double v);
 double Int(double v);
-// a \ b: both rounded half to even to integers, then truncating division; nullopt on b = 0.
+// a \ b: both rounded half to even to integers, then truncating division (twips \ 15 gives the
+// pixels shown and written). nullopt when b rounds to 0 or either is not finite or beyond the
+// range of a long long; IntDiv gives 0 then.
 std::optional<long long> TryIntDiv(double a, double b);
-long long IntDiv(double a, double b);  // 0 when b rounds to 0
-// Hex of a Long (upper case, no leading zeros, negative as 32-bit two's complement) and of an
-// Integer (16-bit).
+long long IntDiv(double a, double b);
+// Hex of a Long: upper case, no leading zeros, negative as 32-bit two's complement.
 std::string Hex(int32_t v);
-std::string Hex16(int16_t v);
 
 // Number to text as VB shows it: up to 7 significant digits for a Single, 15 for a Double,
 // no trailing zeros or ".", E notation for large and small magnitudes ("1E+16").

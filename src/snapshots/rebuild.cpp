@@ -38,8 +38,9 @@ std::vector<std::string>& Problems() {
     return problems;
 }
 
-ElementList ReadList(std::string_view file, int count, std::string_view kind) {
-    const auto bytes = ReadWholeFile(StepPath(file));
+// The step's list of a kind ("pictures" in pictures.txt).
+ElementList ReadList(std::string_view kind, int count) {
+    const auto bytes = ReadWholeFile(StepPath(std::string(kind) + ".txt"));
     if (!bytes) {
         Problems().push_back("the list of " + std::string(kind) + " is missing");
         return {};
@@ -72,19 +73,35 @@ std::string Picture_Problem(const std::string& name) {
     return "the picture " + name + " cannot be read";
 }
 
+// Each record of the step's list of one kind, the kind's read index set to its element before
+// `restore` makes it.
+template <class Restore>
+void ForEachRecord(std::string_view kind, int count, int16_t& readIndex, Restore restore) {
+    const ElementList list = ReadList(kind, count);
+    for (const ElementRecord& r : list.records) {
+        readIndex = r.index;
+        restore(r);
+    }
+}
+
+// The element of the record loaded into its control array, placed where the step has it and shown.
+template <class T>
+T& Place(platform::ControlArray<T>& elements, const ElementRecord& r) {
+    elements.Load(r.index);
+    T& element = elements(r.index);
+    element.Move(r.left, r.top, r.width, r.height);
+    element.setVisible(true);
+    return element;
+}
+
 void RestorePictures(Form1& f) {
     State& s = S();
-    const ElementList list = ReadList("pictures.txt", s.PicCount, "pictures");
     const std::vector<std::string> names = ListFiles(StepPath("pictures"), PicturePattern);
-    for (const ElementRecord& r : list.records) {
-        s.ReadPictureIndex = r.index;
-        f.Pic.Load(r.index);
-        platform::PictureBox& pic = f.Pic(r.index);
-        pic.Move(r.left, r.top, r.width, r.height);
-        pic.setVisible(true);
+    ForEachRecord("pictures", s.PicCount, s.ReadPictureIndex, [&](const ElementRecord& r) {
+        platform::PictureBox& pic = Place(f.Pic, r);
         pic.ZOrder(0);
         const std::string name = PictureFileOf(r.index, names);
-        if (name.empty()) continue;  // an element never given a picture
+        if (name.empty()) return;  // an element never given a picture
         ApplyAutosizeMarker(pic, name);
         if (EndsWithNoCase(name, ".png")) {
             s.RestorePngName = name;
@@ -98,22 +115,14 @@ void RestorePictures(Form1& f) {
         // The step's size, whatever AutoSize made of the picture's: the page draws the element at
         // it, the picture repeated over a larger box.
         pic.Move(r.left, r.top, r.width, r.height);
-    }
+    });
 }
 
 void RestoreTexts(Form1& f) {
     State& s = S();
-    const ElementList list = ReadList("texts.txt", s.TextCount, "texts");
-    for (const ElementRecord& r : list.records) {
-        s.ReadTextIndex = r.index;
-        f.RTB.Load(r.index);
-        SurfaceFace& face = f.RTB(r.index);
-        face.Move(r.left, r.top, r.width, r.height);
-        face.setVisible(true);
-        f.RTBReal.Load(r.index);
-        platform::RichTextBox& editor = f.RTBReal(r.index);
-        editor.Move(r.left, r.top, r.width, r.height);
-        editor.setVisible(true);
+    ForEachRecord("texts", s.TextCount, s.ReadTextIndex, [&](const ElementRecord& r) {
+        SurfaceFace& face = Place(f.RTB, r);
+        platform::RichTextBox& editor = Place(f.RTBReal, r);
         // A missing rich text gives an empty element; its change saves the working file.
         if (!editor.setFileName(StepPath(TextRtfFileName(r.index)))) editor.setText("");
         // The rendered text as the step keeps it, until the commit renders it anew.
@@ -125,25 +134,20 @@ void RestoreTexts(Form1& f) {
         editing::Open_Text_Editor(r.index);
         f.RTBReal_DblClick(r.index);
         face.ZOrder(0);
-    }
+    });
 }
 
 void RestoreHotspots(Form1& f) {
     State& s = S();
-    const ElementList list = ReadList("hotspots.txt", s.HotspotCount, "hotspots");
-    for (const ElementRecord& r : list.records) {
-        s.ReadHotspotIndex = r.index;
-        f.Hotspot.Load(r.index);
-        SurfaceFace& face = f.Hotspot(r.index);
-        face.Move(r.left, r.top, r.width, r.height);
-        face.setVisible(true);
+    ForEachRecord("hotspots", s.HotspotCount, s.ReadHotspotIndex, [&](const ElementRecord& r) {
+        SurfaceFace& face = Place(f.Hotspot, r);
         s.CanvasBusy = 1;
         const platform::Picture hatch = canvas::Hotspot_Hatch(face.Width(), face.Height());
         face.setMaskPicture(hatch);
         face.setPicture(hatch);
         s.CanvasBusy = 0;
         face.ZOrder(0);
-    }
+    });
 }
 
 void TellProblems() {

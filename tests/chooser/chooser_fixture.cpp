@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "output/saved_page.h"
 #include "platform/picture_writers.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"
@@ -122,6 +123,45 @@ std::string ChooserFixture::photoBytes(const std::string& name) const {
 }
 
 int32_t ChooserFixture::steps() const { return S().UndoMax; }
+
+void SavedPageFixture::SetUp() {
+    ChooserFixture::SetUp();
+    outDir = workDir() + "_out";
+    fs::create_directories(outDir);
+}
+
+void SavedPageFixture::TearDown() {
+    fs::remove_all(outDir);
+    ChooserFixture::TearDown();
+}
+
+void SavedPageFixture::savePage() {
+    S().PageFolder = outDir;
+    S().SavePageName = "page.htm";
+    S().SavePagePath = outDir + "/page.htm";
+    S().PicturesFolderName = "pics";
+    S().UseUploadFolder = 0;
+    ASSERT_TRUE(output::Write_Upload_Page());
+}
+
+void SavedPageFixture::freshEditor(const std::vector<std::string>& keep) {
+    ReleaseAllForms();
+    pump();
+    for (const auto& e : fs::directory_iterator(workDir())) {
+        const std::string name = e.path().filename().string();
+        if (name != "photos" && std::find(keep.begin(), keep.end(), name) == keep.end())
+            fs::remove_all(e.path());
+    }
+    S().reset();
+    S().PictureAutosizeMarker = "_a_";
+    form();
+}
+
+void SavedPageFixture::loadSaved(const std::string& file) {
+    freshEditor();
+    activate();
+    loadPage(outDir + "/" + file, outDir);
+}
 
 long PeakMemoryKib() {
     rusage usage{};

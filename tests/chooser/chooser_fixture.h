@@ -37,6 +37,24 @@ protected:
     int32_t steps() const;
 };
 
+// The chooser fixture with a folder beside the working area that pages are saved into and loaded
+// back from by a fresh editor.
+class SavedPageFixture : public ChooserFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The page saved as outDir/page.htm, its pictures in outDir/pics.
+    void savePage();
+    // A fresh editor in the working area, as after a restart: every entry but photos/ and those
+    // named in `keep` goes.
+    void freshEditor(const std::vector<std::string>& keep = {});
+    // A fresh editor loading the file of outDir.
+    void loadSaved(const std::string& file);
+
+    std::string outDir;
+};
+
 // The process's peak resident memory in KiB so far.
 long PeakMemoryKib();
 

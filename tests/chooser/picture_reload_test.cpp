@@ -5,14 +5,12 @@
 
 #include <QImage>
 
-#include <filesystem>
 #include <map>
 #include <string_view>
 
 #include "chooser_fixture.h"
 #include "forms/forms.h"
 #include "output/mht_export.h"
-#include "output/saved_page.h"
 #include "reader/reader.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"
@@ -21,9 +19,7 @@
 namespace kelvo {
 namespace {
 
-using test::ChooserFixture;
 using test::PeakMemoryKib;
-namespace fs = std::filesystem;
 
 QImage Gradient(int w, int h, bool alpha) {
     QImage img(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -60,17 +56,11 @@ struct PageState {
     bool operator==(const PageState&) const = default;
 };
 
-class PictureReload : public ChooserFixture {
+class PictureReload : public test::SavedPageFixture {
 protected:
     void SetUp() override {
-        ChooserFixture::SetUp();
+        SavedPageFixture::SetUp();
         snapshots::SetRecoveryWriter({});  // the recovery archive is what one road reads
-        outDir = workDir() + "_out";
-        fs::create_directories(outDir);
-    }
-    void TearDown() override {
-        fs::remove_all(outDir);
-        ChooserFixture::TearDown();
     }
 
     void BuildPage() {
@@ -107,37 +97,6 @@ protected:
         for (const std::string& name : entries("pictures")) p.files[name] = readFile("pictures/" + name);
         return p;
     }
-
-    void Save() {
-        S().PageFolder = outDir;
-        S().SavePageName = "page.htm";
-        S().SavePagePath = outDir + "/page.htm";
-        S().PicturesFolderName = "pics";
-        S().UseUploadFolder = 0;
-        ASSERT_TRUE(output::Write_Upload_Page());
-    }
-
-    // A fresh editor in the working area, as after a restart; keep names what survives.
-    void FreshEditor(const std::vector<std::string>& keep = {}) {
-        ReleaseAllForms();
-        pump();
-        for (const auto& e : fs::directory_iterator(workDir())) {
-            const std::string name = e.path().filename().string();
-            if (name != "photos" && std::find(keep.begin(), keep.end(), name) == keep.end())
-                fs::remove_all(e.path());
-        }
-        S().reset();
-        S().PictureAutosizeMarker = "_a_";
-        form();
-    }
-
-    void Load(const std::string& file) {
-        FreshEditor();
-        activate();
-        loadPage(outDir + "/" + file, outDir);
-    }
-
-    std::string outDir;
 };
 
 void ExpectSame(const PageState& got, const PageState& want) {
@@ -162,8 +121,8 @@ TEST_F(PictureReload, FiveSaveAndLoadCyclesChangeNothing) {
     const PageState drawn = Observe();
     for (int cycle = 1; cycle <= 5; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        Save();
-        Load("page.htm");
+        savePage();
+        loadSaved("page.htm");
         for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
         ExpectSame(Observe(), drawn);
     }
@@ -173,14 +132,14 @@ TEST_F(PictureReload, TheArchiveAndTheRecoveryArchiveGiveThePageBack) {
     BuildPage();
     const PageState drawn = Observe();
     ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
-    Load("page.mht");
+    loadSaved("page.mht");
     ExpectSame(Observe(), drawn);
 
     // A crash once the load's recovery archive has landed (it is written in the background):
     // the next start finds the archive of the last step.
     ASSERT_TRUE(output::Finish_MHT_Archive());
     ASSERT_TRUE(exists("_output.mht"));
-    FreshEditor({"_output.mht"});
+    freshEditor({"_output.mht"});
     activate();
     ExpectSame(Observe(), drawn);
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
@@ -215,8 +174,8 @@ TEST_F(PictureReload, TheTemplateAndAStoredSizeUnlikeThePicture) {
         form().Pic(i).Move(float(i * 3000), 0, 1500, 1200);
     }
     snapshots::Take_Snapshot();
-    Save();
-    Load("page.htm");
+    savePage();
+    loadSaved("page.htm");
     for (int i : {1, 2}) {
         SCOPED_TRACE(i);
         ASSERT_NE(form().Pic.at(i), nullptr);
@@ -273,7 +232,7 @@ TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
     }
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
 
-    Save();
+    savePage();
     const std::string page = *ReadWholeFile(outDir + "/page.htm");
     size_t whole = 0;
     for (size_t at = page.find("width:3000px;height:2000px"); at != std::string::npos;
@@ -283,7 +242,7 @@ TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
     ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
     for (const char* file : {"page.htm", "page.mht"}) {
         SCOPED_TRACE(file);
-        Load(file);
+        loadSaved(file);
         for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
         EXPECT_TRUE(observe() == drawn);
     }
@@ -389,10 +348,10 @@ TEST_F(PictureReload, APngLargerThanTheCanvasAndAnOversizedHeaderAreRefusedOnEve
             << ui().msgBoxes[0].prompt;
 
         // The page reader.
-        Save();
+        savePage();
         replace(c, outDir + "/pics/" + c.name);
         ui().msgBoxes.clear();
-        Load("page.htm");
+        loadSaved("page.htm");
         ASSERT_NE(form().Pic.at(1), nullptr);
         EXPECT_TRUE(form().Pic(1).picture().empty());
         if (c.readerMessage) {

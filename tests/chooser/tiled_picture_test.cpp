@@ -13,7 +13,6 @@
 #include "canvas/procedures.h"
 #include "chooser_fixture.h"
 #include "forms/forms.h"
-#include "output/saved_page.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 #include "support/chromium.h"
@@ -45,18 +44,8 @@ struct Box {
     int x, y, w, h;  // pixels on the canvas and on the page
 };
 
-class TiledPicture : public test::ChooserFixture {
+class TiledPicture : public test::SavedPageFixture {
 protected:
-    void SetUp() override {
-        ChooserFixture::SetUp();
-        outDir = workDir() + "_out";
-        fs::create_directories(outDir);
-    }
-    void TearDown() override {
-        fs::remove_all(outDir);
-        ChooserFixture::TearDown();
-    }
-
     // The window shown at a size that holds both elements, the floating panel out of the way.
     void ShowCanvas() {
         Form1& f = form();
@@ -112,28 +101,6 @@ protected:
         return px;
     }
 
-    void Save() {
-        S().PageFolder = outDir;
-        S().SavePageName = "page.htm";
-        S().SavePagePath = outDir + "/page.htm";
-        S().PicturesFolderName = "pics";
-        S().UseUploadFolder = 0;
-        ASSERT_TRUE(output::Write_Upload_Page());
-    }
-
-    // A fresh editor in the working area, as after a restart, loading the saved page.
-    void LoadSaved() {
-        ReleaseAllForms();
-        pump();
-        for (const auto& e : fs::directory_iterator(workDir()))
-            if (e.path().filename() != "photos") fs::remove_all(e.path());
-        S().reset();
-        S().PictureAutosizeMarker = "_a_";
-        form();
-        activate();
-        loadPage(outDir + "/page.htm", outDir);
-    }
-
     // Where a pixel first differs, for the message.
     static std::string FirstDifference(const std::vector<unsigned>& got, const std::vector<unsigned>& want,
                                        const Box& b) {
@@ -146,8 +113,6 @@ protected:
             }
         return "sizes differ";
     }
-
-    std::string outDir;
 };
 
 TEST_F(TiledPicture, TheCanvasShowsAResizedPictureAsTheSavedPageOnEveryRoad) {
@@ -185,7 +150,7 @@ TEST_F(TiledPicture, TheCanvasShowsAResizedPictureAsTheSavedPageOnEveryRoad) {
     }
     const int32_t resized = S().UndoMax;
     ASSERT_EQ(resized, natural + 2);
-    Save();
+    savePage();
     const std::vector<test::Shot> shots =
         test::ChromiumScreenshots(workDir() + "_shots", {outDir + "/page.htm"}, ViewW, ViewH);
     fs::remove_all(workDir() + "_shots");
@@ -223,7 +188,7 @@ TEST_F(TiledPicture, TheCanvasShowsAResizedPictureAsTheSavedPageOnEveryRoad) {
     ASSERT_EQ(S().UndoIndex, resized);
     expectAsThePage("undone and redone");
 
-    LoadSaved();
+    loadSaved("page.htm");
     ShowCanvas();
     expectAsThePage("loaded");
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;

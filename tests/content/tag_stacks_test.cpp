@@ -55,7 +55,6 @@ TEST(TagStacks, DropPendingBefore) {
     t = Queued({"</b>", "</i>"});
     t.Drop_Pending_Before("</li>");
     EXPECT_TRUE(t.Pending().empty());
-    EXPECT_EQ(t.Pop_Pending().Closing, "");
 }
 
 TEST(TagStacks, FlushMakesTheQueueFrontOutermostAndTheListItemOutermostOfAll) {

@@ -147,7 +147,7 @@ TEST_F(BrowserRender, SavedPageShowsBlocksInPlaceWithTheirPictures) {
     WriteBytes(site / "probe.htm", page);
 
     const std::string dom =
-        RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((site / "probe.htm").string()) + "'");
+        RunChromium(Root() / "profile", "--dump-dom '" + test::FileUrl((site / "probe.htm").string()) + "'");
     const auto from = dom.find("<pre id=\"probe\">");
     ASSERT_NE(from, std::string::npos) << dom;
     const auto to = dom.find("</pre>", from);
@@ -232,7 +232,7 @@ TEST_F(EveryView, WorkingPageSavedPagesAndArchiveShowEveryPicture) {
 
     S().SavePageName = "upload.htm";
     S().SavePagePath = (site_ / "upload.htm").string();
-    S().PicturesFolderName = PathToFileUrl((site_ / "for upload").string());
+    S().PicturesFolderName = test::FileUrl((site_ / "for upload").string());
     S().UseUploadFolder = 1;
     ASSERT_TRUE(Write_Upload_Page());
     ExpectEveryPicture(site_ / "upload.htm");
@@ -297,7 +297,7 @@ TEST_F(WorkingArea, FieldsThatAreNotHtmlRunNoScript) {
     page.insert(page.rfind("</body>"), ScriptProbe);
     WriteBytes(Root() / "probe.htm", page);
     const std::string dom = RunChromium(
-        Root() / "profile", "--dump-dom '" + PathToFileUrl((Root() / "probe.htm").string()) + "'");
+        Root() / "profile", "--dump-dom '" + test::FileUrl((Root() / "probe.htm").string()) + "'");
     const auto from = dom.find("<pre id=\"probe\">");
     ASSERT_NE(from, std::string::npos) << dom;
     const std::string probe = dom.substr(from + 16, dom.find("</pre>", from) - from - 16);
@@ -326,7 +326,7 @@ TEST_F(WorkingArea, HeaderTextsShowAsTypedInThePageAndTheArchive) {
         // Line breaks left out: how the lines of a meta text are joined is the browser's affair
         // (Chromium keeps them in a page and drops them in an archive).
         const std::string dom =
-            Replace(RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl(App(file).string()) + "'"),
+            Replace(RunChromium(Root() / "profile", "--dump-dom '" + test::FileUrl(App(file).string()) + "'"),
                     "\n", "");
         for (const std::string& text : std::vector<std::string>{
                  "<title>" + title + "</title>",
@@ -362,7 +362,7 @@ TEST_F(WorkingArea, TextBeyondAsciiShowsTheSameInTheSavedPageAndTheArchive) {
     const std::string shown = "Caf\xc3\xa9 cr\xc3\xa8me br\xc3\xbbl\xc3\xa9" "e \xe2\x82\xac";
     for (const char* file : {"index.htm", "index.mht"}) {
         const std::string dom =
-            RunChromium(Root() / "profile", "--dump-dom '" + PathToFileUrl((site / file).string()) + "'");
+            RunChromium(Root() / "profile", "--dump-dom '" + test::FileUrl((site / file).string()) + "'");
         const auto block = dom.find("<div id=\"text1a\"");
         ASSERT_NE(block, std::string::npos) << file << "\n" << dom;
         const std::string text = dom.substr(block, dom.find("</div>", block) - block);

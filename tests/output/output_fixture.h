@@ -14,8 +14,8 @@
 
 #include "platform/interaction.h"
 #include "shared/app_path.h"
-#include "shared/picture_url.h"
 #include "shared/state.h"
+#include "support/file_url.h"
 
 namespace kelvo::output::testing {
 
@@ -68,7 +68,7 @@ protected:
     fs::path App(const std::string& rel = "") const { return rel.empty() ? app_ : app_ / rel; }
     void Put(const std::string& rel, const std::string& bytes) const { WriteBytes(app_ / rel, bytes); }
     std::string Get(const std::string& rel) const { return ReadBytes(app_ / rel); }
-    std::string AppUrl() const { return PathToFileUrl(app_.string()); }
+    std::string AppUrl() const { return test::FileUrl(app_.string()); }
     fs::path Root() const { return root_; }
     // Message boxes, dialogs, pointer and beeps of the run, and the dialog answers to give.
     platform::ScriptedInteraction& Ui() { return **ui_; }

@@ -482,6 +482,7 @@ TEST_F(SaveFlow, SaveWithoutATargetOpensTheTrayAndCancelPutsEverythingBack) {
     S().PageFolder = "/old";
     S().SavePageName = "old.htm";
     S().PicturesFolderName = "pics";
+    S().UseUploadFolder = 1;
     form().Undo.setEnabled(true);
     form().Save_Click();
     EXPECT_TRUE(tray().Visible());
@@ -496,11 +497,13 @@ TEST_F(SaveFlow, SaveWithoutATargetOpensTheTrayAndCancelPutsEverythingBack) {
     Type("new.htm", "pictures");
     tray().CommandWebpageSave_Click();  // refused: the program folder
     EXPECT_TRUE(S().PageFolder.empty());
+    EXPECT_EQ(S().UseUploadFolder, 0);
 
     tray().CommandSaveWebCancel_Click();
     EXPECT_EQ(S().PageFolder, "/old");
     EXPECT_EQ(S().SavePageName, "old.htm");
     EXPECT_EQ(S().PicturesFolderName, "pics");
+    EXPECT_EQ(S().UseUploadFolder, 1);
     EXPECT_EQ(S().PageLoadPending, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     EXPECT_EQ(S().QuitAfterSave, 0);

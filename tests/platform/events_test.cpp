@@ -8,13 +8,13 @@
 #include "support/temp_dir.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QThreadPool>
 #include <QWidget>
 
@@ -514,23 +514,34 @@ TEST(PlatformScrollBars, ChangeFiresOnlyOnARealChange) {
     EXPECT_EQ(changes, 5);
 }
 
-TEST(PlatformScrollBars, TheUsersThumbDragScrollsThenChangesOnce) {
+// Every control with a thumb, a scroll bar shown mirrored (Min above Max) among them.
+TEST(PlatformRangeControls, TheUsersThumbDragScrollsThenChangesOnce) {
     Form f;
-    HScrollBar HScroll1(&f);
-    HScroll1.Move(0, 0, 3000, 255);
-    HScroll1.setMax(100);
-    std::string log;
-    HScroll1.Change = [&] { log += "C" + std::to_string(HScroll1.Value()) + " "; };
-    HScroll1.Scroll = [&] { log += "S" + std::to_string(HScroll1.Value()) + " "; };
-    auto* bar = static_cast<QScrollBar*>(HScroll1.widget());
-    bar->setSliderDown(true);
-    bar->setSliderPosition(10);
-    bar->setSliderPosition(20);
-    bar->setSliderDown(false);
-    bar->setSliderDown(true);  // a press and release without a move
-    bar->setSliderDown(false);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(log, "S10 S20 C20 C21 ");
+    HScrollBar plain(&f);
+    plain.setMax(100);
+    VScrollBar mirrored(&f);
+    mirrored.setMin(100);
+    mirrored.setMax(0);
+    Slider slider(&f);
+    slider.setMax(100);
+    const std::pair<RangeControl*, const char*> cases[] = {
+        {&plain, "S10 S20 C20 C21 "}, {&mirrored, "S90 S80 C80 C79 "}, {&slider, "S10 S20 C20 C21 "}};
+    for (auto [control, want] : cases) {
+        SCOPED_TRACE(want);
+        control->Move(0, 0, 3000, 255);
+        std::string log;
+        control->Change = [&] { log += "C" + std::to_string(control->Value()) + " "; };
+        control->Scroll = [&] { log += "S" + std::to_string(control->Value()) + " "; };
+        auto* bar = static_cast<QAbstractSlider*>(control->widget());
+        bar->setSliderDown(true);
+        bar->setSliderPosition(10);
+        bar->setSliderPosition(20);
+        bar->setSliderDown(false);
+        bar->setSliderDown(true);  // a press and release without a move
+        bar->setSliderDown(false);
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(log, want);
+    }
 }
 
 TEST(PlatformOptionButtons, ValueTrueClearsTheOthersAndClicksOnce) {

@@ -8,13 +8,7 @@
 namespace kelvo {
 namespace {
 
-TEST(Elements, KindsByTheirStoredNames) {
-    for (auto k : {PageElementKind::RichTextBox, PageElementKind::Picture, PageElementKind::Hotspot,
-                   PageElementKind::Label})
-        EXPECT_EQ(ParseElementKind(ElementKindName(k)), k);
-    EXPECT_EQ(ElementKindName(PageElementKind::RichTextBox), "richtextbox");
-    EXPECT_EQ(ParseElementKind(""), PageElementKind::None);
-    EXPECT_EQ(ParseElementKind("Picture"), PageElementKind::None);
+TEST(Elements, ValidElements) {
     EXPECT_TRUE((PageElement{PageElementKind::Hotspot, 9999}.valid()));
     EXPECT_FALSE((PageElement{PageElementKind::Hotspot, 0}.valid()));
     EXPECT_FALSE((PageElement{PageElementKind::None, 3}.valid()));
@@ -55,11 +49,6 @@ TEST(Paths, FolderLeafAndExtension) {
     EXPECT_EQ(JoinPath("", "x"), "x");
     EXPECT_EQ(JoinPath("/a", ""), "/a");
     EXPECT_EQ(ToFsPath("download\\x.jpg"), "download/x.jpg");
-    EXPECT_EQ(SafeLeafName("..\\..\\etc\\passwd"), "passwd");
-    EXPECT_EQ(SafeLeafName("../.."), "");
-    EXPECT_EQ(SafeLeafName("a/."), "");
-    EXPECT_EQ(SafeLeafName("photo (1).jpg"), "photo (1).jpg");
-    EXPECT_EQ(SafeLeafName(std::string("a\0b", 3)), "");
 }
 
 }  // namespace

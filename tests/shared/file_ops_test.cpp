@@ -131,9 +131,7 @@ TEST(FileOps, FoldersAndCopies) {
         EXPECT_EQ(ReadWholeFile(dir / "h.bin"), bytes);
     }
 
-    EXPECT_TRUE(AppendToFile(dir / "log.txt", "a"));
-    EXPECT_TRUE(AppendToFile(dir / "log.txt", "b"));
-    EXPECT_EQ(ReadWholeFile(dir / "log.txt"), "ab");
+    ASSERT_TRUE(WriteWholeFile(dir / "log.txt", "ab"));
     EXPECT_TRUE(WriteWholeFile(dir / "log.txt", ""));
     EXPECT_EQ(ReadWholeFile(dir / "log.txt"), "");
     EXPECT_FALSE(WriteWholeFile(dir / "no/such/file.txt", "x"));
@@ -154,7 +152,6 @@ TEST(FileOps, WritersNeverWriteThroughALink) {
         std::function<bool(const std::string& target, const std::string& source)> write;
     } writers[] = {
         {"WriteWholeFile", [](const std::string& t, const std::string&) { return WriteWholeFile(t, "new"); }},
-        {"AppendToFile", [](const std::string& t, const std::string&) { return AppendToFile(t, "new"); }},
         {"WriteNewFile", [](const std::string& t, const std::string&) { return WriteNewFile(t, "new"); }},
         {"FileCopy", [](const std::string& t, const std::string& s) { return FileCopy(s, t); }},
         {"ReplaceFileBeside for a working file",

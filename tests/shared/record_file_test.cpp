@@ -65,15 +65,15 @@ TEST(RecordFile, ElementListRecordRoundTrip) {
 
     RecordReader r(line + "-15,-30,45,45,60\r\n");
     int16_t i;
-    float g[4];
-    ASSERT_TRUE(r.ReadInteger(i) && r.ReadSingle(g[0]) && r.ReadSingle(g[1]) && r.ReadSingle(g[2]) &&
-                r.ReadSingle(g[3]));
+    double g[4];
+    ASSERT_TRUE(r.ReadInteger(i) && r.ReadDouble(g[0]) && r.ReadDouble(g[1]) && r.ReadDouble(g[2]) &&
+                r.ReadDouble(g[3]));
     EXPECT_EQ(i, 3);
-    EXPECT_EQ(g[0], 1200.f);
-    EXPECT_EQ(g[3], 1500.f);
-    ASSERT_TRUE(r.ReadInteger(i) && r.ReadSingle(g[0]) && r.ReadSingle(g[1]));
+    EXPECT_EQ(g[0], 1200);
+    EXPECT_EQ(g[3], 1500);
+    ASSERT_TRUE(r.ReadInteger(i) && r.ReadDouble(g[0]) && r.ReadDouble(g[1]));
     EXPECT_EQ(i, -15);
-    EXPECT_EQ(g[1], 45.f);
+    EXPECT_EQ(g[1], 45);
 }
 
 TEST(RecordFile, HotspotLinkRecords) {
@@ -112,12 +112,12 @@ TEST(RecordFile, RichTextOptionsWithNullAndFractions) {
 
     RecordReader r(bytes);
     std::string font;
-    float size = 0;
+    double size = 0;
     int32_t colour = 0;
     bool bold = true;
-    ASSERT_TRUE(r.ReadString(font) && r.ReadSingle(size) && r.ReadLong(colour));
+    ASSERT_TRUE(r.ReadString(font) && r.ReadDouble(size) && r.ReadLong(colour));
     EXPECT_EQ(font, "Times New Roman");
-    EXPECT_EQ(size, 8.25f);
+    EXPECT_EQ(size, 8.25);
     EXPECT_FALSE(r.ReadBoolean(bold));  // Null cannot go into a Boolean
     EXPECT_TRUE(bold);
     bool italic = true;

@@ -52,7 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)Val(bytes);
     if (Utf8ToCp1252(Cp1252ToUtf8(bytes)) != bytes) std::abort();
     if (UrlDecodePath(UrlEncodePath(bytes)) != bytes) std::abort();
-    std::string path = "/" + bytes;
-    if (FileUrlToPath(PathToFileUrl(path)) != path && !(bytes.size() >= 2 && bytes[1] == ':')) std::abort();
     return 0;
 }

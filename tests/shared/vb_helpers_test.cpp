@@ -126,8 +126,27 @@ TEST(VbNumbers, FixIntDivisionAndHex) {
     EXPECT_EQ(Hex(255), "FF");
     EXPECT_EQ(Hex(16777215), "FFFFFF");
     EXPECT_EQ(Hex(-1), "FFFFFFFF");
-    EXPECT_EQ(Hex16(-1), "FFFF");
     EXPECT_EQ(Hex(0), "0");
+}
+
+// The C library's classes as the C locale has them, whatever locale the process runs in.
+TEST(VbCharacters, AsciiClassesAndCase) {
+    for (char c : std::string(" \t\n\v\f\r")) EXPECT_TRUE(IsAsciiSpace(c)) << int(c);
+    for (char c : {'\b', '\x0E', '\x1F'}) EXPECT_FALSE(IsAsciiSpace(c)) << int(c);
+    for (char c : {'0', '9', 'a', 'f', 'A', 'F'}) EXPECT_TRUE(IsAsciiHexDigit(c)) << c;
+    for (char c : {'/', ':', '`', 'g', '@', 'G'}) EXPECT_FALSE(IsAsciiHexDigit(c)) << c;
+    for (char c : {'@', '[', '`', '{'}) EXPECT_FALSE(IsAsciiLetter(c)) << c;
+    EXPECT_TRUE(IsAsciiLetter('a') && IsAsciiLetter('Z') && !IsAsciiDigit('/') && IsAsciiDigit('9'));
+    EXPECT_EQ(UpperAscii('z'), 'Z');
+    EXPECT_EQ(LowerAscii('A'), 'a');
+    // Windows-1252 bytes above 127 (letters, the no-break space 0xA0, NEL 0x85) are in no class
+    // and keep their case.
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const char c = char(b);
+        EXPECT_FALSE(IsAsciiLetter(c) || IsAsciiDigit(c) || IsAsciiHexDigit(c) || IsAsciiSpace(c)) << b;
+        EXPECT_EQ(UpperAscii(c), c) << b;
+        EXPECT_EQ(LowerAscii(c), c) << b;
+    }
 }
 
 TEST(VbStrings, PositionsOutOfRangeGiveEmptyOrZero) {

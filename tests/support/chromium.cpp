@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shared/picture_url.h"
+#include "support/file_url.h"
 
 namespace kelvo::test {
 
@@ -65,7 +65,7 @@ std::vector<Shot> ChromiumScreenshots(const fs::path& scratch, const std::vector
         script +=
             Command(dir / "profile", "--window-size=" + std::to_string(width) + "," + std::to_string(height) +
                                          " --screenshot='" + pngs.back().string() + "' '" +
-                                         PathToFileUrl(files[i].string()) + "'") +
+                                         test::FileUrl(files[i].string()) + "'") +
             " >/dev/null 2>&1 &\n";
     }
     script += "wait\n";

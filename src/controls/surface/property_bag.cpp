@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 
-#include <cctype>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "glimmerax.h"
 #include "raster.h"
+#include "shared/vbstring.h"
 
 namespace kelvo::surface {
 
@@ -21,13 +21,13 @@ namespace {
 
 std::string Lower(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : out) c = LowerAscii(c);
     return out;
 }
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && IsAsciiSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsAsciiSpace(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -169,7 +169,7 @@ std::vector<std::string_view> Words(std::string_view s) {
     s = Trim(s);
     while (!s.empty()) {
         std::size_t n = 0;
-        while (n < s.size() && !std::isspace(static_cast<unsigned char>(s[n]))) ++n;
+        while (n < s.size() && !IsAsciiSpace(s[n])) ++n;
         out.push_back(s.substr(0, n));
         s = Trim(s.substr(n));
     }

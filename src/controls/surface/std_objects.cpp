@@ -1,10 +1,6 @@
 #include "std_objects.h"
 
-#include <QImage>
-#include <QImageReader>
-#include <QString>
-
-#include "raster.h"
+#include <algorithm>
 
 namespace kelvo::surface {
 
@@ -13,20 +9,6 @@ std::shared_ptr<StdPicture> StdPicture::Create(int width, int height, std::uint3
     p->Width = std::max(width, 0);
     p->Height = std::max(height, 0);
     p->Pixels.assign(static_cast<std::size_t>(p->Width) * p->Height, argb);
-    return p;
-}
-
-std::shared_ptr<StdPicture> StdPicture::LoadFile(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    QImage image = reader.read();
-    if (image.isNull()) return nullptr;
-    auto p = FromImage(image);
-    // Cursor files carry their hot spot in the reader's text keys when the plug-in knows it.
-    bool ok = false;
-    int hx = reader.text("HotspotX").toInt(&ok);
-    if (ok) p->HotSpotX = hx;
-    int hy = reader.text("HotspotY").toInt(&ok);
-    if (ok) p->HotSpotY = hy;
     return p;
 }
 

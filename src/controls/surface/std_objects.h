@@ -28,8 +28,6 @@ struct GLIMMERAX_API StdPicture {
     int HotSpotY = -1;
 
     static std::shared_ptr<StdPicture> Create(int width, int height, std::uint32_t argb = 0xFF000000u);
-    // BMP, GIF, JPEG, PNG, ICO/CUR; null when the file cannot be read.
-    static std::shared_ptr<StdPicture> LoadFile(const std::string& path);
     std::uint32_t pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
     void setPixel(int x, int y, std::uint32_t argb) {
         Pixels[static_cast<std::size_t>(y) * Width + x] = argb;
