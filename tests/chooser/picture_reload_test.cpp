@@ -285,11 +285,11 @@ TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten)
     };
     const std::string written = stepList();
     ASSERT_NE(written.find("300000"), std::string::npos) << written;
-    Save();
+    savePage();
     ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
     for (const char* file : {"page.htm", "page.mht"}) {
         SCOPED_TRACE(file);
-        Load(file);
+        loadSaved(file);
         for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
         EXPECT_EQ(stepList(), written);
         for (int i = 1; i <= 2; ++i) {
