@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -32,11 +33,20 @@ QString QtFilter(const std::string& vb) {
     return out.join(";;");
 }
 
+// The window a message box or dialog belongs to, so the window manager keeps it in front of
+// that one: the active window, else the window of the form the program last activated (the
+// program's windows may not have the focus when it asks).
+QWidget* DialogParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    Form* form = Form::ActiveForm();
+    return form && form->Visible() ? form->window() : nullptr;
+}
+
 class QtInteraction : public Interaction {
 public:
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
         EnsureApplicationForWidgets();
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(DialogParent());
         box.setWindowTitle(ToQ(title));
         if (Form::AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.setText(ToQLines(prompt));
@@ -98,7 +108,7 @@ public:
 
     bool ShowDialog(DialogKind kind, CommonDialog& d) override {
         EnsureApplicationForWidgets();
-        QWidget* parent = QApplication::activeWindow();
+        QWidget* parent = DialogParent();
         switch (kind) {
             case DialogKind::Open:
             case DialogKind::Save: {

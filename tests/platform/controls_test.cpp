@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -20,6 +23,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/control_array.h"
 #include "platform/controls.h"
@@ -199,6 +203,69 @@ TEST(PlatformForms, CentredAtTheFirstShowOnly) {
     EXPECT_EQ(f.Left(), 15);
     EXPECT_EQ(f.Top(), 30);
     f.Hide();
+}
+
+namespace {
+// The raises the windows asked for, in order.
+class RaiseLog : public QObject {
+public:
+    explicit RaiseLog(std::initializer_list<const Form*> forms) {
+        for (const Form* f : forms) {
+            names_[f->window()] = f->Name();
+            f->window()->installEventFilter(this);
+        }
+    }
+    std::vector<std::string> raised;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange) raised.push_back(names_[o]);
+        return false;
+    }
+
+private:
+    std::map<QObject*, std::string> names_;
+};
+}  // namespace
+
+TEST(PlatformForms, AnOwnedFormIsADialogOfItsOwnerAndStaysInFrontWhenTheOwnerIsRaised) {
+    Form main, owned, other;
+    main.setName("main");
+    owned.setName("owned");
+    other.setName("other");
+    owned.setOwner(&main);
+    main.Show();
+    owned.Show();
+    other.Show();
+    // What the window system turns into a window kept in front of the owner's.
+    ASSERT_TRUE(owned.window()->windowHandle());
+    EXPECT_EQ(owned.window()->windowHandle()->transientParent(), main.window()->windowHandle());
+    EXPECT_EQ(owned.window()->windowType(), Qt::Dialog);
+    EXPECT_EQ(owned.Owner(), &main);
+    EXPECT_EQ(other.window()->windowType(), Qt::Window);
+
+    RaiseLog log{&main, &owned, &other};
+    main.ZOrder(0);
+    EXPECT_EQ(log.raised, (std::vector<std::string>{"main", "owned"}));
+    owned.Hide();
+    log.raised.clear();
+    main.ZOrder(0);
+    EXPECT_EQ(log.raised, (std::vector<std::string>{"main"}));
+    main.Hide();
+    other.Hide();
+}
+
+TEST(PlatformForms, AFormWhoseOwnerWentFirstIsShownUnowned) {
+    Form owned;
+    {
+        Form main;
+        owned.setOwner(&main);
+        EXPECT_EQ(owned.Owner(), &main);
+    }
+    EXPECT_EQ(owned.Owner(), nullptr);
+    owned.Show();
+    EXPECT_EQ(owned.window()->windowHandle()->transientParent(), nullptr);
+    owned.Hide();
 }
 
 TEST(PlatformForms, UnloadCanBeCancelled) {
