@@ -160,9 +160,11 @@ void MakeTransientFor(QWidget* w, QWidget* owner) {
 void Form::Show() {
     if (!shownOnce_ && startUpPosition_ == 2) CenterOnScreen();
     shownOnce_ = true;
+    // Made a dialog of its owner before it is mapped: a change of type unmaps a shown window.
+    if (Form* owner = Owner(); owner && owner->window() && window())
+        MakeTransientFor(window(), owner->window());
     setVisible(true);
     if (QMainWindow* w = window()) {
-        if (Form* owner = Owner(); owner && owner->window()) MakeTransientFor(w, owner->window());
         if (windowState_ == vbMaximized)
             w->showMaximized();
         else if (windowState_ == vbMinimized)

@@ -1,6 +1,7 @@
 // The control model: own geometry and flags, control arrays, forms and menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -206,20 +207,21 @@ TEST(PlatformForms, CentredAtTheFirstShowOnly) {
 }
 
 namespace {
-// The raises the windows asked for, in order.
-class RaiseLog : public QObject {
+// The raises the windows asked for, and their hides, in order.
+class WindowLog : public QObject {
 public:
-    explicit RaiseLog(std::initializer_list<const Form*> forms) {
+    explicit WindowLog(std::initializer_list<const Form*> forms) {
         for (const Form* f : forms) {
             names_[f->window()] = f->Name();
             f->window()->installEventFilter(this);
         }
     }
-    std::vector<std::string> raised;
+    std::vector<std::string> events;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::ZOrderChange) raised.push_back(names_[o]);
+        if (e->type() == QEvent::ZOrderChange) events.push_back(names_[o]);
+        if (e->type() == QEvent::Hide) events.push_back(names_[o] + " hidden");
         return false;
     }
 
@@ -234,23 +236,26 @@ TEST(PlatformForms, AnOwnedFormIsADialogOfItsOwnerAndStaysInFrontWhenTheOwnerIsR
     owned.setName("owned");
     other.setName("other");
     owned.setOwner(&main);
+    WindowLog log{&main, &owned, &other};
     main.Show();
     owned.Show();
     other.Show();
-    // What the window system turns into a window kept in front of the owner's.
+    // What the window system turns into a window kept in front of the owner's, mapped once: a
+    // window whose type changed after it was shown would be unmapped and mapped again.
     ASSERT_TRUE(owned.window()->windowHandle());
     EXPECT_EQ(owned.window()->windowHandle()->transientParent(), main.window()->windowHandle());
     EXPECT_EQ(owned.window()->windowType(), Qt::Dialog);
     EXPECT_EQ(owned.Owner(), &main);
     EXPECT_EQ(other.window()->windowType(), Qt::Window);
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "owned hidden"), 0);
 
-    RaiseLog log{&main, &owned, &other};
+    log.events.clear();
     main.ZOrder(0);
-    EXPECT_EQ(log.raised, (std::vector<std::string>{"main", "owned"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"main", "owned"}));
     owned.Hide();
-    log.raised.clear();
+    log.events.clear();
     main.ZOrder(0);
-    EXPECT_EQ(log.raised, (std::vector<std::string>{"main"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"main"}));
     main.Hide();
     other.Hide();
 }
