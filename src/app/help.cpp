@@ -13,16 +13,28 @@ namespace kelvo {
 
 namespace app {
 
+namespace {
+// The path goes to the desktop's opener as one argument, never through a command line. An
+// opener that fails would otherwise leave the user with nothing at all.
+void Open_Guide_File(const std::string& guide) {
+    const platform::OpenOutcome opened = platform::OpenDocument(guide);
+    if (!opened)
+        platform::MsgBox("The guide could not be opened: " + guide + "\r\n" + opened.reason,
+                         platform::vbOKOnly | platform::vbExclamation);
+}
+}  // namespace
+
 void Show_Help() {
     const std::string help = AppPath("help", HelpGuideFile);
-    // The path goes to the desktop's opener as one argument, never through a command line.
     if (FileExists(help))
-        platform::OpenDocument(help);
+        Open_Guide_File(help);
     else
         Shell_Open(Forms().Form1().LabelHelpURL.Caption(), platform::vbMaximizedFocus);
 }
 
-bool Shell_Open(const std::string& target, int /*showCommand*/) { return platform::OpenDocument(target); }
+bool Shell_Open(const std::string& target, int /*showCommand*/) {
+    return bool(platform::OpenDocument(target));
+}
 
 }  // namespace app
 
@@ -31,7 +43,7 @@ void Form1::Internet_Click() { app::Show_Help(); }
 void Form1::Contents_Click() {
     const std::string help = AppPath("help", app::ContentsGuideFile);
     if (FileExists(help))
-        platform::OpenDocument(help);
+        app::Open_Guide_File(help);
     else
         platform::Shell(AppPath("call_zentrow.exe"), {}, platform::vbNormalFocus);
 }

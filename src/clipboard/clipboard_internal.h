@@ -46,8 +46,8 @@ void Delete_Pending_Cut_File(int keptIndex);
 // JPG, GIF and PNG (the file pictures/<index><marker>clipboard.bmp in BMP mode).
 void Store_Pasted_Picture(Form1& f, int index, const platform::Picture& pic);
 
-// Module state: whether the pending picture cut really took a picture (the Part's cut also
-// counts as pending when the clipboard held text and nothing was taken).
+// Module state: whether the pending picture cut really took a picture (a cut also counts as
+// pending when the clipboard held text and nothing was taken).
 struct CutState {
     bool cutTookPicture = false;
 };

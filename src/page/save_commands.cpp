@@ -37,7 +37,7 @@ constexpr MenuSlot TopMenus[] = {
     {&Form1::Help, &State::SavedEnabledHelp},       {&Form1::Quit, &State::SavedEnabledQuit},
 };
 
-// The folder the tray opens in when none is remembered (the Parts' "c:\").
+// The folder the tray opens in when none is remembered: the home folder, else the root.
 std::string DefaultSaveFolder() {
     const char* home = std::getenv("HOME");
     return home && *home ? home : "/";

@@ -80,7 +80,7 @@ public:
     void setDragMode(int m) { dragMode_ = m; }
 
     // 0 brings to the front of its siblings, 1 sends to the back.
-    void ZOrder(int position = 0);
+    virtual void ZOrder(int position = 0);
     // False when the control cannot take the focus (hidden or disabled).
     bool SetFocus();
     void Refresh();

@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -87,6 +89,7 @@ protected:
 
 struct Form::Impl {
     FormWindow* win = nullptr;
+    QPointer<FormWindow> owner;
 };
 
 struct FormWindowAccess {};
@@ -138,9 +141,28 @@ void Form::setCaption(const std::string& c) {
     if (window()) window()->setWindowTitle(ToQ(c));
 }
 
+void Form::setOwner(Form* owner) { d_->owner = owner && owner != this ? owner->d_->win : nullptr; }
+
+Form* Form::Owner() const { return d_->owner ? d_->owner->form : nullptr; }
+
+namespace {
+// The window system keeps a window in front of the one it is transient for only when it is a
+// dialog (a tool window is one already); both need their native windows for the link.
+void MakeTransientFor(QWidget* w, QWidget* owner) {
+    if (w->windowType() == Qt::Window)
+        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    w->winId();
+    owner->winId();
+    w->windowHandle()->setTransientParent(owner->windowHandle());
+}
+}  // namespace
+
 void Form::Show() {
     if (!shownOnce_ && startUpPosition_ == 2) CenterOnScreen();
     shownOnce_ = true;
+    // Made a dialog of its owner before it is mapped: a change of type unmaps a shown window.
+    if (Form* owner = Owner(); owner && owner->window() && window())
+        MakeTransientFor(window(), owner->window());
     setVisible(true);
     if (QMainWindow* w = window()) {
         if (windowState_ == vbMaximized)
@@ -156,6 +178,13 @@ void Form::Show() {
         g_activeForm = this;
         if (Activate) Activate();
     }
+}
+
+void Form::ZOrder(int position) {
+    Control::ZOrder(position);
+    if (position != 0) return;
+    for (Form* f : std::vector<Form*>(OpenList()))
+        if (f->Owner() == this && f->Visible()) f->ZOrder(0);
 }
 
 void Form::Hide() {

@@ -26,11 +26,19 @@ public:
     // Show modeless / hide; Visible is the form's own flag as for controls.
     void Show();
     void Hide();
+    // The form whose window this one belongs to (the program's main window), or nullptr. An
+    // owned form's window is shown as a dialog transient for its owner's, so the window
+    // manager keeps it in front of the owner; it takes effect at the next Show. The owner may
+    // go first: the form is then unowned.
+    void setOwner(Form* owner);
+    Form* Owner() const;
     int WindowState() const { return windowState_; }
     void setWindowState(int s);
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool k) { keyPreview_ = k; }
-    // ZOrder brings the window in front of the program's other windows.
+    // 0 brings the window in front of the program's other windows, and then the shown windows
+    // it owns in front of it: raising the main window never covers a window the program shows.
+    void ZOrder(int position = 0) override;
 
     // The client area in twips as the window lays it out: Width less nothing, Height less the
     // title bar and the menu bar at its real height for the current width and font.

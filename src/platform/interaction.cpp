@@ -50,7 +50,7 @@ void Beep() { interaction().Beep(); }
 bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) {
     return interaction().Shell(program, args, windowStyle);
 }
-bool OpenDocument(const std::string& target) { return interaction().OpenDocument(target); }
+OpenOutcome OpenDocument(const std::string& target) { return interaction().OpenDocument(target); }
 void End(int exitCode) { interaction().EndProgram(exitCode); }
 
 int Screen::MousePointer() { return g_screenPointer; }
@@ -167,9 +167,9 @@ bool ScriptedInteraction::Shell(const std::string& program, const std::vector<st
     return shellSucceeds;
 }
 
-bool ScriptedInteraction::OpenDocument(const std::string& target) {
+OpenOutcome ScriptedInteraction::OpenDocument(const std::string& target) {
     opened.push_back(target);
-    return openSucceeds;
+    return {openFailure.empty(), openFailure};
 }
 
 void ScriptedInteraction::PopupMenu(Form&, Menu& menu, int flags, int xPx, int yPx) {

@@ -53,6 +53,13 @@ struct FilterEntry {
 };
 std::vector<FilterEntry> ParseFilter(const std::string& vbFilter);
 
+// What became of a document given to the desktop's handler: opened, or not and why.
+struct OpenOutcome {
+    bool opened = true;
+    std::string reason;  // when not opened: a sentence for the user
+    explicit operator bool() const { return opened; }
+};
+
 class Interaction {
 public:
     virtual ~Interaction();
@@ -63,8 +70,10 @@ public:
     virtual void Beep() = 0;
     // Starts a program detached (never through a shell); false when it could not start.
     virtual bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) = 0;
-    // Opens a file or web address with the desktop's handler; false on failure.
-    virtual bool OpenDocument(const std::string& target) = 0;
+    // Opens a file or web address with the desktop's handler: opened once the handler runs and
+    // has not ended in failure within a few seconds, during which the windows keep drawing;
+    // otherwise not opened, with the reason.
+    virtual OpenOutcome OpenDocument(const std::string& target) = 0;
     // The program's End: the real one quits the application.
     virtual void EndProgram(int exitCode) = 0;
     virtual std::vector<std::string> Fonts() = 0;
@@ -84,7 +93,7 @@ int MsgBox(const std::string& prompt, int buttons = vbOKOnly, const std::string&
 void Beep();
 bool Shell(const std::string& program, const std::vector<std::string>& args = {},
            int windowStyle = vbMinimizedFocus);
-bool OpenDocument(const std::string& target);
+OpenOutcome OpenDocument(const std::string& target);
 void End(int exitCode = 0);
 
 // Screen: pointer for the whole program and the installed fonts.
@@ -139,7 +148,7 @@ public:
     std::deque<std::string> popupChoices;    // caption of the item to click ("" = dismiss)
     std::vector<std::string> fonts{"Arial", "Courier New", "Times New Roman", "Verdana"};
     bool shellSucceeds = true;
-    bool openSucceeds = true;
+    std::string openFailure;  // not empty: OpenDocument fails with this reason
 
     std::vector<MsgBoxCall> msgBoxes;
     std::vector<DialogCall> dialogs;
@@ -154,7 +163,7 @@ public:
     bool ShowDialog(DialogKind kind, CommonDialog& dlg) override;
     void Beep() override { ++beeps; }
     bool Shell(const std::string& program, const std::vector<std::string>& args, int windowStyle) override;
-    bool OpenDocument(const std::string& target) override;
+    OpenOutcome OpenDocument(const std::string& target) override;
     void EndProgram(int exitCode) override { ended = exitCode; }
     std::vector<std::string> Fonts() override { return fonts; }
     void PopupMenu(Form& form, Menu& menu, int flags, int xPx, int yPx) override;

@@ -5,12 +5,18 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/events.h"
 #include "platform/form.h"
@@ -32,11 +38,45 @@ QString QtFilter(const std::string& vb) {
     return out.join(";;");
 }
 
+// The window a message box or dialog belongs to, so the window manager keeps it in front of
+// that one: the active window, else the window of the form the program last activated (the
+// program's windows may not have the focus when it asks).
+QWidget* DialogParent() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    Form* form = Form::ActiveForm();
+    return form && form->Visible() ? form->window() : nullptr;
+}
+
+constexpr std::chrono::milliseconds kOpenerBound{3000};
+constexpr const char* kNoHandler = "No program on this desktop opens it.";
+
+// Why the desktop's opener did not open a document, from its documented exit statuses.
+std::string OpenerFailure(const WatchedStart& start) {
+    if (start.outcome == WatchedStart::Outcome::NotStarted)
+        return "The desktop's opener xdg-open could not be started" +
+               (start.error ? ": " + std::string(std::strerror(start.error)) + "." : std::string("."));
+    if (WIFSIGNALED(start.status))
+        return "The desktop's opener xdg-open was ended by signal " + std::to_string(WTERMSIG(start.status)) +
+               ".";
+    const int code = WEXITSTATUS(start.status);
+    const std::string status = " (xdg-open ended with status " + std::to_string(code) + ").";
+    switch (code) {
+        case 2:
+            return "The file is missing" + status;
+        case 3:
+            return "No program on this desktop opens it" + status;
+        case 4:
+            return "The program that opens it failed" + status;
+        default:
+            return "The desktop's opener could not open it" + status;
+    }
+}
+
 class QtInteraction : public Interaction {
 public:
     int MsgBox(const std::string& prompt, int buttons, const std::string& title) override {
         EnsureApplicationForWidgets();
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(DialogParent());
         box.setWindowTitle(ToQ(title));
         if (Form::AnyTopmost()) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.setText(ToQLines(prompt));
@@ -98,7 +138,7 @@ public:
 
     bool ShowDialog(DialogKind kind, CommonDialog& d) override {
         EnsureApplicationForWidgets();
-        QWidget* parent = QApplication::activeWindow();
+        QWidget* parent = DialogParent();
         switch (kind) {
             case DialogKind::Open:
             case DialogKind::Save: {
@@ -157,7 +197,7 @@ public:
         return StartDetached(program, args);
     }
 
-    bool OpenDocument(const std::string& target) override {
+    OpenOutcome OpenDocument(const std::string& target) override {
         EnsureApplicationForWidgets();
         QString t = QFile::decodeName(target.c_str());
         if (t.startsWith("www.", Qt::CaseInsensitive)) t.prepend("http://");
@@ -167,9 +207,15 @@ public:
         // browser it opens may outlive the editor, and must not keep the editor's browser engine
         // helpers running by holding their channels.
         const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-        if (!opener.isEmpty())
-            return StartDetached(QFile::encodeName(opener).toStdString(), {u.toEncoded().toStdString()});
-        return QDesktopServices::openUrl(u);
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(u) ? OpenOutcome{} : OpenOutcome{false, kNoHandler};
+        // A missing browser, or one that refuses to start, shows in the opener's exit status; a
+        // browser that runs keeps the opener running on some desktops: what still runs at the
+        // bound has opened the document.
+        const WatchedStart start =
+            StartWatched(QFile::encodeName(opener).toStdString(), {u.toEncoded().toStdString()}, kOpenerBound,
+                         [] { DoEventsNoWait(); });
+        return start.succeeded() ? OpenOutcome{} : OpenOutcome{false, OpenerFailure(start)};
     }
 
     void EndProgram(int exitCode) override {

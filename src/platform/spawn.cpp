@@ -1,6 +1,7 @@
 #include "platform/spawn.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +33,13 @@ int DescriptorBound() {
     return int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
 }
 
+// What the children tell the caller on the report pipe, one whole record per write.
+struct Report {
+    enum Kind : int { ExecFailed = 1, Ended = 2 };
+    int kind;
+    int value;  // the errno, or the program's wait status
+};
+
 // The grandchild: the program, or its errno on the pipe. The program starts as from a shell:
 // broken pipes end it (the engine has this process ignore them) and no signal is blocked.
 [[noreturn]] void Exec(const char* program, char* const argv[], int report, int bound) {
@@ -43,15 +51,48 @@ int DescriptorBound() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(program, argv, environ);
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = write(report, &error, sizeof error);
+    const Report failed{Report::ExecFailed, errno};
+    [[maybe_unused]] const ssize_t written = write(report, &failed, sizeof failed);
     _exit(127);
 }
 
-}  // namespace
+// The middle child, in a session of its own: starts the program and, when it watches, waits for
+// it at most `watchSeconds` and reports how it ended. It holds none of the caller's
+// descriptors while it waits, and an alarm ends it at the bound; the program then runs on, no
+// process's to reap.
+[[noreturn]] void Middle(const char* program, char* const argv[], int report, int bound,
+                         unsigned watchSeconds) {
+    setsid();
+    const pid_t started = fork();
+    if (started == 0) Exec(program, argv, report, bound);
+    if (started < 0) _exit(1);
+    if (watchSeconds == 0) _exit(0);
+    CloseAllFrom(0, report, bound);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGALRM, &byDefault, nullptr);
+    sigaction(SIGCHLD, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    alarm(watchSeconds);
+    int status = 0;
+    while (waitpid(started, &status, 0) < 0)
+        if (errno != EINTR) _exit(0);
+    const Report ended{Report::Ended, status};
+    [[maybe_unused]] const ssize_t written = write(report, &ended, sizeof ended);
+    _exit(0);
+}
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
-    if (program.empty()) return false;
+// The middle child started, and the end of the report pipe the caller reads.
+struct Launched {
+    pid_t middle = -1;
+    int reports = -1;
+    int error = 0;  // why nothing was started, when middle < 0
+};
+
+Launched Launch(const std::string& program, const std::vector<std::string>& args, unsigned watchSeconds) {
+    if (program.empty()) return {-1, -1, ENOENT};
     // Everything the children use is made before the fork: after it only system calls are safe.
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
@@ -61,28 +102,94 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
     const int bound = DescriptorBound();
 
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    if (pipe2(report, O_CLOEXEC) != 0) return {-1, -1, errno};
     const pid_t middle = fork();
-    if (middle == 0) {
-        // A session of its own, and the grandchild not ours to reap.
-        setsid();
-        const pid_t started = fork();
-        if (started == 0) Exec(program.c_str(), argv.data(), report[1], bound);
-        _exit(started > 0 ? 0 : 1);
-    }
+    if (middle == 0) Middle(program.c_str(), argv.data(), report[1], bound, watchSeconds);
+    const int error = errno;
     close(report[1]);
-    bool forked = false;
-    if (middle > 0) {
-        int status = 0;
-        while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {}
-        forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (middle < 0) {
+        close(report[0]);
+        return {-1, -1, error};
     }
-    // The pipe closes at the exec; an errno comes through it when the exec failed.
-    int error = 0;
+    return {middle, report[0], 0};
+}
+
+// The middle child's end: false when it could not start the program (it exits with 1 then; its
+// alarm, or the caller, may end a watching one).
+bool Reap(pid_t middle) {
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return !(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+// Reads one record; false at the pipe's end (or on a read error).
+bool ReadReport(int fd, Report& r) {
     ssize_t got;
-    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
-    close(report[0]);
-    return forked && got == 0;
+    while ((got = read(fd, &r, sizeof r)) < 0 && errno == EINTR) {}
+    return got == ssize_t(sizeof r);
+}
+
+}  // namespace
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+    const Launched launched = Launch(program, args, 0);
+    if (launched.middle < 0) return false;
+    const bool forked = Reap(launched.middle);
+    // The pipe closes at the exec; a record comes through it when the exec failed.
+    Report r{};
+    const bool failed = ReadReport(launched.reports, r);
+    close(launched.reports);
+    return forked && !failed;
+}
+
+bool WatchedStart::succeeded() const {
+    if (outcome == Outcome::StillRunning) return true;
+    return outcome == Outcome::Ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+WatchedStart StartWatched(const std::string& program, const std::vector<std::string>& args,
+                          std::chrono::milliseconds bound, const std::function<void()>& whileWaiting) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds =
+        std::chrono::ceil<std::chrono::seconds>(std::max(bound, std::chrono::milliseconds(1)));
+    const Launched launched = Launch(program, args, unsigned(seconds.count()));
+    WatchedStart result;
+    if (launched.middle < 0) {
+        result.error = launched.error;
+        return result;
+    }
+    // The middle child's alarm closes the pipe at the bound; the caller's own deadline, a little
+    // later, only guards against a middle child that never got to set it.
+    const auto deadline = Clock::now() + seconds + std::chrono::seconds(1);
+    bool ended = false, execFailed = false, pipeClosed = false;
+    while (!pipeClosed && Clock::now() < deadline) {
+        pollfd ready{launched.reports, POLLIN, 0};
+        const int polled = poll(&ready, 1, 20);
+        if (polled < 0 && errno != EINTR) break;
+        if (polled <= 0) {
+            if (whileWaiting) whileWaiting();
+            continue;
+        }
+        Report r{};
+        if (!ReadReport(launched.reports, r)) {
+            pipeClosed = true;
+        } else if (r.kind == Report::ExecFailed) {
+            execFailed = true;
+            result.error = r.value;
+        } else if (r.kind == Report::Ended) {
+            ended = true;
+            result.status = r.value;
+        }
+    }
+    close(launched.reports);
+    if (!pipeClosed) kill(launched.middle, SIGKILL);
+    const bool forked = Reap(launched.middle);
+    if (execFailed || (!forked && !ended))
+        result.outcome = WatchedStart::Outcome::NotStarted;
+    else
+        result.outcome = ended ? WatchedStart::Outcome::Ended : WatchedStart::Outcome::StillRunning;
+    return result;
 }
 
 }  // namespace kelvo::platform

@@ -26,12 +26,20 @@ void InstallForm1(Form1& f) {
     app::Install_Drag_Endings(f);
 }
 
+// The chooser and the download window are windows of the main window: shown, they stay in
+// front of it.
+void OwnByTheMainWindow(platform::Form& f) { f.setOwner(Forms().Form1.ifLoaded()); }
+
 void InstallForm3(Form3& f) {
+    OwnByTheMainWindow(f);
     chooser::Install(f);
     page::Install(f);
 }
 
-void InstallForm2(Form2& f) { reader::Install(f); }
+void InstallForm2(Form2& f) {
+    OwnByTheMainWindow(f);
+    reader::Install(f);
+}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/resources.h"
+#include "platform/vb.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"
 #include "support/editor_fixture.h"
@@ -26,6 +27,21 @@ TEST_F(HelpFile, StartUpInstallsTheGuideAndContentsOpensIt) {
     form().Internet_Click();
     ASSERT_EQ(ui().opened.size(), 1u);
     EXPECT_EQ(ui().opened[0], path("help/kelvo_help.html"));
+}
+
+TEST_F(HelpFile, AnOpenerThatFailsIsToldWithTheGuidesFileAndTheReason) {
+    ui().openFailure = "No program on this desktop opens it (xdg-open ended with status 3).";
+    form().Internet_Click();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The guide could not be opened: " + path("help/kelvo_help.html") +
+                  "\r\nNo program on this desktop opens it (xdg-open ended with status 3).");
+    EXPECT_EQ(ui().msgBoxes[0].buttons & 0x70, platform::vbExclamation);
+
+    ui().openFailure.clear();
+    form().Internet_Click();
+    EXPECT_EQ(ui().msgBoxes.size(), 1u) << "an opened guide says nothing";
+    EXPECT_EQ(ui().opened.size(), 2u);
 }
 
 // What newcomers looked for in the guide and did not find: each text in its section.

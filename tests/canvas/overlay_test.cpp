@@ -330,6 +330,23 @@ TEST_F(Overlay, DropOfAMemberThatWentAwayStillEndsTheGesture) {
     EXPECT_EQ(S().UndoMax, 1);
 }
 
+// The drop gives the canvas outline the element's rectangle but leaves it hidden, as the pick-up
+// left it: no outline is left on the canvas, at the step of the drop or back on the empty page.
+TEST_F(Overlay, AHeldTextLeavesNoOutlineOnTheCanvasThroughUndo) {
+    Form1& f = form();
+    addText(1, 1200, 1200, 900, 600);
+    f.RTB_MouseDown(1, 2, 0, 0, 0);
+    hoverAndDrag(1500, 1500, 2100, 1800);
+    dropHeld();
+    ASSERT_EQ(S().GestureActive, 0);
+    EXPECT_EQ(f.Shape1.Left(), 1800);
+    EXPECT_FALSE(f.Shape1.Visible());
+    f.UndoToZero_Click();
+    ASSERT_EQ(S().UndoIndex, 0);
+    EXPECT_FALSE(f.RTB.exists(1));
+    EXPECT_FALSE(f.Shape1.Visible());
+}
+
 TEST_F(Overlay, ArrowPressOnAHeldLabelOnlyEndsTheGesture) {
     Form1& f = form();
     f.UniformText.Load(1);

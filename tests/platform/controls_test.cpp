@@ -1,8 +1,12 @@
 // The control model: own geometry and flags, control arrays, forms and menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -20,6 +24,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/control_array.h"
 #include "platform/controls.h"
@@ -199,6 +204,73 @@ TEST(PlatformForms, CentredAtTheFirstShowOnly) {
     EXPECT_EQ(f.Left(), 15);
     EXPECT_EQ(f.Top(), 30);
     f.Hide();
+}
+
+namespace {
+// The raises the windows asked for, and their hides, in order.
+class WindowLog : public QObject {
+public:
+    explicit WindowLog(std::initializer_list<const Form*> forms) {
+        for (const Form* f : forms) {
+            names_[f->window()] = f->Name();
+            f->window()->installEventFilter(this);
+        }
+    }
+    std::vector<std::string> events;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange) events.push_back(names_[o]);
+        if (e->type() == QEvent::Hide) events.push_back(names_[o] + " hidden");
+        return false;
+    }
+
+private:
+    std::map<QObject*, std::string> names_;
+};
+}  // namespace
+
+TEST(PlatformForms, AnOwnedFormIsADialogOfItsOwnerAndStaysInFrontWhenTheOwnerIsRaised) {
+    Form main, owned, other;
+    main.setName("main");
+    owned.setName("owned");
+    other.setName("other");
+    owned.setOwner(&main);
+    WindowLog log{&main, &owned, &other};
+    main.Show();
+    owned.Show();
+    other.Show();
+    // What the window system turns into a window kept in front of the owner's, mapped once: a
+    // window whose type changed after it was shown would be unmapped and mapped again.
+    ASSERT_TRUE(owned.window()->windowHandle());
+    EXPECT_EQ(owned.window()->windowHandle()->transientParent(), main.window()->windowHandle());
+    EXPECT_EQ(owned.window()->windowType(), Qt::Dialog);
+    EXPECT_EQ(owned.Owner(), &main);
+    EXPECT_EQ(other.window()->windowType(), Qt::Window);
+    EXPECT_EQ(std::count(log.events.begin(), log.events.end(), "owned hidden"), 0);
+
+    log.events.clear();
+    main.ZOrder(0);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"main", "owned"}));
+    owned.Hide();
+    log.events.clear();
+    main.ZOrder(0);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"main"}));
+    main.Hide();
+    other.Hide();
+}
+
+TEST(PlatformForms, AFormWhoseOwnerWentFirstIsShownUnowned) {
+    Form owned;
+    {
+        Form main;
+        owned.setOwner(&main);
+        EXPECT_EQ(owned.Owner(), &main);
+    }
+    EXPECT_EQ(owned.Owner(), nullptr);
+    owned.Show();
+    EXPECT_EQ(owned.window()->windowHandle()->transientParent(), nullptr);
+    owned.Hide();
 }
 
 TEST(PlatformForms, UnloadCanBeCancelled) {

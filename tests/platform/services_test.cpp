@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "platform/form.h"
 #include "platform/interaction.h"
 #include "platform/menu.h"
+#include "platform/spawn.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;
@@ -83,7 +86,7 @@ TEST(PlatformOutsidePrograms, ShellOpenEndAndBeepAreRecorded) {
     EXPECT_TRUE(Shell("/opt/kelvo/_zentrow_corvantis", {"--restart"}, vbMinimizedFocus));
     s->shellSucceeds = false;
     EXPECT_FALSE(Shell("hh", {"/x/help/kelvo_help.chm"}, vbNormalFocus));
-    EXPECT_TRUE(OpenDocument("www.example.com"));
+    EXPECT_TRUE(bool(OpenDocument("www.example.com")));
     Beep();
     End(0);
     ASSERT_EQ(s->shells.size(), 2u);
@@ -169,10 +172,73 @@ TEST(PlatformOutsidePrograms, TheRealOpenerGetsTheAddressAndNoneOfOurDescriptors
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.path() + ":" + path).c_str(), 1);
     const Started started =
-        StartHoldingAChannel(out, [&] { return real->OpenDocument("/x/help/kelvo help.html"); });
+        StartHoldingAChannel(out, [&] { return bool(real->OpenDocument("/x/help/kelvo help.html")); });
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(started.words, "file:///x/help/kelvo%20help.html");
     EXPECT_TRUE(started.channelClosed);
+}
+
+namespace {
+// An xdg-open of the test's own, first on the PATH while it lives: a shell script body.
+class ScriptedOpener {
+public:
+    explicit ScriptedOpener(const std::string& body) {
+        std::ofstream(dir_ / "xdg-open") << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(dir_ / "xdg-open", std::filesystem::perms::owner_all);
+        path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir_.path() + ":" + path_).c_str(), 1);
+    }
+    ~ScriptedOpener() { setenv("PATH", path_.c_str(), 1); }
+
+private:
+    kelvo::test::TempDir dir_;
+    std::string path_;
+};
+}  // namespace
+
+// No browser, or one that refuses to start: the opener says so in its exit status, and the
+// document is not opened. One that ends well, or still runs at the bound, has opened it.
+TEST(PlatformOutsidePrograms, TheRealOpenerThatFailsIsReportedWithItsReason) {
+    const std::unique_ptr<Interaction> real = MakeQtInteraction();
+    struct Case {
+        const char* script;
+        bool opened;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"exit 3", false, "No program on this desktop opens it (xdg-open ended with status 3)."},
+        {"sleep 1; exit 4", false, "The program that opens it failed (xdg-open ended with status 4)."},
+        {"kill -9 $$", false, "The desktop's opener xdg-open was ended by signal 9."},
+        {"exit 0", true, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedOpener opener(c.script);
+        const OpenOutcome outcome = real->OpenDocument("/x/help/kelvo_help.html");
+        EXPECT_EQ(bool(outcome), c.opened) << c.script;
+        EXPECT_EQ(outcome.reason, c.reason) << c.script;
+    }
+}
+
+TEST(PlatformOutsidePrograms, AWatchedProgramStillRunningAtTheBoundRunsOnAndTheWindowsKeepDrawing) {
+    kelvo::test::TempDir dir;
+    const std::string out = dir / "out.txt";
+    int waits = 0;
+    const WatchedStart start =
+        StartWatched("/bin/sh", {"-c", "printf '|%s.' $$ > \"$0\"; exec sleep 30", out},
+                     std::chrono::milliseconds(500), [&] { ++waits; });
+    const std::string written = ReadWhenWritten(out);
+    ASSERT_FALSE(written.empty());
+    const pid_t program = pid_t(std::atoi(written.c_str() + 1));
+    EXPECT_EQ(start.outcome, WatchedStart::Outcome::StillRunning);
+    EXPECT_TRUE(start.succeeded());
+    EXPECT_GT(waits, 1);
+    EXPECT_EQ(kill(program, 0), 0) << "the program runs on";
+    kill(program, SIGKILL);
+
+    const WatchedStart missing = StartWatched(dir / "missing", {}, std::chrono::milliseconds(500), {});
+    EXPECT_EQ(missing.outcome, WatchedStart::Outcome::NotStarted);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_FALSE(missing.succeeded());
 }
 
 TEST(PlatformScreenObject, PointerAndFonts) {

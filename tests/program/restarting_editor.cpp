@@ -47,7 +47,7 @@ public:
     bool Shell(const std::string& p, const std::vector<std::string>& a, int w) override {
         return real_->Shell(p, a, w);
     }
-    bool OpenDocument(const std::string& t) override { return real_->OpenDocument(t); }
+    platform::OpenOutcome OpenDocument(const std::string& t) override { return real_->OpenDocument(t); }
     void EndProgram(int code) override { real_->EndProgram(code); }
     std::vector<std::string> Fonts() override { return real_->Fonts(); }
     void PopupMenu(platform::Form& f, platform::Menu& m, int fl, int x, int y) override {
