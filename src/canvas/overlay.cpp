@@ -415,6 +415,10 @@ void Create_Drawn_Element(Form1& f) {
             el->setVisible(true);
             el->ZOrder(0);
         }
+        // The tool showed the canvas outline for a drawing on the canvas; drawn here, the label
+        // ends as one drawn there does, without it, or the outline would stay where the last
+        // dropped element was, through every step.
+        f.Shape1.setVisible(false);
     }
 }
 

@@ -331,7 +331,9 @@ TEST_F(Overlay, DropOfAMemberThatWentAwayStillEndsTheGesture) {
 }
 
 // The drop gives the canvas outline the element's rectangle but leaves it hidden, as the pick-up
-// left it: no outline is left on the canvas, at the step of the drop or back on the empty page.
+// left it; a label drawn afterwards (its tool shows the outline for the canvas road) ends without
+// it, as a label drawn on the canvas does: no outline is left on the canvas where the text was, at
+// any step or back on the empty page.
 TEST_F(Overlay, AHeldTextLeavesNoOutlineOnTheCanvasThroughUndo) {
     Form1& f = form();
     addText(1, 1200, 1200, 900, 600);
@@ -340,6 +342,10 @@ TEST_F(Overlay, AHeldTextLeavesNoOutlineOnTheCanvasThroughUndo) {
     dropHeld();
     ASSERT_EQ(S().GestureActive, 0);
     EXPECT_EQ(f.Shape1.Left(), 1800);
+    EXPECT_FALSE(f.Shape1.Visible());
+    draw(&Form1::LabelLab_Click, 4000, 4000, 900, 300);
+    ASSERT_TRUE(f.UniformText.exists(1));
+    EXPECT_TRUE(f.UniformText(1).Visible());
     EXPECT_FALSE(f.Shape1.Visible());
     f.UndoToZero_Click();
     ASSERT_EQ(S().UndoIndex, 0);
