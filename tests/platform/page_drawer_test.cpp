@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,54 +115,107 @@ TEST(PageDrawer, ADrawerThatEndsIsStartedAgainAndTakesItsEngineWithIt) {
     EXPECT_EQ(MembersLeftAfter(first, 0.2), std::vector<pid_t>{});
 }
 
+// A drawer started as the program starts it, driven over its socket by the test; its group is
+// ended with the test whatever happens.
+class Driven {
+public:
+    Driven() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setpgroup(&attr, 0);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
+        char* argv[] = {program.data(), nullptr};
+        if (posix_spawn(&drawer_, program.c_str(), &actions, &attr, argv, environ) != 0) drawer_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        ::close(ends[1]);
+        socket_ = ends[0];
+    }
+    ~Driven() {
+        closeSocket();
+        if (drawer_ > 0) ::kill(-drawer_, SIGKILL);  // a drawer the test could not end
+    }
+
+    pid_t drawer() const { return drawer_; }
+    bool send(const drawing::Message& m) { return drawing::SendAll(socket_, drawing::Frame(m)); }
+    // The next message, waiting up to a minute (the engine's start on a busy machine).
+    std::optional<drawing::Message> next() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::optional<drawing::Message> m = reader_.next();
+        while (!m && std::chrono::steady_clock::now() < until &&
+               drawing::ReceiveAvailable(socket_, reader_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m = reader_.next();
+        }
+        return m;
+    }
+    // Waits until the engine's processes have joined the drawer's group.
+    bool engineRuns() {
+        for (int i = 0; i < 3000 && LiveMembers(drawer_).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return LiveMembers(drawer_).size() >= 2;
+    }
+    void closeSocket() {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+    }
+    // True once the drawer has ended (and was reaped), waiting up to `seconds`.
+    bool endsWithin(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (waitpid(drawer_, nullptr, WNOHANG) != drawer_) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    pid_t drawer_ = 0;
+    int socket_ = -1;
+    drawing::FrameReader reader_;
+};
+
 // When the program ends without a word, the drawer sees its socket close and ends its group:
 // itself and the engine's processes under it.
 TEST(PageDrawer, EndsWithTheEnginesProcessesWhenTheProgramsSocketCloses) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
-    char* argv[] = {program.data(), nullptr};
-    pid_t drawer = 0;
-    ASSERT_EQ(posix_spawn(&drawer, program.c_str(), &actions, &attr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(ends[1]);
-    struct EndGroup {
-        pid_t group;
-        ~EndGroup() { ::kill(-group, SIGKILL); }  // a drawer the test could not end
-    } endGroup{drawer};
-
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
     drawing::Message warmUp{drawing::Kind::WarmUp};
     warmUp.sample = {QStringLiteral("<body>x</body>"), QSize(20, 20)};
-    ASSERT_TRUE(drawing::SendAll(ends[0], drawing::Frame(warmUp)));
-    drawing::FrameReader reader;
-    std::optional<drawing::Message> ready;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(drawing::ReceiveAvailable(ends[0], reader));
-        ready = reader.next();
-    }
+    ASSERT_TRUE(d.send(warmUp));
+    const std::optional<drawing::Message> ready = d.next();
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->kind, drawing::Kind::Ready);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sample's page process starts
-    EXPECT_GE(LiveMembers(drawer).size(), 2u);
+    ASSERT_TRUE(d.engineRuns());
 
-    ::close(ends[0]);
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ended = waitpid(drawer, nullptr, WNOHANG) == drawer;
-    }
-    ASSERT_TRUE(ended) << "the drawer ends when its socket closes";
-    EXPECT_EQ(MembersLeftAfter(drawer, 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+    d.closeSocket();
+    ASSERT_TRUE(d.endsWithin(20)) << "the drawer ends when its socket closes";
+    EXPECT_EQ(MembersLeftAfter(d.drawer(), 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+}
+
+// The program ends while the drawer waits inside a drawing for a picture that never comes (a
+// FIFO): the drawer and its engine end at once, and do not spin until the drawing's bound.
+TEST(PageDrawer, EndsAtOnceWhenTheSocketClosesDuringADrawing) {
+    kelvo::test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0600), 0);
+    std::ofstream(dir / "page.htm") << "<html><body><p>Held</p><img src='pic.png'></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    ASSERT_TRUE(
+        d.send({drawing::Kind::Draw, 1, 120000, {{QString::fromStdString(dir / "page.htm"), {200, 100}}}}));
+    ASSERT_TRUE(d.next());  // Ready
+    ASSERT_TRUE(d.engineRuns());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the page's load waits on the FIFO
+
+    d.closeSocket();
+    EXPECT_TRUE(d.endsWithin(2)) << "the drawer ends when its socket closes mid-drawing";
+    EXPECT_EQ(MembersLeftAfter(d.drawer(), 2), std::vector<pid_t>{}) << "none outlives the drawer";
 }
 
 }  // namespace
