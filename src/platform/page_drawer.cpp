@@ -1,9 +1,7 @@
 #include "platform/page_drawer.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +19,7 @@
 #include <string>
 
 #include "platform/page_drawing.h"
+#include "platform/spawn.h"
 
 extern char** environ;
 
@@ -28,8 +27,6 @@ namespace kelvo::platform::drawing {
 
 namespace {
 
-// The drawer's descriptor for its socket (page_drawer_main.cpp reads it there).
-constexpr int DrawerSocket = 3;
 // How long a drawer that has not started its engine yet may stay silent, beyond a draw's own
 // bounds: the engine's start on a busy machine.
 constexpr int StartAllowanceMs = 20000;
@@ -56,33 +53,6 @@ std::vector<std::string> DrawerEnvironment() {
     }
     env.push_back("QT_QPA_PLATFORM=offscreen");
     return env;
-}
-
-// Starts the program with `socket` as its descriptor 3, nothing on its standard input, in a
-// process group of its own, which the engine's processes under it join; 0 when it fails.
-pid_t Spawn(const std::string& program, int socket) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, socket, DrawerSocket);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    std::vector<std::string> env = DrawerEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
 }
 
 // What a Draw waits for.
@@ -143,7 +113,8 @@ private:
             gaveUp_ = true;
             return false;
         }
-        pid_ = Spawn(program, ends[1]);
+        // In a process group of its own, which the engine's processes under it join.
+        pid_ = StartInGroup(program, {}, {DrawerEnvironment(), ends[1]});
         ::close(ends[1]);
         if (!pid_) {
             ::close(ends[0]);

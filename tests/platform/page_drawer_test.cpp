@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 
 #include "platform/page_drawer.h"
 #include "platform/page_drawing.h"
+#include "platform/spawn.h"
 #include "platform/webbrowser.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"
@@ -122,18 +122,8 @@ public:
     Driven() {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setpgroup(&attr, 0);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
-        char* argv[] = {program.data(), nullptr};
-        if (posix_spawn(&drawer_, program.c_str(), &actions, &attr, argv, environ) != 0) drawer_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+        const std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
+        drawer_ = StartInGroup(program, {}, {std::nullopt, ends[1]});
         ::close(ends[1]);
         socket_ = ends[0];
     }
