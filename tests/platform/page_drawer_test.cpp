@@ -90,6 +90,15 @@ TEST(PageDrawing, MessagesComeThroughWholeAndABrokenStreamIsSeen) {
     reader.append(tooLong, sizeof tooLong);
     EXPECT_FALSE(reader.next());
     EXPECT_TRUE(reader.broken());
+    // No frame is longer than the image of the largest page drawn, its header and 4 bytes a pixel.
+    const qsizetype imageHeader = drawing::Frame(image).size() - 4 - 3 * 2 * 4;
+    const quint32 largest = quint32(imageHeader) + quint32(MaxPagePicturePx) * MaxPagePicturePx * 4;
+    for (const quint32 length : {largest, largest + 1}) {
+        drawing::FrameReader announced;
+        announced.append(reinterpret_cast<const char*>(&length), 4);
+        EXPECT_FALSE(announced.next());
+        EXPECT_EQ(announced.broken(), length > largest) << length;
+    }
     drawing::FrameReader unknownKind;
     const char oddBody[] = {1, 0, 0, 0, 99};
     unknownKind.append(oddBody, sizeof oddBody);
