@@ -28,6 +28,10 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <unistd.h>
+
+#include "platform/process_work.h"
+
 namespace kelvo::platform::web {
 
 namespace {
@@ -484,6 +488,32 @@ private:
     QImage frame_;
 };
 
+// When a wait on the engine (its start, a pass) gives up: once the engine has done nothing for
+// timeoutMs of it, as when a page waits for a picture that never comes; or once it has kept the
+// engine busy for BusyFactor times as long in processor time without an end, as a page that
+// animates beside such a picture does. A busy machine makes the engine slow, never idle: its wait
+// goes on however long the engine takes while it works.
+class EngineWait {
+public:
+    static constexpr int BusyFactor = 3;
+
+    EngineWait(WorkWatch& engine, int timeoutMs)
+        : engine_(&engine), timeoutMs_(timeoutMs), usedBefore_(engine.usedMs()) {
+        started_.start();
+    }
+
+    bool givesUp() const {
+        return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
+               engine_->usedMs() - usedBefore_ >= BusyFactor * qint64(timeoutMs_);
+    }
+
+private:
+    WorkWatch* engine_;
+    int timeoutMs_;
+    long long usedBefore_;
+    QElapsedTimer started_;
+};
+
 // Draws pages into images, pass by pass. A render of many passes spreads them over several
 // hosts, each a page process of its own, so that their loads run side by side; the hosts beyond
 // the first are made by the first render that has work for them.
@@ -499,7 +529,10 @@ public:
         std::vector<QImage> images(shots.size());
         if (failed_) return images;
         Host& first = *hosts_.front();
-        DispatchUntil([&] { return first.loaded() || first.failed(); }, QDeadlineTimer(timeoutMs));
+        // The engine's work is that of this process and those under it; this thread only waits.
+        WorkWatch engine(::getpid(), ::gettid());
+        const EngineWait start(engine, timeoutMs);
+        while (!first.loaded() && !first.failed() && !start.givesUp()) WaitForEvents(5);
         if (!first.loaded()) {
             failed_ = true;
             return images;
@@ -514,7 +547,7 @@ public:
         // rest of the run: an engine that stopped answering costs one wait.
         struct Running {
             std::size_t pass;
-            QDeadlineTimer deadline;
+            EngineWait wait;
         };
         std::vector<std::optional<Running>> running(hosts_.size());
         std::size_t next = 0, end = passes.size();
@@ -525,7 +558,7 @@ public:
             for (std::size_t h = 0; h < hosts_.size() && next < end; ++h)
                 if (!running[h] && hosts_[h]->loaded()) {
                     hosts_[h]->start(shots, passes[next]);
-                    running[h] = Running{next++, QDeadlineTimer(timeoutMs)};
+                    running[h].emplace(Running{next++, EngineWait(engine, timeoutMs)});
                 }
             bool moved = false;
             for (std::size_t h = 0; h < hosts_.size(); ++h) {
@@ -538,7 +571,7 @@ public:
                     drawn += pass.shots.size();
                     if (landed) landed(drawn);
                     moved = true;
-                } else if (hosts_[h]->failed() || running[h]->deadline.hasExpired()) {
+                } else if (hosts_[h]->failed() || running[h]->wait.givesUp()) {
                     end = std::min(end, running[h]->pass);
                     failed_ = true;
                     moved = true;

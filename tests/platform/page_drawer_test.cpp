@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -179,6 +180,81 @@ private:
     int socket_ = -1;
     drawing::FrameReader reader_;
 };
+
+// Stops and continues the drawer's group in turn, a fifth of the time running, as a machine five
+// times as busy would share it out, until it is destroyed.
+class Throttled {
+public:
+    explicit Throttled(pid_t group)
+        : thread_([this, group] {
+              while (!stop_) {
+                  ::kill(-group, SIGSTOP);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                  ::kill(-group, SIGCONT);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+              }
+          }) {}
+    ~Throttled() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Draws one page in a fresh drawer with the given bound; the Done and whether an image with
+// dark pixels came before it.
+struct Drawn {
+    std::optional<drawing::Message> done;
+    bool dark = false;
+};
+Drawn DrawIn(Driven& d, const std::string& page, int timeoutMs) {
+    Drawn drawn;
+    if (!d.send({drawing::Kind::Draw, 1, timeoutMs, {{QString::fromStdString(page), {200, 100}}}}))
+        return drawn;
+    while (std::optional<drawing::Message> m = d.next()) {
+        if (m->kind == drawing::Kind::Image) drawn.dark = HasDarkPixel(Picture::FromImage(m->image));
+        if (m->kind == drawing::Kind::Done) {
+            drawn.done = m;
+            break;
+        }
+    }
+    return drawn;
+}
+
+// A machine so busy that the engine's start and the page take many times the bound: the engine
+// works all along, and the page is drawn.
+TEST(PageDrawer, ASlowEngineThatWorksIsWaitedFor) {
+    kelvo::test::TempDir dir;
+    std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Slow</p></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    ASSERT_TRUE(d.next());  // Ready: the drawer runs
+    Drawn drawn;
+    {
+        Throttled busy(d.drawer());
+        drawn = DrawIn(d, dir / "page.htm", 1000);
+    }
+    ASSERT_TRUE(drawn.done);
+    EXPECT_FALSE(drawn.done->failed);
+    EXPECT_TRUE(drawn.dark);
+}
+
+// A page whose picture never comes (a FIFO) keeps the engine idle: the drawing is given up once
+// it has done nothing for the bound, and the engine counts as failed.
+TEST(PageDrawer, APageThatNeverLoadsIsGivenUpOnceTheEngineIdles) {
+    kelvo::test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0600), 0);
+    std::ofstream(dir / "page.htm") << "<html><body><p>Held</p><img src='pic.png'></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    const Drawn drawn = DrawIn(d, dir / "page.htm", 1000);
+    ASSERT_TRUE(drawn.done);
+    EXPECT_TRUE(drawn.done->failed);
+    EXPECT_FALSE(drawn.dark);
+}
 
 // When the program ends without a word, the drawer sees its socket close and ends its group:
 // itself and the engine's processes under it.

@@ -1,0 +1,48 @@
+#pragma once
+// Whether other processes still work, for the waits on the browser engine and on the page
+// drawer: a busy machine makes them slow, and a wait must then go on; a process that waits for
+// something that will not come (a picture that never loads, a stopped or deadlocked process)
+// does not work, and a wait on it can end. What they work is the processor time they use, as
+// /proc tells it.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <deque>
+
+namespace kelvo::platform {
+
+// The processor time, in ms, used so far by the process `root` (all its threads but
+// `leftOutThread`, when given) and every process under it; -1 once `root` has ended.
+long long TreeProcessorMs(pid_t root, pid_t leftOutThread = 0);
+
+// Follows the processor time of a process and those under it through a wait, sampled at most
+// four times a second: the caller asks as often as it likes.
+class WorkWatch {
+public:
+    // The tree under `root`, without the thread `leftOutThread` of it (0: none): a waiting
+    // thread's own polling is not work of the tree's.
+    explicit WorkWatch(pid_t root, pid_t leftOutThread = 0);
+
+    // Starts the wait again: what the tree did before does not count.
+    void restart();
+    // True once the wait has lasted `ms` and the tree has used less than a hundredth of one
+    // processor over its last `ms` (a tree that has ended does nothing).
+    bool idleFor(int ms);
+    // The processor time, in ms, the tree has used since the wait started.
+    long long usedMs();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Sample {
+        Clock::time_point at;
+        long long ms;  // used since the wait started
+    };
+    const Sample& sample();
+
+    pid_t root_, leftOut_;
+    std::deque<Sample> samples_;  // the first one the wait's start
+    long long lastRead_ = 0;
+};
+
+}  // namespace kelvo::platform
