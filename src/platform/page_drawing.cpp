@@ -51,6 +51,8 @@ void WriteBody(QDataStream& out, const Message& m) {
             for (const web::Shot& s : m.shots) out << s.file << s.viewport;
             break;
         case Kind::Ready:
+        case Kind::Ping:
+        case Kind::Pong:
             break;
         case Kind::Landed:
             out << m.id << m.drawn;
@@ -84,6 +86,8 @@ bool ReadBody(QDataStream& in, Message& m) {
             break;
         }
         case Kind::Ready:
+        case Kind::Ping:
+        case Kind::Pong:
             break;
         case Kind::Landed:
             in >> m.id >> m.drawn;

@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -24,6 +28,7 @@
 #include "platform/page_drawing.h"
 #include "platform/spawn.h"
 #include "platform/webbrowser.h"
+#include "support/fresh_process.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"
 
@@ -254,6 +259,129 @@ TEST(PageDrawer, APageThatNeverLoadsIsGivenUpOnceTheEngineIdles) {
     ASSERT_TRUE(drawn.done);
     EXPECT_TRUE(drawn.done->failed);
     EXPECT_FALSE(drawn.dark);
+}
+
+// The program's side. Each case runs in a process of its own: the drawer is the process's one,
+// and a case may leave it given up.
+
+// The longest time between two ticks of a timer while it runs: how long the thread went without
+// dispatching events (a window that does not draw for as long).
+class EventGaps {
+public:
+    EventGaps() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(20);
+        tick();
+    }
+    double longestSeconds() {
+        tick();
+        return longest_;
+    }
+
+private:
+    void tick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (last_) longest_ = std::max(longest_, std::chrono::duration<double>(now - *last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    std::optional<std::chrono::steady_clock::time_point> last_;
+    double longest_ = 0;
+};
+
+// A stopped drawer hangs: it is ended and replaced within seconds, and the pages come. The
+// request is larger than the socket takes at once; the wait never holds the thread.
+TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        // A page at a path of 4000 bytes: 60 of them make a request of half a megabyte.
+        std::string deep = dir.path();
+        while (deep.size() < 3800) deep += "/" + std::string(200, 'd');
+        std::filesystem::create_directories(deep);
+        std::ofstream(deep + "/page.htm") << "<html><body><p style='font:20px serif'>Deep</p></body></html>";
+        const std::vector<PageShot> shots(60, {"file://" + deep + "/page.htm", 100, 40, 100, 40});
+        ASSERT_TRUE(HasDarkPixel(RenderPages({shots.front()}).front()));
+        const pid_t stopped = pid_t(drawing::DrawerProcess());
+        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+
+        // Should the wait hold the thread, the drawer goes on after a minute, and the test fails.
+        std::atomic<bool> returned{false}, woken{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned) woken = ::kill(stopped, SIGCONT) == 0;
+        });
+        EventGaps gaps;
+        const std::vector<Picture> pictures = RenderPages(shots);
+        returned = true;
+        watchdog.join();
+        EXPECT_FALSE(woken) << "the wait held the thread";
+        EXPECT_LT(gaps.longestSeconds(), 2.0) << "events were dispatched all along";
+        EXPECT_TRUE(HasDarkPixel(pictures.front()));
+        EXPECT_TRUE(HasDarkPixel(pictures.back()));
+        EXPECT_NE(drawing::DrawerProcess(), stopped);
+        EXPECT_EQ(MembersLeftAfter(stopped, 1), std::vector<pid_t>{}) << "the hung drawer's group was ended";
+        EXPECT_FALSE(BrowserEngineFailed());
+    });
+}
+
+// A machine so busy that the drawer is silent for seconds while its engine starts: it works all
+// along, and is waited for, not replaced.
+TEST(PageDrawer, ASlowDrawerThatWorksIsWaitedFor) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Slow</p></body></html>";
+        StartBrowserEngine();
+        const pid_t drawer = pid_t(drawing::DrawerProcess());
+        ASSERT_GT(drawer, 0);
+        std::optional<std::vector<QImage>> images;
+        {
+            Throttled busy(drawer);
+            images = drawing::Draw({{QString::fromStdString(dir / "page.htm"), {200, 100}}}, 1000, {});
+        }
+        ASSERT_TRUE(images);
+        ASSERT_EQ(images->size(), 1u);
+        EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images->front())));
+        EXPECT_EQ(drawing::DrawerProcess(), drawer);
+        EXPECT_FALSE(drawing::Failed());
+    });
+}
+
+// A drawer that keeps ending as it starts is given up after the second time in a row: the
+// pages are blank, and the engine is not loaded here in its place.
+TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Never</p></body></html>";
+        // Ends every drawer of this process as soon as it is seen.
+        std::atomic<bool> stop{false};
+        std::atomic<int> ended{0};
+        std::thread ender([&] {
+            std::vector<pid_t> seen;
+            while (!stop) {
+                for (const kelvo::test::ProcessEntry& e : kelvo::test::ProcessTable())
+                    if (e.parent == ::getpid() && e.group == e.pid && e.state != 'Z' &&
+                        std::find(seen.begin(), seen.end(), e.pid) == seen.end()) {
+                        seen.push_back(e.pid);
+                        ::kill(-e.pid, SIGKILL);
+                        ++ended;
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        StartBrowserEngine();
+        for (int i = 0; i < 1000 && drawing::DrawerProcess() != 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::vector<Picture> pictures = RenderPages({{"file://" + dir / "page.htm", 100, 40, 100, 40}});
+        stop = true;
+        ender.join();
+        EXPECT_EQ(ended, 2);
+        EXPECT_FALSE(HasDarkPixel(pictures.front()));
+        EXPECT_TRUE(BrowserEngineFailed());
+        EXPECT_FALSE(BrowserEngineLoaded()) << "the engine was loaded in the program";
+    });
 }
 
 // When the program ends without a word, the drawer sees its socket close and ends its group:
