@@ -98,10 +98,7 @@ long long TreeProcessorMs(pid_t root, pid_t leftOutThread) {
 
 WorkWatch::WorkWatch(pid_t root, pid_t leftOutThread) : root_(root), leftOut_(leftOutThread) { restart(); }
 
-void WorkWatch::restart() {
-    samples_.clear();
-    sample();
-}
+void WorkWatch::restart() { samples_.clear(); }
 
 const WorkWatch::Sample& WorkWatch::sample() {
     constexpr auto Every = std::chrono::milliseconds(250);

@@ -17,14 +17,15 @@ namespace kelvo::platform {
 long long TreeProcessorMs(pid_t root, pid_t leftOutThread = 0);
 
 // Follows the processor time of a process and those under it through a wait, sampled at most
-// four times a second: the caller asks as often as it likes.
+// four times a second: the caller asks as often as it likes. The wait starts at the first
+// question: a wait that asks none reads nothing.
 class WorkWatch {
 public:
     // The tree under `root`, without the thread `leftOutThread` of it (0: none): a waiting
     // thread's own polling is not work of the tree's.
     explicit WorkWatch(pid_t root, pid_t leftOutThread = 0);
 
-    // Starts the wait again: what the tree did before does not count.
+    // Starts the wait again at the next question: what the tree did before does not count.
     void restart();
     // True once the wait has lasted `ms` and the tree has used less than a hundredth of one
     // processor over its last `ms` (a tree that has ended does nothing).

@@ -497,20 +497,23 @@ class EngineWait {
 public:
     static constexpr int BusyFactor = 3;
 
-    EngineWait(WorkWatch& engine, int timeoutMs)
-        : engine_(&engine), timeoutMs_(timeoutMs), usedBefore_(engine.usedMs()) {
+    EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
         started_.start();
     }
 
     bool givesUp() const {
+        // A quick wait reads nothing of the engine's processes.
+        if (!started_.hasExpired(FirstLookMs)) return false;
+        if (!usedBefore_) usedBefore_ = engine_->usedMs();
         return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
-               engine_->usedMs() - usedBefore_ >= BusyFactor * qint64(timeoutMs_);
+               engine_->usedMs() - *usedBefore_ >= BusyFactor * qint64(timeoutMs_);
     }
 
 private:
+    static constexpr int FirstLookMs = 250;
     WorkWatch* engine_;
     int timeoutMs_;
-    long long usedBefore_;
+    mutable std::optional<long long> usedBefore_;
     QElapsedTimer started_;
 };
 
