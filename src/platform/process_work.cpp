@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,11 @@ long long TreeProcessorMs(pid_t root, pid_t leftOutThread) {
     return TicksToMs(ticks);
 }
 
+long long ThisThreadProcessorUs() {
+    timespec t{};
+    return ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0 ? t.tv_sec * 1000000LL + t.tv_nsec / 1000 : 0;
+}
+
 WorkWatch::WorkWatch(pid_t root, pid_t leftOutThread) : root_(root), leftOut_(leftOutThread) { restart(); }
 
 void WorkWatch::restart() { samples_.clear(); }
@@ -105,7 +111,7 @@ const WorkWatch::Sample& WorkWatch::sample() {
     const Clock::time_point now = Clock::now();
     if (samples_.empty() || now - samples_.back().at >= Every) {
         // A process of the tree that ends takes its time with it: only what was added counts.
-        const long long read = std::max(TreeProcessorMs(root_, leftOut_), 0LL);
+        const long long read = std::max(TreeProcessorMs(root_, leftOut_), 0LL) + ownUs_ / 1000;
         const long long added = samples_.empty() ? 0 : std::max(read - lastRead_, 0LL);
         lastRead_ = read;
         samples_.push_back({now, samples_.empty() ? 0 : samples_.back().ms + added});

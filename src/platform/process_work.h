@@ -16,6 +16,9 @@ namespace kelvo::platform {
 // `leftOutThread`, when given) and every process under it; -1 once `root` has ended.
 long long TreeProcessorMs(pid_t root, pid_t leftOutThread = 0);
 
+// The processor time, in µs, the calling thread has used so far.
+long long ThisThreadProcessorUs();
+
 // Follows the processor time of a process and those under it through a wait, sampled at most
 // four times a second: the caller asks as often as it likes. The wait starts at the first
 // question: a wait that asks none reads nothing.
@@ -27,6 +30,8 @@ public:
 
     // Starts the wait again at the next question: what the tree did before does not count.
     void restart();
+    // Counts work for the tree that the left-out thread did itself, in µs.
+    void addOwnWork(long long us) { ownUs_ += us; }
     // True once the wait has lasted `ms` and the tree has used less than a hundredth of one
     // processor over its last `ms` (a tree that has ended does nothing).
     bool idleFor(int ms);
@@ -43,7 +48,7 @@ private:
 
     pid_t root_, leftOut_;
     std::deque<Sample> samples_;  // the first one the wait's start
-    long long lastRead_ = 0;
+    long long lastRead_ = 0, ownUs_ = 0;
 };
 
 }  // namespace kelvo::platform

@@ -57,8 +57,8 @@ public:
     // could not be drawn: the pages go in passes, and a pass that does not come ends the drawing,
     // leaving it and the passes after it null; so does an engine that does not start, and every
     // render once the engine has failed). A pass or the engine's start is given up once the
-    // engine has done nothing on it for timeoutMs, or has been kept busy by it for three times
-    // as long in processor time: a busy machine only makes them slower. Scripts do
+    // engine has done nothing on it for timeoutMs, or has been kept busy by it for half a minute
+    // of processor time: a busy machine only makes them slower. Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
