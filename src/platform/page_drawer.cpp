@@ -219,15 +219,17 @@ private:
         return heard_.hasExpired(HungAfterMs) && (idle || work_->usedMs() >= SilentWorkMs);
     }
 
+    // Reads what came. Bytes are word from the drawer, also those of a frame not yet whole: a
+    // large page's image takes a while to come through on a busy machine.
     void receive() {
         if (!running()) return;
+        heard();
         const bool open = ReceiveAvailable(socket_, reader_);
         while (std::optional<Message> m = reader_.next()) take(*m);
         if (!open || reader_.broken()) lose();
     }
 
     void take(Message& m) {
-        heard();
         const auto it = awaited_.find(m.id);
         Awaited* a = it == awaited_.end() ? nullptr : it->second;
         switch (m.kind) {
