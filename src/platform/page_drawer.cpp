@@ -101,6 +101,7 @@ public:
             const quint32 id = ++lastId_;
             awaited_[id] = &a;
             queue({Kind::Draw, id, timeoutMs, shots});
+            heard();  // its silence counts from the request: an idle drawer has nothing to say
             const bool answered = await(a, landed);
             awaited_.erase(id);
             if (answered) {
