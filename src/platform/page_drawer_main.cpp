@@ -53,9 +53,9 @@ public:
 
 private:
     // Reads what came; a Ping is answered at once, the requests wait until the one being answered
-    // is done (answering one dispatches events, and with them this). A closed or broken stream ends
-    // everything at once, also in the middle of an answer: the socket would stay readable, and each dispatch
-    // would come straight back here.
+    // is done (answering one dispatches events, and with them this). A closed or broken stream
+    // ends everything at once, also in the middle of an answer: the socket would stay readable,
+    // and each dispatch would come straight back here.
     void receive() {
         const bool open = ReceiveAvailable(EditorSocket, reader_);
         if (!open || reader_.broken()) EndAll();
