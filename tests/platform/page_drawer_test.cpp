@@ -1,6 +1,7 @@
 // The page drawer: the process of our own that draws pages with the browser engine. Its messages
-// survive the socket whole, a drawer that ends is started again, and none of its processes
-// outlives the program's side of the socket.
+// survive the socket whole; a drawer or engine that is slow but works is waited for, one that
+// does nothing is given up, and one that ends or hangs is started again without the program's
+// thread ever being held; and none of its processes outlives the program's side of the socket.
 #include <gtest/gtest.h>
 
 #include <signal.h>
