@@ -7,8 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,85 +15,65 @@ namespace kelvo::platform {
 
 namespace {
 
-// What /proc/<...>/stat says of a process or thread.
-struct Stat {
-    char state = '?';
-    pid_t parent = 0;
-    long long ticks = 0;  // user and system time of its own
-};
-
-// Reads a stat file; false when it is gone. The name (field 2) may hold blanks and parentheses:
-// the fields after it follow its last ')'.
-bool ReadStat(const std::string& path, Stat& s) {
+// A small file of /proc, whole; "" when it is gone.
+std::string ReadSmall(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return {};
     char text[1024];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    const ssize_t n = ::read(fd, text, sizeof text);
     ::close(fd);
-    if (n <= 0) return false;
-    text[n] = '\0';
-    const char* p = std::strrchr(text, ')');
-    if (!p || p[1] != ' ') return false;
-    p += 2;
-    s.state = *p;
-    // Fields 4 (parent) to 15 (system time), from just after the state.
-    char* end = nullptr;
-    long long field[12] = {};
-    const char* at = p + 1;
-    for (long long& f : field) {
-        f = std::strtoll(at, &end, 10);
-        if (end == at) return false;
-        at = end;
-    }
-    s.parent = pid_t(field[0]);
-    s.ticks = field[10] + field[11];
-    return true;
+    return n > 0 ? std::string(text, std::size_t(n)) : std::string();
 }
 
-std::string StatPath(pid_t pid) { return "/proc/" + std::to_string(pid) + "/stat"; }
-
-long long TicksToMs(long long ticks) {
-    static const long perSecond = ::sysconf(_SC_CLK_TCK) > 0 ? ::sysconf(_SC_CLK_TCK) : 100;
-    return ticks * 1000 / perSecond;
+// The parent of a live process; nullopt when it has ended (or is a zombie). The name (field 2)
+// may hold blanks and parentheses: the fields after it follow its last ')'.
+std::optional<pid_t> LiveParent(pid_t pid) {
+    const std::string stat = ReadSmall("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) return std::nullopt;
+    const char state = stat[close + 2];
+    if (state == 'Z' || state == 'X') return std::nullopt;
+    return pid_t(std::atoi(stat.c_str() + close + 4));
 }
 
-// Every live process, by its parent.
-std::multimap<pid_t, std::pair<pid_t, long long>> ProcessesByParent() {
-    std::multimap<pid_t, std::pair<pid_t, long long>> children;
-    DIR* proc = ::opendir("/proc");
-    while (dirent* d = proc ? ::readdir(proc) : nullptr) {
-        const pid_t pid = pid_t(std::atoi(d->d_name));
-        Stat s;
-        if (pid > 0 && ReadStat(StatPath(pid), s) && s.state != 'Z' && s.state != 'X')
-            children.emplace(s.parent, std::make_pair(pid, s.ticks));
+// The numbered entries of a folder of /proc.
+std::vector<pid_t> Numbered(const std::string& folder) {
+    std::vector<pid_t> ids;
+    DIR* dir = ::opendir(folder.c_str());
+    while (dirent* d = dir ? ::readdir(dir) : nullptr)
+        if (const pid_t id = pid_t(std::atoi(d->d_name)); id > 0) ids.push_back(id);
+    if (dir) ::closedir(dir);
+    return ids;
+}
+
+// The process and every live process under it.
+std::vector<pid_t> Tree(pid_t root) {
+    std::multimap<pid_t, pid_t> children;
+    for (const pid_t pid : Numbered("/proc"))
+        if (const std::optional<pid_t> parent = LiveParent(pid)) children.emplace(*parent, pid);
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const auto [first, last] = children.equal_range(tree[i]);
+        for (auto it = first; it != last; ++it) tree.push_back(it->second);
     }
-    if (proc) ::closedir(proc);
-    return children;
+    return tree;
 }
 
 }  // namespace
 
-long long TreeProcessorMs(pid_t root, pid_t leftOutThread) {
-    Stat own;
-    if (!ReadStat(StatPath(root), own) || own.state == 'Z' || own.state == 'X') return -1;
-    long long ticks = own.ticks;
-    Stat thread;
-    if (leftOutThread > 0 &&
-        ReadStat("/proc/" + std::to_string(root) + "/task/" + std::to_string(leftOutThread) + "/stat",
-                 thread))
-        ticks -= thread.ticks;
-    const auto children = ProcessesByParent();
-    std::vector<pid_t> parents{root};
-    while (!parents.empty()) {
-        const pid_t parent = parents.back();
-        parents.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto it = first; it != last; ++it) {
-            ticks += it->second.second;
-            parents.push_back(it->second.first);
+std::map<pid_t, long long> ThreadTimes(pid_t root, pid_t leftOutThread) {
+    std::map<pid_t, long long> times;
+    if (!LiveParent(root)) return times;
+    for (const pid_t pid : Tree(root)) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+        for (const pid_t tid : Numbered(tasks)) {
+            if (tid == leftOutThread) continue;
+            // Its time on a processor, in ns: exact, and never less than at the read before.
+            const std::string schedstat = ReadSmall(tasks + std::to_string(tid) + "/schedstat");
+            if (!schedstat.empty()) times[tid] = std::atoll(schedstat.c_str()) / 1000;
         }
     }
-    return TicksToMs(ticks);
+    return times;
 }
 
 long long ThisThreadProcessorUs() {
@@ -104,17 +83,31 @@ long long ThisThreadProcessorUs() {
 
 WorkWatch::WorkWatch(pid_t root, pid_t leftOutThread) : root_(root), leftOut_(leftOutThread) { restart(); }
 
-void WorkWatch::restart() { samples_.clear(); }
+void WorkWatch::restart() {
+    samples_.clear();
+    threads_.clear();
+}
 
 const WorkWatch::Sample& WorkWatch::sample() {
     constexpr auto Every = std::chrono::milliseconds(250);
     const Clock::time_point now = Clock::now();
     if (samples_.empty() || now - samples_.back().at >= Every) {
-        // A process of the tree that ends takes its time with it: only what was added counts.
-        const long long read = std::max(TreeProcessorMs(root_, leftOut_), 0LL) + ownUs_ / 1000;
-        const long long added = samples_.empty() ? 0 : std::max(read - lastRead_, 0LL);
-        lastRead_ = read;
-        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().ms + added});
+        const long long before = ThisThreadProcessorUs();
+        std::map<pid_t, long long> threads = ThreadTimes(root_, leftOut_);
+        readingUs_ += ThisThreadProcessorUs() - before;
+        // What each thread added since the last sample; a thread that ended takes its time with
+        // it, and one that began brings all of it.
+        long long added = ownUs_ - ownAtLastUs_;
+        if (samples_.empty())
+            added = 0;
+        else
+            for (const auto& [tid, us] : threads) {
+                const auto was = threads_.find(tid);
+                added += was == threads_.end() ? us : std::max(us - was->second, 0LL);
+            }
+        threads_ = std::move(threads);
+        ownAtLastUs_ = ownUs_;
+        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().us + added});
         // Kept: the wait's start, and a minute back, longer than any wait asks about.
         while (samples_.size() > 2 && now - samples_[1].at > std::chrono::minutes(1))
             samples_.erase(samples_.begin() + 1);
@@ -131,9 +124,9 @@ bool WorkWatch::idleFor(int ms) {
         if (s.at > from) break;
         before = &s;
     }
-    return before && (last.ms - before->ms) * 100 < ms;
+    return before && (last.us - before->us) * 100 < 1000LL * ms;
 }
 
-long long WorkWatch::usedMs() { return sample().ms; }
+long long WorkWatch::usedMs() { return sample().us / 1000; }
 
 }  // namespace kelvo::platform

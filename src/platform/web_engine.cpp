@@ -522,9 +522,10 @@ private:
 template <class Round>
 void Counted(WorkWatch& engine, Round round) {
     constexpr long long LookUs = 500;
-    const long long before = ThisThreadProcessorUs();
+    const long long before = ThisThreadProcessorUs(), reading = engine.readingUs();
     round();
-    engine.addOwnWork(std::max(ThisThreadProcessorUs() - before - LookUs, 0LL));
+    const long long used = ThisThreadProcessorUs() - before - (engine.readingUs() - reading);
+    engine.addOwnWork(std::max(used - LookUs, 0LL));
 }
 
 // Draws pages into images, pass by pass. A render of many passes spreads them over several
