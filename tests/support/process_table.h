@@ -26,8 +26,13 @@ inline std::vector<ProcessEntry> ProcessTable() {
     while (dirent* d = proc ? readdir(proc) : nullptr) {
         const pid_t pid = std::atoi(d->d_name);
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text;
+        try {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // it ended between the open and the read (ESRCH)
+        }
         // The name (field 2) may hold blanks and parentheses: the fields after it follow the last ')'.
         const auto close = text.rfind(')');
         if (close == std::string::npos || close + 2 > text.size()) continue;
