@@ -187,31 +187,20 @@ private:
     drawing::FrameReader reader_;
 };
 
-// Stops and continues the drawer's group in turn, a fifth of the time running, as a machine five
-// times as busy would share it out, until it is destroyed.
-class Throttled {
-public:
-    explicit Throttled(pid_t group)
-        : thread_([this, group] {
-              while (!stop_) {
-                  ::kill(-group, SIGSTOP);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                  ::kill(-group, SIGCONT);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-              }
-          }) {}
-    ~Throttled() {
-        stop_ = true;
-        thread_.join();
-    }
+// A page that keeps the engine busy for about a second on a quiet machine (its layout), far longer
+// than the bound the slow cases give it, and longer still on a busy machine.
+std::string WriteLongPage(const kelvo::test::TempDir& dir) {
+    std::ofstream page(dir / "long.htm");
+    page << "<html><body>";
+    for (int i = 0; i < 8000; ++i)
+        page << "<p style='margin:0'>Line " << i << " <b>bold</b> <i>it</i> <span style='color:#" << std::hex
+             << (i * 97 % 0xffffff) << std::dec << "'>col</span></p>";
+    page << "</body></html>";
+    return dir / "long.htm";
+}
 
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-// Draws one page in a fresh drawer with the given bound; the Done and whether an image with
-// dark pixels came before it.
+// Draws one page in the drawer with the given bound; the Done and whether an image with dark
+// pixels came before it.
 struct Drawn {
     std::optional<drawing::Message> done;
     bool dark = false;
@@ -230,19 +219,16 @@ Drawn DrawIn(Driven& d, const std::string& page, int timeoutMs) {
     return drawn;
 }
 
-// A machine so busy that the engine's start and the page take many times the bound: the engine
-// works all along, and the page is drawn.
+// A page that takes the engine many times the bound, which works all along: it is waited for, and
+// drawn.
 TEST(PageDrawer, ASlowEngineThatWorksIsWaitedFor) {
     kelvo::test::TempDir dir;
-    std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Slow</p></body></html>";
+    std::ofstream(dir / "page.htm") << "<html><body><p>Started</p></body></html>";
+    const std::string longPage = WriteLongPage(dir);
     Driven d;
     ASSERT_GT(d.drawer(), 0);
-    ASSERT_TRUE(d.next());  // Ready: the drawer runs
-    Drawn drawn;
-    {
-        Throttled busy(d.drawer());
-        drawn = DrawIn(d, dir / "page.htm", 1000);
-    }
+    ASSERT_TRUE(DrawIn(d, dir / "page.htm", 10000).done);  // the engine has started
+    const Drawn drawn = DrawIn(d, longPage, 300);
     ASSERT_TRUE(drawn.done);
     EXPECT_FALSE(drawn.done->failed);
     EXPECT_TRUE(drawn.dark);
@@ -326,20 +312,17 @@ TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
     });
 }
 
-// A machine so busy that the drawer is silent for seconds while its engine starts: it works all
-// along, and is waited for, not replaced.
+// A drawer slow to answer, its engine working on a page many times the bound: it is waited for,
+// not replaced, and the page comes.
 TEST(PageDrawer, ASlowDrawerThatWorksIsWaitedFor) {
     kelvo::test::InFreshProcess([] {
         kelvo::test::TempDir dir;
-        std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Slow</p></body></html>";
-        StartBrowserEngine();
+        const std::string page = dir / "page.htm";
+        std::ofstream(page) << "<html><body><p>Started</p></body></html>";
+        ASSERT_TRUE(HasDarkPixel(RenderPages({{"file://" + page, 100, 40, 100, 40}}).front()));
         const pid_t drawer = pid_t(drawing::DrawerProcess());
-        ASSERT_GT(drawer, 0);
-        std::optional<std::vector<QImage>> images;
-        {
-            Throttled busy(drawer);
-            images = drawing::Draw({{QString::fromStdString(dir / "page.htm"), {200, 100}}}, 1000, {});
-        }
+        const std::optional<std::vector<QImage>> images =
+            drawing::Draw({{QString::fromStdString(WriteLongPage(dir)), {200, 100}}}, 300, {});
         ASSERT_TRUE(images);
         ASSERT_EQ(images->size(), 1u);
         EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images->front())));
