@@ -48,10 +48,13 @@ void Write_Current_Text_As_Temp_HTM();
 // .bmp, rtb_options.txt, the menus and the snapshots are left alone.
 void Render_Text_Box_Image();
 
-// Starts the browser engine and reads and shows the tint picture, so that the first commit of a
-// session is as quick as the later ones. Both go on elsewhere (the engine in the page drawer,
-// the tint on a thread of its own) and take the better part of a second: for the program to call
-// once its window is up.
+// Starts the browser engine, which draws a sample page in the format of a new text box and in
+// each web font once it has started, and reads and shows the tint picture, so that the first
+// commit of a session does not wait for either: both take the better part of a second, and go
+// on elsewhere (the engine in the page drawer, the tint on a thread of its own). That commit is
+// still slower than the ones after it (two to four times, a few tens of ms): the engine draws
+// its first frame at the face's size, and the commit's own steps run for the first time. For
+// the program to call once its window is up.
 void Prepare_Rendering();
 
 // Draws the faces of text elements `indices` in one go, each as its commit would draw it now,

@@ -1,9 +1,6 @@
 #include "platform/page_drawer.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +18,8 @@
 #include <string>
 
 #include "platform/page_drawing.h"
+#include "platform/process_work.h"
+#include "platform/spawn.h"
 
 extern char** environ;
 
@@ -28,13 +27,17 @@ namespace kelvo::platform::drawing {
 
 namespace {
 
-// The drawer's descriptor for its socket (page_drawer_main.cpp reads it there).
-constexpr int DrawerSocket = 3;
-// How long a drawer that has not started its engine yet may stay silent, beyond a draw's own
-// bounds: the engine's start on a busy machine.
-constexpr int StartAllowanceMs = 20000;
-// A drawer that ends this often before its engine has started is not started again.
-constexpr int DeathsBeforeGivingUp = 2;
+// A waiting program asks a drawer silent this long whether it is there: the drawer answers from
+// its event loop, which runs also while its engine draws. Its engine's start holds that loop.
+constexpr int PingAfterMs = 1000;
+// A drawer silent this long is hung when it has done nothing for the time after PingAfterMs
+// (stopped, deadlocked); one that works is slow, and is waited for.
+constexpr int HungAfterMs = 3000;
+// A silent drawer that has used this much processor time since it was last heard from is hung
+// too: it loops.
+constexpr long long SilentWorkMs = 60000;
+// A drawer lost this often in a row, with no answer in between, is not started again.
+constexpr int LossesBeforeGivingUp = 2;
 
 // The program file beside this program, else where the build put it; "" when neither exists.
 std::string DrawerProgram() {
@@ -58,33 +61,6 @@ std::vector<std::string> DrawerEnvironment() {
     return env;
 }
 
-// Starts the program with `socket` as its descriptor 3, nothing on its standard input, in a
-// process group of its own, which the engine's processes under it join; 0 when it fails.
-pid_t Spawn(const std::string& program, int socket) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, socket, DrawerSocket);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    std::vector<std::string> env = DrawerEnvironment();
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv, envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : 0;
-}
-
 // What a Draw waits for.
 struct Awaited {
     std::vector<QImage> images;
@@ -92,40 +68,48 @@ struct Awaited {
     bool done = false, failed = false;
 };
 
-enum class Outcome { Answered, Lost, Silent };
-
+// What becomes of the pages when the drawer cannot be had, in one place:
+// - its program is missing or cannot be started: draw() gives nullopt, and the caller draws in
+//   this process;
+// - it ends, breaks the stream or hangs: it is ended with the engine's processes under it (its
+//   process group), started again, and asked again;
+// - that happens LossesBeforeGivingUp times in a row with no answer in between: it is not started
+//   again, and every page is blank at once for the rest of the run (failed()), as when its engine
+//   fails.
+// Nothing here holds the thread: requests are written as the socket takes them, and a wait
+// dispatches events until the answer, the drawer's loss or its hang.
 class Drawer {
 public:
     ~Drawer() { end(); }
 
     bool warmUp(const web::Sample& sample) {
-        if (sample_) return running() || start();
-        sample_ = sample;
-        if (!running()) return start();  // which sends it
-        sendSample();
+        const bool first = !sample_;
+        if (first) sample_ = sample;
+        if (failed_) return true;
+        if (!running()) return start();  // which sends the sample
+        if (first) sendSample();
         return true;
     }
 
     std::optional<std::vector<QImage>> draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                             const web::Landed& landed) {
-        if (failed_) return std::vector<QImage>(shots.size());
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        // Each round that is not answered has lost a drawer: the rounds end with failed_.
+        while (!failed_) {
             if (!running() && !start()) return std::nullopt;
             Awaited a;
             a.images.resize(shots.size());
             const quint32 id = ++lastId_;
             awaited_[id] = &a;
-            Message request{Kind::Draw, id, timeoutMs, shots};
-            const Outcome outcome = send(request) ? await(a, timeoutMs, landed) : Outcome::Lost;
+            queue({Kind::Draw, id, timeoutMs, shots});
+            heard();  // its silence counts from the request: an idle drawer has nothing to say
+            const bool answered = await(a, landed);
             awaited_.erase(id);
-            if (outcome == Outcome::Answered) {
+            if (answered) {
+                losses_ = 0;
                 failed_ = a.failed;
                 return std::move(a.images);
             }
-            if (outcome == Outcome::Silent) break;
         }
-        // Silent past its bounds, or lost twice: no drawer draws in this run any more.
-        failed_ = true;
         return std::vector<QImage>(shots.size());
     }
 
@@ -135,25 +119,30 @@ public:
 private:
     bool running() const { return pid_ != 0; }
 
+    // False when the drawer cannot be started: its program is missing or will not run.
     bool start() {
-        if (gaveUp_) return false;
+        if (cannotStart_) return false;
         const std::string program = DrawerProgram();
         int ends[2];
         if (program.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-            gaveUp_ = true;
+            cannotStart_ = true;
             return false;
         }
-        pid_ = Spawn(program, ends[1]);
+        // In a process group of its own, which the engine's processes under it join.
+        pid_ = StartInGroup(program, {}, {DrawerEnvironment(), ends[1]});
         ::close(ends[1]);
         if (!pid_) {
             ::close(ends[0]);
-            gaveUp_ = true;
+            cannotStart_ = true;
             return false;
         }
         socket_ = ends[0];
-        ready_ = false;
-        notifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { receive(); });
+        reading_ = new QSocketNotifier(socket_, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(reading_, &QSocketNotifier::activated, reading_, [this] { receive(); });
+        writing_ = new QSocketNotifier(socket_, QSocketNotifier::Write, QCoreApplication::instance());
+        writing_->setEnabled(false);
+        QObject::connect(writing_, &QSocketNotifier::activated, writing_, [this] { flush(); });
+        heard();
         if (sample_) sendSample();
         return true;
     }
@@ -161,67 +150,90 @@ private:
     void sendSample() {
         Message warmUp{Kind::WarmUp};
         warmUp.sample = *sample_;
-        send(warmUp);
+        queue(warmUp);
     }
 
-    // Sends the message; false when the drawer has gone.
-    bool send(const Message& m) {
-        const QByteArray frame = Frame(m);
-        qsizetype sent = 0;
-        while (running() && sent < frame.size()) {
-            const ssize_t n = ::send(socket_, frame.constData() + sent, std::size_t(frame.size() - sent),
-                                     MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent += n;
-            } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-                // The drawer may be waiting for us to read what it sends: read while waiting.
-                pollfd p{socket_, POLLIN | POLLOUT, 0};
-                ::poll(&p, 1, 100);
-                if (p.revents & POLLIN) receive();
-            } else {
-                lost();
-            }
+    // Sends the message behind those not yet written.
+    void queue(const Message& m) {
+        outgoing_ += Frame(m);
+        flush();
+    }
+
+    // Writes what the socket takes now; the rest when it has room again. A socket that fails has
+    // lost its drawer, which the reading side finds.
+    void flush() {
+        while (running() && sent_ < outgoing_.size()) {
+            const ssize_t n = ::send(socket_, outgoing_.constData() + sent_,
+                                     std::size_t(outgoing_.size() - sent_), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent_ += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            else
+                sent_ = outgoing_.size();
         }
-        return running();
+        if (sent_ == outgoing_.size()) {
+            outgoing_.clear();
+            sent_ = 0;
+        }
+        if (writing_) writing_->setEnabled(!outgoing_.isEmpty());
     }
 
-    // Dispatches events until the draw is answered or the drawer has gone; a drawer silent for
-    // longer than the draw's passes allow is ended.
-    Outcome await(Awaited& a, int timeoutMs, const web::Landed& landed) {
+    // Dispatches events until the draw is answered (true) or the drawer is lost; a drawer that
+    // hangs meanwhile is lost here.
+    bool await(Awaited& a, const web::Landed& landed) {
         quint64 reported = 0;
-        heard_.start();
+        QElapsedTimer pinged;
         while (!a.done && running()) {
             if (a.drawn != reported && landed) landed(std::size_t(reported = a.drawn));
-            if (heard_.hasExpired(2 * qint64(timeoutMs) + (ready_ ? 0 : StartAllowanceMs))) {
-                end();
-                return Outcome::Silent;
+            if (hung()) {
+                lose();
+                break;
+            }
+            if (heard_.hasExpired(PingAfterMs) && (!pinged.isValid() || pinged.hasExpired(PingAfterMs))) {
+                queue({Kind::Ping});
+                pinged.start();
             }
             QTimer wake;
             wake.setSingleShot(true);
             wake.start(50);
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
-        if (!a.done) return Outcome::Lost;
+        if (!a.done) return false;
         if (a.drawn != reported && landed) landed(std::size_t(a.drawn));
-        return Outcome::Answered;
+        return true;
     }
 
+    void heard() {
+        heard_.start();
+        work_.reset();
+    }
+
+    // A drawer silent past HungAfterMs that has done nothing since it was asked whether it is
+    // there (stopped, deadlocked), or that has worked through SilentWorkMs without a word.
+    bool hung() {
+        if (!heard_.hasExpired(PingAfterMs)) return false;
+        if (!work_) work_.emplace(pid_);
+        const bool idle = work_->idleFor(HungAfterMs - PingAfterMs);  // also the samples it needs
+        return heard_.hasExpired(HungAfterMs) && (idle || work_->usedMs() >= SilentWorkMs);
+    }
+
+    // Reads what came. Bytes are word from the drawer, also those of a frame not yet whole: a
+    // large page's image takes a while to come through on a busy machine.
     void receive() {
         if (!running()) return;
+        heard();
         const bool open = ReceiveAvailable(socket_, reader_);
         while (std::optional<Message> m = reader_.next()) take(*m);
-        if (!open || reader_.broken()) lost();
+        if (!open || reader_.broken()) lose();
     }
 
     void take(Message& m) {
-        heard_.start();
         const auto it = awaited_.find(m.id);
         Awaited* a = it == awaited_.end() ? nullptr : it->second;
         switch (m.kind) {
-            case Kind::Ready:
-                ready_ = true;
-                deaths_ = 0;
-                break;
             case Kind::Landed:
                 if (a) a->drawn = m.drawn;
                 break;
@@ -239,38 +251,45 @@ private:
         }
     }
 
-    // The drawer has gone or broke the stream: ended, and not started again when it keeps
-    // ending before its engine has started.
-    void lost() {
-        if (!ready_ && ++deaths_ >= DeathsBeforeGivingUp) gaveUp_ = true;
+    // The drawer has ended, broke the stream or hangs: it is ended, and once that has happened
+    // too often in a row, no drawer draws in this run any more.
+    void lose() {
         end();
+        if (++losses_ >= LossesBeforeGivingUp) failed_ = true;
     }
 
     // Ends the drawer and the engine's processes under it (its process group), and waits for it.
     void end() {
         if (!running()) return;
-        if (notifier_) {
-            notifier_->setEnabled(false);
-            notifier_->deleteLater();
-        }
+        for (QSocketNotifier* n : {reading_.data(), writing_.data()})
+            if (n) {
+                n->setEnabled(false);
+                n->deleteLater();
+            }
         ::close(socket_);
         socket_ = -1;
         ::kill(-pid_, SIGKILL);
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
         pid_ = 0;
         reader_ = FrameReader();
+        outgoing_.clear();
+        sent_ = 0;
+        work_.reset();
     }
 
     pid_t pid_ = 0;
     int socket_ = -1;
-    QPointer<QSocketNotifier> notifier_;
+    QPointer<QSocketNotifier> reading_, writing_;
     FrameReader reader_;
+    QByteArray outgoing_;  // what is still to be written, from sent_ on
+    qsizetype sent_ = 0;
     std::optional<web::Sample> sample_;
     std::map<quint32, Awaited*> awaited_;
     quint32 lastId_ = 0;
-    QElapsedTimer heard_;
-    bool ready_ = false, gaveUp_ = false, failed_ = false;
-    int deaths_ = 0;
+    QElapsedTimer heard_;            // since the drawer was last heard from
+    std::optional<WorkWatch> work_;  // its work while it is silent
+    int losses_ = 0;
+    bool cannotStart_ = false, failed_ = false;
 };
 
 Drawer& TheDrawer() {

@@ -19,24 +19,27 @@
 
 namespace kelvo::platform::drawing {
 
-// Starts the drawer (once) and has it start its engine and draw the sample; false when there is
-// no drawer to be had (its program is missing or will not start), and the caller draws in this
+// Starts the drawer (once) and has it start its engine and draw the sample; returns at once.
+// False when the drawer's program is missing or will not start, and the caller draws in this
 // process instead.
 bool WarmUp(const web::Sample& sample);
 
-// Draws the pages as web::Engine::render does, in the drawer, dispatching events meanwhile.
-// nullopt when there is no drawer to be had. A drawer that ends before it has answered is
-// started again once and asked again; one that stays silent for longer than the passes allow
-// (twice timeoutMs, and a while more while its engine starts) is ended, and the pages it did
-// not send are null. Once Failed, every page is null at once.
+// Draws the pages as web::Engine::render does, in the drawer, dispatching events until they have
+// come (the window keeps drawing; nothing holds the thread). timeoutMs is the engine's bound for
+// a pass on which it does nothing (web::Engine::render). A drawer that is slow, its engine still
+// working, is waited for however long it takes. One that ends or hangs (stopped, or silent and
+// doing nothing for a few seconds) is ended with its engine, started again and asked again; once
+// that happened twice in a row with no answer in between, the pages are null, and so is every
+// page asked for later, at once (Failed). nullopt when the drawer's program is missing or will
+// not start.
 std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                         const web::Landed& landed);
 
 // The drawer's process id while it runs, else 0.
 long DrawerProcess();
 
-// True for the rest of the process once the drawer's engine has failed (web::Engine::failed),
-// or the drawer stayed silent past a draw's bounds or ended twice in one draw.
+// True for the rest of the process once the drawer's engine has failed (web::Engine::failed), or
+// the drawer was lost twice in a row with no answer in between (Draw).
 bool Failed();
 
 }  // namespace kelvo::platform::drawing

@@ -2,16 +2,19 @@
 // engine (web_engine.h), so that the engine starts in this process and not on the editor's
 // window thread. It talks with the editor over the socket it is given as descriptor 3
 // (page_drawing.h), answering one request after the other, and when the editor closes that
-// socket (or ends) it ends its process group: itself and the engine's processes under it.
+// socket (or ends) it ends its process group at once: itself and the engine's processes under it.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <deque>
+#include <thread>
 
 #include "platform/page_drawing.h"
 #include "platform/web_engine.h"
@@ -28,6 +31,16 @@ constexpr int EditorSocket = 3;
     ::_exit(0);
 }
 
+// Ends everything once the editor's end of the socket closes, whatever the main thread is doing:
+// the engine's start holds it for seconds on a busy machine, and its event loop may not run.
+void EndWhenTheEditorGoes() {
+    std::thread([] {
+        pollfd p{EditorSocket, POLLRDHUP, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {}
+        EndAll();
+    }).detach();
+}
+
 class Server {
 public:
     explicit Server(web::Engine& engine) : engine_(engine), notifier_(EditorSocket, QSocketNotifier::Read) {
@@ -39,12 +52,19 @@ public:
     }
 
 private:
-    // Reads what came; the requests wait until the one being answered is done (answering one
-    // dispatches events, and with them this).
+    // Reads what came; a Ping is answered at once, the requests wait until the one being answered
+    // is done (answering one dispatches events, and with them this). A closed or broken stream
+    // ends everything at once, also in the middle of an answer: the socket would stay readable,
+    // and each dispatch would come straight back here.
     void receive() {
         const bool open = ReceiveAvailable(EditorSocket, reader_);
-        while (std::optional<Message> m = reader_.next()) pending_.push_back(std::move(*m));
-        if (!open || reader_.broken()) closed_ = true;
+        if (!open || reader_.broken()) EndAll();
+        while (std::optional<Message> m = reader_.next()) {
+            if (m->kind == Kind::Ping)
+                reply({Kind::Pong});
+            else
+                pending_.push_back(std::move(*m));
+        }
         if (!busy_) work();
     }
 
@@ -56,7 +76,6 @@ private:
             answer(m);
         }
         busy_ = false;
-        if (closed_) EndAll();
     }
 
     void answer(const Message& m) {
@@ -86,7 +105,7 @@ private:
     QSocketNotifier notifier_;
     FrameReader reader_;
     std::deque<Message> pending_;
-    bool busy_ = false, closed_ = false;
+    bool busy_ = false;
 };
 
 }  // namespace
@@ -96,6 +115,7 @@ int main(int argc, char** argv) {
     using namespace kelvo::platform;
     // Nothing this process starts may hold the editor's socket open.
     if (::fcntl(drawing::EditorSocket, F_SETFD, FD_CLOEXEC) != 0) return 2;
+    drawing::EndWhenTheEditorGoes();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     new QApplication(argc, argv);  // kept to the end: the process ends by EndAll
     web::Engine* engine = KelvoWebEngine();

@@ -8,12 +8,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/webbrowser.h"
+
 namespace kelvo::platform::drawing {
 
 namespace {
 
-// No message comes near this: the largest is one page's image.
-constexpr quint32 LargestFrame = 1u << 30;
+// The longest frame either side sends: one page's image at the largest size a page is drawn at
+// (its header, then 4 bytes a pixel). A longer one breaks the stream before it is read in.
+constexpr quint32 ImageHeader = 1 + 4 + 4 + 4 + 4;  // kind, id, index, width, height
+constexpr quint32 LargestFrame = ImageHeader + quint32(MaxPagePicturePx) * MaxPagePicturePx * 4;
 
 void WriteImage(QDataStream& out, const QImage& image) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -47,6 +51,8 @@ void WriteBody(QDataStream& out, const Message& m) {
             for (const web::Shot& s : m.shots) out << s.file << s.viewport;
             break;
         case Kind::Ready:
+        case Kind::Ping:
+        case Kind::Pong:
             break;
         case Kind::Landed:
             out << m.id << m.drawn;
@@ -80,6 +86,8 @@ bool ReadBody(QDataStream& in, Message& m) {
             break;
         }
         case Kind::Ready:
+        case Kind::Ping:
+        case Kind::Pong:
             break;
         case Kind::Landed:
             in >> m.id >> m.drawn;

@@ -3,10 +3,12 @@
 // our own that draws pages into images with the browser engine. They go over a stream socket,
 // each as a frame: the length of its body (4 bytes), then the body, which starts with its kind.
 //
-//   program -> drawer: WarmUp (start the engine, draw the sample once), Draw (the pages, numbered)
-//   drawer -> program: Ready (the engine has started), Landed (pages drawn so far), Image (one
-//                      page's image; none for a page not drawn), Done (the Draw is answered,
-//                      and whether the engine has failed for the rest of the drawer's run)
+//   program -> drawer: WarmUp (start the engine, draw the sample once), Draw (the pages, numbered),
+//                      Ping (are you there?)
+//   drawer -> program: Ready (the drawer runs), Landed (pages drawn so far), Image (one page's
+//                      image; none for a page not drawn), Done (the Draw is answered, and whether
+//                      the engine has failed for the rest of the drawer's run), Pong (the answer
+//                      to a Ping, at once, also while a Draw is being answered)
 
 #include <QByteArray>
 #include <QImage>
@@ -20,7 +22,7 @@
 
 namespace kelvo::platform::drawing {
 
-enum class Kind : quint8 { WarmUp = 1, Draw, Ready, Landed, Image, Done };
+enum class Kind : quint8 { WarmUp = 1, Draw, Ready, Landed, Image, Done, Ping, Pong };
 
 struct Message {
     Kind kind = Kind::Ready;

@@ -17,8 +17,36 @@ namespace kelvo::platform {
 
 namespace {
 
-// Closes every descriptor from `first` on but `keep`. Runs between fork and exec: system calls
-// only. The loop is for kernels without close_range, up to a bound found before the fork.
+// The descriptor a kept one becomes in the program.
+constexpr int KeptAs = 3;
+
+// Everything the child needs, made before the fork: after it only system calls are safe.
+struct Prepared {
+    std::vector<std::string> words, entries;
+    std::vector<char*> argv, envp;
+    int bound = 0;  // descriptors to close reach below this where close_range is missing
+
+    Prepared(const std::string& program, const std::vector<std::string>& args,
+             const std::optional<std::vector<std::string>>& environment)
+        : words{program} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        if (environment) {
+            entries = *environment;
+            for (std::string& e : entries) envp.push_back(e.data());
+            envp.push_back(nullptr);
+        }
+        rlimit limit{};
+        bound = getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+                    ? 65536
+                    : int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+    }
+    char* const* environment() const { return envp.empty() ? environ : envp.data(); }
+};
+
+// Closes every descriptor from `first` on but `keep`. The loop is for kernels without
+// close_range.
 void CloseAllFrom(int first, int keep, int bound) {
     const bool ranged = (keep == first || close_range(unsigned(first), unsigned(keep - 1), 0) == 0) &&
                         close_range(unsigned(keep + 1), UINT_MAX, 0) == 0;
@@ -27,10 +55,17 @@ void CloseAllFrom(int first, int keep, int bound) {
         if (fd != keep) close(fd);
 }
 
-int DescriptorBound() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 65536;
-    return int(std::min<rlim_t>(limit.rlim_cur, 1 << 20));
+// A pipe whose writing end the child reports a failed exec on; that end is never descriptor
+// KeptAs, which the child fills. False when there is none.
+bool ReportPipe(int ends[2]) {
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    if (ends[1] > KeptAs) return true;
+    const int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, KeptAs + 1);
+    close(ends[1]);
+    ends[1] = moved;
+    if (moved >= 0) return true;
+    close(ends[0]);
+    return false;
 }
 
 // What the children tell the caller on the report pipe, one whole record per write.
@@ -40,17 +75,34 @@ struct Report {
     int value;  // the errno, or the program's wait status
 };
 
-// The grandchild: the program, or its errno on the pipe. The program starts as from a shell:
-// broken pipes end it (the engine has this process ignore them) and no signal is blocked.
-[[noreturn]] void Exec(const char* program, char* const argv[], int report, int bound) {
-    CloseAllFrom(STDERR_FILENO + 1, report, bound);
+// Reads one record; false at the pipe's end (or on a read error).
+bool ReadReport(int fd, Report& r) {
+    ssize_t got;
+    while ((got = read(fd, &r, sizeof r)) < 0 && errno == EINTR) {}
+    return got == ssize_t(sizeof r);
+}
+
+// In the child: the descriptors and signals the program starts with, then the program, or its
+// errno on the report pipe. It starts as from a shell: broken pipes end it (the engine has this
+// process ignore them) and no signal is blocked.
+[[noreturn]] void Exec(const Prepared& p, int keep, bool inputFromNull, int report) {
+    if (keep == KeptAs)
+        fcntl(KeptAs, F_SETFD, 0);
+    else if (keep >= 0 && dup2(keep, KeptAs) < 0)
+        _exit(127);
+    if (inputFromNull) {
+        const int null = open("/dev/null", O_RDONLY);
+        if (null < 0 || dup2(null, STDIN_FILENO) < 0) _exit(127);
+        if (null != STDIN_FILENO) close(null);
+    }
+    CloseAllFrom(keep >= 0 ? KeptAs + 1 : KeptAs, report, p.bound);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &byDefault, nullptr);
+    for (int s = 1; s < NSIG; ++s) sigaction(s, &byDefault, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    execve(program, argv, environ);
+    execve(p.argv[0], p.argv.data(), p.environment());
     const Report failed{Report::ExecFailed, errno};
     [[maybe_unused]] const ssize_t written = write(report, &failed, sizeof failed);
     _exit(127);
@@ -60,14 +112,13 @@ struct Report {
 // it at most `watchSeconds` and reports how it ended. It holds none of the caller's
 // descriptors while it waits, and an alarm ends it at the bound; the program then runs on, no
 // process's to reap.
-[[noreturn]] void Middle(const char* program, char* const argv[], int report, int bound,
-                         unsigned watchSeconds) {
+[[noreturn]] void Middle(const Prepared& p, int report, unsigned watchSeconds) {
     setsid();
     const pid_t started = fork();
-    if (started == 0) Exec(program, argv, report, bound);
+    if (started == 0) Exec(p, -1, false, report);
     if (started < 0) _exit(1);
     if (watchSeconds == 0) _exit(0);
-    CloseAllFrom(0, report, bound);
+    CloseAllFrom(0, report, p.bound);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigaction(SIGALRM, &byDefault, nullptr);
@@ -93,18 +144,11 @@ struct Launched {
 
 Launched Launch(const std::string& program, const std::vector<std::string>& args, unsigned watchSeconds) {
     if (program.empty()) return {-1, -1, ENOENT};
-    // Everything the children use is made before the fork: after it only system calls are safe.
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int bound = DescriptorBound();
-
+    const Prepared p(program, args, std::nullopt);
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return {-1, -1, errno};
+    if (!ReportPipe(report)) return {-1, -1, errno};
     const pid_t middle = fork();
-    if (middle == 0) Middle(program.c_str(), argv.data(), report[1], bound, watchSeconds);
+    if (middle == 0) Middle(p, report[1], watchSeconds);
     const int error = errno;
     close(report[1]);
     if (middle < 0) {
@@ -121,13 +165,6 @@ bool Reap(pid_t middle) {
     while (waitpid(middle, &status, 0) < 0)
         if (errno != EINTR) return false;
     return !(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-}
-
-// Reads one record; false at the pipe's end (or on a read error).
-bool ReadReport(int fd, Report& r) {
-    ssize_t got;
-    while ((got = read(fd, &r, sizeof r)) < 0 && errno == EINTR) {}
-    return got == ssize_t(sizeof r);
 }
 
 }  // namespace
@@ -190,6 +227,32 @@ WatchedStart StartWatched(const std::string& program, const std::vector<std::str
     else
         result.outcome = ended ? WatchedStart::Outcome::Ended : WatchedStart::Outcome::StillRunning;
     return result;
+}
+
+
+pid_t StartInGroup(const std::string& program, const std::vector<std::string>& args,
+                   const StartOptions& options) {
+    if (program.empty()) return 0;
+    const Prepared p(program, args, options.environment);
+    int report[2];
+    if (!ReportPipe(report)) return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        Exec(p, options.keep, true, report[1]);
+    }
+    close(report[1]);
+    if (child < 0) {
+        close(report[0]);
+        return 0;
+    }
+    // The pipe closes at the exec; a record comes through it when the exec failed.
+    Report r{};
+    const bool failed = ReadReport(report[0], r);
+    close(report[0]);
+    if (!failed) return child;
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+    return 0;
 }
 
 }  // namespace kelvo::platform

@@ -1,20 +1,31 @@
 #pragma once
-// Starting a program on its own: the one way the platform starts outside programs.
+// Starting outside programs: the one way the platform starts them. A program is started by its
+// path (never looked up, never through a shell), with no descriptor of this process beyond the
+// standard three and the one it is asked to keep, and with no signal blocked or ignored: the
+// browser engine's helper processes end when their channels to this process close, and a
+// program holding one of them open would keep them running after this process has ended.
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kelvo::platform {
 
-// Starts `program` (a path, never looked up and never through a shell) with `args`, this
-// process's environment and current folder, in a session of its own and not as a child of
-// this process, so that it outlives it. It gets standard input, output and error and no other
-// descriptor of this process: the browser engine's helper processes end when their channels to
-// this process close, and a program holding one of them open would keep them running after
-// this process has ended. True once the program is running; false when it could not be
-// started (missing, not executable, no process to spare).
+struct StartOptions {
+    // The program's environment, each entry "NAME=value"; nullopt: this process's.
+    std::optional<std::vector<std::string>> environment;
+    // A descriptor of this process that the program gets as its descriptor 3; -1: none.
+    int keep = -1;
+};
+
+// Starts `program` with `args`, this process's environment and current folder, in a session of
+// its own and not as a child of this process, so that it outlives it, with this process's
+// standard input, output and error. True once the program is running; false when it could not
+// be started (missing, not executable, no process to spare).
 bool StartDetached(const std::string& program, const std::vector<std::string>& args);
 
 // What became of a program StartWatched started, as far as its bound saw it.
@@ -37,5 +48,12 @@ struct WatchedStart {
 // running at the bound runs on, as with StartDetached.
 WatchedStart StartWatched(const std::string& program, const std::vector<std::string>& args,
                           std::chrono::milliseconds bound, const std::function<void()>& whileWaiting);
+
+// Starts `program` with `args` as a child of this process that leads a process group of its own
+// (the processes it starts join it unless they make their own), with standard input from
+// /dev/null, this process's standard output and error, and options.keep as its descriptor 3.
+// Its process id, which the caller waits for; 0 when it could not be started (as above).
+pid_t StartInGroup(const std::string& program, const std::vector<std::string>& args,
+                   const StartOptions& options = {});
 
 }  // namespace kelvo::platform

@@ -28,6 +28,10 @@
 #include <QWebEngineView>
 #include <QWidget>
 
+#include <unistd.h>
+
+#include "platform/process_work.h"
+
 namespace kelvo::platform::web {
 
 namespace {
@@ -484,6 +488,46 @@ private:
     QImage frame_;
 };
 
+// When a wait on the engine (its start, a pass) gives up: once the engine has done nothing for
+// timeoutMs of it, as when a page waits for a picture that never comes; or once it has kept the
+// engine busy for BusyMs of processor time without an end, as a page that animates beside such a
+// picture does (a pass takes a fraction of a second of it). A busy machine makes the engine slow,
+// never idle: its wait goes on however long the engine takes while it works.
+class EngineWait {
+public:
+    EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
+        started_.start();
+    }
+
+    bool givesUp() const {
+        // A quick wait reads nothing of the engine's processes.
+        if (!started_.hasExpired(FirstLookMs)) return false;
+        if (!usedBefore_) usedBefore_ = engine_->usedMs();
+        return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
+               engine_->usedMs() - *usedBefore_ >= BusyMs;
+    }
+
+private:
+    static constexpr int FirstLookMs = 250;
+    static constexpr long long BusyMs = 30000;
+    WorkWatch* engine_;
+    int timeoutMs_;
+    mutable std::optional<long long> usedBefore_;
+    QElapsedTimer started_;
+};
+
+// Runs one round of a wait on the engine and counts what this thread did in it beyond looking
+// as the engine's work: the engine's browser side runs on this thread, and grabbing a large
+// frame can take it long.
+template <class Round>
+void Counted(WorkWatch& engine, Round round) {
+    constexpr long long LookUs = 500;
+    const long long before = ThisThreadProcessorUs(), reading = engine.readingUs();
+    round();
+    const long long used = ThisThreadProcessorUs() - before - (engine.readingUs() - reading);
+    engine.addOwnWork(std::max(used - LookUs, 0LL));
+}
+
 // Draws pages into images, pass by pass. A render of many passes spreads them over several
 // hosts, each a page process of its own, so that their loads run side by side; the hosts beyond
 // the first are made by the first render that has work for them.
@@ -499,7 +543,12 @@ public:
         std::vector<QImage> images(shots.size());
         if (failed_) return images;
         Host& first = *hosts_.front();
-        DispatchUntil([&] { return first.loaded() || first.failed(); }, QDeadlineTimer(timeoutMs));
+        // The engine's work is that of this process and those under it, and what this thread
+        // does beyond waiting (Counted).
+        WorkWatch engine(::getpid(), ::gettid());
+        const EngineWait start(engine, timeoutMs);
+        while (!first.loaded() && !first.failed() && !start.givesUp())
+            Counted(engine, [] { WaitForEvents(5); });
         if (!first.loaded()) {
             failed_ = true;
             return images;
@@ -514,41 +563,42 @@ public:
         // rest of the run: an engine that stopped answering costs one wait.
         struct Running {
             std::size_t pass;
-            QDeadlineTimer deadline;
+            EngineWait wait;
         };
         std::vector<std::optional<Running>> running(hosts_.size());
         std::size_t next = 0, end = passes.size();
         const auto busy = [&] {
             return std::any_of(running.begin(), running.end(), [](auto& r) { return r.has_value(); });
         };
-        while (next < end || busy()) {
-            for (std::size_t h = 0; h < hosts_.size() && next < end; ++h)
-                if (!running[h] && hosts_[h]->loaded()) {
-                    hosts_[h]->start(shots, passes[next]);
-                    running[h] = Running{next++, QDeadlineTimer(timeoutMs)};
+        while (next < end || busy())
+            Counted(engine, [&] {
+                for (std::size_t h = 0; h < hosts_.size() && next < end; ++h)
+                    if (!running[h] && hosts_[h]->loaded()) {
+                        hosts_[h]->start(shots, passes[next]);
+                        running[h].emplace(Running{next++, EngineWait(engine, timeoutMs)});
+                    }
+                bool moved = false;
+                for (std::size_t h = 0; h < hosts_.size(); ++h) {
+                    if (!running[h]) continue;
+                    const Pass& pass = passes[running[h]->pass];
+                    if (running[h]->pass >= end) {  // after one that did not come: not waited for
+                        moved = true;
+                    } else if (hosts_[h]->poll()) {
+                        CutOut(hosts_[h]->frame(), pass, images);
+                        drawn += pass.shots.size();
+                        if (landed) landed(drawn);
+                        moved = true;
+                    } else if (hosts_[h]->failed() || running[h]->wait.givesUp()) {
+                        end = std::min(end, running[h]->pass);
+                        failed_ = true;
+                        moved = true;
+                    } else {
+                        continue;
+                    }
+                    running[h].reset();
                 }
-            bool moved = false;
-            for (std::size_t h = 0; h < hosts_.size(); ++h) {
-                if (!running[h]) continue;
-                const Pass& pass = passes[running[h]->pass];
-                if (running[h]->pass >= end) {  // after one that did not come: not waited for
-                    moved = true;
-                } else if (hosts_[h]->poll()) {
-                    CutOut(hosts_[h]->frame(), pass, images);
-                    drawn += pass.shots.size();
-                    if (landed) landed(drawn);
-                    moved = true;
-                } else if (hosts_[h]->failed() || running[h]->deadline.hasExpired()) {
-                    end = std::min(end, running[h]->pass);
-                    failed_ = true;
-                    moved = true;
-                } else {
-                    continue;
-                }
-                running[h].reset();
-            }
-            if (!moved) WaitForEvents(5);
-        }
+                if (!moved) WaitForEvents(5);
+            });
         // The passes after one that did not come stay null, whichever host drew them.
         for (std::size_t k = end; k < passes.size(); ++k)
             for (std::size_t i : passes[k].shots) images[i] = QImage();

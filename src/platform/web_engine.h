@@ -54,9 +54,11 @@ public:
     virtual ~Engine() = default;
     virtual std::unique_ptr<View> makeView(QWidget* parent) = 0;
     // Draws the pages off screen, one image of its viewport's size each (null for a page that
-    // could not be drawn: the pages go in passes, each given timeoutMs, and a pass that does not come
-    // ends the drawing, leaving it and the passes after it null; so does an engine that has not
-    // started within timeoutMs, and every render once the engine has failed). Scripts do
+    // could not be drawn: the pages go in passes, and a pass that does not come ends the drawing,
+    // leaving it and the passes after it null; so does an engine that does not start, and every
+    // render once the engine has failed). A pass or the engine's start is given up once the
+    // engine has done nothing on it for timeoutMs, or has been kept busy by it for half a minute
+    // of processor time: a busy machine only makes them slower. Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
@@ -66,8 +68,8 @@ public:
     // sample is drawn off screen once the engine has started, while events are dispatched (a
     // render waits for it). Only the first call's sample is drawn.
     virtual void warmUp(const Sample& sample) = 0;
-    // True for the rest of the process once drawing failed: the engine did not start in time,
-    // a page process it draws with ended, or a pass did not come in time.
+    // True for the rest of the process once drawing failed: the engine did not start, a page
+    // process it draws with ended, or a pass was given up.
     virtual bool failed() const = 0;
 };
 

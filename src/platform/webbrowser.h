@@ -87,8 +87,9 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
 
 // True for the rest of the process once the engine has been asked for and could not be loaded,
-// did not start in time, or stopped drawing (a page process ended, a drawing did not come in
-// time): from then on every page drawn is an empty picture at once, with no wait.
+// did not start, or stopped drawing (a page process ended, a drawing was given up), or the page
+// drawer was lost twice in a row (page_drawer.h): from then on every page drawn is an empty
+// picture at once, with no wait.
 bool BrowserEngineFailed();
 // True once the engine module has been loaded in this process.
 bool BrowserEngineLoaded();

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "app/shell.h"
@@ -151,21 +151,28 @@ TEST_F(MainLoop, WaitsOutAPickUpOrAPreviewAndEndsWhenNoWindowIsLeft) {
 }
 
 // Runs the program's loop (Main, then what the program runs after it) with the steps run one
-// after the other from it, each from an event of its own so that the loop passes in between;
-// then closes the windows, which ends the run.
+// after the other from it, each once the loop has gone round after the one before: 20 ms after
+// the loop is next about to sleep, its pass done. (A timer started by the step before could come
+// due before the pass on a busy machine, and two steps would run with no pass in between.) Then
+// closes the windows, which ends the run.
 void RunWithSteps(std::vector<std::function<void()>> steps) {
-    auto queue = std::make_shared<std::deque<std::function<void()>>>(steps.begin(), steps.end());
-    queue->push_back([] { ReleaseAllForms(); });
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [queue, next = std::weak_ptr(next)] {
-        const std::function<void()> step = std::move(queue->front());
-        queue->pop_front();
-        step();
-        if (auto again = next.lock(); again && !queue->empty()) QTimer::singleShot(20, *again);
-    };
-    QTimer::singleShot(20, *next);
+    std::deque<std::function<void()>> queue(steps.begin(), steps.end());
+    queue.push_back([] { ReleaseAllForms(); });
+    bool scheduled = false;
+    const QMetaObject::Connection sleeping =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+            if (scheduled || queue.empty()) return;
+            scheduled = true;
+            QTimer::singleShot(20, [&] {
+                const std::function<void()> step = std::move(queue.front());
+                queue.pop_front();
+                step();
+                scheduled = false;
+            });
+        });
     app::Main();
     app::Run_Until_Last_Window_Closes();
+    QObject::disconnect(sleeping);
 }
 
 TEST_F(MainLoop, KeepsTheMenusAndTheCaptionInStepAfterAPickUpOrAPreview) {

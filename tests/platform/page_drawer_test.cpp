@@ -1,26 +1,35 @@
 // The page drawer: the process of our own that draws pages with the browser engine. Its messages
-// survive the socket whole, a drawer that ends is started again, and none of its processes
-// outlives the program's side of the socket.
+// survive the socket whole; a drawer or engine that is slow but works is waited for, one that
+// does nothing is given up, and one that ends or hangs is started again without the program's
+// thread ever being held; and none of its processes outlives the program's side of the socket.
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/page_drawer.h"
 #include "platform/page_drawing.h"
+#include "platform/spawn.h"
 #include "platform/webbrowser.h"
+#include "support/fresh_process.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"
 
@@ -88,6 +97,15 @@ TEST(PageDrawing, MessagesComeThroughWholeAndABrokenStreamIsSeen) {
     reader.append(tooLong, sizeof tooLong);
     EXPECT_FALSE(reader.next());
     EXPECT_TRUE(reader.broken());
+    // No frame is longer than the image of the largest page drawn, its header and 4 bytes a pixel.
+    const qsizetype imageHeader = drawing::Frame(image).size() - 4 - 3 * 2 * 4;
+    const quint32 largest = quint32(imageHeader) + quint32(MaxPagePicturePx) * MaxPagePicturePx * 4;
+    for (const quint32 length : {largest, largest + 1}) {
+        drawing::FrameReader announced;
+        announced.append(reinterpret_cast<const char*>(&length), 4);
+        EXPECT_FALSE(announced.next());
+        EXPECT_EQ(announced.broken(), length > largest) << length;
+    }
     drawing::FrameReader unknownKind;
     const char oddBody[] = {1, 0, 0, 0, 99};
     unknownKind.append(oddBody, sizeof oddBody);
@@ -113,54 +131,278 @@ TEST(PageDrawer, ADrawerThatEndsIsStartedAgainAndTakesItsEngineWithIt) {
     EXPECT_EQ(MembersLeftAfter(first, 0.2), std::vector<pid_t>{});
 }
 
+// A drawer started as the program starts it, driven over its socket by the test; its group is
+// ended with the test whatever happens.
+class Driven {
+public:
+    Driven() {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+        const std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
+        drawer_ = StartInGroup(program, {}, {std::nullopt, ends[1]});
+        ::close(ends[1]);
+        socket_ = ends[0];
+    }
+    ~Driven() {
+        closeSocket();
+        if (drawer_ > 0) ::kill(-drawer_, SIGKILL);  // a drawer the test could not end
+    }
+
+    pid_t drawer() const { return drawer_; }
+    bool send(const drawing::Message& m) { return drawing::SendAll(socket_, drawing::Frame(m)); }
+    // The next message, waiting up to a minute (the engine's start on a busy machine).
+    std::optional<drawing::Message> next() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::optional<drawing::Message> m = reader_.next();
+        while (!m && std::chrono::steady_clock::now() < until &&
+               drawing::ReceiveAvailable(socket_, reader_)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            m = reader_.next();
+        }
+        return m;
+    }
+    // Waits until the engine's processes have joined the drawer's group.
+    bool engineRuns() {
+        for (int i = 0; i < 3000 && LiveMembers(drawer_).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return LiveMembers(drawer_).size() >= 2;
+    }
+    void closeSocket() {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+    }
+    // True once the drawer has ended (and was reaped), waiting up to `seconds`.
+    bool endsWithin(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (waitpid(drawer_, nullptr, WNOHANG) != drawer_) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    pid_t drawer_ = 0;
+    int socket_ = -1;
+    drawing::FrameReader reader_;
+};
+
+// A page that keeps the engine busy for about a second on a quiet machine (its layout), far longer
+// than the bound the slow cases give it, and longer still on a busy machine.
+std::string WriteLongPage(const kelvo::test::TempDir& dir) {
+    std::ofstream page(dir / "long.htm");
+    page << "<html><body>";
+    for (int i = 0; i < 8000; ++i)
+        page << "<p style='margin:0'>Line " << i << " <b>bold</b> <i>it</i> <span style='color:#" << std::hex
+             << (i * 97 % 0xffffff) << std::dec << "'>col</span></p>";
+    page << "</body></html>";
+    return dir / "long.htm";
+}
+
+// Draws one page in the drawer with the given bound; the Done and whether an image with dark
+// pixels came before it.
+struct Drawn {
+    std::optional<drawing::Message> done;
+    bool dark = false;
+};
+Drawn DrawIn(Driven& d, const std::string& page, int timeoutMs) {
+    Drawn drawn;
+    if (!d.send({drawing::Kind::Draw, 1, timeoutMs, {{QString::fromStdString(page), {200, 100}}}}))
+        return drawn;
+    while (std::optional<drawing::Message> m = d.next()) {
+        if (m->kind == drawing::Kind::Image) drawn.dark = HasDarkPixel(Picture::FromImage(m->image));
+        if (m->kind == drawing::Kind::Done) {
+            drawn.done = m;
+            break;
+        }
+    }
+    return drawn;
+}
+
+// A page that takes the engine many times the bound, which works all along: it is waited for, and
+// drawn.
+TEST(PageDrawer, ASlowEngineThatWorksIsWaitedFor) {
+    kelvo::test::TempDir dir;
+    std::ofstream(dir / "page.htm") << "<html><body><p>Started</p></body></html>";
+    const std::string longPage = WriteLongPage(dir);
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    ASSERT_TRUE(DrawIn(d, dir / "page.htm", 10000).done);  // the engine has started
+    const Drawn drawn = DrawIn(d, longPage, 300);
+    ASSERT_TRUE(drawn.done);
+    EXPECT_FALSE(drawn.done->failed);
+    EXPECT_TRUE(drawn.dark);
+}
+
+// A page whose picture never comes (a FIFO) keeps the engine idle: the drawing is given up once
+// it has done nothing for the bound, and the engine counts as failed.
+TEST(PageDrawer, APageThatNeverLoadsIsGivenUpOnceTheEngineIdles) {
+    kelvo::test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0600), 0);
+    std::ofstream(dir / "page.htm") << "<html><body><p>Held</p><img src='pic.png'></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    const Drawn drawn = DrawIn(d, dir / "page.htm", 1000);
+    ASSERT_TRUE(drawn.done);
+    EXPECT_TRUE(drawn.done->failed);
+    EXPECT_FALSE(drawn.dark);
+}
+
+// The program's side. Each case runs in a process of its own: the drawer is the process's one,
+// and a case may leave it given up.
+
+// The longest time between two ticks of a timer while it runs: how long the thread went without
+// dispatching events (a window that does not draw for as long).
+class EventGaps {
+public:
+    EventGaps() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(20);
+        tick();
+    }
+    double longestSeconds() {
+        tick();
+        return longest_;
+    }
+
+private:
+    void tick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (last_) longest_ = std::max(longest_, std::chrono::duration<double>(now - *last_).count());
+        last_ = now;
+    }
+    QTimer timer_;
+    std::optional<std::chrono::steady_clock::time_point> last_;
+    double longest_ = 0;
+};
+
+// A stopped drawer hangs: it is ended and replaced within seconds, and the pages come. The
+// request is larger than the socket takes at once; the wait never holds the thread.
+TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        // A page at a path of 4000 bytes: 60 of them make a request of half a megabyte.
+        std::string deep = dir.path();
+        while (deep.size() < 3800) deep += "/" + std::string(200, 'd');
+        std::filesystem::create_directories(deep);
+        std::ofstream(deep + "/page.htm") << "<html><body><p style='font:20px serif'>Deep</p></body></html>";
+        const std::vector<PageShot> shots(60, {"file://" + deep + "/page.htm", 100, 40, 100, 40});
+        ASSERT_TRUE(HasDarkPixel(RenderPages({shots.front()}).front()));
+        const pid_t stopped = pid_t(drawing::DrawerProcess());
+        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+
+        // Should the wait hold the thread, the drawer goes on after a minute, and the test fails.
+        std::atomic<bool> returned{false}, woken{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 600 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned) woken = ::kill(stopped, SIGCONT) == 0;
+        });
+        EventGaps gaps;
+        const std::vector<Picture> pictures = RenderPages(shots);
+        returned = true;
+        watchdog.join();
+        EXPECT_FALSE(woken) << "the wait held the thread";
+        EXPECT_LT(gaps.longestSeconds(), 2.0) << "events were dispatched all along";
+        EXPECT_TRUE(HasDarkPixel(pictures.front()));
+        EXPECT_TRUE(HasDarkPixel(pictures.back()));
+        EXPECT_NE(drawing::DrawerProcess(), stopped);
+        EXPECT_EQ(MembersLeftAfter(stopped, 1), std::vector<pid_t>{}) << "the hung drawer's group was ended";
+        EXPECT_FALSE(BrowserEngineFailed());
+    });
+}
+
+// A drawer slow to answer, its engine working on a page many times the bound: it is waited for,
+// not replaced, and the page comes.
+TEST(PageDrawer, ASlowDrawerThatWorksIsWaitedFor) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        const std::string page = dir / "page.htm";
+        std::ofstream(page) << "<html><body><p>Started</p></body></html>";
+        ASSERT_TRUE(HasDarkPixel(RenderPages({{"file://" + page, 100, 40, 100, 40}}).front()));
+        const pid_t drawer = pid_t(drawing::DrawerProcess());
+        const std::optional<std::vector<QImage>> images =
+            drawing::Draw({{QString::fromStdString(WriteLongPage(dir)), {200, 100}}}, 300, {});
+        ASSERT_TRUE(images);
+        ASSERT_EQ(images->size(), 1u);
+        EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images->front())));
+        EXPECT_EQ(drawing::DrawerProcess(), drawer);
+        EXPECT_FALSE(drawing::Failed());
+    });
+}
+
+// A drawer that keeps ending as it starts is given up after the second time in a row: the
+// pages are blank, and the engine is not loaded here in its place.
+TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram) {
+    kelvo::test::InFreshProcess([] {
+        kelvo::test::TempDir dir;
+        std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Never</p></body></html>";
+        // Ends every drawer of this process as soon as it is seen.
+        std::atomic<bool> stop{false};
+        std::atomic<int> ended{0};
+        std::thread ender([&] {
+            std::vector<pid_t> seen;
+            while (!stop) {
+                for (const kelvo::test::ProcessEntry& e : kelvo::test::ProcessTable())
+                    if (e.parent == ::getpid() && e.group == e.pid && e.state != 'Z' &&
+                        std::find(seen.begin(), seen.end(), e.pid) == seen.end()) {
+                        seen.push_back(e.pid);
+                        ::kill(-e.pid, SIGKILL);
+                        ++ended;
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        StartBrowserEngine();
+        for (int i = 0; i < 1000 && drawing::DrawerProcess() != 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::vector<Picture> pictures = RenderPages({{"file://" + dir / "page.htm", 100, 40, 100, 40}});
+        stop = true;
+        ender.join();
+        EXPECT_EQ(ended, 2);
+        EXPECT_FALSE(HasDarkPixel(pictures.front()));
+        EXPECT_TRUE(BrowserEngineFailed());
+        EXPECT_FALSE(BrowserEngineLoaded()) << "the engine was loaded in the program";
+    });
+}
+
 // When the program ends without a word, the drawer sees its socket close and ends its group:
 // itself and the engine's processes under it.
 TEST(PageDrawer, EndsWithTheEnginesProcessesWhenTheProgramsSocketCloses) {
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    std::string program = std::string(KELVO_BUILD_DIR) + "/src/platform/kelvo_page_drawer";
-    char* argv[] = {program.data(), nullptr};
-    pid_t drawer = 0;
-    ASSERT_EQ(posix_spawn(&drawer, program.c_str(), &actions, &attr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(ends[1]);
-    struct EndGroup {
-        pid_t group;
-        ~EndGroup() { ::kill(-group, SIGKILL); }  // a drawer the test could not end
-    } endGroup{drawer};
-
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
     drawing::Message warmUp{drawing::Kind::WarmUp};
     warmUp.sample = {QStringLiteral("<body>x</body>"), QSize(20, 20)};
-    ASSERT_TRUE(drawing::SendAll(ends[0], drawing::Frame(warmUp)));
-    drawing::FrameReader reader;
-    std::optional<drawing::Message> ready;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(drawing::ReceiveAvailable(ends[0], reader));
-        ready = reader.next();
-    }
+    ASSERT_TRUE(d.send(warmUp));
+    const std::optional<drawing::Message> ready = d.next();
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->kind, drawing::Kind::Ready);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sample's page process starts
-    EXPECT_GE(LiveMembers(drawer).size(), 2u);
+    ASSERT_TRUE(d.engineRuns());
 
-    ::close(ends[0]);
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ended = waitpid(drawer, nullptr, WNOHANG) == drawer;
-    }
-    ASSERT_TRUE(ended) << "the drawer ends when its socket closes";
-    EXPECT_EQ(MembersLeftAfter(drawer, 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+    d.closeSocket();
+    ASSERT_TRUE(d.endsWithin(20)) << "the drawer ends when its socket closes";
+    EXPECT_EQ(MembersLeftAfter(d.drawer(), 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+}
+
+// The program ends while the drawer waits inside a drawing for a picture that never comes (a
+// FIFO): the drawer and its engine end at once, and do not spin until the drawing's bound.
+TEST(PageDrawer, EndsAtOnceWhenTheSocketClosesDuringADrawing) {
+    kelvo::test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pic.png").c_str(), 0600), 0);
+    std::ofstream(dir / "page.htm") << "<html><body><p>Held</p><img src='pic.png'></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    ASSERT_TRUE(
+        d.send({drawing::Kind::Draw, 1, 120000, {{QString::fromStdString(dir / "page.htm"), {200, 100}}}}));
+    ASSERT_TRUE(d.next());  // Ready
+    ASSERT_TRUE(d.engineRuns());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the page's load waits on the FIFO
+
+    d.closeSocket();
+    EXPECT_TRUE(d.endsWithin(2)) << "the drawer ends when its socket closes mid-drawing";
+    EXPECT_EQ(MembersLeftAfter(d.drawer(), 2), std::vector<pid_t>{}) << "none outlives the drawer";
 }
 
 }  // namespace

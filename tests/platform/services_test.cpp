@@ -1,6 +1,8 @@
 // Message boxes, dialogs, outside programs and the clipboard.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -239,6 +241,35 @@ TEST(PlatformOutsidePrograms, AWatchedProgramStillRunningAtTheBoundRunsOnAndTheW
     EXPECT_EQ(missing.outcome, WatchedStart::Outcome::NotStarted);
     EXPECT_EQ(missing.error, ENOENT);
     EXPECT_FALSE(missing.succeeded());
+}
+
+// A program started in a group of its own (the page drawer) gets the descriptor it is to keep as
+// its descriptor 3 and no other of ours, nothing to read, the environment it is given, and leads
+// its group.
+TEST(PlatformOutsidePrograms, AProgramStartedInAGroupKeepsOneDescriptorAndLeadsItsGroup) {
+    int ends[2], inherited[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    ASSERT_EQ(pipe(inherited), 0);  // a descriptor children would inherit
+    const pid_t pid = StartInGroup("/bin/sh",
+                                   {"-c",
+                                    "exec >&3; echo \"$KELVO_X\"; readlink /proc/$$/fd/0; ls /proc/$$/fd; "
+                                    "cut -d' ' -f5 /proc/$$/stat; echo $$"},
+                                   {std::vector<std::string>{"KELVO_X=given"}, ends[1]});
+    close(ends[1]);
+    close(inherited[0]);
+    close(inherited[1]);
+    ASSERT_GT(pid, 0);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = read(ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, std::size_t(n));
+    close(ends[0]);
+    int status = -1;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid) << "a child of this process";
+    EXPECT_EQ(status, 0);
+    const std::string id = std::to_string(pid);
+    EXPECT_EQ(said, "given\n/dev/null\n0\n1\n2\n3\n" + id + "\n" + id + "\n");
+
+    EXPECT_EQ(StartInGroup("/nonexistent/program", {}), 0);
 }
 
 TEST(PlatformScreenObject, PointerAndFonts) {
