@@ -1,7 +1,6 @@
 // The load driver: check, fetch the pictures, hand the page to the rebuild; a page that cannot
 // be written into the working area leaves the empty page.
 
-#include <cerrno>
 #include <filesystem>
 
 #include "platform/interaction.h"
@@ -16,11 +15,6 @@
 namespace kelvo::reader {
 
 namespace {
-
-int& FirstNotWritten() {
-    static int error = 0;
-    return error;
-}
 
 constexpr LoadOutcome Left{LoadEnd::Left, 0};
 
@@ -65,21 +59,13 @@ void Copy_Webpage_To_Output_HTM() {
     if (!FileCopy(S().LoadPagePath, AppPath("_output.htm"))) NoteNotWritten();
 }
 
-void NoteNotWritten() {
-    const int error = errno;
-    const bool noRoom = error == ENOSPC || error == EDQUOT || error == EFBIG;
-    if (noRoom && FirstNotWritten() == 0) FirstNotWritten() = error;
-}
-
-int NotWrittenError() { return FirstNotWritten(); }
-
 LoadOutcome Load_Webpage() {
     State& s = S();
     if (s.PageLoadPending == 0) return Left;
     std::error_code ec;
     std::filesystem::remove(AppPath("picture_download_list.txt"), ec);
     ForgetLoadProblems();
-    FirstNotWritten() = 0;
+    ForgetNotWritten();
     const PageHeader header = Current_Page_Header();
     const LoadOutcome outcome = LoadSteps(s.LoadPagePath);
     if (outcome.end != LoadEnd::NotStored) {

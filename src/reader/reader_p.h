@@ -174,6 +174,8 @@ void Copy_Webpage_To_Output_HTM();
 void NoteNotWritten();
 // The error of the first write kept by NoteNotWritten in this load; 0 when none.
 int NotWrittenError();
+// Starts a load with no write kept.
+void ForgetNotWritten();
 void Show_Not_Compatible();
 extern const char* const NotCompatibleMessage;
 
