@@ -21,7 +21,7 @@
 #include "bench.h"
 #include "bench_editor.h"
 #include "canvas/faces.h"
-#include "platform/events.h"
+#include "platform/core/events.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 

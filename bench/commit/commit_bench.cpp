@@ -24,9 +24,9 @@
 #include "bench_editor.h"
 #include "chromium_pipe.h"
 #include "editing/editing.h"
-#include "platform/events.h"
-#include "platform/picture.h"
-#include "platform/first_paint.h"
+#include "platform/core/events.h"
+#include "platform/core/first_paint.h"
+#include "platform/pictures/picture.h"
 #include "shared/state.h"
 
 namespace fs = std::filesystem;

@@ -30,7 +30,7 @@
 #include "output/base64.h"
 #include "output/mht_export.h"
 #include "output/saved_page.h"
-#include "platform/events.h"
+#include "platform/core/events.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "support/headless_editor.h"
 
 namespace kelvo::bench {

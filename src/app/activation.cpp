@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "forms/forms.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
+#include "forms/forms.h"
 #include "page/header_info.h"
 #include "page/wallpaper.h"
-#include "platform/events.h"
+#include "platform/core/events.h"
 #include "reader/reader.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"

@@ -1,10 +1,10 @@
 // Help, About and the control panel's two buttons.
 
-#include "forms/forms.h"
-#include "canvas/procedures.h"
-#include "forms/wiring.h"
 #include "app/shell.h"
-#include "platform/interaction.h"
+#include "canvas/procedures.h"
+#include "forms/forms.h"
+#include "forms/wiring.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"

@@ -1,15 +1,15 @@
 // Main: the working area, Form1 shown, and the main loop that keeps the menus, the control
 // panel, the caption and the chooser window in step with the editing state.
 
+#include "app/shell.h"
 #include "forms/forms.h"
 #include "forms/resources.h"
-#include "app/shell.h"
-#include "platform/events.h"
-#include "snapshots/undo_menus.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
-#include "shared/state.h"
 #include "shared/file_ops.h"
+#include "shared/state.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::app {
 

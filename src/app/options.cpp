@@ -1,9 +1,9 @@
 // The Options menu: picture save options with the JPG options box, marquee options,
 // snap-to-grid, Confirm Deletes, Picture Autosize and the Max Control Index dialog.
 
-#include "forms/forms.h"
 #include "app/shell.h"
-#include "platform/interaction.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/record_file.h"

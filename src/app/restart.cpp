@@ -9,13 +9,13 @@
 #include <string>
 #include <system_error>
 
-#include "forms/forms.h"
 #include "app/shell.h"
+#include "forms/forms.h"
 #include "forms/wiring.h"
 #include "output/mht_export.h"
-#include "platform/clipboard.h"
-#include "platform/interaction.h"
-#include "platform/picture.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/interaction.h"
+#include "platform/pictures/picture.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/control.h"
+#include "platform/core/control.h"
 
 namespace kelvo {
 class Form1;

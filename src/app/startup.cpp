@@ -12,12 +12,12 @@
 #include <system_error>
 #include <vector>
 
-#include "forms/forms.h"
-#include "forms/resources.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
-#include "platform/interaction.h"
-#include "platform/made_ahead.h"
+#include "forms/forms.h"
+#include "forms/resources.h"
+#include "platform/core/interaction.h"
+#include "platform/core/made_ahead.h"
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "forms/forms.h"
-#include "canvas/procedures.h"
 #include "canvas/faces.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "canvas/procedures.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"

@@ -3,10 +3,10 @@
 // painted into PictureFake at the window's top-left. The image is taken directly, so the system
 // clipboard keeps what the user or the element clipboard put there.
 
-#include "forms/forms.h"
 #include "canvas/procedures.h"
-#include "platform/events.h"
-#include "platform/form.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
+#include "platform/core/form.h"
 #include "shared/state.h"
 
 namespace kelvo::canvas {

@@ -6,16 +6,16 @@
 
 #include <cstdint>
 
-#include "forms/forms.h"
-#include "snapshots/undo_menus.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
-#include "platform/interaction.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
-#include "shared/state.h"
 #include "shared/line_reader.h"
+#include "shared/state.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::canvas {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "forms/forms.h"
 #include "app/shell.h"
 #include "canvas/procedures.h"
-#include "platform/events.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
 

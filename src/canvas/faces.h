@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 namespace kelvo::canvas {
 

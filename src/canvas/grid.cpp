@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "forms/forms.h"
 #include "canvas/procedures.h"
-#include "platform/events.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
 #include "shared/state.h"
 
 namespace kelvo::canvas {

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "forms/forms.h"
 #include "canvas/handlers.h"
-#include "canvas/procedures.h"
 #include "canvas/palette.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "canvas/procedures.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

@@ -2,10 +2,10 @@
 // the layer order pictures < text faces < hotspots, and committing every open text edit
 // before a gesture, a palette tool or a clipboard key.
 
-#include "forms/forms.h"
-#include "canvas/procedures.h"
 #include "canvas/faces.h"
-#include "platform/interaction.h"
+#include "canvas/procedures.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
 #include "shared/state.h"
 
 namespace kelvo::canvas {

@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "editing/editing.h"
-#include "forms/forms.h"
 #include "canvas/faces.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
-#include "platform/events.h"
+#include "editing/editing.h"
+#include "forms/forms.h"
+#include "platform/core/events.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/controls.h"
+#include "platform/widgets/controls.h"
 
 namespace kelvo {
 class Form1;

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "forms/forms.h"
-#include "snapshots/undo_menus.h"
 #include "canvas/handlers.h"
-#include "canvas/procedures.h"
 #include "canvas/overlay.h"
-#include "platform/interaction.h"
+#include "canvas/procedures.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
 #include "shared/state.h"
+#include "snapshots/undo_menus.h"
 
 namespace kelvo::canvas {
 

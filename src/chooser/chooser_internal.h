@@ -7,7 +7,7 @@
 #include <string>
 
 #include "codecs/cgdiplus.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 namespace kelvo {
 class Form1;

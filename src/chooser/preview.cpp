@@ -13,7 +13,7 @@
 #include "codecs/load_png.h"
 #include "codecs/picture_box_surface.h"
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/picture_header.h"
 #include "shared/state.h"
 

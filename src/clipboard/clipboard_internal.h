@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 namespace kelvo {
 class Form1;

@@ -5,8 +5,8 @@
 
 #include "clipboard/clipboard_internal.h"
 #include "forms/forms.h"
-#include "platform/clipboard.h"
-#include "platform/events.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/events.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "picture_surface.h"
-#include "platform/imaging_writer.h"
+#include "platform/pictures/imaging_writer.h"
 
 namespace kelvo::codecs {
 

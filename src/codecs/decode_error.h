@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/error_boundary.h"
+#include "platform/core/error_boundary.h"
 
 namespace kelvo::codecs {
 

@@ -1,7 +1,7 @@
 #include "picture_box_surface.h"
 
-#include "platform/picture.h"
-#include "platform/picturebox.h"
+#include "platform/pictures/picture.h"
+#include "platform/widgets/picturebox.h"
 
 namespace kelvo::codecs {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "editing/editing.h"
 #include "editing/rich_text.h"
-#include "platform/clipboard.h"
-#include "platform/events.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/events.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/record_file.h"

@@ -6,7 +6,7 @@
 #include "editing/editing.h"
 #include "editing/editing_state.h"
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

@@ -2,7 +2,7 @@
 // Reaching the edit box of a text element from the commands that address CurrentTextIndex.
 
 #include "forms/forms.h"
-#include "platform/richtextbox.h"
+#include "platform/widgets/richtextbox.h"
 #include "shared/state.h"
 
 namespace kelvo::editing {

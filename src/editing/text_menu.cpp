@@ -3,9 +3,9 @@
 
 #include "editing/editing.h"
 #include "editing/rich_text.h"
-#include "platform/events.h"
 #include "forms/wiring.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 
 namespace kelvo::editing {
 

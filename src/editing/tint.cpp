@@ -10,9 +10,9 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
-#include "platform/made_ahead.h"
-#include "platform/picture.h"
-#include "platform/webbrowser.h"
+#include "platform/core/made_ahead.h"
+#include "platform/engine/webbrowser.h"
+#include "platform/pictures/picture.h"
 #include "shared/app_path.h"
 
 namespace kelvo::editing {

@@ -1,10 +1,10 @@
 // Form1's design settings. The handlers are connected by the subsystems that own them.
 
-#include "forms/form1.h"
 #include "forms/face_templates.h"
+#include "forms/form1.h"
 
 #include "forms/resources.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 
 namespace kelvo {
 

@@ -11,15 +11,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/control_array.h"
-#include "platform/controls.h"
-#include "platform/form.h"
-#include "platform/interaction.h"
-#include "platform/menu.h"
-#include "platform/picturebox.h"
-#include "platform/richtextbox.h"
-#include "platform/webbrowser.h"
 #include "forms/surface_face.h"
+#include "platform/core/control_array.h"
+#include "platform/core/form.h"
+#include "platform/core/interaction.h"
+#include "platform/core/menu.h"
+#include "platform/engine/webbrowser.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
+#include "platform/widgets/richtextbox.h"
 
 namespace kelvo {
 

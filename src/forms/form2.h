@@ -2,9 +2,9 @@
 // Form2, the picture-download progress window of the page reader. Its controls and handlers
 // come with the page reader.
 
-#include "platform/controls.h"
-#include "platform/form.h"
-#include "platform/picturebox.h"
+#include "platform/core/form.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 namespace kelvo {
 

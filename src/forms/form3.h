@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/form.h"
-#include "platform/picturebox.h"
+#include "platform/core/form.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 namespace kelvo {
 

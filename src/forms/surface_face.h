@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "glimmerax.h"
+#include "platform/core/control.h"
+#include "platform/pictures/picture.h"
 #include "property_bag.h"
-#include "platform/control.h"
-#include "platform/picture.h"
 
 namespace kelvo {
 

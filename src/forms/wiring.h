@@ -8,8 +8,8 @@
 
 #include <utility>
 
-#include "platform/control.h"
-#include "platform/error_boundary.h"
+#include "platform/core/control.h"
+#include "platform/core/error_boundary.h"
 
 namespace kelvo::forms {
 

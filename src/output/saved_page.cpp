@@ -6,7 +6,7 @@
 #include "output/escape.h"
 #include "output/page_writer.h"
 #include "output/picture_names.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

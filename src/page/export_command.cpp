@@ -6,7 +6,7 @@
 
 #include "forms/form1.h"
 #include "output/mht_export.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"

@@ -3,7 +3,7 @@
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

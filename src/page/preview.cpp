@@ -4,8 +4,8 @@
 
 #include "forms/forms.h"
 #include "output/page_writer.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 

@@ -3,7 +3,7 @@
 #include "app/shell.h"
 #include "forms/forms.h"
 #include "page/save_tray.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/state.h"
 
 namespace kelvo {

@@ -13,7 +13,7 @@
 #include "forms/wiring.h"
 #include "output/saved_page.h"
 #include "page/page.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
 #include "shared/file_ops.h"

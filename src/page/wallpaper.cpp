@@ -8,8 +8,8 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "platform/interaction.h"
-#include "platform/picture.h"
+#include "platform/core/interaction.h"
+#include "platform/pictures/picture.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"

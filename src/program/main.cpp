@@ -1,13 +1,13 @@
 // The program: _zentrow_corvantis.
 
-#include "forms/forms.h"
 #include "app/shell.h"
-#include "program/installations.h"
-#include "load_png.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
 #include "editing/editing.h"
-#include "platform/first_paint.h"
+#include "forms/forms.h"
+#include "load_png.h"
+#include "platform/core/events.h"
+#include "platform/core/first_paint.h"
+#include "platform/core/interaction.h"
+#include "program/installations.h"
 
 int main(int argc, char** argv) {
     kelvo::platform::InitApplication(argc, argv);

@@ -1,6 +1,6 @@
 // The compatibility check of a page and of an archive: the layouts the page formats write.
 
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/vbstring.h"
 

@@ -4,7 +4,7 @@
 #include "chooser/chooser.h"
 #include "forms/forms.h"
 #include "page/header_info.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

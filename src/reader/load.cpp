@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"

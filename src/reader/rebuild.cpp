@@ -5,8 +5,8 @@
 
 #include "canvas/procedures.h"
 #include "forms/forms.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "forms/forms.h"
 #include "canvas/faces.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "editing/editing.h"
-#include "platform/interaction.h"
-#include "platform/picture.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
+#include "platform/pictures/picture.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

@@ -10,7 +10,7 @@
 
 #include "forms/forms.h"
 #include "output/mht_export.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

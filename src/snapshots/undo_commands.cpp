@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "forms/forms.h"
 #include "canvas/procedures.h"
-#include "platform/interaction.h"
+#include "forms/forms.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"

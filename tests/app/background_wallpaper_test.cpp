@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "forms/form1.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/captions.h"
-#include "platform/control.h"
+#include "platform/core/control.h"
+#include "platform/widgets/captions.h"
 #include "support/editor_fixture.h"
 
 namespace kelvo {

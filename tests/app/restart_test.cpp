@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "platform/clipboard.h"
+#include "platform/core/clipboard.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -16,8 +16,8 @@
 
 #include "app/shell.h"
 #include "editing/editing.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
 #include "shared/process_stamp.h"

@@ -11,7 +11,7 @@
 #include "canvas/faces.h"
 #include "canvas/procedures.h"
 #include "forms/forms.h"
-#include "platform/menu.h"
+#include "platform/core/menu.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "canvas/procedures.h"
 #include "canvas/faces.h"
-#include "platform/clipboard.h"
-#include "shared/state.h"
+#include "canvas/procedures.h"
 #include "canvas_fixture.h"
+#include "platform/core/clipboard.h"
+#include "shared/state.h"
 
 namespace kelvo {
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "canvas/handlers.h"
-#include "platform/events.h"
-#include "shared/state.h"
 #include "canvas_fixture.h"
+#include "platform/core/events.h"
+#include "shared/state.h"
 
 namespace kelvo {
 namespace {

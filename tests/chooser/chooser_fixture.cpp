@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "output/saved_page.h"
-#include "platform/picture_writers.h"
+#include "platform/pictures/picture_writers.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"

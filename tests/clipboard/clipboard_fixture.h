@@ -11,7 +11,7 @@
 
 #include "clipboard/clipboard.h"
 #include "forms/forms.h"
-#include "platform/clipboard.h"
+#include "platform/core/clipboard.h"
 #include "shared/folder_list.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"

@@ -5,10 +5,10 @@
 
 #include "load_png.h"
 #include "picture_box_surface.h"
-#include "platform/events.h"
-#include "platform/form.h"
-#include "platform/picture.h"
-#include "platform/picturebox.h"
+#include "platform/core/events.h"
+#include "platform/core/form.h"
+#include "platform/pictures/picture.h"
+#include "platform/widgets/picturebox.h"
 #include "png_fixtures.h"
 #include "support/temp_dir.h"
 

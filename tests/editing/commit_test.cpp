@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editing_fixture.h"
-#include "platform/clipboard.h"
+#include "platform/core/clipboard.h"
 #include "shared/state.h"
 
 namespace kelvo {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editing/editing.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "snapshots/snapshot_fixture.h"
 
 namespace kelvo::test {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "snapshots/snapshot_fixture.h"
 #include "support/chromium.h"
 #include "support/temp_dir.h"

@@ -11,8 +11,8 @@
 
 #include "output/base64.h"
 #include "output/mht_export.h"
-#include "platform/interaction.h"
 #include "output_fixture.h"
+#include "platform/core/interaction.h"
 
 namespace kelvo::output::testing {
 namespace {

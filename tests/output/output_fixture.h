@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "support/file_url.h"

@@ -15,7 +15,7 @@
 
 #include "output/mht_export.h"
 #include "output/saved_page.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
 

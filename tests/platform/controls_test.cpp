@@ -26,12 +26,12 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/control_array.h"
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/form.h"
-#include "platform/menu.h"
-#include "platform/picturebox.h"
+#include "platform/core/control_array.h"
+#include "platform/core/events.h"
+#include "platform/core/form.h"
+#include "platform/core/menu.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 using namespace kelvo::platform;
 

@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/control_array.h"
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/first_paint.h"
-#include "platform/form.h"
-#include "platform/picturebox.h"
+#include "platform/core/control_array.h"
+#include "platform/core/events.h"
+#include "platform/core/first_paint.h"
+#include "platform/core/form.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 using namespace kelvo::platform;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/rtf_reader.h"
+#include "platform/rtf/rtf_reader.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/page_drawer.h"
-#include "platform/page_drawing.h"
+#include "platform/engine/page_drawer.h"
+#include "platform/engine/page_drawing.h"
+#include "platform/engine/webbrowser.h"
 #include "platform/spawn.h"
-#include "platform/webbrowser.h"
 #include "support/fresh_process.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"

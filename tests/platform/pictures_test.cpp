@@ -20,15 +20,15 @@
 
 #include <fstream>
 
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/first_paint.h"
-#include "platform/form.h"
-#include "platform/menu.h"
-#include "platform/imaging_writer.h"
-#include "platform/picture.h"
-#include "platform/picture_writers.h"
-#include "platform/picturebox.h"
+#include "platform/core/events.h"
+#include "platform/core/first_paint.h"
+#include "platform/core/form.h"
+#include "platform/core/menu.h"
+#include "platform/pictures/imaging_writer.h"
+#include "platform/pictures/picture.h"
+#include "platform/pictures/picture_writers.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 using namespace kelvo::platform;
 

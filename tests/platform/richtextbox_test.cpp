@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/form.h"
-#include "platform/picturebox.h"
-#include "platform/richtextbox.h"
-#include "platform/webbrowser.h"
+#include "platform/core/form.h"
+#include "platform/engine/webbrowser.h"
+#include "platform/widgets/picturebox.h"
+#include "platform/widgets/richtextbox.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;

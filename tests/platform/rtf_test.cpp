@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "content/rtf_to_html.h"
-#include "platform/rtf_reader.h"
-#include "platform/rtf_writer.h"
+#include "platform/rtf/rtf_reader.h"
+#include "platform/rtf/rtf_writer.h"
 
 using namespace kelvo::platform::rtf;
 

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/clipboard.h"
-#include "platform/form.h"
-#include "platform/interaction.h"
-#include "platform/menu.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/form.h"
+#include "platform/core/interaction.h"
+#include "platform/core/menu.h"
 #include "platform/spawn.h"
 #include "support/temp_dir.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/form.h"
-#include "platform/picturebox.h"
-#include "platform/page_drawer.h"
-#include "platform/webbrowser.h"
+#include "platform/core/form.h"
+#include "platform/engine/page_drawer.h"
+#include "platform/engine/webbrowser.h"
+#include "platform/widgets/picturebox.h"
 #include "support/fresh_process.h"
 #include "support/temp_dir.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/form.h"
-#include "platform/picturebox.h"
+#include "platform/core/events.h"
+#include "platform/core/form.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picturebox.h"
 
 using namespace kelvo::platform;
 

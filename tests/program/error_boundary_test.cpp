@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "forms/wiring.h"
-#include "platform/events.h"
-#include "platform/menu.h"
+#include "platform/core/events.h"
+#include "platform/core/menu.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
 

@@ -18,8 +18,8 @@
 #include <map>
 #include <optional>
 
-#include "platform/events.h"
-#include "platform/web_download.h"
+#include "platform/core/events.h"
+#include "platform/net/web_download.h"
 #include "reader/loopback_server.h"
 #include "support/temp_dir.h"
 

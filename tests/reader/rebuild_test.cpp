@@ -8,7 +8,7 @@
 
 #include "output/base64.h"
 #include "output/page_writer.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "reader/fixtures.h"
 #include "reader/reader.h"
 #include "reader/reader_env.h"

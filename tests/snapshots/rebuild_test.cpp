@@ -10,7 +10,7 @@
 
 #include "editing/editing.h"
 #include "forms/forms.h"
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "snapshot_fixture.h"
 
 namespace kelvo {

@@ -10,8 +10,8 @@
 
 #include "forms/forms.h"
 #include "forms/resources.h"
-#include "platform/events.h"
-#include "platform/interaction.h"
+#include "platform/core/events.h"
+#include "platform/core/interaction.h"
 #include "program/installations.h"
 #include "recovery_page.h"
 #include "shared/app_path.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "editing/editing_fixture.h"
-#include "platform/clipboard.h"
-#include "platform/picture.h"
+#include "platform/core/clipboard.h"
+#include "platform/pictures/picture.h"
 #include "shared/file_ops.h"
 #include "shared/state.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/events.h"
+#include "platform/core/events.h"
 #include "reader/reader.h"
 #include "shared/state.h"
 

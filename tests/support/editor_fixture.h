@@ -16,7 +16,7 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "shared/state.h"
 #include "support/headless_editor.h"
 

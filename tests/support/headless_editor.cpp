@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "forms/resources.h"
-#include "platform/clipboard.h"
-#include "platform/events.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/events.h"
 #include "program/installations.h"
 #include "shared/app_path.h"
 #include "shared/state.h"

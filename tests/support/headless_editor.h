@@ -13,7 +13,7 @@
 #include <string>
 
 #include "forms/forms.h"
-#include "platform/interaction.h"
+#include "platform/core/interaction.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::test {

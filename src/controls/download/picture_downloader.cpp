@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/fetch.h"
+#include "platform/net/fetch.h"
 
 namespace kelvo::download {
 

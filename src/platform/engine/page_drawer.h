@@ -1,0 +1,45 @@
+#pragma once
+// The program's side of the page drawer: a process of our own (page_drawer_main.cpp) that draws
+// pages into images with the browser engine. Started there, the engine's start-up (the better
+// part of a second in one call, on the thread that makes it) holds that process and not the
+// window's thread. Used by RenderPages and StartBrowserEngine (webbrowser.h); the page view
+// the browser control shows stays in this process.
+//
+// The drawer runs offscreen and without a display, like the tests, so that pages are drawn the
+// same on any desktop. It and the engine's processes under it (its process group) end with the
+// program: this side ends them when it is destroyed at the program's end, and a drawer whose
+// socket closes (the program ended some other way) ends them itself.
+
+#include <QImage>
+
+#include <optional>
+#include <vector>
+
+#include "platform/engine/web_engine.h"
+
+namespace kelvo::platform::drawing {
+
+// Starts the drawer (once) and has it start its engine and draw the sample; returns at once.
+// False when the drawer's program is missing or will not start, and the caller draws in this
+// process instead.
+bool WarmUp(const web::Sample& sample);
+
+// Draws the pages as web::Engine::render does, in the drawer, dispatching events until they have
+// come (the window keeps drawing; nothing holds the thread). timeoutMs is the engine's bound for
+// a pass on which it does nothing (web::Engine::render). A drawer that is slow, its engine still
+// working, is waited for however long it takes. One that ends or hangs (stopped, or silent and
+// doing nothing for a few seconds) is ended with its engine, started again and asked again; once
+// that happened twice in a row with no answer in between, the pages are null, and so is every
+// page asked for later, at once (Failed). nullopt when the drawer's program is missing or will
+// not start.
+std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int timeoutMs,
+                                        const web::Landed& landed);
+
+// The drawer's process id while it runs, else 0.
+long DrawerProcess();
+
+// True for the rest of the process once the drawer's engine has failed (web::Engine::failed), or
+// the drawer was lost twice in a row with no answer in between (Draw).
+bool Failed();
+
+}  // namespace kelvo::platform::drawing

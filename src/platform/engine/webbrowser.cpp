@@ -1,0 +1,236 @@
+#include "platform/engine/webbrowser.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLibrary>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QPainter>
+#include <QPalette>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <optional>
+
+#include "platform/core/events.h"
+#include "platform/core/platform_p.h"
+#include "platform/engine/page_drawer.h"
+#include "platform/engine/web_engine.h"
+
+// Qt's own setter of the shared context, which the application calls when it makes that context
+// at its start (exported, not in the public headers).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+
+namespace kelvo::platform {
+
+namespace {
+
+constexpr int WaitMs = 10000;
+
+// The engine needs the application's shared graphics context. The application makes it when
+// it starts if asked to by an attribute set before it exists; made at start-up it holds the
+// first window back (a software renderer takes a tenth of a second and more to set up), so it
+// is made here, as the application would have made it, before the engine is loaded: nothing
+// drew with the graphics library before.
+void ShareGraphicsContexts() {
+    if (QOpenGLContext::globalShareContext()) return;
+    {
+        // Qt warns that the attribute comes after the application: contexts made before it
+        // would not share, and none was made.
+        static QtMessageHandler previous = nullptr;
+        previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& where, const QString& text) {
+                if (previous && !text.contains(QLatin1String("AA_ShareOpenGLContexts")))
+                    previous(type, where, text);
+            });
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        qInstallMessageHandler(previous);
+    }
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+// The module beside the program, else where the build put it.
+web::Engine* LoadEngine() {
+    EnsureApplicationForWidgets();
+    ShareGraphicsContexts();
+    for (const QString& path : ShippedFilePlaces("libkelvo_web_engine.so", KELVO_WEB_ENGINE_MODULE)) {
+        QLibrary module(path);
+        if (auto entry = reinterpret_cast<web::Engine* (*)()>(module.resolve("KelvoWebEngine"))) {
+            KeepStaticsAtEnd();
+            return entry();
+        }
+    }
+    return nullptr;
+}
+
+bool g_engineLoadTried = false;
+
+web::Engine* Engine() {
+    static web::Engine* engine = (g_engineLoadTried = true, LoadEngine());
+    return engine;
+}
+
+// "file://" + a Windows-style path, or a bare path, to a file URL; other addresses unchanged.
+QUrl AddressToUrl(const std::string& address) {
+    QString a = ToQ(address);
+    if (a.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        QString path = a.mid(5);
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (path.startsWith(QLatin1String("//"))) path.remove(0, 1);
+        return QUrl::fromLocalFile(path);
+    }
+    if (a.startsWith(QLatin1Char('/')) || a.contains(QLatin1Char('\\')) ||
+        (!a.contains(QLatin1Char(':')) && !a.isEmpty())) {
+        a.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QUrl::fromLocalFile(a);
+    }
+    return QUrl(a);
+}
+
+// The viewport's image placed in a white picture of the shot's size.
+Picture CutOut(const QImage& viewport, const PageShot& shot) {
+    if (viewport.isNull()) return {};
+    QImage out(shot.widthPx, shot.heightPx, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(QPoint(0, 0), viewport);
+    p.end();
+    return Picture::FromImage(out);
+}
+
+// The shot with its sizes cut to what a page is drawn at, at most.
+PageShot Bounded(PageShot s) {
+    for (int* px : {&s.viewWidthPx, &s.viewHeightPx, &s.widthPx, &s.heightPx})
+        *px = std::min(*px, MaxPagePicturePx);
+    return s;
+}
+
+bool Drawable(const PageShot& s) {
+    return s.viewWidthPx > 0 && s.viewHeightPx > 0 && s.widthPx > 0 && s.heightPx > 0 &&
+           AddressToUrl(s.file).isLocalFile();
+}
+
+// The pages drawn by the page drawer, or by the engine in this process when there is no drawer.
+std::vector<QImage> DrawPages(const std::vector<web::Shot>& shots,
+                              const std::function<void(std::size_t)>& progress) {
+    EnsureApplicationForWidgets();
+    if (std::optional<std::vector<QImage>> images = drawing::Draw(shots, WaitMs, progress)) return *images;
+    web::Engine* engine = Engine();
+    return engine ? engine->render(shots, WaitMs, progress) : std::vector<QImage>(shots.size());
+}
+
+}  // namespace
+
+std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
+                                 const std::function<void(std::size_t drawn)>& progress) {
+    std::vector<Picture> pictures(shots.size());
+    std::vector<web::Shot> drawn;
+    std::vector<std::size_t> which;
+    std::vector<PageShot> bounded;
+    for (const PageShot& shot : shots) bounded.push_back(Bounded(shot));
+    for (std::size_t i = 0; i < bounded.size(); ++i) {
+        if (!Drawable(bounded[i])) continue;
+        drawn.push_back({AddressToUrl(bounded[i].file).toLocalFile(),
+                         QSize(bounded[i].viewWidthPx, bounded[i].viewHeightPx)});
+        which.push_back(i);
+    }
+    if (drawn.empty()) return pictures;
+    const std::vector<QImage> images = DrawPages(drawn, progress);
+    for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
+        pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
+    return pictures;
+}
+
+bool BrowserEngineFailed() {
+    if (drawing::Failed()) return true;
+    if (!g_engineLoadTried) return false;
+    const web::Engine* engine = Engine();
+    return !engine || engine->failed();
+}
+
+bool BrowserEngineLoaded() { return g_engineLoadTried && Engine(); }
+
+void StartBrowserEngine(const SamplePage& sample) {
+    EnsureApplicationForWidgets();
+    const web::Sample s{ToQ(sample.html), QSize(sample.viewWidthPx, sample.viewHeightPx)};
+    if (drawing::WarmUp(s)) return;
+    if (web::Engine* engine = Engine()) engine->warmUp(s);
+}
+
+struct WebBrowser::Impl {
+    std::unique_ptr<web::View> shown;  // the control's own view, made at the first Navigate
+    bool showsLocation = false;        // false after RenderPage: the view holds an older page
+    std::string location;
+};
+
+WebBrowser::WebBrowser(Control* container)
+    : Control(container, MakeWidget<QWidget>()), d_(std::make_unique<Impl>()) {
+    auto* layout = new QVBoxLayout(widget());
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPalette white = widget()->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    widget()->setPalette(white);
+    widget()->setAutoFillBackground(true);
+}
+
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::Navigate(const std::string& urlOrFile) {
+    d_->location = urlOrFile;
+    if (!d_->shown) {
+        web::Engine* engine = Engine();
+        if (!engine) return;
+        d_->shown = engine->makeView(widget());
+        widget()->layout()->addWidget(d_->shown->widget());
+    }
+    d_->shown->widget()->setVisible(true);
+    d_->showsLocation = true;
+    d_->shown->load(AddressToUrl(urlOrFile));
+}
+
+bool WebBrowser::Busy() const { return d_->shown && d_->showsLocation && d_->shown->busy(); }
+
+bool WebBrowser::WaitUntilLoaded(int timeoutMs) {
+    return d_->shown && d_->showsLocation && d_->shown->wait(timeoutMs);
+}
+
+std::string WebBrowser::LocationURL() const {
+    return d_->location.empty() ? std::string() : FromQ(AddressToUrl(d_->location).toString());
+}
+
+std::string WebBrowser::DocumentHtml() {
+    if (!WaitUntilLoaded(WaitMs)) return "";
+    return FromQLines(d_->shown->evaluate(
+        QStringLiteral("document.documentElement ? document.documentElement.outerHTML : ''"), WaitMs));
+}
+
+Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx) {
+    if (d_->location.empty() || xPx < 0 || yPx < 0) return {};
+    // The viewport drawn in full, then the part asked for.
+    const PageShot whole{d_->location, viewWidthPx, viewHeightPx, viewWidthPx, viewHeightPx};
+    const Picture page = RenderPages({whole}).front();
+    if (page.empty() || widthPx <= 0 || heightPx <= 0) return {};
+    QImage out(std::min(widthPx, MaxPagePicturePx), std::min(heightPx, MaxPagePicturePx),
+               QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(QPoint(-xPx, -yPx), page.image());
+    p.end();
+    return Picture::FromImage(out);
+}
+
+Picture WebBrowser::RenderPage(const std::string& fileAddress, int viewWidthPx, int viewHeightPx, int widthPx,
+                               int heightPx) {
+    d_->location = fileAddress;
+    d_->showsLocation = false;
+    if (d_->shown) d_->shown->widget()->setVisible(false);
+    return RenderPages({{fileAddress, viewWidthPx, viewHeightPx, widthPx, heightPx}}).front();
+}
+
+}  // namespace kelvo::platform
