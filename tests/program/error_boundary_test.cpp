@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -117,8 +118,9 @@ std::vector<void*> ExhaustMemory() {
 }
 
 // In a child process: a handler fails for want of memory while the rest of the process holds
-// the last of it; exits 0 when the report was shown.
-[[noreturn]] void ReportWithNoMemoryLeft(platform::ScriptedInteraction& ui) {
+// the last of it; exits 0 when the report was shown. The child made its own working area, which
+// its quick exit would leave behind.
+[[noreturn]] void ReportWithNoMemoryLeft(platform::ScriptedInteraction& ui, const std::string& area) {
     const rlimit limit{AddressSpaceInUse() + (rlim_t(64) << 20), RLIM_INFINITY};
     setrlimit(RLIMIT_AS, &limit);
     std::vector<void*> held = ExhaustMemory();
@@ -126,6 +128,8 @@ std::vector<void*> ExhaustMemory() {
     for (void* p : held) std::free(p);
     const bool shown =
         ui.msgBoxes.size() == 1 && ui.msgBoxes[0].prompt == "Run-time error '7':\r\n\r\nOut of memory";
+    std::error_code ec;
+    std::filesystem::remove_all(area, ec);
     std::_Exit(shown ? 0 : 3);
 }
 
@@ -133,7 +137,7 @@ TEST_F(ErrorBoundary, OutOfMemoryIsReportedWithNoMemoryLeft) {
     // A load of thousands of elements took the memory: the report still comes, and the
     // editor goes on.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ReportWithNoMemoryLeft(ui()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ReportWithNoMemoryLeft(ui(), workDir()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
