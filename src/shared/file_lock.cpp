@@ -32,13 +32,16 @@ FileLock FileLock::Take(const std::string& path, const std::function<bool()>& ke
     OpenFile file = OpenLockFile(path);
     if (!file) return {OpenFile(), State::Unavailable, errno};
     constexpr auto Step = std::chrono::milliseconds(20);
-    while (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0) {
+    // The holder may let go just before keepWaiting says to stop (the process waited for has
+    // ended): one more try then.
+    for (bool lastTry = false;;) {
+        if (::flock(file.fd(), LOCK_EX | LOCK_NB) == 0) return {std::move(file), State::Held};
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return {OpenFile(), State::Unavailable, errno};
-        if (!keepWaiting()) return {OpenFile(), State::InUse};
-        std::this_thread::sleep_for(Step);
+        if (lastTry) return {OpenFile(), State::InUse};
+        lastTry = !keepWaiting();
+        if (!lastTry) std::this_thread::sleep_for(Step);
     }
-    return {std::move(file), State::Held};
 }
 
 FileLock FileLock::Take(const std::string& path, int waitMs) {

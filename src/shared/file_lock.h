@@ -21,9 +21,9 @@ public:
     // Opens `path` (made when missing; a symbolic link there is not followed and fails) and takes
     // an exclusive lock on it. A file that may not be written (a read-only folder) is locked
     // through reading, when it is there. While another holder has it, tries again every few
-    // milliseconds for as long as `keepWaiting` answers true (asked between the tries). The lock
-    // is the open file's, never inherited by a program started later; another FileLock on the
-    // same file, in this process too, is another holder.
+    // milliseconds for as long as `keepWaiting` answers true (asked between the tries), and once
+    // more after it answered false. The lock is the open file's, never inherited by a program
+    // started later; another FileLock on the same file, in this process too, is another holder.
     static FileLock Take(const std::string& path, const std::function<bool()>& keepWaiting);
     // The same, trying again for up to waitMs.
     static FileLock Take(const std::string& path, int waitMs);

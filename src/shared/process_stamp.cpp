@@ -17,12 +17,12 @@ bool ReadNumber(std::string_view text, Number& n) {
 }
 
 // The start time of /proc/<pid>/stat: its 22nd field, the 20th after the name's closing ')' (a
-// name may hold blanks and brackets).
+// name may hold blanks and brackets), so 19 are passed over.
 std::optional<unsigned long long> StartTimeIn(std::string_view stat) {
     const auto close = stat.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view rest = stat.substr(close + 1);
-    for (int field = 0; field < 20; ++field) {
+    for (int field = 0; field < 19; ++field) {
         rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
         rest.remove_prefix(std::min(rest.find(' '), rest.size()));
     }

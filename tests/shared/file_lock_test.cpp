@@ -157,5 +157,19 @@ TEST(FileLock, TheWaitLastsAsLongAsTheCallerSays) {
     EXPECT_EQ(FileLock::Take(path, [] { return false; }).state(), FileLock::State::InUse);
 }
 
+// The process waited for ends, and lets go, between a try and the question: the lock is free,
+// not in use.
+TEST(FileLock, AHolderThatLetsGoAsTheWaitEndsLeavesTheLockFree) {
+    test::TempDir dir;
+    const std::string path = dir / "lock";
+    std::optional<FileLock> holder = FileLock::Take(path, 0);
+    ASSERT_TRUE(holder->held());
+    const FileLock taken = FileLock::Take(path, [&] {
+        holder.reset();
+        return false;
+    });
+    EXPECT_TRUE(taken.held());
+}
+
 }  // namespace
 }  // namespace kelvo
