@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,7 +23,9 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
@@ -271,6 +274,46 @@ TEST(PlatformForms, AFormWhoseOwnerWentFirstIsShownUnowned) {
     owned.Show();
     EXPECT_EQ(owned.window()->windowHandle()->transientParent(), nullptr);
     owned.Hide();
+}
+
+namespace {
+// The colour in the middle of what the window shows on screen.
+QRgb OnScreen(Form& f) {
+    QWindow* window = f.window()->windowHandle();
+    const QImage shown = window->screen()->grabWindow(f.window()->winId()).toImage();
+    return shown.isNull() ? 0 : shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF;
+}
+
+void DispatchUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        DoEventsNoWait();
+        QThread::msleep(5);
+    }
+}
+}  // namespace
+
+// A page load holds the window's drawing as soon as the new editor shows it: the window comes
+// on screen with what it holds then, not black, and is held from there on.
+TEST(PlatformForms, AWindowHeldBeforeItIsOnScreenIsDrawnOnceThenHeld) {
+    Form f;
+    f.Move(0, 0, 4000, 3000);
+    PictureBox box(&f);
+    box.Move(0, 0, 4000, 3000);
+    box.setBackColor(RGB(0, 128, 255));
+    f.Show();
+    f.setDrawingHeld(true);
+    QWindow* window = f.window()->windowHandle();
+    ASSERT_TRUE(window);
+    DispatchUntil([&] { return window->isExposed() && OnScreen(f) == 0x0080FF; });
+    EXPECT_EQ(OnScreen(f), 0x0080FFu) << "the window came on screen without its drawing";
+
+    box.setBackColor(RGB(255, 0, 0));
+    DispatchUntil([] { return false; });
+    EXPECT_EQ(OnScreen(f), 0x0080FFu) << "drawn while held";
+    f.setDrawingHeld(false);
+    DispatchUntil([&] { return OnScreen(f) == 0xFF0000; });
+    EXPECT_EQ(OnScreen(f), 0xFF0000u);
+    f.Hide();
 }
 
 TEST(PlatformForms, UnloadCanBeCancelled) {

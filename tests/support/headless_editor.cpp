@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "forms/resources.h"
+#include "output/mht_export.h"
 #include "platform/core/clipboard.h"
 #include "platform/core/events.h"
 #include "program/installations.h"
@@ -39,6 +40,8 @@ HeadlessEditor::HeadlessEditor(const Options& options) {
 }
 
 HeadlessEditor::~HeadlessEditor() {
+    // A recovery archive still being written would land in the area after it is removed.
+    output::Finish_MHT_Archive();
     ReleaseAllForms();
     platform::DoEventsNoWait();
     ui_.reset();

@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QRubberBand>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -515,12 +517,61 @@ void Control::Refresh() {
     if (QWidget* w = madeWidget()) w->update();
 }
 
+namespace {
+
+// Holds a widget's drawing once its window has been shown on screen, and so painted: held
+// before, the window would show nothing it drew (black) for as long as the hold lasts.
+class HoldAfterExpose : public QObject {
+public:
+    HoldAfterExpose(QWidget* w, QWindow* window) : QObject(w), widget_(w), window_(window) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        // Queued: the window paints as it handles the event, after this filter.
+        if (e->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!window_ || !window_->isExposed()) return;
+                    widget_->setUpdatesEnabled(false);
+                    window_->removeEventFilter(this);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    QPointer<QWindow> window_;
+};
+
+// The hold that waits for the window, if it has to.
+QObject* HoldDrawing(QWidget* w) {
+    QWindow* window = w->window()->windowHandle();
+    if (w->isVisible() && window && !window->isExposed()) return new HoldAfterExpose(w, window);
+    w->setUpdatesEnabled(false);
+    return nullptr;
+}
+
+void ReleaseDrawing(QWidget* w, QObject* pendingHold) {
+    delete pendingHold;
+    w->setUpdatesEnabled(true);
+}
+
+}  // namespace
+
 void Control::setDrawingHeld(bool held) {
     if (held == drawingHeld_) return;
     drawingHeld_ = held;
     NoteDrawingHold(held ? 1 : -1);
     // A form's menu bar stays live; enabling updates again repaints the whole widget.
-    if (QWidget* w = w_->slot ? nullptr : clientWidget()) w->setUpdatesEnabled(!held);
+    QWidget* w = w_->slot ? nullptr : clientWidget();
+    if (!w) return;
+    if (held)
+        w_->pendingHold = HoldDrawing(w);
+    else
+        ReleaseDrawing(w, w_->pendingHold.data());
 }
 
 bool Control::PreviewKey(bool down, int& KeyCode, int& Shift) {

@@ -87,7 +87,8 @@ public:
     // While held, the control and everything on it are not drawn: what changes meanwhile is
     // drawn once, on release. For a long run of changes (a page load) that would otherwise draw
     // what lies under each change again and again. While any control's drawing is held, the
-    // "n dispatches" waits dispatch once (see EventWait).
+    // "n dispatches" waits dispatch once (see EventWait). A window shown but not yet on screen
+    // is drawn once when it comes on screen, and held from then on.
     void setDrawingHeld(bool held);
 
     // Position in a control array; -1 for a plain control.

@@ -55,6 +55,8 @@ struct Control::WidgetRef {
     QPointer<QWidget> ptr;
     // A deferred control's stand-in until its widget is made: hidden, in the widget's place.
     QPointer<QWidget> slot;
+    // A hold of the drawing that waits for the window to come on screen (setDrawingHeld).
+    QPointer<QObject> pendingHold;
 };
 
 // Makes the widgets of the deferred controls under root that show when root shows (all: of
