@@ -119,7 +119,14 @@ void CleanUp(bool unloadTextFaces, bool keepRecoveryArchive = false) {
 
 }  // namespace
 
-void Clean_Up_On_Exit() { CleanUp(true); }
+void Clean_Up_On_Exit() {
+    // Ended while the recovery archive is being brought back: the user has not seen that page
+    // yet. It stays, unmarked, for the next start to bring back.
+    const State& s = S();
+    const bool recovering = s.PageLoadPending == 1 && s.LoadPagePath == AppPath("_output.mht");
+    CleanUp(true, recovering);
+    if (recovering) Recovery_Load_Ended();
+}
 
 std::string Program_File_Path() {
     std::error_code ec;

@@ -90,6 +90,8 @@ void Save_Clipboard_To_Files();
 void Restore_Clipboard_From_Files();
 
 // ---- restart and clean-up --------------------------------------------------------------------
+// The clean-up before the program ends. An exit during the recovery load keeps the recovery
+// archive, unmarked, for the next start.
 void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
 // process. When the program cannot be started this process stays, with a message. For Load

@@ -277,6 +277,25 @@ TEST_F(RecoveryLoad, IsMarkedWhileItRunsAndUnmarkedOnceDone) {
     EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
+// Exit while the page comes back: the user has not seen it yet, so it is kept, and the next
+// start brings it back without asking, as after any run that ended.
+TEST_F(RecoveryLoad, ExitWhileThePageComesBackKeepsItForTheNextStart) {
+    const std::string archive = readFile("_output.mht");
+    bool keptAtExit = false, markedAtExit = true;
+    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
+        if (!ui().ended) {
+            form().Exit_Click();
+            keptAtExit = exists("_output.mht") && readFile("_output.mht") == archive;
+            markedAtExit = exists("recovery_loading.txt");
+        }
+        return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
+    };
+    activate();
+    EXPECT_EQ(ui().ended, 0);
+    EXPECT_TRUE(keptAtExit) << "the page coming back was deleted";
+    EXPECT_FALSE(markedAtExit);
+}
+
 // Both roads to a load, the recovery start and Load Webpage's restart, end with the palette
 // shown, though the texts' commits hid it.
 TEST_F(RecoveryLoad, BothRoadsEndWithThePaletteShown) {
