@@ -8,11 +8,21 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/events.h"
 #include "platform/core/form.h"
 #include "platform/engine/page_drawer.h"
 #include "platform/engine/webbrowser.h"
@@ -209,4 +219,90 @@ TEST(WebBrowser, PagesAreDrawnElsewhereAndTheEngineLoadsHereForAShownPageOnly) {
         EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
         EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     });
+}
+
+namespace {
+
+// The engine's helper programs under this process.
+std::vector<pid_t> EngineHelpersHere() {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        std::istringstream rest(text.substr(text.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        if (rest >> state >> parent) parents[std::stoi(name)] = pid_t(parent);
+    }
+    std::vector<pid_t> helpers;
+    for (const auto& [pid, parent] : parents) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() !=
+            "QtWebEngineProcess")
+            continue;
+        for (pid_t up = parent; up > 1 && parents.count(up); up = parents[up])
+            if (up == getpid()) {
+                helpers.push_back(pid);
+                break;
+            }
+    }
+    return helpers;
+}
+
+// Gone, or ended and waiting only to be reaped.
+bool Ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    std::string state;
+    rest >> state;
+    return state == "Z" || state == "X";
+}
+
+std::string HelperList(pid_t test) {
+    return (std::filesystem::temp_directory_path() / ("kelvo_engine_helpers_" + std::to_string(test))).string();
+}
+
+}  // namespace
+
+// The program ends while one of the engine's helpers is stopped, as one that missed the end of
+// its channel waits on: every helper ends with the program, none is left orphaned.
+TEST(WebBrowser, TheEnginesHelpersEndWithTheProgramEvenOneThatIsStuck) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string list = HelperList(getpid());
+    EXPECT_EXIT(
+        {
+            kelvo::test::TempDir dir;
+            const std::string file = dir / "page.htm";
+            Write(file, "<html><body><p>Shown</p></body></html>");
+            TestForm f;
+            WebBrowser browser(&f.PictureGrid);
+            browser.Navigate(file);
+            browser.WaitUntilLoaded();
+            const std::vector<pid_t> helpers = EngineHelpersHere();
+            std::ofstream out(HelperList(getppid()));
+            for (pid_t pid : helpers) out << pid << "\n";
+            out.close();
+            if (helpers.empty()) std::_Exit(3);
+            kill(helpers.front(), SIGSTOP);
+            EndProcess(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::vector<pid_t> helpers;
+    std::ifstream in(list);
+    for (pid_t pid; in >> pid;) helpers.push_back(pid);
+    std::filesystem::remove(list);
+    ASSERT_FALSE(helpers.empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto allEnded = [&] { return std::all_of(helpers.begin(), helpers.end(), Ended); };
+    while (!allEnded() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (pid_t pid : helpers) {
+        EXPECT_TRUE(Ended(pid)) << "helper " << pid << " runs on";
+        kill(pid, SIGKILL);
+    }
 }

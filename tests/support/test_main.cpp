@@ -1,6 +1,7 @@
 // The tests' main: the cases run, then the process ends without destroying static objects, as
 // the program ends once it has loaded the browser engine (EndProcess): the engine's threads run
-// until the process is gone and would meet those objects half destroyed.
+// until the process is gone and would meet those objects half destroyed. The quick exit's
+// handlers run, the end of the engine's helpers among them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,5 +11,5 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const int failed = RUN_ALL_TESTS();
     std::fflush(nullptr);
-    std::_Exit(failed);
+    std::quick_exit(failed);
 }

@@ -102,7 +102,7 @@ std::array<QString, 2> ShippedFilePlaces(const char* name, const char* built) {
 
 void EndProcess(int code) {
     std::fflush(nullptr);
-    if (g_keepStatics) std::_Exit(code);
+    if (g_keepStatics) std::quick_exit(code);
     std::exit(code);
 }
 

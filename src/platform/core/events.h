@@ -17,7 +17,8 @@ void EnsureApplication();
 void InitApplication(int& argc, char** argv);
 
 // Ends the process with `code`, pending standard output written. Once KeepStaticsAtEnd has been
-// called, the program's static objects are not destroyed.
+// called, the program's static objects are not destroyed: it ends through std::quick_exit, whose
+// handlers (at_quick_exit) run.
 [[noreturn]] void EndProcess(int code);
 // Called by what starts threads that run until the process is gone, before it starts them: the
 // browser engine's met the program's statics half destroyed (heap corruption now and then at

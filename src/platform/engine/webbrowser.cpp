@@ -1,6 +1,7 @@
 #include "platform/engine/webbrowser.h"
 
-#include <algorithm>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -13,7 +14,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 
 #include "platform/core/events.h"
 #include "platform/core/platform_p.h"
@@ -55,6 +63,49 @@ void ShareGraphicsContexts() {
     qt_gl_set_global_share_context(context);
 }
 
+// The parent of each process, from /proc/<pid>/stat (the field after the name's closing ')').
+std::map<pid_t, pid_t> ParentsOfProcesses() {
+    std::map<pid_t, pid_t> parents;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const auto close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        if (rest >> state >> parent) parents[pid_t(std::stol(name))] = pid_t(parent);
+    }
+    return parents;
+}
+
+bool UnderThisProcess(pid_t pid, const std::map<pid_t, pid_t>& parents) {
+    const pid_t self = getpid();
+    for (int depth = 0; depth < 64; ++depth) {
+        const auto up = parents.find(pid);
+        if (up == parents.end() || up->second <= 1) return false;
+        if (up->second == self) return true;
+        pid = up->second;
+    }
+    return false;
+}
+
+// The engine's helper programs under this process end with it. They end when their channel to
+// it closes, but one that missed that (at the start of a renderer) would wait on, orphaned, for
+// good, holding whatever it inherited.
+void EndEngineHelpers() {
+    const std::map<pid_t, pid_t> parents = ParentsOfProcesses();
+    for (const auto& [pid, parent] : parents) {
+        std::error_code ec;
+        const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+        if (!ec && exe.filename() == "QtWebEngineProcess" && UnderThisProcess(pid, parents)) kill(pid, SIGKILL);
+    }
+}
+
 // The module beside the program, else where the build put it.
 web::Engine* LoadEngine() {
     EnsureApplicationForWidgets();
@@ -63,6 +114,7 @@ web::Engine* LoadEngine() {
         QLibrary module(path);
         if (auto entry = reinterpret_cast<web::Engine* (*)()>(module.resolve("KelvoWebEngine"))) {
             KeepStaticsAtEnd();
+            std::at_quick_exit(EndEngineHelpers);
             return entry();
         }
     }
