@@ -276,8 +276,8 @@ TEST(WebBrowser, TheEnginesHelpersEndWithTheProgramEvenOneThatIsStuck) {
     const std::string list = HelperList(getpid());
     EXPECT_EXIT(
         {
-            kelvo::test::TempDir dir;
-            const std::string file = dir / "page.htm";
+            // Beside the list: the quick end leaves whatever this process made for the test to remove.
+            const std::string file = HelperList(getppid()) + ".htm";
             Write(file, "<html><body><p>Shown</p></body></html>");
             TestForm f;
             WebBrowser browser(&f.PictureGrid);
@@ -296,6 +296,7 @@ TEST(WebBrowser, TheEnginesHelpersEndWithTheProgramEvenOneThatIsStuck) {
     std::ifstream in(list);
     for (pid_t pid; in >> pid;) helpers.push_back(pid);
     std::filesystem::remove(list);
+    std::filesystem::remove(list + ".htm");
     ASSERT_FALSE(helpers.empty());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     const auto allEnded = [&] { return std::all_of(helpers.begin(), helpers.end(), Ended); };

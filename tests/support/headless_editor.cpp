@@ -40,8 +40,6 @@ HeadlessEditor::HeadlessEditor(const Options& options) {
 }
 
 HeadlessEditor::~HeadlessEditor() {
-    // A recovery archive still being written would land in the area after it is removed.
-    output::Finish_MHT_Archive();
     ReleaseAllForms();
     platform::DoEventsNoWait();
     ui_.reset();
@@ -50,6 +48,9 @@ HeadlessEditor::~HeadlessEditor() {
         setenv("KELVO_HOME", oldHome_.c_str(), 1);
     else
         unsetenv("KELVO_HOME");
+    // A recovery archive still being written (the forms' unloading may start one) would land in
+    // the area after it is removed.
+    output::Finish_MHT_Archive();
     tempDir_.reset();
     S().reset();
 }
