@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "shared/file_ops.h"
@@ -16,34 +17,41 @@ bool ReadNumber(std::string_view text, Number& n) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
-// The start time of /proc/<pid>/stat: its 22nd field, the 20th after the name's closing ')' (a
-// name may hold blanks and brackets), so 19 are passed over.
-std::optional<unsigned long long> StartTimeIn(std::string_view stat) {
+// Field `n` (3 or later) of /proc/<pid>/stat: the fields after the name's closing ')' (a name may
+// hold blanks and brackets), the state being field 3; "" when there is none.
+std::string_view StatField(std::string_view stat, int n) {
     const auto close = stat.rfind(')');
-    if (close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos) return {};
     std::string_view rest = stat.substr(close + 1);
-    for (int field = 0; field < 19; ++field) {
+    for (int field = 3; field < n; ++field) {
         rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
         rest.remove_prefix(std::min(rest.find(' '), rest.size()));
     }
     rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    unsigned long long started = 0;
-    if (!ReadNumber(rest.substr(0, rest.find(' ')), started)) return std::nullopt;
-    return started;
+    return rest.substr(0, rest.find_first_of(" \n"));
+}
+
+template <class Number>
+std::optional<Number> StatNumber(long pid, int field) {
+    if (pid <= 0) return std::nullopt;
+    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    Number n{};
+    if (!stat || !ReadNumber(StatField(*stat, field), n)) return std::nullopt;
+    return n;
 }
 
 }  // namespace
 
 std::optional<ProcessStamp> StampOfProcess(long pid) {
-    if (pid <= 0) return std::nullopt;
-    const auto stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return std::nullopt;
-    const auto started = StartTimeIn(*stat);
+    // The start time is field 22.
+    const auto started = StatNumber<unsigned long long>(pid, 22);
     if (!started) return std::nullopt;
     return ProcessStamp{pid, *started};
 }
 
 std::optional<ProcessStamp> StampOfThisProcess() { return StampOfProcess(::getpid()); }
+
+std::optional<long> ParentOfProcess(long pid) { return StatNumber<long>(pid, 4); }
 
 bool StillRunning(const ProcessStamp& stamp) { return StampOfProcess(stamp.pid) == stamp; }
 

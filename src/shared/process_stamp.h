@@ -18,6 +18,8 @@ struct ProcessStamp {
 std::optional<ProcessStamp> StampOfProcess(long pid);
 // This process's stamp; nullopt only where the system does not tell.
 std::optional<ProcessStamp> StampOfThisProcess();
+// The id of the process's parent; nullopt when there is no such process.
+std::optional<long> ParentOfProcess(long pid);
 // Whether the very process of the stamp is still there (not one started later with its id).
 bool StillRunning(const ProcessStamp& stamp);
 

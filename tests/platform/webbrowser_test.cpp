@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "platform/engine/webbrowser.h"
 #include "platform/widgets/picturebox.h"
 #include "support/fresh_process.h"
+#include "support/process_table.h"
 #include "support/temp_dir.h"
 
 using namespace kelvo::platform;
@@ -225,27 +225,18 @@ namespace {
 
 // The engine's helper programs under this process.
 std::vector<pid_t> EngineHelpersHere() {
+    const std::vector<kelvo::test::ProcessEntry> table = kelvo::test::ProcessTable();
     std::map<pid_t, pid_t> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        std::istringstream rest(text.substr(text.rfind(')') + 1));
-        std::string state;
-        long parent = 0;
-        if (rest >> state >> parent) parents[std::stoi(name)] = pid_t(parent);
-    }
+    for (const auto& e : table) parents[e.pid] = e.parent;
     std::vector<pid_t> helpers;
-    for (const auto& [pid, parent] : parents) {
+    for (const auto& e : table) {
         std::error_code ec;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() !=
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(e.pid) + "/exe", ec).filename() !=
             "QtWebEngineProcess")
             continue;
-        for (pid_t up = parent; up > 1 && parents.count(up); up = parents[up])
+        for (pid_t up = e.parent; up > 1 && parents.count(up); up = parents[up])
             if (up == getpid()) {
-                helpers.push_back(pid);
+                helpers.push_back(e.pid);
                 break;
             }
     }
@@ -254,13 +245,9 @@ std::vector<pid_t> EngineHelpersHere() {
 
 // Gone, or ended and waiting only to be reaped.
 bool Ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(stat, text)) return true;
-    std::istringstream rest(text.substr(text.rfind(')') + 1));
-    std::string state;
-    rest >> state;
-    return state == "Z" || state == "X";
+    for (const auto& e : kelvo::test::ProcessTable())
+        if (e.pid == pid) return e.state == 'Z' || e.state == 'X';
+    return true;
 }
 
 std::string HelperList(pid_t test) {

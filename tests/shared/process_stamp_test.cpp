@@ -27,9 +27,11 @@ TEST(ProcessStamp, NamesTheRunningProcessAndNoLaterOneWithItsId) {
     const pid_t child = fork();
     if (child == 0) _exit(0);
     const auto stamp = StampOfProcess(child);
+    EXPECT_EQ(ParentOfProcess(child), getpid());
     waitpid(child, nullptr, 0);
     ASSERT_TRUE(stamp);
     EXPECT_FALSE(StillRunning(*stamp));
+    EXPECT_EQ(ParentOfProcess(child), std::nullopt);
 }
 
 // The stamp is the start time the system gives (field 22 of /proc/<pid>/stat, read here

@@ -17,16 +17,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/core/events.h"
 #include "platform/core/platform_p.h"
 #include "platform/engine/page_drawer.h"
 #include "platform/engine/web_engine.h"
+#include "shared/process_stamp.h"
 
 // Qt's own setter of the shared context, which the application calls when it makes that context
 // at its start (exported, not in the public headers).
@@ -63,22 +62,15 @@ void ShareGraphicsContexts() {
     qt_gl_set_global_share_context(context);
 }
 
-// The parent of each process, from /proc/<pid>/stat (the field after the name's closing ')').
+// The parent of each process.
 std::map<pid_t, pid_t> ParentsOfProcesses() {
     std::map<pid_t, pid_t> parents;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
         const std::string name = entry.path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        const auto close = text.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream rest(text.substr(close + 1));
-        std::string state;
-        long parent = 0;
-        if (rest >> state >> parent) parents[pid_t(std::stol(name))] = pid_t(parent);
+        const pid_t pid = pid_t(std::stol(name));
+        if (const std::optional<long> parent = ParentOfProcess(pid)) parents[pid] = pid_t(*parent);
     }
     return parents;
 }
