@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/shell.h"
+#include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "forms/wiring.h"
 #include "output/mht_export.h"
@@ -173,13 +174,21 @@ void Restart_Program() {
 
 }  // namespace app
 
+// An open text edit is finished before the load is asked for: no step is taken while a load is
+// pending.
 void Form1::LoadWebpage_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
     S().PageLoadPending = 1;
     WriteWholeFile(AppPath("do_load.txt"), "");
     New_Click();
 }
 
+// What is typed in an open edit reaches the question and the save only once it is a step.
 void Form1::New_Click() {
+    if (!canvas::Finish_Open_Edits()) {
+        StayWithThePage();
+        return;
+    }
     State& s = S();
     if (s.PageModified == 1) {
         const int answer = platform::MsgBox("Save webpage before starting a new one?",
