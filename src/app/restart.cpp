@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/shell.h"
+#include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "forms/wiring.h"
 #include "output/mht_export.h"
@@ -108,7 +109,8 @@ void UnloadTextFaces() {
 void CleanUp(bool unloadTextFaces, bool keepRecoveryArchive = false) {
     platform::Screen::setMousePointer(platform::vbHourglass);
     output::Finish_MHT_Archive();  // an archive still being written would land after the delete
-    if (!keepRecoveryArchive) Kill(AppPath("_output.mht"));
+    // A page the user has been told is kept in it stays too.
+    if (!keepRecoveryArchive && !Recovery_Archive_Kept()) Kill(AppPath("_output.mht"));
     Kill(AppPath("rtb_options.txt"));
     if (unloadTextFaces) UnloadTextFaces();
     Restore_Clipboard_From_Files();
@@ -148,13 +150,14 @@ void Restart_Program() {
     }
     // Nothing of the page goes before a page to load is chosen. Load then leaves the recovery
     // page of the page as it is now, header texts included, for the new process to bring back
-    // when the chosen page is refused or its load given up.
+    // when the chosen page is refused or its load given up; an archive that keeps a page the
+    // user has been told about is not written over.
     const bool load = S().PageLoadPending == 1;
     if (load && !HandOverThePageToLoad()) {
         StayWithThePage();
         return;
     }
-    if (load) snapshots::Write_Recovery_Archive();
+    if (load && !Recovery_Archive_Kept()) snapshots::Write_Recovery_Archive();
     CleanUp(false, load);
     // The new process works in the same working area, however this one found it, and waits
     // for this one to let go of it.
@@ -173,13 +176,21 @@ void Restart_Program() {
 
 }  // namespace app
 
+// An open text edit is finished before the load is asked for: no step is taken while a load is
+// pending.
 void Form1::LoadWebpage_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
     S().PageLoadPending = 1;
     WriteWholeFile(AppPath("do_load.txt"), "");
     New_Click();
 }
 
+// What is typed in an open edit reaches the question and the save only once it is a step.
 void Form1::New_Click() {
+    if (!canvas::Finish_Open_Edits()) {
+        StayWithThePage();
+        return;
+    }
     State& s = S();
     if (s.PageModified == 1) {
         const int answer = platform::MsgBox("Save webpage before starting a new one?",

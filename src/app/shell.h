@@ -51,6 +51,10 @@ void Recovery_Load_Ended();
 // later step replaces it, and one message says that the page is not loaded, why, and where the
 // archive is kept (or, should the move fail, that the next change replaces it).
 void Page_Not_Stored(const std::string& page, int error);
+// Whether _output.mht is still the very archive the user has been told keeps a page (its move
+// aside failed, in Page_Not_Stored or after the recovery question's No). The clean-up of exit,
+// New and Load then leaves it as it is; a step that writes a new archive ends this.
+bool Recovery_Archive_Kept();
 
 // ---- start-up and main loop -----------------------------------------------------------------
 // Prepares the working area (a clear message when it cannot be made or written; the editor

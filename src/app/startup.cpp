@@ -21,6 +21,7 @@
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
 #include "shared/file_ops.h"
+#include "shared/file_stamp.h"
 #include "shared/process_stamp.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
@@ -331,11 +332,21 @@ std::string RecoveryArchiveAside() {
     return aside;
 }
 
-// Kept whole for the user, out of the way of the next step's archive; false when the move failed.
+// The archive left in place, as it stood, when it could not be moved aside.
+std::optional<FileStamp>& KeptArchive() {
+    static std::optional<FileStamp> kept;
+    return kept;
+}
+
+// Kept whole for the user, out of the way of the next step's archive; false when the move
+// failed, and the archive, as it stands, is then kept where it is.
 bool MoveArchiveAside(const std::string& aside) {
     std::error_code ec;
     std::filesystem::rename(RecoveryArchive(), aside, ec);
-    return !ec;
+    if (!ec) return true;
+    FileStamp stamp;
+    if (StampOf(RecoveryArchive(), stamp)) KeptArchive() = stamp;
+    return false;
 }
 
 }  // namespace
@@ -362,6 +373,11 @@ bool Recovery_Archive_May_Load() {
     MoveArchiveAside(aside);
     Recovery_Load_Ended();
     return false;
+}
+
+bool Recovery_Archive_Kept() {
+    FileStamp now;
+    return KeptArchive() && StampOf(RecoveryArchive(), now) && SameFileBytes(now, *KeptArchive());
 }
 
 void Recovery_Load_Ended() {

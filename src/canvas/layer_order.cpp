@@ -1,6 +1,6 @@
 // Acting on all elements at once: showing them again after a gesture, putting them back into
 // the layer order pictures < text faces < hotspots, and committing every open text edit
-// before a gesture, a palette tool or a clipboard key.
+// before a gesture, a palette tool, a clipboard key or a command on the whole page.
 
 #include "canvas/faces.h"
 #include "canvas/procedures.h"
@@ -53,6 +53,17 @@ void Finish_Text_Editing() {
     // A commit may have shown the panel again.
     f.ControlPanel.setVisible(false);
     s.EditBusy = 0;
+}
+
+// The commit stores the typing as a step; what the page commands write and what undo rebuilds
+// come from the steps, so an edit left open would be lost to them.
+bool Finish_Open_Edits() {
+    Form1& f = Forms().Form1();
+    if (!f.Text_Being_Edited(S().TextCount)) return true;
+    const int32_t shown = S().UndoIndex;
+    Finish_Text_Editing();
+    f.ControlPanel.setVisible(true);  // the finishing kept the panel hidden
+    return S().UndoIndex != shown;
 }
 
 }  // namespace kelvo::canvas

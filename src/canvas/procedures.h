@@ -74,6 +74,11 @@ void Show_All_Elements();
 void Normalise_Layer_Order();
 // Commits every text element being edited (face hidden, editor shown); EditBusy meanwhile.
 void Finish_Text_Editing();
+// Before a command that rebuilds, writes or leaves the page: commits the open text edits as
+// Finish_Text_Editing does (each commit takes a step) and shows the control panel again, since
+// the edit is over. True when none was open or a step was stored; false when none was (the user
+// has been told why): the command then leaves the page as it is.
+bool Finish_Open_Edits();
 
 // ---- block shift ---------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "canvas/procedures.h"
 #include "forms/form1.h"
 #include "output/mht_export.h"
 #include "platform/core/interaction.h"
@@ -66,6 +67,10 @@ bool Export_MHT(platform::CommonDialog& dialog, const std::string& caption) {
 
 }  // namespace page
 
-void Form1::Export_Click() { page::Export_MHT(CommonDialog1, Caption()); }
+// The archive is written from the step on show: an open text edit becomes a step first.
+void Form1::Export_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
+    page::Export_MHT(CommonDialog1, Caption());
+}
 
 }  // namespace kelvo

@@ -4,7 +4,9 @@
 //
 // Every handler reports its own failures in a message box and goes on; nothing is thrown out of
 // them. A save that could not write the page keeps PageModified at 1, so Exit, New and Load
-// (which test that flag after Save_Click) stay with the page.
+// (which test that flag after Save_Click) stay with the page. Save, Save As, the tray's Save,
+// Exit and Export first finish the text edits in progress, as steps (canvas::Finish_Open_Edits),
+// and change nothing when the typing could not be stored.
 
 namespace kelvo {
 class Form1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
 #include "output/page_writer.h"
@@ -112,8 +113,10 @@ bool Save_Target_Set() {
 
 }  // namespace page
 
-// The writer says why a save failed; the page then stays marked as changed.
+// The writer says why a save failed; the page then stays marked as changed. An open text edit
+// is finished first, since the page is written from the step on show.
 void Form1::Save_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
     if (!page::Save_Target_Set()) {
         SaveAs_Click();
         return;
@@ -122,6 +125,7 @@ void Form1::Save_Click() {
 }
 
 void Form1::SaveAs_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
     State& s = S();
     // Opened again while it shows (Exit or the panel's Save meanwhile), the tray keeps the menus
     // and settings of its first opening: the menus are greyed by now.

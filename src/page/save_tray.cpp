@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/shell.h"
+#include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
 #include "forms/wiring.h"
@@ -168,7 +169,10 @@ void Install(Form3& f) {
 }  // namespace page
 
 // A save that cannot be carried out says why and leaves the tray open with the texts as typed.
+// The tray leaves the canvas at hand: a text opened meanwhile is finished before the page is
+// written.
 void Form3::CommandWebpageSave_Click() {
+    if (!canvas::Finish_Open_Edits()) return;
     State& s = S();
     s.UseUploadFolder = 0;
 

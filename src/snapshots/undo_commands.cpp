@@ -72,17 +72,6 @@ void LandOn(Form1& f, int32_t target) {
     s.UndoStepped = 1;
 }
 
-// The rebuild would throw away what is typed in an open edit, so the open edits are committed
-// first, each as a step. False when none was stored as a step (the user has been told why):
-// the command then leaves the canvas as it is.
-bool FinishOpenEdits(Form1& f) {
-    if (!f.Text_Being_Edited(S().TextCount)) return true;
-    const int32_t shown = S().UndoIndex;
-    canvas::Finish_Text_Editing();
-    f.ControlPanel.setVisible(true);  // the edit is over; the finishing kept the panel hidden
-    return S().UndoIndex != shown;
-}
-
 bool StepsBehind() { return S().UndoIndex > 0; }
 bool StepsAhead() { return S().UndoIndex < S().UndoMax; }
 int32_t EmptyPage() { return 0; }
@@ -90,11 +79,12 @@ int32_t PreviousStep() { return S().UndoIndex - 1; }
 int32_t NextStep() { return S().UndoIndex + 1; }
 int32_t NewestStep() { return S().UndoMax; }
 
-// One command: refused while a rebuild runs or when there is no step to go to; asked again
-// once the open edits are steps, since a step after an undo drops the steps ahead.
+// One command: refused while a rebuild runs or when there is no step to go to. The rebuild would
+// throw away what is typed in an open edit, so the open edits become steps first, and the
+// command is asked again then, since a step after an undo drops the steps ahead.
 void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
     if (S().UndoRebuildBusy == 1 || !canGo()) return;
-    if (!FinishOpenEdits(f) || !canGo()) return;
+    if (!canvas::Finish_Open_Edits() || !canGo()) return;
     S().CanvasBusy = 0;
     LandOn(f, target());
 }

@@ -518,6 +518,77 @@ TEST_F(LoadOnAFullDisk, LoadWebpageKeepsThePageLeftAside) {
     ExpectTheEmptyPage();
 }
 
+// Should the archive not move aside either (something at its name that is no file), the page
+// stays in _output.mht, as the message says: no way out of the editor removes or replaces it.
+struct WayOut {
+    const char* name;
+    void (Form1::*leave)();
+};
+
+class KeptInPlace : public LoadOnAFullDisk, public ::testing::WithParamInterface<WayOut> {
+protected:
+    // The page the editor had cannot come back and stays in place: an empty page on show.
+    void keepThePageInPlace() {
+        std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
+        activate();
+        ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+        EXPECT_NE(ui().msgBoxes[0].prompt.find("That page is still in " + path("_output.mht") +
+                                               ": copy it elsewhere, since the next change replaces it."),
+                  std::string::npos);
+        disk->Release();
+    }
+};
+
+TEST_P(KeptInPlace, ThePageOutlivesTheWayOut) {
+    const std::string archive = readFile("_output.mht");
+    keepThePageInPlace();
+    writeFile("chosen.htm", "");
+    ui().dialogAnswers.push_back({.confirm = true, .fileName = path("chosen.htm")});  // Load's choice
+
+    (form().*GetParam().leave)();
+
+    EXPECT_TRUE(ui().ended.has_value());
+    EXPECT_EQ(readFile("_output.mht"), archive);
+}
+
+const WayOut WaysOut[] = {
+    {"Exit", &Form1::Quit_Click}, {"New", &Form1::New_Click}, {"LoadWebpage", &Form1::LoadWebpage_Click}};
+
+INSTANTIATE_TEST_SUITE_P(EachWay, KeptInPlace, ::testing::ValuesIn(WaysOut),
+                         [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+// The next change replaces the archive, as the user was told: Exit then removes it as always.
+TEST_F(KeptInPlace, OnceAStepReplacesItExitRemovesIt) {
+    keepThePageInPlace();
+    addPicture(1, 0, 0, 600, 600);
+    snapshots::Take_Snapshot();
+    output::Finish_MHT_Archive();
+    ASSERT_EQ(S().UndoMax, 1);
+    ui().msgBoxAnswers.push_back(platform::vbNo);  // "Save webpage before exit?"
+
+    form().Quit_Click();
+
+    EXPECT_TRUE(ui().ended.has_value());
+    EXPECT_FALSE(exists("_output.mht"));
+}
+
+// No to the recovery question keeps the page; should the move aside fail, it stays in place,
+// and Exit leaves it there for the next start.
+TEST_F(RecoveryLoad, NoKeepsThePageInPlaceWhenItCannotMoveAndExitLeavesIt) {
+    const std::string archive = readFile("_output.mht");
+    writeFile("recovery_loading.txt", "");
+    std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
+    ui().msgBoxAnswers.push_back(platform::vbNo);
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(S().TextCount, 0);
+
+    form().Quit_Click();
+
+    EXPECT_TRUE(ui().ended.has_value());
+    EXPECT_EQ(readFile("_output.mht"), archive);
+}
+
 TEST_F(Activation, TemplatePicturesNamedAfterTheProgramUpToMaxControlIndex) {
     Form1& f = form();
     ASSERT_TRUE(f.Pic.Load(2));

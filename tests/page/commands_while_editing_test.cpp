@@ -1,0 +1,173 @@
+// The page commands pressed while a text is being edited (the browser engine stood in for): what
+// was typed is in the page they write, and it is what their question about saving is about.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "editing/editing_fixture.h"
+#include "forms/forms.h"
+#include "platform/vb.h"
+#include "shared/state.h"
+#include "support/temp_dir.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* OldText = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard Old words\\par}";
+constexpr const char* Typed = "typed words";
+constexpr const char* ExitQuestion = "Save webpage before exit?";
+constexpr const char* NewQuestion = "Save webpage before starting a new one?";
+
+// Where the page stands when its text is opened again.
+enum class Page {
+    FirstText,  // a new page: the text is its first change, no step yet
+    Unsaved,    // the text is a step; the page was never saved
+    Saved,      // the text is a step, saved as index.htm
+};
+
+struct Case {
+    const char* name;
+    Page page;
+    void (Form1::*press)();
+    std::vector<int> answers;
+    std::vector<std::string> questions;  // the message boxes shown, in order
+    const char* written;                 // the file the command writes, in the site's folder
+    bool ends;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class PageCommandWhileEditing : public EditingFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    Form3& tray() { return Forms().Form3(); }
+    std::string site() const { return sites_ / "web"; }
+
+    void prepare(Page page) {
+        fs::create_directories(site());
+        writeFile("DirInUse_webpage.txt", site() + "\r\n");
+        // A picture beside the text: the save target then names a picture folder, and a page saved
+        // once is saved again in place.
+        writeFile("pictures/2_a_sun.bmp", "a picture's bytes");
+        addPicture(2, 4000, 600, 900, 900);
+        platform::RichTextBox& box = openText(1, 600, 600, 3000, 1200, OldText);
+        if (page != Page::FirstText) {
+            form().RTBReal_DblClick(1);
+            ASSERT_EQ(S().UndoMax, 1);
+        }
+        if (page == Page::Saved) {
+            form().SaveAs_Click();
+            saveInTray();
+            ASSERT_EQ(S().PageModified, 0);
+            ASSERT_NE(Read(site() + "/index.htm").find("Old words"), std::string::npos);
+        }
+        if (page != Page::FirstText) form().RTB_DblClick(1);
+        ASSERT_EQ(form().Text_Element_State(1), Form1::TextElementState::Editing);
+        box.setSelStart(int(box.Text().size()));
+        box.setSelText(std::string(" ") + Typed);
+    }
+    void saveInTray() {
+        tray().TextSaveWebpageName.setText("index.htm");
+        tray().CommandWebpageSave_Click();
+    }
+    std::vector<std::string> prompts() {
+        std::vector<std::string> shown;
+        for (const auto& m : ui().msgBoxes) shown.push_back(m.prompt);
+        return shown;
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    TempDir sites_;
+};
+
+TEST_P(PageCommandWhileEditing, WritesWhatWasTyped) {
+    const Case& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(prepare(c.page));
+    ui().msgBoxes.clear();
+    ui().msgBoxAnswers.assign(c.answers.begin(), c.answers.end());
+    ui().dialogAnswers.push_back({.confirm = true, .fileName = site() + "/" + c.written});
+
+    (form().*c.press)();
+    if (tray().Visible()) saveInTray();
+
+    EXPECT_EQ(prompts(), c.questions);
+    const std::string page = Read(site() + "/" + c.written);
+    EXPECT_NE(page.find(Typed), std::string::npos) << page;
+    EXPECT_EQ(ui().ended.has_value(), c.ends);
+    if (!c.ends) EXPECT_NE(form().Text_Element_State(1), Form1::TextElementState::Editing);
+}
+
+const Case Cases[] = {
+    {"Exit on a new page",
+     Page::FirstText,
+     &Form1::Quit_Click,
+     {platform::vbYes},
+     {ExitQuestion},
+     "index.htm",
+     true},
+    {"Exit on a page never saved",
+     Page::Unsaved,
+     &Form1::Quit_Click,
+     {platform::vbYes},
+     {ExitQuestion},
+     "index.htm",
+     true},
+    {"Exit on a page saved before",
+     Page::Saved,
+     &Form1::Quit_Click,
+     {platform::vbYes},
+     {ExitQuestion},
+     "index.htm",
+     true},
+    {"Save", Page::Saved, &Form1::Save_Click, {}, {}, "index.htm", false},
+    {"Save As", Page::Unsaved, &Form1::SaveAs_Click, {}, {}, "index.htm", false},
+    {"the panel's Save", Page::FirstText, &Form1::CommandSave_Click, {}, {}, "index.htm", false},
+    {"New", Page::Saved, &Form1::New_Click, {platform::vbYes}, {NewQuestion}, "index.htm", true},
+    {"Load Webpage",
+     Page::Saved,
+     &Form1::LoadWebpage_Click,
+     {platform::vbYes},
+     {NewQuestion},
+     "index.htm",
+     true},
+    {"Export as MHT", Page::Unsaved, &Form1::Export_Click, {}, {}, "index.mht", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, PageCommandWhileEditing, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// A typed text that cannot be stored as a step (here no step folder can be made) is told, and
+// Exit stays with it rather than end or save the page without it.
+TEST_F(PageCommandWhileEditing, ExitStaysWhenTheTypingCannotBeStored) {
+    ASSERT_NO_FATAL_FAILURE(prepare(Page::Unsaved));
+    ui().msgBoxes.clear();
+    fs::rename(path("snapshots"), path("snapshots.kept"));
+    writeFile("snapshots", "");
+
+    form().Quit_Click();
+
+    EXPECT_FALSE(ui().ended.has_value());
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("could not be stored as an undo step"), std::string::npos);
+    EXPECT_FALSE(tray().Visible());
+    EXPECT_EQ(S().UndoMax, 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test
