@@ -1,12 +1,15 @@
 // The redirection of the working page, the element lists written from it, and the header read
 // back into the editor.
 
+#include <QBuffer>
+#include <QImage>
 #include <QWidget>
 
 #include <algorithm>
 #include <fstream>
 
 #include "output/base64.h"
+#include "output/mht_export.h"
 #include "output/page_writer.h"
 #include "platform/core/interaction.h"
 #include "reader/fixtures.h"
@@ -261,6 +264,59 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     ASSERT_NE(form().Pic.at(1), nullptr);
     EXPECT_FALSE(form().Pic.at(1)->picture().empty());
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
+}
+
+// A JPEG of `size` bytes: a small picture, comment segments making up the rest.
+std::string PaddedJpeg(std::size_t size) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    QByteArray small;
+    QBuffer buffer(&small);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string picture(small.constData(), static_cast<std::size_t>(small.size()));
+    std::string out = picture.substr(0, 2);  // the start of image
+    while (out.size() + picture.size() - 2 + 4 < size) {
+        const std::size_t payload = std::min<std::size_t>(65533, size - out.size() - picture.size() + 2 - 4);
+        out += "\xff\xfe";
+        out += static_cast<char>((payload + 2) >> 8);
+        out += static_cast<char>((payload + 2) & 0xff);
+        out.append(payload, 'k');
+    }
+    return out + picture.substr(2);
+}
+
+// A picture whose base64 text is one line longer than the longest line the reader keeps: it
+// loads whole, and the step's recovery archive keeps it whole; the same line damaged past that
+// length leaves the picture out, said in the load's one message.
+TEST_F(LoadMessages, APictureOnOneLineLongerThanALineKeptLoadsWholeOrIsSaid) {
+    const std::string jpeg = PaddedJpeg(12644201);
+    std::string text = output::Base64Lines(jpeg);
+    std::erase(text, '\r');
+    std::erase(text, '\n');
+    ASSERT_GT(text.size(), reader::MaxLineBytes);
+    std::string damaged = text;
+    damaged[reader::MaxLineBytes + 1000] = '*';
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "damaged");
+        SetUp();
+        Load("big.mht", Archive(Page(BodyLine(""), {PictureLine(1, "file://big.jpg", 10, 10, 64, 48)}),
+                                {{"big.jpg", (whole ? text : damaged) + "\r\n"}}));
+        if (!whole) {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt,
+                      "These pictures of the webpage could not be read and were left out:\r\nbig.jpg");
+            EXPECT_EQ(S().PicCount, 0);
+            continue;
+        }
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+        ASSERT_EQ(S().PicCount, 1);
+        EXPECT_FALSE(form().Pic(1).picture().empty());
+        EXPECT_TRUE(readFile("pictures/1_a_big.jpg") == jpeg) << readFile("pictures/1_a_big.jpg").size();
+        output::Finish_MHT_Archive();
+        EXPECT_NE(readFile("_output.mht").find(output::Base64Lines(jpeg)), std::string::npos);
+    }
 }
 
 // An archive from another program whose picture and wallpaper names hold control characters:
