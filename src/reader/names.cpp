@@ -16,6 +16,7 @@
 #include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
@@ -450,7 +451,15 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
-void NoteRefusedLink(std::string_view link) { RefusedLinks().Note(link.empty() ? "(no link)" : link); }
+void NoteRefusedLink(std::string_view link, bool email) {
+    constexpr std::size_t ShownChars = 100;
+    const std::string_view trimmed = TrimView(link);
+    std::string shown = email ? std::string(trimmed) : AddressWithoutCredentials(trimmed);
+    if (shown.empty()) shown = "(no link)";
+    if (shown.size() > ShownChars)
+        shown = shown.substr(0, ShownChars) + "... (" + std::to_string(trimmed.size()) + " characters)";
+    RefusedLinks().Note(shown);
+}
 
 void NoteFitted(std::string_view element) { Fitted().Note(element); }
 

@@ -143,9 +143,11 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 void NoteSkippedName(std::string_view name);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
-// A hotspot's link the editor refuses (as its link dialog says "Bad weblink" or "Link
-// missing"): the hotspot is kept with no link.
-void NoteRefusedLink(std::string_view link);
+// A hotspot's link the editor refuses (Checked_Hotspot_Link, as its link dialog does): the
+// hotspot is kept with no link. Named without the blanks around it, a web link (not `email`)
+// without the user name and password it may hold, and one longer than 100 characters by its
+// first 100 and its length.
+void NoteRefusedLink(std::string_view link, bool email);
 // An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
 void NoteFitted(std::string_view element);
 // One more element of `kind` ("hotspot") past MaxElementsOfAKind, left out.

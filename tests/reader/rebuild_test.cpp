@@ -501,6 +501,61 @@ TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     EXPECT_TRUE(form().ControlPanel.Visible());
 }
 
+// Hotspot links at and past what the link dialog's box holds (32767 characters, blanks around a
+// link left out as the dialog leaves them): one at it is taken whole, one past it, whether its
+// first dot lies within the box or beyond it, is named in the load's one message with its length;
+// no other box is shown, and the load ends with the dialog closed and the control panel shown.
+TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) {
+    constexpr std::size_t Box = 32767;
+    std::vector<std::string> blocks;
+    auto add = [&](int n, const std::string& link) {
+        const auto b = HotspotBlock(n, "<a href='" + link + "' target='_blank'>" + Img(), 10, 10, 30, 30);
+        blocks.insert(blocks.end(), b.begin(), b.end());
+    };
+    const std::string atTheBox = "www.example.com/" + std::string(Box - 16, 'a');
+    add(1, atTheBox);
+    add(2, std::string(40000, ' ') + "x.com" + std::string(100, ' '));
+    std::string named;
+    for (int i = 3; i <= 32; ++i) {
+        // Beyond the box, a dot early (the box would keep a cut link) or only at the end (it would
+        // keep none).
+        const std::string head = i % 2 ? "http://www.example.com/" + std::to_string(i) + "/"
+                                        : "http://" + std::to_string(i) + "-";
+        const std::string link = head + std::string(Box - head.size() + 1 - (i % 2 ? 0 : 4), 'b') +
+                                 (i % 2 ? "" : ".com");
+        ASSERT_EQ(link.size(), Box + 1);
+        add(i, "  " + link + " ");
+        if (i < 23)
+            named += "\r\n" + link.substr(0, 100) + "... (" + std::to_string(link.size()) + " characters)";
+    }
+    Load("links.htm", Page(BodyLine(""), blocks));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:" +
+                  named + "\r\n... and 10 more.");
+    EXPECT_EQ(S().HotspotCount, 32);
+    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"" + atTheBox + "\"\r\n");
+    EXPECT_EQ(readFile("hotspots/2.txt"), "\"different browser\",\"x.com\"\r\n");
+    for (int i : {3, 4, 32}) EXPECT_EQ(readFile("hotspots/" + std::to_string(i) + ".txt"), "\"same browser\",\"\"\r\n");
+    EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
+    EXPECT_TRUE(form().ControlPanel.Visible());
+}
+
+// Refused links are named without the user name and password a web address may hold; an e-mail
+// address is named as it stands.
+TEST_F(LoadMessages, RefusedLinksAreNamedWithoutCredentials) {
+    std::vector<std::string> blocks;
+    for (const auto& b : HotspotBlock(1, "<a href='http://user:secret@nodot/page' target='_blank'>" + Img()))
+        blocks.push_back(b);
+    for (const auto& b : HotspotBlock(2, "<a href='mailto:someone@nodot'>" + Img())) blocks.push_back(b);
+    Load("links.htm", Page(BodyLine(""), blocks));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot");
+}
+
 // A page of more hotspots than the editor can take (here with 9997 of its hotspots in use): it
 // takes as many as it can, and the rest are said once, not dropped without a word nor drawn over
 // the last one.
