@@ -364,6 +364,8 @@ bool Recovery_Archive_May_Load() {
     return false;
 }
 
+void Recovery_Load_Starts() { SetMark(); }
+
 void Recovery_Load_Ended() {
     std::error_code ec;
     std::filesystem::remove(AppPath(RecoveryLoadMarker), ec);
