@@ -452,7 +452,7 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
 void NoteRefusedLink(std::string_view link, bool email) {
-    constexpr std::size_t ShownChars = 100;
+    constexpr std::size_t ShownChars = 60;
     const std::string_view trimmed = TrimView(link);
     std::string shown = email ? std::string(trimmed) : AddressWithoutCredentials(trimmed);
     if (shown.empty()) shown = "(no link)";

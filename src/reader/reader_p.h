@@ -145,8 +145,8 @@ void NoteSkippedName(std::string_view name);
 inline constexpr int MaxElementsOfAKind = 9999;
 // A hotspot's link the editor refuses (Checked_Hotspot_Link, as its link dialog does): the
 // hotspot is kept with no link. Named without the blanks around it, a web link (not `email`)
-// without the user name and password it may hold, and one longer than 100 characters by its
-// first 100 and its length.
+// without the user name and password it may hold, and one longer than 60 characters by its
+// first 60 and its length.
 void NoteRefusedLink(std::string_view link, bool email);
 // An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
 void NoteFitted(std::string_view element);

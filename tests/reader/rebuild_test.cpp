@@ -526,7 +526,7 @@ TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) 
         ASSERT_EQ(link.size(), Box + 1);
         add(i, "  " + link + " ");
         if (i < 23)
-            named += "\r\n" + link.substr(0, 100) + "... (" + std::to_string(link.size()) + " characters)";
+            named += "\r\n" + link.substr(0, 60) + "... (" + std::to_string(link.size()) + " characters)";
     }
     Load("links.htm", Page(BodyLine(""), blocks));
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
