@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -92,7 +93,7 @@ public:
 
 private:
     Base64Reader& reader_;
-    bool begun_ = false;      // a character other than a blank came
+    bool begun_ = false;       // a character other than a blank came
     bool blanksHeld_ = false;  // blanks after the last such character
 };
 
@@ -301,6 +302,7 @@ void Extract_MHT_Pictures() {
         if (!offset) continue;
         // Written as it is decoded, into a file beside the target that becomes it once the part
         // is read whole: a part that fails leaves no file.
+        errno = 0;  // a target that is no file fails without a call that sets it
         FileBeside out(target, LinkAtTarget::Replace);
         if (!out.ok()) {
             NoteNotWritten();

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <cerrno>
 #include <fstream>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "reader/fixtures.h"
 #include "reader/reader_env.h"
 #include "reader/reader_p.h"
+#include "support/small_disk.h"
 
 namespace kelvo::test {
 namespace {
@@ -223,6 +225,29 @@ TEST_F(ArchiveFiles, APartOnLinesLongerThanALineKeptIsReadWholeInBoundedMemory) 
         EXPECT_EQ(Downloaded(), c.whole ? std::set<std::string>{"big.jpg"} : std::set<std::string>{})
             << c.what;
     }
+}
+
+// A picture the working area has no room for, found out blocks into its part: the load is told
+// why (the page is then not loaded), no part of the picture stays, and a picture that fits is
+// written.
+TEST_F(ArchiveFiles, APartThatFindsNoRoomIsNotWrittenAndTheWantOfRoomIsKept) {
+    std::filesystem::create_directories(work + "/download");
+    SmallDisk disk(work + "/download");
+    std::string picture(3 << 20, '\0');
+    std::mt19937 random(7);
+    for (char& b : picture) b = static_cast<char>(random());
+    LoadFrom(PageFile(
+        "a.mht",
+        Archive(Html("", {"file://big.jpg", "file://small.gif"}, "file://transparent.gif"),
+                {{"big.jpg", output::Base64Lines(picture)}, {"small.gif", output::Base64Lines(Gif)}})));
+    reader::ForgetNotWritten();
+    disk.Fill(64 << 10);
+    reader::Extract_MHT_Pictures();
+    const int error = reader::NotWrittenError();
+    disk.Release();
+    EXPECT_EQ(error, disk.mounted() ? ENOSPC : EFBIG) << disk.how();
+    EXPECT_EQ(Downloaded(), std::set<std::string>{"small.gif"}) << disk.how();
+    EXPECT_EQ(Read(work + "/download/small.gif"), Gif);
 }
 
 TEST(Base64, StrictDecoding) {

@@ -120,7 +120,8 @@ TEST(PageFileLines, LineEnds) {
         {"CR CR CR LF", "a\r\r\r\nb", {"a", "b"}},
         {"two CRs alone", "a\r\rb", {"a", "", "b"}},
         {"CR CR at the end", "a\r\r", {"a", ""}},
-        {"lines longer than a block", longLine + "yz\r\r\n" + longLine + longLine + "\nw",
+        {"lines longer than a block",
+         longLine + "yz\r\r\n" + longLine + longLine + "\nw",
          {longLine + "yz", longLine + longLine + "\nw"}},
     };
     TempDir dir;

@@ -128,7 +128,8 @@ TEST_F(Download, CredentialsInThePictureSourceAreSentButNeverShown) {
     EXPECT_EQ(captions, (std::vector<std::string>{" Downloading a.gif from " + shown + " ..........",
                                                   " Downloading b.gif from " + shown + " .........."}));
     ASSERT_EQ(ui().msgBoxes.size(), 3u);
-    EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + shown + "'. If"), std::string::npos)
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + shown + "'. If"),
+              std::string::npos)
         << ui().msgBoxes[0].prompt;
     EXPECT_EQ(ui().msgBoxes[1].prompt.substr(0, ui().msgBoxes[1].prompt.find(" without")),
               FiveTimes + shown + "/b.gif 5 times");

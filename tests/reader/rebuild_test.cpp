@@ -519,10 +519,10 @@ TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) 
     for (int i = 3; i <= 32; ++i) {
         // Beyond the box, a dot early (the box would keep a cut link) or only at the end (it would
         // keep none).
-        const std::string head = i % 2 ? "http://www.example.com/" + std::to_string(i) + "/"
-                                        : "http://" + std::to_string(i) + "-";
-        const std::string link = head + std::string(Box - head.size() + 1 - (i % 2 ? 0 : 4), 'b') +
-                                 (i % 2 ? "" : ".com");
+        const std::string head =
+            i % 2 ? "http://www.example.com/" + std::to_string(i) + "/" : "http://" + std::to_string(i) + "-";
+        const std::string link =
+            head + std::string(Box - head.size() + 1 - (i % 2 ? 0 : 4), 'b') + (i % 2 ? "" : ".com");
         ASSERT_EQ(link.size(), Box + 1);
         add(i, "  " + link + " ");
         if (i < 23)
@@ -537,7 +537,8 @@ TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) 
     EXPECT_EQ(S().HotspotCount, 32);
     EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"" + atTheBox + "\"\r\n");
     EXPECT_EQ(readFile("hotspots/2.txt"), "\"different browser\",\"x.com\"\r\n");
-    for (int i : {3, 4, 32}) EXPECT_EQ(readFile("hotspots/" + std::to_string(i) + ".txt"), "\"same browser\",\"\"\r\n");
+    for (int i : {3, 4, 32})
+        EXPECT_EQ(readFile("hotspots/" + std::to_string(i) + ".txt"), "\"same browser\",\"\"\r\n");
     EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
     EXPECT_TRUE(form().ControlPanel.Visible());
 }
