@@ -214,10 +214,16 @@ void Form1::Form_Activate() {
     // could not be stored has put it aside).
     const bool firstActivation = s.StartupDone == 0;
     const bool mayRecover = firstActivation && app::Recovery_Archive_May_Load();
-    const bool answered =
-        FileExists(AppPath("do_load.txt")) && AnswerLoadMarker(*this) != reader::LoadEnd::Left;
+    // The mark guards the recovery load alone: a run that ends while the chosen page loads must
+    // not have the next start blame, and put aside, the page left.
+    const bool loadAsked = FileExists(AppPath("do_load.txt"));
+    if (mayRecover && loadAsked) app::Recovery_Load_Ended();
+    const bool answered = loadAsked && AnswerLoadMarker(*this) != reader::LoadEnd::Left;
     const bool recovered = mayRecover && !answered && FileExists(AppPath("_output.mht"));
-    if (recovered) LoadRecoveryArchive();
+    if (recovered) {
+        if (loadAsked) app::Recovery_Load_Starts();
+        LoadRecoveryArchive();
+    }
     if (mayRecover) app::Recovery_Load_Ended();
     // The window system may have given the window its final size while the open dialog or the
     // load held the first activation: lay the canvas out again for the size it has now.

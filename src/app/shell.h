@@ -43,7 +43,10 @@ bool Claim_Working_Area();
 // _output_not_loaded.mht (numbered when that is taken) and gives false, so that the editor starts
 // with an empty page; Yes marks the load again. Without an archive: no mark, true.
 bool Recovery_Archive_May_Load();
-// Unmarks: the recovery load has ended, or it does not run in this process.
+// Marks again: the recovery load starts after a page chosen with Load Webpage, whose own load ran
+// unmarked (a start never repeats it, and the page left has no part in it).
+void Recovery_Load_Starts();
+// Unmarks: the recovery load has ended, or it does not run in this process (yet).
 void Recovery_Load_Ended();
 // A page load that could not be stored (`error`: the errno of the write that failed; `page`:
 // the file asked for, the recovery archive itself at a recovery start): the recovery archive,

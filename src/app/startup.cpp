@@ -380,6 +380,8 @@ bool Recovery_Archive_Kept() {
     return KeptArchive() && StampOf(RecoveryArchive(), now) && SameFileBytes(now, *KeptArchive());
 }
 
+void Recovery_Load_Starts() { SetMark(); }
+
 void Recovery_Load_Ended() {
     std::error_code ec;
     std::filesystem::remove(AppPath(RecoveryLoadMarker), ec);

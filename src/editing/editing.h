@@ -8,6 +8,7 @@
 // procedures below work on Forms().Form1() and S() as the handlers do. None throws: a missing
 // control-array member is passed over, and failures are reported with the program's messages.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -112,9 +113,14 @@ struct PopupOptions {
     int toolbar = 0, location = 0, directories = 0, status = 0, menubar = 0, scrollbars = 0, resizable = 0;
     std::string left = "0", top = "0", width = "300", height = "300";
 };
-// The link as OK checks it: the typed text trimmed and lower-cased, "http://" taken off for
-// the web kinds. nullopt when the link is refused ("Bad weblink"): no "." for a web kind, no
-// "@" or "." for "email", or a double quote (the record cannot hold one).
+// The most characters a hotspot's link may have, blanks around it left out: what the link box
+// holds (a single-line text box).
+inline constexpr std::size_t HotspotLinkMaxChars = 32767;
+// The one rule for what a hotspot's link may be, the link dialog's OK and the page reader alike:
+// the link as recorded, the text trimmed and lower-cased, "http://" taken off for the web kinds.
+// nullopt when the link is refused: no "." for a web kind, no "@" or "." for "email", a double
+// quote (the record cannot hold one), or, trimmed, more than HotspotLinkMaxChars characters (the
+// box would keep only a cut link).
 std::optional<std::string> Checked_Hotspot_Link(const std::string& kind, const std::string& typed);
 // The bytes of hotspots/<n>.txt: kind and link, and for "popup" the flags and the four texts.
 std::string Hotspot_Link_Record(const std::string& kind, const std::string& link, const PopupOptions& popup);

@@ -7,6 +7,7 @@
 #include "editing/editing_state.h"
 #include "forms/forms.h"
 #include "platform/core/interaction.h"
+#include "platform/widgets/text_controls.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"
@@ -133,9 +134,12 @@ void Web_Hint(Form1& f) {
 
 }  // namespace
 
+static_assert(HotspotLinkMaxChars == static_cast<std::size_t>(platform::SingleLineMaxLength),
+              "the link box is a single-line box");
+
 std::optional<std::string> Checked_Hotspot_Link(const std::string& kind, const std::string& typed) {
     std::string link = LCase(Trim(typed));
-    if (link.find('"') != std::string::npos) return std::nullopt;
+    if (link.size() > HotspotLinkMaxChars || link.find('"') != std::string::npos) return std::nullopt;
     if (kind == Email) {
         if (link.find('@') == std::string::npos || link.find('.') == std::string::npos) return std::nullopt;
         return link;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -28,8 +29,6 @@ struct ArchiveIndex {
     std::vector<std::string> references;         // part names in the order the HTML names them
     std::map<std::string, long long> locations;  // part name -> offset of the line after its header line
     std::map<std::string, long long> contentIds;
-    std::vector<long long> starts;  // both kinds of offset, in order
-    long long end = 0;              // of the file
 };
 
 // The part name of a body or picture reference: the reference less "file://" or "cid:".
@@ -69,27 +68,44 @@ ArchiveIndex IndexArchive(const std::string& path) {
             index.contentIds.emplace(line.substr(13, line.size() - 14), f.Tell());
         }
     }
-    index.end = f.Tell();
-    for (const auto* offsets : {&index.locations, &index.contentIds})
-        for (const auto& [name, offset] : *offsets) index.starts.push_back(offset);
-    std::sort(index.starts.begin(), index.starts.end());
     return index;
 }
 
-// The bytes from `offset` to the next part's header or the end of the file: about the size of
-// the part's text there (a text that runs on past a header line inside it is longer).
-std::size_t ExpectedText(const ArchiveIndex& index, long long offset) {
-    const auto next = std::upper_bound(index.starts.begin(), index.starts.end(), offset);
-    return static_cast<std::size_t>((next == index.starts.end() ? index.end : *next) - offset);
-}
+// A line's text fed to a reader piece by piece, the blanks around it left out: a blank between
+// its characters fails the text, as it does in a line fed whole.
+class LineText {
+public:
+    explicit LineText(Base64Reader& reader) : reader_(reader) {}
+    bool Feed(std::string_view piece) {
+        if (piece.empty()) return true;
+        const std::size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos) {
+            blanksHeld_ = begun_;
+            return true;
+        }
+        if (begun_ && (blanksHeld_ || first > 0)) return false;
+        if (!begun_) piece.remove_prefix(first);
+        begun_ = true;
+        const std::size_t last = piece.find_last_not_of(' ');
+        blanksHeld_ = last + 1 < piece.size();
+        return reader_.Feed(piece.substr(0, last + 1));
+    }
 
-// The base64 text of the part whose lines start at `offset` (about `expected` bytes), read into
-// `reader`: the lines that are not blank up to the next boundary line, header lines (holding
-// ':', which base64 never does) left out. False when the text is no strict base64.
-bool ReadPart(PageFile& f, long long offset, std::size_t expected, Base64Reader& reader) {
+private:
+    Base64Reader& reader_;
+    bool begun_ = false;       // a character other than a blank came
+    bool blanksHeld_ = false;  // blanks after the last such character
+};
+
+// The base64 text of the part whose lines start at `offset`, fed to `reader`: the lines up to
+// the next boundary line, header lines (holding ':', which base64 never does) left out. A line of
+// any length is read in pieces, never held whole; its first piece, the whole line unless it is
+// longer than what is read at a time, tells a boundary or a header line. False when the text is
+// no strict base64 or the reader's sink refused its bytes.
+bool ReadPart(PageFile& f, long long offset, Base64Reader& reader) {
     f.Seek(offset);
-    reader.Start(expected);
-    std::string_view line;
+    std::string_view piece;
+    bool ends = true;
     for (;;) {
         // The writer's lines (all of the alphabet, CR LF ended) need none of the tests below.
         const std::string_view ahead = f.Ahead();
@@ -99,11 +115,15 @@ bool ReadPart(PageFile& f, long long offset, std::size_t expected, Base64Reader&
                ahead[used + Width + 1] == '\n' && reader.FeedPlain(ahead.substr(used, Width)))
             used += Width + 2;
         f.Skip(used);
-        if (!f.NextView(line) || line.starts_with(Boundary)) break;
-        if (line.find(':') != std::string_view::npos) continue;
-        if (!reader.Feed(TrimView(line))) return false;
+        if (!f.NextPiece(piece, ends) || piece.starts_with(Boundary)) break;
+        const bool header = piece.find(':') != std::string_view::npos;
+        LineText text(reader);
+        for (;;) {
+            if (!header && !text.Feed(piece)) return false;
+            if (ends || !f.NextPiece(piece, ends)) break;
+        }
     }
-    return reader.Ended();
+    return reader.End();
 }
 
 // Each base64 character's value at its place in a quartet's 24 bits; Invalid for every other
@@ -139,20 +159,33 @@ void PutQuartet(char* o, std::uint32_t n) {
 
 }  // namespace
 
-void Base64Reader::Start(std::size_t expectedChars) {
-    // The room at once (in address space only until written), not grown and copied many times;
-    // beyond any picture's size (a short part before a long tail) no more is asked.
-    constexpr std::size_t Enough = std::size_t(64) << 20;
-    bytes_.reserve(std::min(expectedChars / 4 * 3, Enough) + 4);
+namespace {
+// Bytes handed to the sink at a time, and characters decoded at a time (a multiple of four whose
+// bytes fill at most a block).
+constexpr std::size_t BlockBytes = std::size_t(1) << 20;
+constexpr std::size_t ChunkChars = std::size_t(1) << 16;
+static_assert(ChunkChars % 4 == 0 && ChunkChars / 4 * 3 < BlockBytes);
+}  // namespace
+
+void Base64Reader::Start(Sink sink) {
+    sink_ = std::move(sink);
+    // One byte more for PutQuartet's fourth.
+    block_.resize(BlockBytes + 1);
     size_ = 0;
     held_ = 0;
     padded_ = false;
+    refused_ = false;
+}
+
+bool Base64Reader::Flush() {
+    if (size_ > 0 && !refused_) refused_ = !sink_(std::string_view(block_.data(), size_));
+    size_ = 0;
+    return !refused_;
 }
 
 char* Base64Reader::Room(std::size_t more) {
-    // One byte more for PutQuartet's fourth.
-    if (bytes_.size() < size_ + more + 1) bytes_.resize(std::max(bytes_.size() * 2, size_ + more + 1));
-    return bytes_.data() + size_;
+    if (size_ + more > BlockBytes && !Flush()) return nullptr;
+    return refused_ ? nullptr : block_.data() + size_;
 }
 
 bool Base64Reader::Quartet(const unsigned char* q) {
@@ -174,7 +207,9 @@ bool Base64Reader::Quartet(const unsigned char* q) {
         }
         padded_ = true;
     }
-    PutQuartet(Room(3), n);
+    char* o = Room(3);
+    if (!o) return false;
+    PutQuartet(o, n);
     size_ += count;
     return true;
 }
@@ -182,6 +217,7 @@ bool Base64Reader::Quartet(const unsigned char* q) {
 bool Base64Reader::PlainQuartets(const unsigned char* in, std::size_t n) {
     if (padded_) return n == 0;
     char* o = Room(n / 4 * 3);
+    if (!o) return false;
     std::uint32_t seen = 0;
     for (std::size_t i = 0; i < n; i += 4, o += 3) {
         const std::uint32_t bits = QuartetBits(in + i);
@@ -194,15 +230,18 @@ bool Base64Reader::PlainQuartets(const unsigned char* in, std::size_t n) {
 }
 
 bool Base64Reader::Quartets(const unsigned char* in, std::size_t n) {
-    // Quartets of the alphabet at full speed; the rare text with anything else again, one by one.
-    if (PlainQuartets(in, n)) return true;
-    for (std::size_t i = 0; i < n; i += 4)
-        if (!Quartet(in + i)) return false;
+    // Quartets of the alphabet at full speed; the rare chunk with anything else again, one by one.
+    for (std::size_t at = 0; at < n; at += ChunkChars) {
+        const std::size_t chunk = std::min(ChunkChars, n - at);
+        if (PlainQuartets(in + at, chunk)) continue;
+        for (std::size_t i = 0; i < chunk; i += 4)
+            if (!Quartet(in + at + i)) return false;
+    }
     return true;
 }
 
 bool Base64Reader::FeedPlain(std::string_view piece) {
-    return held_ == 0 && piece.size() % 4 == 0 &&
+    return held_ == 0 && piece.size() % 4 == 0 && piece.size() <= ChunkChars &&
            PlainQuartets(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
 }
 
@@ -225,11 +264,17 @@ bool Base64Reader::Feed(std::string_view piece) {
     return true;
 }
 
+bool Base64Reader::End() { return held_ == 0 && Flush(); }
+
 std::optional<std::string> DecodeBase64(std::string_view text) {
+    std::string bytes;
     Base64Reader reader;
-    reader.Start(text.size());
-    if (!reader.Feed(text) || !reader.Ended()) return std::nullopt;
-    return std::string(reader.bytes());
+    reader.Start([&bytes](std::string_view b) {
+        bytes += b;
+        return true;
+    });
+    if (!reader.Feed(text) || !reader.End()) return std::nullopt;
+    return bytes;
 }
 
 void Extract_MHT_Pictures() {
@@ -255,9 +300,17 @@ void Extract_MHT_Pictures() {
         else if (auto id = index.contentIds.find(name); id != index.contentIds.end())
             offset = id->second;
         if (!offset) continue;
-        if (ReadPart(f, *offset, ExpectedText(index, *offset), reader) &&
-            !WriteFileWhole(target, reader.bytes()))
+        // Written as it is decoded, into a file beside the target that becomes it once the part
+        // is read whole: a part that fails leaves no file.
+        errno = 0;  // a target that is no file fails without a call that sets it
+        FileBeside out(target, LinkAtTarget::Replace);
+        if (!out.ok()) {
             NoteNotWritten();
+            continue;
+        }
+        reader.Start([&out](std::string_view bytes) { return out.Write(bytes); });
+        const bool read = ReadPart(f, *offset, reader);
+        if (!out.ok() || (read && !out.Commit())) NoteNotWritten();
     }
 }
 

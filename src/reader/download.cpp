@@ -16,6 +16,7 @@
 #include "shared/app_path.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
@@ -108,7 +109,7 @@ NameOutcome DownloadName(Form2& f2, const std::string& name, const std::string& 
         Download_Window_Not_On_Top();
         f2.setMousePointer(platform::vbDefault);
         const int answer = platform::MsgBox(
-            "I have tried to download the image " + s.DownloadUrl +
+            "I have tried to download the image " + AddressWithoutCredentials(s.DownloadUrl) +
                 " 5 times without success. Answer 'RETRY' to try again or 'CANCEL' to cancel "
                 "the entire image download.",
             platform::vbRetryCancel);
@@ -129,7 +130,9 @@ PassOutcome DownloadPass() {
     const double step = names.empty() ? 0 : 100.0 / static_cast<double>(names.size());
     f2.PictureDownload.setPicture(platform::Picture());
     EmptyDownloadFolder();
-    f2.setCaption(" Downloading images from " + s.InternetImageSource + " ..........");
+    // The source's address is shown without the user name and password it may hold.
+    const std::string source = AddressWithoutCredentials(s.InternetImageSource);
+    f2.setCaption(" Downloading images from " + source + " ..........");
     f2.Show();
     Download_Window_On_Top();
     f2.setMousePointer(platform::vbHourglass);
@@ -142,7 +145,7 @@ PassOutcome DownloadPass() {
         platform::EventWait(1000);
         if (CancelPressed()) return cancelled();
         s.DownloadFileName = name;
-        f2.setCaption(" Downloading " + name + " from " + s.InternetImageSource + " ..........");
+        f2.setCaption(" Downloading " + name + " from " + source + " ..........");
         s.DownloadUrl = s.InternetImageSource + "/" + name;
         if (const auto leaf = LeafFromPage(name)) {
             switch (DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
@@ -193,7 +196,7 @@ DownloadOutcome Ask_And_Download_Pictures() {
             "The images required for the webpage you are attempting to load cannot be found "
             "locally on your HD (in the 'for upload' subfolder of the webpage source). However, "
             "the webpage indicates that the Internet image source is '" +
-                S().InternetImageSource +
+                AddressWithoutCredentials(S().InternetImageSource) +
                 "'. If you are connected to the Internet, would you like to download the images "
                 "from this site folder?",
             platform::vbOKCancel);

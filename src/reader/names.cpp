@@ -16,22 +16,21 @@
 #include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
 // ---- PageFile ---------------------------------------------------------------------------------
 
 namespace {
-// Bytes read at a time (a larger block did not pay); a line in the buffer is always below
-// MaxLineBytes.
-constexpr std::size_t ReadAhead = std::size_t(1) << 16;
-static_assert(ReadAhead < MaxLineBytes);
+// A larger block did not pay; a line in the buffer is always below MaxLineBytes.
+static_assert(ReadAheadBytes < MaxLineBytes);
 }  // namespace
 
 PageFile::PageFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) file_ = std::fopen(path.c_str(), "rb");
-    if (file_) buffer_.resize(ReadAhead);
+    if (file_) buffer_.resize(ReadAheadBytes);
 }
 
 PageFile::~PageFile() {
@@ -64,8 +63,24 @@ void PageFile::SkipLineEndAfterCr() {
     }
 }
 
+void PageFile::SkipRestOfLine() {
+    for (;;) {
+        if (pos_ == end_ && !Fill()) return;
+        const char* start = buffer_.data() + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+        if (!cr) {
+            pos_ = end_;
+            continue;
+        }
+        pos_ += static_cast<std::size_t>(cr - start) + 1;
+        SkipLineEndAfterCr();
+        return;
+    }
+}
+
 bool PageFile::Next(std::string& line) {
     line.clear();
+    inLine_ = false;
     if (!file_) return false;
     if (pos_ == end_ && !Fill()) return false;
     for (;;) {
@@ -84,21 +99,96 @@ bool PageFile::Next(std::string& line) {
 }
 
 bool PageFile::NextView(std::string_view& line) {
+    inLine_ = false;
     if (!file_) return false;
     if (pos_ == end_ && !Fill()) return false;
-    const char* start = buffer_.data() + pos_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
-    // In place when the line and the byte after its CR are in the buffer, and that byte is no
-    // second CR (which may begin a CR CR LF).
-    if (cr && cr + 1 < buffer_.data() + end_ && cr[1] != '\r') {
-        line = std::string_view(start, static_cast<std::size_t>(cr - start));
-        pos_ += line.size() + 1;
-        if (buffer_[pos_] == '\n') ++pos_;
+    for (;;) {
+        const char* start = buffer_.data() + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+        if (cr) {
+            const auto n = static_cast<std::size_t>(cr - start);
+            // In place when the byte after the CR is in the buffer and is no second CR (which may
+            // begin a CR CR LF); else the line is copied before its end is read on.
+            if (cr + 1 < buffer_.data() + end_ && cr[1] != '\r') {
+                line = std::string_view(start, n);
+                pos_ += n + 1;
+                if (buffer_[pos_] == '\n') ++pos_;
+                return true;
+            }
+            spill_.assign(start, n);
+            pos_ += n + 1;
+            SkipLineEndAfterCr();
+            line = spill_;
+            return true;
+        }
+        if (pos_ == 0 && end_ == buffer_.size()) {
+            // A line longer than the buffer: its start.
+            spill_.assign(start, end_);
+            pos_ = end_;
+            SkipRestOfLine();
+            line = spill_;
+            return true;
+        }
+        if (!Fill()) {
+            // The last line, without a line end (Fill moved it to the buffer's start).
+            line = std::string_view(buffer_.data() + pos_, end_ - pos_);
+            pos_ = end_;
+            return true;
+        }
+    }
+}
+
+bool PageFile::NextPiece(std::string_view& piece, bool& ends) {
+    if (!file_) return false;
+    if (pos_ == end_ && !Fill()) {
+        if (!inLine_) return false;
+        // The file's end ends the line.
+        inLine_ = false;
+        piece = {};
+        ends = true;
         return true;
     }
-    if (!Next(spill_)) return false;
-    line = spill_;
-    return true;
+    for (;;) {
+        const char* start = buffer_.data() + pos_;
+        const auto* cr = static_cast<const char*>(std::memchr(start, '\r', end_ - pos_));
+        const bool full = pos_ == 0 && end_ == buffer_.size();
+        if (cr) {
+            const auto n = static_cast<std::size_t>(cr - start);
+            const bool afterRead = cr + 1 < buffer_.data() + end_;
+            if (afterRead && cr[1] != '\r') {
+                piece = std::string_view(start, n);
+                pos_ += n + 1;
+                if (buffer_[pos_] == '\n') ++pos_;
+                inLine_ = false;
+                ends = true;
+                return true;
+            }
+            if (n == 0) {
+                // Nothing of the line is given: its end may be read on at once.
+                ++pos_;
+                SkipLineEndAfterCr();
+                piece = {};
+                inLine_ = false;
+                ends = true;
+                return true;
+            }
+            if (!afterRead && !full && Fill()) continue;
+            // A CR CR (which may begin a CR CR LF), or a CR ending a full buffer: the text now, its
+            // end at the next call, once the piece is no longer needed (Fill moved the bytes).
+            piece = std::string_view(buffer_.data() + pos_, n);
+            pos_ += n;
+            inLine_ = true;
+            ends = false;
+            return true;
+        }
+        if (!full && Fill()) continue;
+        // A buffer full of the line, or the file's last bytes.
+        piece = std::string_view(buffer_.data() + pos_, end_ - pos_);
+        pos_ = end_;
+        inLine_ = true;
+        ends = false;
+        return true;
+    }
 }
 
 void PageFile::Rewind() { Seek(0); }
@@ -106,6 +196,7 @@ void PageFile::Rewind() { Seek(0); }
 long long PageFile::Tell() const { return file_ ? bufferStart_ + static_cast<long long>(pos_) : 0; }
 
 void PageFile::Seek(long long offset) {
+    inLine_ = false;
     if (!file_) return;
     std::fseek(file_, static_cast<long>(offset), SEEK_SET);
     const long at = std::ftell(file_);
@@ -360,7 +451,15 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
-void NoteRefusedLink(std::string_view link) { RefusedLinks().Note(link.empty() ? "(no link)" : link); }
+void NoteRefusedLink(std::string_view link, bool email) {
+    constexpr std::size_t ShownChars = 60;
+    const std::string_view trimmed = TrimView(link);
+    std::string shown = email ? std::string(trimmed) : AddressWithoutCredentials(trimmed);
+    if (shown.empty()) shown = "(no link)";
+    if (shown.size() > ShownChars)
+        shown = shown.substr(0, ShownChars) + "... (" + std::to_string(trimmed.size()) + " characters)";
+    RefusedLinks().Note(shown);
+}
 
 void NoteFitted(std::string_view element) { Fitted().Note(element); }
 

@@ -16,6 +16,9 @@ namespace kelvo::reader {
 // Longest line kept: a longer one is cut there and its rest skipped, so that a binary file
 // named .htm cannot fill the memory.
 inline constexpr std::size_t MaxLineBytes = std::size_t(16) << 20;
+// Bytes a page file reads at a time: the most of a line NextView gives, and of a piece NextPiece
+// gives.
+inline constexpr std::size_t ReadAheadBytes = std::size_t(1) << 16;
 
 // Lines of a file as Line Input reads them (CR LF or a lone CR ends a line; a lone LF stays in
 // the line), streamed, each capped at MaxLineBytes; but CRs followed by CR LF end a line with it,
@@ -31,8 +34,15 @@ public:
     bool opened() const { return file_ != nullptr; }
     // False at the end of the file.
     bool Next(std::string& line);
-    // The same line as Next, read in place where it can be: `line` holds until the next call.
+    // The same line as Next, read in place where it can be: `line` holds until the next call. A
+    // line longer than ReadAheadBytes gives its first ReadAheadBytes, the rest passed over unread
+    // into memory: for the tests of a line's start, which every line the reader looks for passes
+    // within them.
     bool NextView(std::string_view& line);
+    // The next line in pieces, whatever its length, never held whole: each call gives the next
+    // piece (at most ReadAheadBytes; a line shorter than that comes whole in its first), `ends`
+    // true on its last. `piece` holds until the next call. False at the end of the file.
+    bool NextPiece(std::string_view& piece, bool& ends);
     // The bytes read ahead and not yet given as lines (none before the first line is read), and
     // a step over the first `n` of them, at most all.
     std::string_view Ahead() const { return {buffer_.data() + pos_, end_ - pos_}; }
@@ -50,12 +60,15 @@ private:
     // Past the rest of a line end whose CR has been read: an LF, or CRs and the LF after them;
     // nothing when the CR stands alone.
     void SkipLineEndAfterCr();
+    // Past the rest of the line and its end, read block by block.
+    void SkipRestOfLine();
     std::FILE* file_ = nullptr;
     // Read ahead in blocks: a line is found with one scan, not a call per character.
     std::vector<char> buffer_;
     std::string spill_;  // NextView's line when it runs past the buffer
     std::size_t pos_ = 0, end_ = 0;
     long long bufferStart_ = 0;  // the file offset of buffer_[0]
+    bool inLine_ = false;        // NextPiece has given a piece of a line and not its last
 };
 
 // The line tests of the check: *begins with* and *contains* compare lower-cased text with a
@@ -130,9 +143,11 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 void NoteSkippedName(std::string_view name);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
-// A hotspot's link the editor refuses (as its link dialog says "Bad weblink" or "Link
-// missing"): the hotspot is kept with no link.
-void NoteRefusedLink(std::string_view link);
+// A hotspot's link the editor refuses (Checked_Hotspot_Link, as its link dialog does): the
+// hotspot is kept with no link. Named without the blanks around it, a web link (not `email`)
+// without the user name and password it may hold, and one longer than 60 characters by its
+// first 60 and its length.
+void NoteRefusedLink(std::string_view link, bool email);
 // An element ("text 2") larger than the canvas or far outside it, brought within its bounds.
 void NoteFitted(std::string_view element);
 // One more element of `kind` ("hotspot") past MaxElementsOfAKind, left out.
@@ -194,36 +209,43 @@ void Extract_HTML_From_MHT();
 std::optional<std::string> DecodeBase64(std::string_view text);
 
 // DecodeBase64 of a text given in pieces, as if they were one: a quartet may run across pieces.
-// The bytes live in a buffer kept from one text to the next.
+// The bytes go to a sink a block at a time, so that a text of any length takes no more memory than
+// a block.
 class Base64Reader {
 public:
-    // A new text, of about `expectedChars` characters (the room for its bytes is taken at once;
-    // a longer text grows it).
-    void Start(std::size_t expectedChars);
-    // False once the text so far cannot be the start of a strict base64 text; the bytes are
-    // then of no use.
+    // Takes the next bytes of the text; false refuses them, and the text fails.
+    using Sink = std::function<bool(std::string_view bytes)>;
+    // A new text, whose bytes go to `sink`.
+    void Start(Sink sink);
+    // False once the text so far cannot be the start of a strict base64 text, or the sink refused
+    // its bytes.
     bool Feed(std::string_view piece);
     // Feed of whole quartets of the alphabet after whole quartets: false, and nothing read, for
     // any other piece.
     bool FeedPlain(std::string_view piece);
-    // True when the text fed ends on a whole quartet: the bytes are those of the text.
-    bool Ended() const { return held_ == 0; }
-    std::string_view bytes() const { return {bytes_.data(), size_}; }
+    // The end of the text: the bytes still held go to the sink. True when the text fed ends on a
+    // whole quartet and the sink took every byte: the sink then has all the bytes of the text.
+    bool End();
 
 private:
     // One quartet, '=' allowed as in the last: false when it is no quartet.
     bool Quartet(const unsigned char* q);
-    // The quartets of `in` (a multiple of four characters) of the alphabet, nothing read when
-    // any is not; and Quartets reads them one by one then.
+    // The quartets of `in` (a multiple of four characters, at most a block's worth) of the
+    // alphabet, nothing read when any is not; and Quartets reads any number, one by one where
+    // they are not all of the alphabet.
     bool PlainQuartets(const unsigned char* in, std::size_t n);
     bool Quartets(const unsigned char* in, std::size_t n);
-    // Room for `more` bytes after those written.
+    // Room for `more` bytes after those held, the block handed to the sink first when it has
+    // none; nullptr once the sink refused.
     char* Room(std::size_t more);
-    std::string bytes_;  // its size is the room; size_ the bytes written
-    std::size_t size_ = 0;
+    bool Flush();
+    Sink sink_;
+    std::vector<char> block_;
+    std::size_t size_ = 0;  // bytes held in block_
     unsigned char quartet_[4] = {};
     std::size_t held_ = 0;  // characters of quartet_ waiting for the rest
     bool padded_ = false;   // the last quartet has been read
+    bool refused_ = false;  // the sink refused bytes
 };
 
 // ---- web download (download.cpp) -------------------------------------------------------------

@@ -194,10 +194,9 @@ std::string LinkOf(const std::vector<std::string>& r) {
     return link;
 }
 
-// Whether the link dialog's OK takes the link for the kind ("Link missing" and "Bad weblink"
-// refuse it).
+// Whether the link dialog's OK takes the link for the kind, by the rule it applies.
 bool LinkTaken(const std::string& kind, const std::string& link) {
-    return !Trim(link).empty() && editing::Checked_Hotspot_Link(kind == "3" ? "email" : "same browser", link);
+    return editing::Checked_Hotspot_Link(kind == "3" ? "email" : "same browser", link).has_value();
 }
 
 void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
@@ -209,8 +208,9 @@ void FillLinkDialog(Form1& f, const std::vector<std::string>& r) {
     const int chosen = kind.size() == 1 ? kind[0] - '1' : -1;
     if (chosen >= 0 && chosen < 4)
         for (int k = 0; k < 4; ++k) options[k]->setValue(k == chosen);
-    // The page keeps links escaped for where they sit; the dialog gets the link itself.
-    f.TextHotspotLink.setText(LinkOf(r));
+    // The page keeps links escaped for where they sit; the dialog gets the link itself, without
+    // the blanks around it, which OK leaves out: a link the rule takes fits in the box whole.
+    f.TextHotspotLink.setText(Trim(LinkOf(r)));
     platform::CheckBox* checks[] = {&f.CheckToolbar, &f.CheckLocation,   &f.CheckDirectories, &f.CheckStatus,
                                     &f.CheckMenuBar, &f.CheckScrollBars, &f.CheckResizable};
     for (int k = 0; k < 7; ++k) checks[k]->setValue(Val(r[7 + k]) == 1 ? 1 : 0);
@@ -258,7 +258,7 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
         // A refused link leaves the hotspot with the record its drawing wrote (the same browser,
         // no link), as the dialog's refusal would.
         if (const std::string link = LinkOf(r); !LinkTaken(kind, link)) {
-            NoteRefusedLink(link);
+            NoteRefusedLink(link, kind == "3");
             continue;
         }
         FillLinkDialog(f, r);

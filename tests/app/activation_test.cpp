@@ -316,6 +316,50 @@ TEST_F(RecoveryLoad, BothRoadsEndWithThePaletteShown) {
     }
 }
 
+// The mark guards the recovery load alone. A run that ends while a page chosen with Load Webpage
+// loads (here: the working area as it stood while the chosen page's text was drawn) leaves none:
+// the next start brings the page left back without a question, and puts nothing aside. A chosen
+// page that is refused is followed by the recovery load, marked as ever.
+TEST_F(RecoveryLoad, OnlyTheRecoveryLoadIsMarkedNotAChosenPage) {
+    const std::string chosen = test::Page(
+        test::BodyLine(""),
+        test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard chosen\\par", "}"}));
+    struct Crash {
+        bool marked = false;
+        std::string archive;
+    } crash;
+    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
+        if (S().LoadPagePath == path("chosen.htm"))
+            crash = {exists("recovery_loading.txt"), readFile("_output.mht")};
+        return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
+    };
+    writeFile("chosen.htm", chosen);
+    writeFile("do_load.txt", path("chosen.htm"));
+    activate();
+    ASSERT_EQ(form().RTBReal(1).Text(), "chosen");
+    ASSERT_FALSE(crash.archive.empty());
+
+    // The next start, on the working area the run left.
+    SetUp();
+    writeFile("_output.mht", crash.archive);
+    if (crash.marked) writeFile("recovery_loading.txt", "");
+    activate();
+    EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(S().TextCount, 1);
+    EXPECT_EQ(form().RTBReal(1).Text(), "kept");
+    EXPECT_FALSE(exists("_output_not_loaded.mht"));
+
+    // A chosen page that is refused: the page left comes back, marked while it does.
+    SetUp();
+    writeFile("refused.htm", "not a page of ours");
+    writeFile("do_load.txt", path("refused.htm"));
+    activate();
+    EXPECT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_TRUE(markedWhileLoading);
+    EXPECT_FALSE(exists("recovery_loading.txt"));
+    EXPECT_EQ(form().RTBReal(1).Text(), "kept");
+}
+
 // The mark left behind: the run ended during the load (a crash in the reader).
 TEST_F(RecoveryLoad, AfterARunThatEndedDuringItNoKeepsTheArchiveAsideAndStartsEmpty) {
     writeFile("recovery_loading.txt", "");

@@ -83,6 +83,23 @@ TEST_F(LinkDialog, ANewHotspotOpensEmptyAndOkWithoutLinkSaysSo) {
     EXPECT_EQ(S().UndoMax, 0);
 }
 
+// The rule and the link box agree at the box's edge: a link of 32767 characters the box holds
+// whole and the rule takes, blanks around it or not; one character more the box cuts and the rule
+// refuses.
+TEST_F(LinkDialog, TheRuleRefusesExactlyWhatTheBoxCannotHold) {
+    Form1& f = form();
+    const std::string fits = "www.example.com/" + std::string(32767 - 16, 'a');
+    const std::string past = fits + "a";
+    f.TextHotspotLink.setText(fits);
+    EXPECT_EQ(f.TextHotspotLink.Text(), fits);
+    f.TextHotspotLink.setText(past);
+    EXPECT_EQ(f.TextHotspotLink.Text(), fits);
+    EXPECT_EQ(Checked_Hotspot_Link("same browser", fits), fits);
+    EXPECT_EQ(Checked_Hotspot_Link("popup", "  " + fits + "  "), fits);
+    EXPECT_EQ(Checked_Hotspot_Link("same browser", past), std::nullopt);
+    EXPECT_EQ(Checked_Hotspot_Link("email", "me@" + past), std::nullopt);
+}
+
 TEST_F(LinkDialog, AMissingRecordOffersTheExampleWhollySelected) {
     Form1& f = form();
     addHotspot(3, 0, 0, 600, 600);

@@ -1,11 +1,16 @@
 // Archive unpacking: parts decoded into download from archives of either reference form.
 
+#include <malloc.h>
+
+#include <cerrno>
+#include <fstream>
 #include <random>
 
 #include "output/base64.h"
 #include "reader/fixtures.h"
 #include "reader/reader_env.h"
 #include "reader/reader_p.h"
+#include "support/small_disk.h"
 
 namespace kelvo::test {
 namespace {
@@ -149,6 +154,100 @@ TEST_F(ArchiveFiles, PartsDecodeToTheBytesTheWriterEncoded) {
     reader::Extract_MHT_Pictures();
     for (std::size_t n = 0; n <= 300; ++n)
         EXPECT_EQ(Read(work + "/download/" + std::to_string(n) + ".bin"), sources[n]) << n;
+}
+
+// The base64 text of `bytes` on one line, without a line end.
+std::string OneLine(std::string_view bytes) {
+    std::string text = output::Base64Lines(bytes);
+    std::erase(text, '\r');
+    std::erase(text, '\n');
+    return text;
+}
+
+// A field of /proc/self/status, in bytes.
+long long StatusBytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(field)) return std::stoll(line.substr(field.size())) * 1024;
+    return -1;
+}
+
+// How much the resident memory of this process rises above its level at the call, while `run`
+// runs.
+template <class Run>
+long long MemoryRise(Run run) {
+    // Memory freed before is given back, so that the run cannot hide what it takes in it.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from what is held now
+    const long long held = StatusBytes("VmRSS:");
+    run();
+    return StatusBytes("VmHWM:") - held;
+}
+
+// A picture whose base64 text is longer than the longest line the reader keeps, written as one
+// line, as two long lines with blanks around them, and damaged past that length: the part is read
+// whole or refused, never cut, and its decoding holds neither the line nor the picture.
+TEST_F(ArchiveFiles, APartOnLinesLongerThanALineKeptIsReadWholeInBoundedMemory) {
+    std::string picture(12644201, '\0');
+    std::mt19937 random(5);
+    for (char& b : picture) b = static_cast<char>(random());
+    const std::string text = OneLine(picture);
+    ASSERT_GT(text.size(), reader::MaxLineBytes);
+    std::string damaged = text;
+    damaged[reader::MaxLineBytes + 1000] = '*';
+    struct Case {
+        const char* what;
+        std::string lines;
+        bool whole;
+    } cases[] = {
+        {"one line", text + "\r\n", true},
+        {"two long lines, blanks around them",
+         "  " + text.substr(0, 9999999) + "\r\n" + text.substr(9999999) + "   \r\n", true},
+        {"one line damaged past the longest line kept", damaged + "\r\n", false},
+    };
+    for (auto& c : cases) {
+        EmptyWork();
+        LoadFrom(PageFile("a.mht", Archive(Html("", {"file://big.jpg"}, "file://transparent.gif"),
+                                           {{"big.jpg", std::move(c.lines)}})));
+        c.lines = std::string();
+        const long long rise = MemoryRise([] { reader::Extract_MHT_Pictures(); });
+        std::fprintf(stderr, "%s: memory rose by %lld KiB\n", c.what, rise >> 10);
+        EXPECT_LT(rise, static_cast<long long>(picture.size() / 4)) << c.what;
+        const auto read = ReadWholeFile(work + "/download/big.jpg");
+        if (c.whole) {
+            ASSERT_TRUE(read) << c.what;
+            EXPECT_EQ(read->size(), picture.size()) << c.what;
+            EXPECT_TRUE(*read == picture) << c.what;
+        } else {
+            EXPECT_FALSE(read) << c.what << ": " << read->size() << " bytes";
+        }
+        // Nor a scratch file left beside.
+        EXPECT_EQ(Downloaded(), c.whole ? std::set<std::string>{"big.jpg"} : std::set<std::string>{})
+            << c.what;
+    }
+}
+
+// A picture the working area has no room for, found out blocks into its part: the load is told
+// why (the page is then not loaded), no part of the picture stays, and a picture that fits is
+// written.
+TEST_F(ArchiveFiles, APartThatFindsNoRoomIsNotWrittenAndTheWantOfRoomIsKept) {
+    std::filesystem::create_directories(work + "/download");
+    SmallDisk disk(work + "/download");
+    std::string picture(3 << 20, '\0');
+    std::mt19937 random(7);
+    for (char& b : picture) b = static_cast<char>(random());
+    LoadFrom(PageFile(
+        "a.mht",
+        Archive(Html("", {"file://big.jpg", "file://small.gif"}, "file://transparent.gif"),
+                {{"big.jpg", output::Base64Lines(picture)}, {"small.gif", output::Base64Lines(Gif)}})));
+    reader::ForgetNotWritten();
+    disk.Fill(64 << 10);
+    reader::Extract_MHT_Pictures();
+    const int error = reader::NotWrittenError();
+    disk.Release();
+    EXPECT_EQ(error, disk.mounted() ? ENOSPC : EFBIG) << disk.how();
+    EXPECT_EQ(Downloaded(), std::set<std::string>{"small.gif"}) << disk.how();
+    EXPECT_EQ(Read(work + "/download/small.gif"), Gif);
 }
 
 TEST(Base64, StrictDecoding) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "reader/fixtures.h"
 #include "reader/reader_p.h"
@@ -103,7 +104,8 @@ TEST(PageCheck, AHugeBinaryLineIsCappedAndRefused) {
 }
 
 // Line ends as Line Input reads them, and CRs before a CR LF (a page converted twice) as one line
-// end with it; read line by line and in place alike, across the reading blocks.
+// end with it; read line by line, in place and in pieces alike, across the reading blocks. A line
+// longer than a block is read in place by its start, and whole in pieces.
 TEST(PageFileLines, LineEnds) {
     const std::string longLine(std::size_t(1) << 16, 'x');
     struct Case {
@@ -118,6 +120,9 @@ TEST(PageFileLines, LineEnds) {
         {"CR CR CR LF", "a\r\r\r\nb", {"a", "b"}},
         {"two CRs alone", "a\r\rb", {"a", "", "b"}},
         {"CR CR at the end", "a\r\r", {"a", ""}},
+        {"lines longer than a block",
+         longLine + "yz\r\r\n" + longLine + longLine + "\nw",
+         {longLine + "yz", longLine + longLine + "\nw"}},
     };
     TempDir dir;
     const std::string path = dir / "lines.htm";
@@ -128,14 +133,25 @@ TEST(PageFileLines, LineEnds) {
     auto expect = [&](const std::string& bytes, const std::vector<std::string>& lines,
                       const std::string& name) {
         ASSERT_TRUE(WriteWholeFile(path, bytes));
-        std::vector<std::string> want, got, viewed;
-        for (const auto& line : lines) want.push_back(shown(line));
-        reader::PageFile f(path), g(path);
+        std::vector<std::string> want, wantViewed, got, viewed, pieced;
+        for (const auto& line : lines) {
+            want.push_back(shown(line));
+            wantViewed.push_back(shown(line.substr(0, reader::ReadAheadBytes)));
+        }
+        reader::PageFile f(path), g(path), h(path);
         for (std::string line; f.Next(line);) got.push_back(shown(line));
         EXPECT_EQ(f.Tell(), static_cast<long long>(bytes.size())) << name;
         for (std::string_view line; g.NextView(line);) viewed.push_back(shown(line));
+        std::string line;
+        bool ends = false;
+        for (std::string_view piece; h.NextPiece(piece, ends);) {
+            EXPECT_LE(piece.size(), reader::ReadAheadBytes) << name;
+            line += piece;
+            if (ends) pieced.push_back(shown(std::exchange(line, std::string())));
+        }
         EXPECT_EQ(got, want) << name;
-        EXPECT_EQ(viewed, want) << name;
+        EXPECT_EQ(viewed, wantViewed) << name;
+        EXPECT_EQ(pieced, want) << name;
     };
     for (const auto& c : cases) expect(c.bytes, c.lines, c.name);
     // A line end cut by the end of a block, at each of its bytes.

@@ -95,6 +95,47 @@ TEST_F(Download, APassShowsItsProgressAndFetchesEveryName) {
     EXPECT_NE(ui().msgBoxes.at(0).prompt.find("source is '" + server.Base() + "/pics'"), std::string::npos);
 }
 
+// A picture source whose address holds a user name and password: the server is sent them, but the
+// download question, the download window's captions and the Retry/Cancel question show the address
+// without them.
+TEST_F(Download, CredentialsInThePictureSourceAreSentButNeverShown) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    server.Set("/p/b.gif", {.status = 404});
+    const std::string shown = server.Base() + "/p";
+    const std::string source = "http://user:secret@" + shown.substr(7);
+    // The caption a pass begins with stays on a pass without pictures.
+    PageAt(source, {}, 0);
+    ui().msgBoxAnswers = {platform::vbOK};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Done);
+    EXPECT_EQ(Forms().Form2().Caption(), " Downloading images from " + shown + " ..........");
+    ui().msgBoxes.clear();
+
+    PageAt(source, {"a.gif", "b.gif"}, 0);
+    std::vector<std::string> captions;
+    auto seen = [&] {
+        const std::string c = Forms().Form2().Caption();
+        if (captions.empty() || captions.back() != c) captions.push_back(c);
+    };
+    reader::WaitingForServer() = seen;
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel, platform::vbCancel};
+    MkDirAll(path("download"));
+    EXPECT_EQ(reader::Ask_And_Download_Pictures(), reader::DownloadOutcome::Abandoned);
+    const auto heads = server.RequestHeads();
+    ASSERT_FALSE(heads.empty());
+    EXPECT_NE(heads[0].find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << heads[0];
+    EXPECT_EQ(captions, (std::vector<std::string>{" Downloading a.gif from " + shown + " ..........",
+                                                  " Downloading b.gif from " + shown + " .........."}));
+    ASSERT_EQ(ui().msgBoxes.size(), 3u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + shown + "'. If"),
+              std::string::npos)
+        << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(ui().msgBoxes[1].prompt.substr(0, ui().msgBoxes[1].prompt.find(" without")),
+              FiveTimes + shown + "/b.gif 5 times");
+    for (const auto& m : ui().msgBoxes) EXPECT_EQ(m.prompt.find("secret"), std::string::npos) << m.prompt;
+}
+
 TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {
     LoopbackServer server;
     server.Set("/p/a.gif", {.body = gif, .failuresFirst = 3});

@@ -1,12 +1,15 @@
 // The redirection of the working page, the element lists written from it, and the header read
 // back into the editor.
 
+#include <QBuffer>
+#include <QImage>
 #include <QWidget>
 
 #include <algorithm>
 #include <fstream>
 
 #include "output/base64.h"
+#include "output/mht_export.h"
 #include "output/page_writer.h"
 #include "platform/core/interaction.h"
 #include "reader/fixtures.h"
@@ -263,6 +266,59 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
 }
 
+// A JPEG of `size` bytes: a small picture, comment segments making up the rest.
+std::string PaddedJpeg(std::size_t size) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+    QByteArray small;
+    QBuffer buffer(&small);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string picture(small.constData(), static_cast<std::size_t>(small.size()));
+    std::string out = picture.substr(0, 2);  // the start of image
+    while (out.size() + picture.size() - 2 + 4 < size) {
+        const std::size_t payload = std::min<std::size_t>(65533, size - out.size() - picture.size() + 2 - 4);
+        out += "\xff\xfe";
+        out += static_cast<char>((payload + 2) >> 8);
+        out += static_cast<char>((payload + 2) & 0xff);
+        out.append(payload, 'k');
+    }
+    return out + picture.substr(2);
+}
+
+// A picture whose base64 text is one line longer than the longest line the reader keeps: it
+// loads whole, and the step's recovery archive keeps it whole; the same line damaged past that
+// length leaves the picture out, said in the load's one message.
+TEST_F(LoadMessages, APictureOnOneLineLongerThanALineKeptLoadsWholeOrIsSaid) {
+    const std::string jpeg = PaddedJpeg(12644201);
+    std::string text = output::Base64Lines(jpeg);
+    std::erase(text, '\r');
+    std::erase(text, '\n');
+    ASSERT_GT(text.size(), reader::MaxLineBytes);
+    std::string damaged = text;
+    damaged[reader::MaxLineBytes + 1000] = '*';
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "damaged");
+        SetUp();
+        Load("big.mht", Archive(Page(BodyLine(""), {PictureLine(1, "file://big.jpg", 10, 10, 64, 48)}),
+                                {{"big.jpg", (whole ? text : damaged) + "\r\n"}}));
+        if (!whole) {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt,
+                      "These pictures of the webpage could not be read and were left out:\r\nbig.jpg");
+            EXPECT_EQ(S().PicCount, 0);
+            continue;
+        }
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+        ASSERT_EQ(S().PicCount, 1);
+        EXPECT_FALSE(form().Pic(1).picture().empty());
+        EXPECT_TRUE(readFile("pictures/1_a_big.jpg") == jpeg) << readFile("pictures/1_a_big.jpg").size();
+        output::Finish_MHT_Archive();
+        EXPECT_NE(readFile("_output.mht").find(output::Base64Lines(jpeg)), std::string::npos);
+    }
+}
+
 // An archive from another program whose picture and wallpaper names hold control characters:
 // each is on the page, its copy named plainly, and a save names it as it stands.
 TEST_F(LoadMessages, PictureNamesWithControlCharactersLoadUnderPlainNames) {
@@ -443,6 +499,62 @@ TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     }
     EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
     EXPECT_TRUE(form().ControlPanel.Visible());
+}
+
+// Hotspot links at and past what the link dialog's box holds (32767 characters, blanks around a
+// link left out as the dialog leaves them): one at it is taken whole, one past it, whether its
+// first dot lies within the box or beyond it, is named in the load's one message with its length;
+// no other box is shown, and the load ends with the dialog closed and the control panel shown.
+TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) {
+    constexpr std::size_t Box = 32767;
+    std::vector<std::string> blocks;
+    auto add = [&](int n, const std::string& link) {
+        const auto b = HotspotBlock(n, "<a href='" + link + "' target='_blank'>" + Img(), 10, 10, 30, 30);
+        blocks.insert(blocks.end(), b.begin(), b.end());
+    };
+    const std::string atTheBox = "www.example.com/" + std::string(Box - 16, 'a');
+    add(1, atTheBox);
+    add(2, std::string(40000, ' ') + "x.com" + std::string(100, ' '));
+    std::string named;
+    for (int i = 3; i <= 32; ++i) {
+        // Beyond the box, a dot early (the box would keep a cut link) or only at the end (it would
+        // keep none).
+        const std::string head =
+            i % 2 ? "http://www.example.com/" + std::to_string(i) + "/" : "http://" + std::to_string(i) + "-";
+        const std::string link =
+            head + std::string(Box - head.size() + 1 - (i % 2 ? 0 : 4), 'b') + (i % 2 ? "" : ".com");
+        ASSERT_EQ(link.size(), Box + 1);
+        add(i, "  " + link + " ");
+        if (i < 23)
+            named += "\r\n" + link.substr(0, 60) + "... (" + std::to_string(link.size()) + " characters)";
+    }
+    Load("links.htm", Page(BodyLine(""), blocks));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:" +
+                  named + "\r\n... and 10 more.");
+    EXPECT_EQ(S().HotspotCount, 32);
+    EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"" + atTheBox + "\"\r\n");
+    EXPECT_EQ(readFile("hotspots/2.txt"), "\"different browser\",\"x.com\"\r\n");
+    for (int i : {3, 4, 32})
+        EXPECT_EQ(readFile("hotspots/" + std::to_string(i) + ".txt"), "\"same browser\",\"\"\r\n");
+    EXPECT_FALSE(form().PictureHotspotCallSelectorHolder.Visible());
+    EXPECT_TRUE(form().ControlPanel.Visible());
+}
+
+// Refused links are named without the user name and password a web address may hold; an e-mail
+// address is named as it stands.
+TEST_F(LoadMessages, RefusedLinksAreNamedWithoutCredentials) {
+    std::vector<std::string> blocks;
+    for (const auto& b : HotspotBlock(1, "<a href='http://user:secret@nodot/page' target='_blank'>" + Img()))
+        blocks.push_back(b);
+    for (const auto& b : HotspotBlock(2, "<a href='mailto:someone@nodot'>" + Img())) blocks.push_back(b);
+    Load("links.htm", Page(BodyLine(""), blocks));
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The editor does not take these links of the webpage; their hotspots were kept and their links "
+              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot");
 }
 
 // A page of more hotspots than the editor can take (here with 9997 of its hotspots in use): it

@@ -227,7 +227,7 @@ namespace {
 // Text a widget gives back as it was set: printable ASCII, and line ends in a multi-line box (a
 // single-line box of this length keeps it whole).
 bool KeptAsSet(const QString& text, bool multiLine) {
-    if (text.size() > 32767) return false;
+    if (text.size() > SingleLineMaxLength) return false;
     for (QChar ch : text) {
         const char16_t u = ch.unicode();
         if ((u < 0x20 || u > 0x7E) && !(multiLine && u == '\n')) return false;
@@ -305,7 +305,7 @@ void TextBox::setMaxLength(int n) {
     maxLength_ = n;
     // A limit cuts the text the widget holds: the widget is made to apply it.
     if (n > 0 && !madeWidget() && !unmadeText_.empty()) widget();
-    if (auto* l = qobject_cast<QLineEdit*>(madeWidget())) l->setMaxLength(n > 0 ? n : 32767);
+    if (auto* l = qobject_cast<QLineEdit*>(madeWidget())) l->setMaxLength(n > 0 ? n : SingleLineMaxLength);
 }
 
 namespace {

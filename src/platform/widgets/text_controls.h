@@ -49,6 +49,10 @@ private:
     int backStyle_ = 1;
 };
 
+// The most characters a single-line text box holds: a longer text set, typed or pasted into it is
+// cut there.
+inline constexpr int SingleLineMaxLength = 32767;
+
 class TextBox : public Control {
 public:
     explicit TextBox(Control* container, bool multiLine = false);
