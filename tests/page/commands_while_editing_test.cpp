@@ -105,7 +105,9 @@ TEST_P(PageCommandWhileEditing, WritesWhatWasTyped) {
     const std::string page = Read(site() + "/" + c.written);
     EXPECT_NE(page.find(Typed), std::string::npos) << page;
     EXPECT_EQ(ui().ended.has_value(), c.ends);
-    if (!c.ends) EXPECT_NE(form().Text_Element_State(1), Form1::TextElementState::Editing);
+    if (!c.ends) {
+        EXPECT_NE(form().Text_Element_State(1), Form1::TextElementState::Editing);
+    }
 }
 
 const Case Cases[] = {
