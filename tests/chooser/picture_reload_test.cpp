@@ -200,6 +200,18 @@ size_t Digest(const platform::Picture& p) {
         std::string_view(reinterpret_cast<const char*>(img.constBits()), size_t(img.sizeInBytes())));
 }
 
+// Picture elements 1 to `count`; empty when one is missing.
+std::vector<LargeElement> ObserveLarge(Form1& f, int count) {
+    std::vector<LargeElement> out;
+    for (int i = 1; i <= count; ++i) {
+        const platform::PictureBox* b = f.Pic.at(i);
+        if (!b) return {};
+        out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
+                       b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
+    }
+    return out;
+}
+
 // PNGs chosen while a wide window had grown the canvas come back on every road to a canvas still at
 // its design width (a window not yet laid out, or none on screen): the saved page, the archive, the
 // recovery archive after a crash, and undo.
@@ -222,16 +234,7 @@ TEST_F(PictureReload, PngsChosenOnAGrownCanvasComeBackOnEveryRoad) {
         ASSERT_EQ(form().Pic(i).picture().widthPx(), w) << name;
     }
     snapshots::Take_Snapshot();
-    auto observe = [this] {
-        std::vector<LargeElement> out;
-        for (int i = 1; i <= 3; ++i) {
-            const platform::PictureBox* b = form().Pic.at(i);
-            if (!b) return std::vector<LargeElement>{};
-            out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
-                           b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
-        }
-        return out;
-    };
+    auto observe = [this] { return ObserveLarge(form(), 3); };
     const std::vector<LargeElement> drawn = observe();
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
 
@@ -273,16 +276,7 @@ TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
         form().Pic(i).Move(float(i * 600), float(i * 1200), form().Pic(i).Width(), form().Pic(i).Height());
     }
     snapshots::Take_Snapshot();
-    auto observe = [this] {
-        std::vector<LargeElement> out;
-        for (int i = 1; i <= 3; ++i) {
-            const platform::PictureBox* b = form().Pic.at(i);
-            if (!b) return std::vector<LargeElement>{};
-            out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
-                           b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
-        }
-        return out;
-    };
+    auto observe = [this] { return ObserveLarge(form(), 3); };
     const std::vector<LargeElement> drawn = observe();
     for (const LargeElement& e : drawn) {
         EXPECT_EQ(e.width, 3000 * 15);
