@@ -98,11 +98,14 @@ void PutMenuPictures(Form1& f) {
 // The user guide ships with the program and Help opens it from the help folder, so Help works
 // without a network. The folder is the program's own, like every folder of the working area: a
 // link in its place goes, so the guide is never written into the folder it names. A guide
-// already in the folder is the user's and is kept.
+// already in the folder is the user's and is kept; the copy lands whole or not at all, so a
+// full disk leaves no cut guide for the next start to keep.
 void InstallHelpFile() {
     MakeOwnFolder(AppPath("help"));
     const std::string guide = AppPath("help", app::HelpGuideFile);
-    if (!FileExists(guide)) FileCopy(JoinPath(ShippedResourceDir(), "help", app::HelpGuideFile), guide);
+    if (!FileExists(guide))
+        CopyFileBeside(JoinPath(ShippedResourceDir(), "help", app::HelpGuideFile), guide,
+                       LinkAtTarget::Replace);
 }
 
 // Removes the snapshot folders of an earlier run: their files, the five known subfolders and

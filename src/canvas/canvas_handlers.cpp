@@ -8,6 +8,7 @@
 
 #include "forms/forms.h"
 #include "canvas/handlers.h"
+#include "canvas/palette.h"
 #include "canvas/procedures.h"
 #include "canvas/overlay.h"
 #include "shared/state.h"
@@ -60,6 +61,7 @@ bool Commit_Held_Element(Form1& f) {
         el->setVisible(true);
     }
     if (kind == "hotspot") Paint_Hotspot_Crosshatch();
+    if (kind != "label") Give_Back_Palette(f);  // a held label leaves the palette as it is
     s.GestureActive = 0;
     Show_Scroll_Bars(f);
     f.setMousePointer(pf::vbArrow);
@@ -143,6 +145,7 @@ void End_Canvas_Drawing(Form1& f) {
     f.PictureGrid.setMousePointer(pf::vbArrow);
     f.Shape1.setVisible(false);
     s.DrawArmed = 0;
+    Give_Back_Palette(f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "canvas/faces.h"
 #include "canvas/handlers.h"
+#include "canvas/palette.h"
 #include "canvas/procedures.h"
 #include "editing/editing.h"
 #include "forms/forms.h"
@@ -232,10 +233,7 @@ void End_Block_Shift(Form1& f, bool snapMove) {
     Send_Esc(f);
     s.BlockShiftRunning = 0;
     snapshots::Take_Snapshot();
-    if (kind == "picture") {
-        f.ControlPanel.setVisible(true);
-        f.ControlPanel.ZOrder(0);
-    }
+    if (Give_Back_Palette(f)) s.ShowPanelOnGridMouseUp = 1;
 }
 
 // The held element takes the outline's place.
@@ -292,14 +290,11 @@ void Drop_Held_Element(Form1& f) {
     Take_Down_Overlay(f, kind);
     if (kind == "richtextbox") Render_Dropped_Text(f);
     Show_All_Elements();
-    if (s.BlockShiftRunning == 0) {
-        f.ControlPanel.setVisible(true);
-        f.ControlPanel.ZOrder(0);
-    }
+    const bool paletteShown = Give_Back_Palette(f);
     f.PictureGrid.setMousePointer(pf::vbArrow);
     f.setMousePointer(pf::vbArrow);
     pf::DoEvents();
-    s.ShowPanelOnGridMouseUp = 1;
+    if (paletteShown) s.ShowPanelOnGridMouseUp = 1;
     s.GestureActive = 0;
     // A drop by key can come in the middle of a drag whose release then finds no gesture to
     // end: the drop ends it, or the stale flag would keep releases from selecting anything.
@@ -429,7 +424,7 @@ void Release_Draw_Mode(Form1& f) {
     Create_Drawn_Element(f);
     if (f.SnapToGridDraw.Checked()) Snap_Drawn_Element_To_Grid();
     Tear_Down_Draw(f);
-    if (s.BlockShiftRunning != 1) f.ControlPanel.setVisible(true);
+    Give_Back_Palette(f);
     snapshots::Take_Snapshot();
 }
 

@@ -61,10 +61,15 @@ bool Save_Temp_PNG();
 bool Do_JPG_Save();
 
 // The PNG at path decoded into f.PicturePreview over the key colour, at the picture's own size
-// (the box's frame added), and copied into f.PicturePreviewCutout at that size: how the preview,
-// the page reader and the snapshot rebuild show a PNG. False, with nothing said, when the file is
-// no PNG, is larger than the canvas (checked before anything is decoded) or fails to decode.
+// (the box's frame added), and copied into f.PicturePreviewCutout at that size: how the preview
+// shows a PNG the user clicks. False, with nothing said, when the file is no PNG, is larger than
+// the canvas (checked before anything is decoded) or fails to decode.
 bool Draw_Preview(Form3& f, const std::string& path);
+// The same for a PNG of a page, as the page reader and the snapshot rebuild show it: refused
+// before decoding only when it has more pixels than a picture may hold. The canvas grows with
+// the window and never shrinks, so a PNG chosen on a wide canvas may be wider than the canvas
+// that loads the page (a window not yet laid out, or smaller); it still comes back.
+bool Draw_Page_Png(Form3& f, const std::string& path);
 
 // True for a picture of this size that is not to be stored (the paste asks before it stores one): more
 // pixels than a picture may hold (shared/picture_header.h), or larger than the canvas while Save BMPs As

@@ -176,9 +176,10 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
     platform::PictureBox& preview = f.PicturePreview;
     if (reader) {
         // Decoded as the preview does, at the picture's own size: a box sized like the element
-        // would cut the frame's width off the picture at every load.
+        // would cut the frame's width off the picture at every load. Not bound by the canvas: the
+        // one that took the picture may have been wider than this one.
         s.PngSourcePath = s.ChosenFilePath;
-        if (!Draw_Preview(f, s.ChosenFilePath)) {
+        if (!Draw_Page_Png(f, s.ChosenFilePath)) {
             // The file stays in pictures/; the element shows nothing rather than another picture,
             // and the page reader goes on with the next.
             s.ConvertedPngPending = 0;

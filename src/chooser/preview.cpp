@@ -143,9 +143,14 @@ std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bo
 
 void Forget_Chosen_Picture() { Chosen().reset(); }
 
+namespace {
+
+// The size a road takes a PNG up to, told from its header.
+using PngSizeRefused = bool (*)(int64_t widthPx, int64_t heightPx);
+
 // The picture's size comes from its header and the decoder, so nothing is clipped or cut short;
-// a picture larger than the canvas is refused before it is decoded.
-bool Draw_Preview(Form3& f, const std::string& path) {
+// a picture of a size `refused` names is refused before it is decoded.
+bool Draw_Png_At_Own_Size(Form3& f, const std::string& path, PngSizeRefused refused) {
     platform::PictureBox& box = f.PicturePreview;
     box.setPicture(platform::Picture());
     f.PicturePreviewCutout.setPicture(platform::Picture());
@@ -153,7 +158,7 @@ bool Draw_Preview(Form3& f, const std::string& path) {
     box.setPicture(platform::Picture());
 
     const auto size = Png_Header_Size(path);
-    if (!size || Larger_Than_Canvas(size->width, size->height)) return false;
+    if (!size || refused(size->width, size->height)) return false;
     const float widthTwips = float(size->width * platform::TwipsPerPixel);
     const float heightTwips = float(size->height * platform::TwipsPerPixel);
     const float frame = float(2 * Frame_Px(box) * platform::TwipsPerPixel);
@@ -166,6 +171,16 @@ bool Draw_Preview(Form3& f, const std::string& path) {
     f.PicturePreviewCutout.setHeight(heightTwips);
     f.PicturePreviewCutout.setPicture(box.picture());
     return true;
+}
+
+}  // namespace
+
+bool Draw_Preview(Form3& f, const std::string& path) {
+    return Draw_Png_At_Own_Size(f, path, Larger_Than_Canvas);
+}
+
+bool Draw_Page_Png(Form3& f, const std::string& path) {
+    return Draw_Png_At_Own_Size(f, path, ExceedsPictureMemory);
 }
 
 bool Preview_Png(Form3& f) {

@@ -30,6 +30,15 @@ std::string Absolute(std::string p) {
     if (ec) return p;
     return DropTrailingSlash(abs.lexically_normal().string());
 }
+// The working area holds the shipped picture as it ships: a copy a full disk cut short, or a
+// file changed since, is copied again. The copy is written beside and renamed over the older
+// file once whole, so a disk that fills up meanwhile leaves no cut picture. Without the shipped
+// file to compare with, a picture the area holds is kept.
+bool Shipped_Copy_In_Place(const std::string& source, const std::string& target) {
+    if (!FileExists(source)) return FileExists(target);
+    if (SameFileContents(source, target)) return true;
+    return CopyFileBeside(source, target, LinkAtTarget::Replace);
+}
 }  // namespace
 
 std::string ResolveAppPath(const char* kelvoHome, const char* xdgDataHome, const char* home) {
@@ -61,10 +70,9 @@ WorkingAreaReport PrepareWorkingArea(const std::string& resourcesDir) {
     // A run killed while it wrote the recovery archive left its scratch file here.
     RemoveDeadScratchFiles(root);
     for (std::string_view name : ShippedPictures) {
-        std::string target = JoinPath(root, name);
-        if (FileExists(target)) continue;
-        std::string source = JoinPath(resourcesDir, name);
-        if (!FileCopy(source, target)) {
+        const std::string target = JoinPath(root, name);
+        const std::string source = JoinPath(resourcesDir, name);
+        if (!Shipped_Copy_In_Place(source, target)) {
             report.ok = false;
             report.problems.push_back("cannot copy " + source + " to " + target);
         }

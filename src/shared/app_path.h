@@ -29,9 +29,12 @@ struct WorkingAreaReport {
     bool ok = true;                     // folder exists and every shipped picture is present
     std::vector<std::string> problems;  // what failed, in words
 };
-// Creates App.Path (with parents) when missing and copies each shipped picture from
-// resourcesDir into it when missing there. Existing files are left alone, but for the scratch
-// files a killed run left (see RemoveDeadScratchFiles).
+// Creates App.Path (with parents) when missing and gives it each shipped picture of
+// resourcesDir as it ships: copied when missing there or when its bytes differ (a copy a full
+// disk cut short, a file changed by hand), through a scratch name renamed into place once whole,
+// so that a failed copy leaves no cut picture behind. A picture whose shipped file is missing is
+// kept as the area holds it. Other files are left alone, but for the scratch files a killed run
+// left (see RemoveDeadScratchFiles).
 WorkingAreaReport PrepareWorkingArea(const std::string& resourcesDir);
 
 // App.Path joined with one or more names by '/': AppPath("RTFs", "3.rtf").

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -336,10 +337,10 @@ bool ReplaceFileBeside(const std::string& target, std::string_view bytes, LinkAt
     return file.Commit();
 }
 
-bool CopyFileBeside(const std::string& source, const std::string& target) {
+bool CopyFileBeside(const std::string& source, const std::string& target, LinkAtTarget link) {
     const int in = OpenCopySource(source, target);
     if (in < 0) return false;
-    FileBeside file(target);
+    FileBeside file(target, link);
     char buf[65536];
     bool readOk = true;
     while (file.ok()) {
@@ -351,6 +352,39 @@ bool CopyFileBeside(const std::string& source, const std::string& target) {
     }
     ::close(in);
     return readOk && file.Commit();
+}
+
+namespace {
+// Fills `buf` from `fd` unless the file ends first; the count read, -1 on a read error.
+ssize_t ReadFull(int fd, char* buf, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buf + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+}  // namespace
+
+bool SameFileContents(const std::string& a, const std::string& b) {
+    const OpenFile fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const OpenFile fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat sa {};
+    struct stat sb {};
+    if (!fa || !fb || ::fstat(fa.fd(), &sa) != 0 || ::fstat(fb.fd(), &sb) != 0) return false;
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
+    constexpr std::size_t kChunk = std::size_t(1) << 18;
+    std::vector<char> bufA(kChunk), bufB(kChunk);
+    for (;;) {
+        const ssize_t na = ReadFull(fa.fd(), bufA.data(), kChunk);
+        const ssize_t nb = ReadFull(fb.fd(), bufB.data(), kChunk);
+        if (na < 0 || na != nb) return false;
+        if (na == 0) return true;
+        if (std::memcmp(bufA.data(), bufB.data(), static_cast<std::size_t>(na)) != 0) return false;
+    }
 }
 
 }  // namespace kelvo

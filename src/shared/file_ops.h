@@ -102,6 +102,12 @@ int RemoveDeadScratchFiles(const std::string& folder);
 // that cannot be read fails the copy.
 bool ReplaceFileBeside(const std::string& target, std::string_view bytes,
                        LinkAtTarget link = LinkAtTarget::Follow);
-bool CopyFileBeside(const std::string& source, const std::string& target);
+bool CopyFileBeside(const std::string& source, const std::string& target,
+                    LinkAtTarget link = LinkAtTarget::Follow);
+
+// Both names open regular files (a symbolic link is read through) that hold the same bytes: the
+// sizes are compared first, and only files of one size are read, side by side, up to the first
+// difference. False when either cannot be opened or read.
+bool SameFileContents(const std::string& a, const std::string& b);
 
 }  // namespace kelvo

@@ -240,12 +240,12 @@ bool Restore_Snapshot_PNG_Picture() {
     s.PngSourcePath = s.ChosenFilePath;
     platform::PictureBox& pic = f.Pic(s.CurrentPicIndex);
     // As the chooser imports a PNG: decoded as its preview decodes it (the same pixels, a picture
-    // larger than the canvas refused before decoding), AutoSize off. The element keeps the size
-    // it was given, the step's, and holds the picture at the picture's own size.
+    // of more pixels than a picture may hold refused before decoding), AutoSize off. The element
+    // keeps the size it was given, the step's, and holds the picture at the picture's own size.
     pic.setAutoSize(false);
     pic.setPicture(platform::Picture());
     Form3& chooserForm = Forms().Form3();
-    const bool decoded = chooser::Draw_Preview(chooserForm, s.ChosenFilePath);
+    const bool decoded = chooser::Draw_Page_Png(chooserForm, s.ChosenFilePath);
     if (decoded) pic.setPicture(chooserForm.PicturePreviewCutout.picture());
     platform::Screen::setMousePointer(0);
     if (!decoded) Problems().push_back("the picture " + s.RestorePngName + " cannot be decoded");

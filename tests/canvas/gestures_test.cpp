@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "shared/state.h"
 #include "canvas_fixture.h"
@@ -94,6 +95,62 @@ TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
         EXPECT_EQ(c.element(f), nullptr);
         for (const std::string& name : c.files) EXPECT_FALSE(exists(name)) << name;
         EXPECT_EQ(S().UndoMax, snapshots + 3);
+    }
+}
+
+// Every gesture ends with the palette as the gesture found it: shown again when it was shown, also
+// after a block shift of a text or a hotspot; still hidden when it was hidden (F2), also after the
+// next release on the canvas. A gesture given up or ended by a delete counts as an end.
+TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
+    auto key = [this](int code) {
+        int k = code, shift = 0;
+        form().Form_KeyDown(k, shift);
+    };
+    using PickUp = void (Form1::*)(int, int, int, float, float);
+    // Picked up with the right button (Shift held or not), carried 120 twips right, dropped.
+    auto carry = [&](PickUp pickUp, int index, int shift, float x, float y) {
+        (form().*pickUp)(index, 2, shift, 0, 0);
+        hoverAndDrag(x, y, x + 120, y);
+        dropHeld();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+        int keyAfter = 0;  // a key the gesture ends with
+    };
+    const Case cases[] = {
+        {"a picture drawn", [&] { draw(&Form1::LabelPic_Click, 6000, 300, 600, 600); }},
+        {"a label drawn", [&] { draw(&Form1::LabelLab_Click, 6000, 1500, 900, 300); }},
+        {"the hotspot tool given up by Esc", [&] { form().LabelHotspot_Click(); }, 27},
+        {"a picture moved and dropped", [&] { carry(&Form1::Pic_MouseDown, 1, 0, 600, 3300); }},
+        {"a text dropped by Esc", [&] { form().RTB_MouseDown(1, 2, 0, 0, 0); }, 27},
+        {"a block shift held by a hotspot", [&] { carry(&Form1::Hotspot_MouseDown, 1, 1, 3300, 600); }},
+        {"a block shift held by a text", [&] { carry(&Form1::RTB_MouseDown, 1, 1, 600, 600); }},
+        {"a block shift held by a picture", [&] { carry(&Form1::Pic_MouseDown, 1, 1, 600, 3300); }},
+        {"a held picture deleted", [&] { form().Pic_MouseDown(2, 2, 0, 0, 0); }, 46},
+    };
+    for (const bool shown : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (shown ? ", palette shown" : ", palette hidden"));
+            TearDown();
+            SetUp();
+            Form1& f = form();
+            f.ConfirmDeletes.setChecked(false);
+            draw(&Form1::LabelRTB_Click, 300, 300, 900, 600);
+            draw(&Form1::LabelHotspot_Click, 3000, 300, 600, 600);
+            draw(&Form1::LabelPic_Click, 300, 3000, 600, 600);
+            draw(&Form1::LabelPic_Click, 3000, 3000, 600, 600);
+            f.PictureGrid_MouseUp(1, 0, 0, 0);
+            f.ControlPanel.setVisible(shown);
+
+            c.gesture();
+            if (c.keyAfter != 0) key(c.keyAfter);
+            ASSERT_EQ(S().GestureActive, 0);
+            ASSERT_EQ(S().DrawArmed, 0);
+            EXPECT_EQ(f.ControlPanel.Visible(), shown);
+            f.PictureGrid_MouseUp(1, 0, 0, 0);
+            EXPECT_EQ(f.ControlPanel.Visible(), shown) << "after the next canvas release";
+        }
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(Keyboard, BlockShiftMovesEverythingAtOrBelowTheLineWithOneSnapshot) {
     EXPECT_TRUE(f.Hotspot(1).Visible());
 }
 
-TEST_F(Keyboard, ShiftOfAHotspotLeavesThePanelForTheNextCanvasRelease) {
+TEST_F(Keyboard, ShiftOfAHotspotMovesWhatLiesBelowAndGivesThePanelBack) {
     Form1& f = form();
     draw(&Form1::LabelHotspot_Click, 600, 1200, 600, 600);
     draw(&Form1::LabelPic_Click, 600, 3000, 600, 600);
@@ -293,8 +293,7 @@ TEST_F(Keyboard, ShiftOfAHotspotLeavesThePanelForTheNextCanvasRelease) {
     EXPECT_EQ(f.Pic(1).Left(), 720);
     EXPECT_EQ(readFile("shiftpictures.txt"), " 1 \r\n");
     EXPECT_EQ(S().UndoMax, before + 1);
-    EXPECT_FALSE(f.ControlPanel.Visible());
-    EXPECT_EQ(S().ShowPanelOnGridMouseUp, 1);
+    EXPECT_TRUE(f.ControlPanel.Visible());  // shown at once, not left for a canvas release
     f.PictureGrid_MouseUp(1, 0, 0, 0);
     EXPECT_TRUE(f.ControlPanel.Visible());
 }

@@ -10,6 +10,7 @@
 
 #include "chooser_fixture.h"
 #include "forms/forms.h"
+#include "canvas/procedures.h"
 #include "output/mht_export.h"
 #include "reader/reader.h"
 #include "shared/file_ops.h"
@@ -199,6 +200,68 @@ size_t Digest(const platform::Picture& p) {
         std::string_view(reinterpret_cast<const char*>(img.constBits()), size_t(img.sizeInBytes())));
 }
 
+// Picture elements 1 to `count`; empty when one is missing.
+std::vector<LargeElement> ObserveLarge(Form1& f, int count) {
+    std::vector<LargeElement> out;
+    for (int i = 1; i <= count; ++i) {
+        const platform::PictureBox* b = f.Pic.at(i);
+        if (!b) return {};
+        out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
+                       b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
+    }
+    return out;
+}
+
+// PNGs chosen while a wide window had grown the canvas come back on every road to a canvas still at
+// its design width (a window not yet laid out, or none on screen): the saved page, the archive, the
+// recovery archive after a crash, and undo.
+TEST_F(PictureReload, PngsChosenOnAGrownCanvasComeBackOnEveryRoad) {
+    form().BMP.setChecked(true);
+    form().JPG.setChecked(false);
+    const float designWidth = form().PictureGrid.Width();
+    const int widths[] = {1024, 1025, 1580};
+    form().Move(0, 0, 1600 * 15, 900 * 15);
+    canvas::Layout_Scroll_Bars();
+    ASSERT_GE(form().PictureGrid.Width(), 1580 * 15) << "the wide window grows the canvas";
+    for (int i = 1; i <= 3; ++i) {
+        const int w = widths[i - 1];
+        const std::string name = "wide" + std::to_string(w) + ".png";
+        picture(name, w, 30, Gradient(w, 30, i == 2));
+        addPicture(i, 1500, 1500);
+        openForPicture(i);
+        choose(name);
+        form().Pic(i).Move(0, float(i * 900), form().Pic(i).Width(), form().Pic(i).Height());
+        ASSERT_EQ(form().Pic(i).picture().widthPx(), w) << name;
+    }
+    snapshots::Take_Snapshot();
+    auto observe = [this] { return ObserveLarge(form(), 3); };
+    const std::vector<LargeElement> drawn = observe();
+    for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+
+    savePage();
+    ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/page.mht"));
+    for (const char* file : {"page.htm", "page.mht"}) {
+        SCOPED_TRACE(file);
+        loadSaved(file);
+        ASSERT_EQ(form().PictureGrid.Width(), designWidth);
+        for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+        EXPECT_TRUE(observe() == drawn);
+    }
+    ASSERT_TRUE(output::Finish_MHT_Archive());
+    ASSERT_TRUE(exists("_output.mht"));
+    freshEditor({"_output.mht"});
+    activate();
+    SCOPED_TRACE("recovery archive");
+    ASSERT_EQ(form().PictureGrid.Width(), designWidth);
+    EXPECT_TRUE(observe() == drawn);
+
+    addPicture(4, 600, 600);  // one more step to go back over
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    EXPECT_TRUE(observe() == drawn);
+    for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
+}
+
 // A JPEG, GIF and BMP larger than the canvas keep their size and pixels through the saved page, the
 // archive and undo/redo; the saved page gives each its whole size.
 TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
@@ -213,16 +276,7 @@ TEST_F(PictureReload, PicturesLargerThanTheCanvasKeepTheirSizeOnEveryRoad) {
         form().Pic(i).Move(float(i * 600), float(i * 1200), form().Pic(i).Width(), form().Pic(i).Height());
     }
     snapshots::Take_Snapshot();
-    auto observe = [this] {
-        std::vector<LargeElement> out;
-        for (int i = 1; i <= 3; ++i) {
-            const platform::PictureBox* b = form().Pic.at(i);
-            if (!b) return std::vector<LargeElement>{};
-            out.push_back({b->Left(), b->Top(), b->Width(), b->Height(), b->picture().widthPx(),
-                           b->picture().heightPx(), Digest(b->picture()), Digest(b->Image())});
-        }
-        return out;
-    };
+    auto observe = [this] { return ObserveLarge(form(), 3); };
     const std::vector<LargeElement> drawn = observe();
     for (const LargeElement& e : drawn) {
         EXPECT_EQ(e.width, 3000 * 15);
@@ -301,10 +355,11 @@ TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten)
     }
 }
 
-// A PNG larger than the canvas, and a picture whose header claims more than a picture may hold, are
-// refused before they are decoded on the snapshot rebuild's road and the page reader's: the element
-// shows nothing else, and the user is told.
-TEST_F(PictureReload, APngLargerThanTheCanvasAndAnOversizedHeaderAreRefusedOnEveryRoad) {
+// A PNG and a JPEG whose headers claim more than a picture may hold are refused before they are
+// decoded on the snapshot rebuild's road and the page reader's: the element shows nothing else, and
+// the user is told. (A PNG wider than the canvas that loads is no reason: the canvas may have been
+// wider when the PNG was chosen.)
+TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
     struct Case {
         const char* name;
         const char* rebuildProblem;
@@ -312,14 +367,13 @@ TEST_F(PictureReload, APngLargerThanTheCanvasAndAnOversizedHeaderAreRefusedOnEve
     } cases[] = {{"small.png", "the picture 1_a_small.png cannot be decoded", nullptr},
                  {"small.jpg", "the picture 1_a_small.jpg might be too big",
                   "Sorry, but this picture file cannot be loaded. It might be too big."}};
-    const int wide = int(form().PictureGrid.Width() / 15) + 1;
     claimingPicture("huge.jpg", 30000, 30000);
     const std::string hugeJpeg = photoBytes("huge.jpg");
+    picture("huge.png", 20, 10);
+    std::string hugePng = photoBytes("huge.png");
+    for (const std::size_t at : {16u, 20u}) hugePng.replace(at, 4, std::string("\0\0\x75\x30", 4));  // 30000
     auto replace = [&](const Case& c, const std::string& file) {
-        if (std::string(c.name) == "small.png")
-            ASSERT_TRUE(Gradient(wide, 2, false).save(QString::fromStdString(file), "PNG"));
-        else
-            ASSERT_TRUE(WriteWholeFile(file, hugeJpeg));
+        ASSERT_TRUE(WriteWholeFile(file, std::string(c.name) == "small.png" ? hugePng : hugeJpeg));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {
@@ -58,12 +61,14 @@ TEST_F(AppPathTest, PrepareCreatesTheAreaAndCopiesMissingPictures) {
     ASSERT_TRUE(WriteWholeFile(res / "crosshatch16.gif", "GIF89a c"));
     SetAppPath(home / "deep/kelvo");
     ASSERT_TRUE(MkDirAll(home / "deep/kelvo"));
-    ASSERT_TRUE(WriteWholeFile(home / "deep/kelvo/green.bmp", "user's own"));
+    ASSERT_TRUE(WriteWholeFile(home / "deep/kelvo/green.bmp", "changed"));
+    ASSERT_TRUE(WriteWholeFile(home / "deep/kelvo/notes.txt", "user's own"));
 
     WorkingAreaReport rep = PrepareWorkingArea(res.path());
     EXPECT_TRUE(rep.ok);
     EXPECT_TRUE(rep.problems.empty());
-    EXPECT_EQ(ReadWholeFile(AppPath("green.bmp")), "user's own");  // present: left alone
+    EXPECT_EQ(ReadWholeFile(AppPath("green.bmp")), "BM green");  // the program's picture, as it ships
+    EXPECT_EQ(ReadWholeFile(AppPath("notes.txt")), "user's own");
     EXPECT_EQ(ReadWholeFile(AppPath("crosshatch16.gif")), "GIF89a c");
     EXPECT_EQ(ReadWholeFile(AppPath("transparent.gif")), "GIF89a t");
 
@@ -86,6 +91,60 @@ TEST_F(AppPathTest, PrepareReportsWhatFailed) {
     rep = PrepareWorkingArea(res.path());
     EXPECT_FALSE(rep.ok);
     ASSERT_EQ(rep.problems.size(), 1u);
+}
+
+// Bytes that differ from place to place, so that a copy cut anywhere or changed in one byte differs.
+std::string Pattern(std::size_t size, int seed) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = char((i * 31 + i / 251 + std::size_t(seed)) & 0xFF);
+    return bytes;
+}
+
+bool HoldsScratchFiles(const std::string& folder) {
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().starts_with(".kelvo-")) return true;
+    return false;
+}
+
+// The first start on a disk too small for the shipped pictures leaves none of them cut; the next
+// start with room gives the area each picture as it ships, and so does a start after one was
+// changed by hand (cut, changed in its last byte, emptied).
+TEST_F(AppPathTest, PrepareGivesTheAreaWholeShippedPicturesAfterAFullDiskAndMendsChangedOnes) {
+    test::TempDir res, home;
+    const std::vector<std::pair<std::string, std::string>> shipped = {
+        {"green.bmp", Pattern(600 * 1024, 1)},
+        {"transparent.gif", Pattern(40 * 1024, 2)},
+        {"crosshatch16.gif", Pattern(40 * 1024, 3)}};
+    for (const auto& [name, bytes] : shipped) ASSERT_TRUE(WriteWholeFile(res / name, bytes));
+    const std::string area = home / "area";
+    ASSERT_TRUE(MkDirAll(area));
+    test::SmallDisk disk(area);
+    SetAppPath(area);
+
+    disk.Fill(300 * 1024);
+    const WorkingAreaReport full = PrepareWorkingArea(res.path());
+    EXPECT_FALSE(full.ok) << disk.how();
+    ASSERT_FALSE(full.problems.empty());
+    EXPECT_NE(full.problems.front().find("green.bmp"), std::string::npos) << full.problems.front();
+    for (const auto& [name, bytes] : shipped) {
+        const std::optional<std::string> held = ReadWholeFile(AppPath(name));
+        EXPECT_TRUE(!held || *held == bytes) << name << " is cut to " << held->size() << " bytes";
+    }
+    EXPECT_FALSE(HoldsScratchFiles(area));
+
+    disk.Release();
+    const WorkingAreaReport roomy = PrepareWorkingArea(res.path());
+    EXPECT_TRUE(roomy.ok);
+    for (const auto& [name, bytes] : shipped) EXPECT_TRUE(ReadWholeFile(AppPath(name)) == bytes) << name;
+
+    std::string changed = shipped[1].second;
+    changed.back() = char(changed.back() ^ 1);
+    ASSERT_TRUE(WriteWholeFile(AppPath("green.bmp"), shipped[0].second.substr(0, 300 * 1024)));
+    ASSERT_TRUE(WriteWholeFile(AppPath("transparent.gif"), changed));
+    ASSERT_TRUE(WriteWholeFile(AppPath("crosshatch16.gif"), ""));
+    EXPECT_TRUE(PrepareWorkingArea(res.path()).ok);
+    for (const auto& [name, bytes] : shipped) EXPECT_TRUE(ReadWholeFile(AppPath(name)) == bytes) << name;
+    EXPECT_FALSE(HoldsScratchFiles(area));
 }
 
 // A run killed while it wrote the recovery archive leaves its scratch file (as large as the
