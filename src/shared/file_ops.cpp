@@ -336,10 +336,10 @@ bool ReplaceFileBeside(const std::string& target, std::string_view bytes, LinkAt
     return file.Commit();
 }
 
-bool CopyFileBeside(const std::string& source, const std::string& target) {
+bool CopyFileBeside(const std::string& source, const std::string& target, LinkAtTarget link) {
     const int in = OpenCopySource(source, target);
     if (in < 0) return false;
-    FileBeside file(target);
+    FileBeside file(target, link);
     char buf[65536];
     bool readOk = true;
     while (file.ok()) {

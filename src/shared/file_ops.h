@@ -102,6 +102,7 @@ int RemoveDeadScratchFiles(const std::string& folder);
 // that cannot be read fails the copy.
 bool ReplaceFileBeside(const std::string& target, std::string_view bytes,
                        LinkAtTarget link = LinkAtTarget::Follow);
-bool CopyFileBeside(const std::string& source, const std::string& target);
+bool CopyFileBeside(const std::string& source, const std::string& target,
+                    LinkAtTarget link = LinkAtTarget::Follow);
 
 }  // namespace kelvo

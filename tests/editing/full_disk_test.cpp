@@ -1,16 +1,16 @@
-// A text committed while the working area's disk is full: the user is told, and what the canvas
+// Elements changed while the working area's disk is full: the user is told, and what the canvas
 // shows reaches the working files, the steps, the recovery copy and the saved page once there is
-// room; a save that cannot store it says so and leaves the page marked as changed.
+// room; a save or export that cannot store it says so, writes nothing and leaves the page marked
+// as changed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "editing_fixture.h"
@@ -24,8 +24,7 @@
 namespace kelvo {
 namespace {
 
-namespace fs = std::filesystem;
-
+constexpr const char* First = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard first\\par\r\n}\r\n";
 constexpr const char* Second = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard second words\\par\r\n}\r\n";
 
 const std::string NotStored =
@@ -33,15 +32,10 @@ const std::string NotStored =
     "of the page stay as they were. The change stays on the canvas and is stored with the next change or "
     "save, once there is room.";
 
-class CommitOnAFullDisk : public test::EditingFixture {
+class OnAFullDisk : public test::EditingFixture {
 protected:
     bool beforeForm1Loads() override {
-        // The area moves onto the small disk with the two small pictures the editor needs.
-        std::vector<std::pair<std::string, std::string>> kept;
-        for (const char* name : {"transparent.gif", "crosshatch16.gif"}) kept.emplace_back(name, readFile(name));
-        for (const auto& e : fs::directory_iterator(workDir())) fs::remove_all(e.path());
-        disk = std::make_unique<test::SmallDisk>(workDir());
-        for (const auto& [name, bytes] : kept) writeFile(name, bytes);
+        disk = test::MoveOntoSmallDisk(workDir(), {"transparent.gif", "crosshatch16.gif"});
         return true;
     }
     void TearDown() override {
@@ -52,7 +46,7 @@ protected:
 
     // Text 1 committed with room, then text 2 committed on the full disk.
     void CommitTheSecondTextOnAFullDisk() {
-        openText(1, 0, 0, 1800, 600, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard first\\par\r\n}\r\n");
+        openText(1, 0, 0, 1800, 600, First);
         form().RTBReal_DblClick(1);
         ASSERT_EQ(S().UndoMax, 1);
         ui().msgBoxes.clear();
@@ -91,13 +85,22 @@ protected:
         EXPECT_EQ(bmp->heightPx(), calls.back().h);
     }
 
+    // Save has the page's target, the page saved there before.
+    void SetSaveTarget(const std::string& olderPage) {
+        S().PageFolder = sites.path();
+        S().SavePageName = "page.htm";
+        S().SavePagePath = sites / "page.htm";
+        S().PicturesFolderName = "pictures";
+        std::ofstream(sites / "page.htm", std::ios::binary) << olderPage;
+    }
+
     std::unique_ptr<test::SmallDisk> disk;
     test::TempDir sites;
 };
 
 // The user story: the text is shown, the user is told it is not stored; with room again, Save As
 // writes a page whose block holds the text, and the files behind it are whole.
-TEST_F(CommitOnAFullDisk, TheTextReachesThePageSavedOnceThereIsRoom) {
+TEST_F(OnAFullDisk, ACommittedTextReachesThePageSavedOnceThereIsRoom) {
     CommitTheSecondTextOnAFullDisk();
     EXPECT_EQ(prompts(), std::vector<std::string>{NotStored}) << disk->how();
     EXPECT_TRUE(form().RTB(2).Visible());
@@ -112,8 +115,7 @@ TEST_F(CommitOnAFullDisk, TheTextReachesThePageSavedOnceThereIsRoom) {
 
     EXPECT_EQ(prompts(), std::vector<std::string>{});
     EXPECT_EQ(S().PageModified, 0);
-    std::string page;
-    if (auto bytes = ReadWholeFile(sites / "page.htm")) page = *bytes;
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
     EXPECT_NE(SecondBlock(page).find("second words"), std::string::npos) << page;
     ExpectWholeTextFiles("");
     ExpectWholeTextFiles("snapshots/" + std::to_string(S().UndoIndex) + "/");
@@ -121,7 +123,7 @@ TEST_F(CommitOnAFullDisk, TheTextReachesThePageSavedOnceThereIsRoom) {
 
 // With room again, the next change stores the text too: its step, the working page and the
 // recovery copy hold it.
-TEST_F(CommitOnAFullDisk, TheNextStepStoresTheTextOnceThereIsRoom) {
+TEST_F(OnAFullDisk, TheNextStepStoresACommittedTextOnceThereIsRoom) {
     CommitTheSecondTextOnAFullDisk();
     disk->Release();
     ui().msgBoxes.clear();
@@ -137,33 +139,100 @@ TEST_F(CommitOnAFullDisk, TheNextStepStoresTheTextOnceThereIsRoom) {
     EXPECT_NE(readFile("_output.mht").find("second words"), std::string::npos);
 }
 
-// A save while the text still cannot be stored is refused with the reason, the page stays marked
-// as changed and the page saved before stays as it was; with room, the same save writes the text.
-TEST_F(CommitOnAFullDisk, ASaveWhileTheTextCannotBeStoredSaysSoAndKeepsTheOlderPage) {
+// Save and Export while the text still cannot be stored are refused with the reason, the page
+// stays marked as changed and the files written before stay as they were; with room, the same
+// commands write the text.
+TEST_F(OnAFullDisk, ASaveOrExportWhileTheTextCannotBeStoredSaysSoAndWritesNothing) {
     CommitTheSecondTextOnAFullDisk();
-    S().PageFolder = sites.path();
-    S().SavePageName = "page.htm";
-    S().SavePagePath = sites / "page.htm";
-    S().PicturesFolderName = "pictures";
-    const std::string older = "an older page\r\n";
-    std::ofstream(sites / "page.htm", std::ios::binary) << older;
-    ui().msgBoxes.clear();
-
-    form().Save_Click();
-    EXPECT_EQ(prompts(),
-              std::vector<std::string>{"The webpage was not saved: the last change could not be stored in the "
-                                       "working folder " +
-                                       workDir() + " (" + NoRoom() + "). Make room there, then save again."});
-    EXPECT_EQ(S().PageModified, 1);
-    EXPECT_EQ(ReadWholeFile(sites / "page.htm"), older);
+    const std::string older = "written before\r\n";
+    SetSaveTarget(older);
+    std::ofstream(sites / "page.mht", std::ios::binary) << older;
+    const struct {
+        const char* notDone;
+        const char* again;
+        std::string file;
+        std::function<void()> run;
+    } commands[] = {
+        {"The webpage was not saved", "save", sites / "page.htm", [this] { form().Save_Click(); }},
+        {"The archive was not written", "export", sites / "page.mht",
+         [this] {
+             ui().dialogAnswers.push_back({.confirm = true, .fileName = sites / "page.mht"});
+             form().Export_Click();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.again);
+        ui().msgBoxes.clear();
+        c.run();
+        EXPECT_EQ(prompts(), std::vector<std::string>{std::string(c.notDone) +
+                                                      ": the last change could not be stored in the working "
+                                                      "folder " +
+                                                      workDir() + " (" + NoRoom() + "). Make room there, then " +
+                                                      c.again + " again."});
+        EXPECT_EQ(S().PageModified, 1);
+        EXPECT_EQ(ReadWholeFile(c.file), older);
+    }
 
     disk->Release();
-    ui().msgBoxes.clear();
-    form().Save_Click();
-    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.again);
+        ui().msgBoxes.clear();
+        c.run();
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+        EXPECT_NE(ReadWholeFile(c.file).value_or("").find("second words"), std::string::npos);
+    }
     EXPECT_EQ(S().PageModified, 0);
     EXPECT_NE(SecondBlock(ReadWholeFile(sites / "page.htm").value_or("")).find("second words"),
               std::string::npos);
+}
+
+// A text removed while its files wait holds no step back, and nothing of it comes back.
+TEST_F(OnAFullDisk, ATextRemovedWhileItsFilesWaitHoldsNoStepBack) {
+    CommitTheSecondTextOnAFullDisk();
+    S().ElementKind = "richtextbox";
+    S().CurrentTextIndex = 2;
+    int key = 46, shift = 0;  // Delete
+    form().Form_KeyDown(key, shift);
+    ASSERT_FALSE(form().RTB.exists(2));
+
+    disk->Release();
+    ui().msgBoxes.clear();
+    snapshots::Take_Snapshot();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().UndoMax, 2);
+    EXPECT_EQ(entries("snapshots/2/RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
+    EXPECT_EQ(entries("RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
+}
+
+// Undo after a change that was not stored shows the older step; a save then writes what it
+// shows and keeps the steps ahead for Redo.
+TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    form().Undo_Click();
+    ASSERT_EQ(S().UndoIndex, 0);
+    SetSaveTarget("");
+    ui().msgBoxes.clear();
+    form().Save_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_TRUE(form().Redo.Enabled());
+    EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
+}
+
+// A hotspot's link that cannot be written is told, and the link it had stays whole.
+TEST_F(OnAFullDisk, ALinkThatCannotBeWrittenLeavesTheOlderLinkWhole) {
+    const std::string before = "\"same browser\",\"www.before.org\"\r\n";
+    addHotspot(4, 0, 0, 600, 600);
+    writeFile("hotspots/4.txt", before);
+    S().CurrentHotspotIndex = 4;
+    form().Hotspot_DblClick(4);
+    form().TextHotspotLink.setText("www.after.org");
+    disk->Fill(0);
+    form().CommandHotspotCallOK_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{"The link of hotspot 4 could not be saved."});
+    EXPECT_EQ(readFile("hotspots/4.txt"), before);
+    EXPECT_EQ(S().UndoMax, 0);
 }
 
 }  // namespace
