@@ -220,14 +220,15 @@ TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
     EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
 }
 
-// A hotspot's link that cannot be written is told, and the link it had stays whole.
+// A hotspot's link that cannot be written is told, and the link it had stays whole (not cut
+// where the disk ran out of room).
 TEST_F(OnAFullDisk, ALinkThatCannotBeWrittenLeavesTheOlderLinkWhole) {
     const std::string before = "\"same browser\",\"www.before.org\"\r\n";
     addHotspot(4, 0, 0, 600, 600);
     writeFile("hotspots/4.txt", before);
     S().CurrentHotspotIndex = 4;
     form().Hotspot_DblClick(4);
-    form().TextHotspotLink.setText("www.after.org");
+    form().TextHotspotLink.setText("www.after.org/" + std::string(6000, 'a'));
     disk->Fill(0);
     form().CommandHotspotCallOK_Click();
     EXPECT_EQ(prompts(), std::vector<std::string>{"The link of hotspot 4 could not be saved."});
