@@ -459,8 +459,8 @@ protected:
         return true;
     }
     void TearDown() override {
-        Import::TearDown();
         disk.reset();
+        Import::TearDown();
     }
     std::unique_ptr<test::SmallDisk> disk;
 };
