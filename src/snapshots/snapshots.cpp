@@ -164,6 +164,8 @@ int TakeOne(Form1& f, bool tell) {
         RemoveFolderTree(build);
         Run().missed = true;
         Show_Undo_Menus();
+        // The canvas differs from any page saved before: Exit, New and Load ask to save.
+        if (tell) s.PageModified = 1;
         if (tell)
             platform::MsgBox(
                 "The last change could not be stored as an undo step (is the disk full?). "

@@ -25,8 +25,9 @@ namespace kelvo::snapshots {
 // them when they landed). A call made while another is running (from inside a replaced
 // recovery writer) is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
-// archive stay as they were, and the user is told once; the change stays on the canvas and is
-// stored by the next step (or Store_Missed_Step). Files kept by Keep_Unwritten_File are written
+// archive stay as they were, and the user is told once; the change stays on the canvas, the page
+// counts as changed (PageModified), and the change is stored by the next step (or
+// Store_Missed_Step). Files kept by Keep_Unwritten_File are written
 // first: while one of them cannot be, no step is stored.
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);

@@ -44,11 +44,12 @@ protected:
         EditingFixture::TearDown();
     }
 
-    // Text 1 committed with room, then text 2 committed on the full disk.
+    // Text 1 committed with room and saved, then text 2 committed on the full disk.
     void CommitTheSecondTextOnAFullDisk() {
         openText(1, 0, 0, 1800, 600, First);
         form().RTBReal_DblClick(1);
         ASSERT_EQ(S().UndoMax, 1);
+        S().PageModified = 0;
         ui().msgBoxes.clear();
         disk->Fill(0);
         openText(2, 0, 900, 1800, 600, Second);
@@ -105,6 +106,7 @@ TEST_F(OnAFullDisk, ACommittedTextReachesThePageSavedOnceThereIsRoom) {
     EXPECT_EQ(prompts(), std::vector<std::string>{NotStored}) << disk->how();
     EXPECT_TRUE(form().RTB(2).Visible());
     EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_EQ(S().PageModified, 1) << "Exit asks to save it";
 
     disk->Release();
     ui().msgBoxes.clear();
