@@ -81,8 +81,9 @@ void Refuse_Picture(const std::string& path) {
 // show what no step, page or archive can hold.
 void Refuse_Copy(const std::string& folder) {
     platform::Screen::setMousePointer(platform::vbDefault);
-    platform::MsgBox("The picture could not be copied into " + folder + " (is the disk full?), so it was not imported.",
-                     platform::vbOKOnly | platform::vbExclamation);
+    platform::MsgBox(
+        "The picture could not be copied into " + folder + " (is the disk full?), so it was not imported.",
+        platform::vbOKOnly | platform::vbExclamation);
 }
 
 void Final_Steps(Form1& main) {
@@ -237,8 +238,9 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         const std::string ext = LastFourLower(s.ChosenFilePath);
         s.ConvertExtension = ext;
         if (ext == ".png") {
-            if (!Copy_Into_Place(s.ChosenFilePath,
-                                 Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png"))) {
+            if (!Copy_Into_Place(
+                    s.ChosenFilePath,
+                    Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png"))) {
                 el.setAutoSize(autoSizeBefore);
                 return Refuse_Copy(AppPath("pictures"));
             }

@@ -228,7 +228,8 @@ void Render_Committed(Form1& f, int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
     if (box) Lay_Browser_Over_Editor(f, *box);
-    if (box && !FileExists(AppPath(TextRtfFileName(n)))) Write_Text_File(n, TextRtfFileName(n), box->TextRTF());
+    if (box && !FileExists(AppPath(TextRtfFileName(n))))
+        Write_Text_File(n, TextRtfFileName(n), box->TextRTF());
     Write_Current_Text_As_Temp_HTM();
     Write_Text_Box_Page();
     if (box) box->setVisible(false);

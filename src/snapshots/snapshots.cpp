@@ -97,7 +97,8 @@ int WriteUnwrittenFiles() {
     int error = 0;
     for (auto it = files.begin(); it != files.end();) {
         errno = 0;
-        if (!it->second.stillShown() || ReplaceFileBeside(it->first, it->second.bytes, LinkAtTarget::Replace)) {
+        if (!it->second.stillShown() ||
+            ReplaceFileBeside(it->first, it->second.bytes, LinkAtTarget::Replace)) {
             it = files.erase(it);
             continue;
         }

@@ -495,9 +495,8 @@ TEST_F(ImportOnAFullDisk, APictureThatCannotBeCopiedIsNotImported) {
         const int32_t before = steps();
         choose(c.name);
         ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
-        EXPECT_EQ(ui().msgBoxes[0].prompt,
-                  "The picture could not be copied into " + path(c.folder) + " (is the disk full?), so it was not "
-                  "imported.");
+        EXPECT_EQ(ui().msgBoxes[0].prompt, "The picture could not be copied into " + path(c.folder) +
+                                               " (is the disk full?), so it was not imported.");
         EXPECT_EQ(entries(c.folder), std::vector<std::string>{c.kept});
         EXPECT_EQ(readFile(std::string(c.folder) + "/" + c.kept), "kept");
         EXPECT_TRUE(form().Pic(3).picture().empty());

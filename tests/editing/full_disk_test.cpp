@@ -25,7 +25,8 @@ namespace kelvo {
 namespace {
 
 constexpr const char* First = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard first\\par\r\n}\r\n";
-constexpr const char* Second = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard second words\\par\r\n}\r\n";
+constexpr const char* Second =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard second words\\par\r\n}\r\n";
 
 const std::string NotStored =
     "The last change could not be stored as an undo step (is the disk full?). Undo and the recovery copy "
@@ -169,8 +170,8 @@ TEST_F(OnAFullDisk, ASaveOrExportWhileTheTextCannotBeStoredSaysSoAndWritesNothin
         EXPECT_EQ(prompts(), std::vector<std::string>{std::string(c.notDone) +
                                                       ": the last change could not be stored in the working "
                                                       "folder " +
-                                                      workDir() + " (" + NoRoom() + "). Make room there, then " +
-                                                      c.again + " again."});
+                                                      workDir() + " (" + NoRoom() +
+                                                      "). Make room there, then " + c.again + " again."});
         EXPECT_EQ(S().PageModified, 1);
         EXPECT_EQ(ReadWholeFile(c.file), older);
     }
