@@ -41,11 +41,11 @@ bool Same_File(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, ec);
 }
 
-// Copies source to target; a copy onto itself is no copy. False when the target is not there
-// afterwards.
+// Copies source to target, beside and renamed; a copy onto itself is no copy. False when the
+// copy could not be written whole (a full disk): the target is then as it was.
 bool Copy_Into_Place(const std::string& source, const std::string& target) {
     if (Same_File(source, target)) return true;
-    return FileCopy(source, target);
+    return CopyFileBeside(source, target, LinkAtTarget::Replace);
 }
 
 // The element's files in pictures/: names holding "_" whose text before the first "_" is the
@@ -75,6 +75,15 @@ void Remember_Folder(const std::string& file, const std::string& folder) {
 void Refuse_Picture(const std::string& path) {
     platform::Screen::setMousePointer(platform::vbDefault);
     Tell_Picture_Not_Loaded(path);
+}
+
+// A picture that could not be copied into the working area is not imported: the canvas would
+// show what no step, page or archive can hold.
+void Refuse_Copy(const std::string& folder) {
+    platform::Screen::setMousePointer(platform::vbDefault);
+    platform::MsgBox(
+        "The picture could not be copied into " + folder + " (is the disk full?), so it was not imported.",
+        platform::vbOKOnly | platform::vbExclamation);
 }
 
 void Final_Steps(Form1& main) {
@@ -131,13 +140,14 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     const std::string name = Import_Base_Name(s.ConvertSourcePath, s.CurrentPicIndex);
     const std::string staged = AppPath("wallpaper_import.tmp");
     s.ChosenFilePath = s.WallpaperFileName;
-    const bool copied = FileCopy(s.WallpaperFileName, staged);
-    EmptyFolder(folder);
-    if (copied) {
-        std::error_code ec;
-        fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);
-        if (ec) KillFile(staged);
+    if (!FileCopy(s.WallpaperFileName, staged)) {
+        KillFile(staged);
+        return Refuse_Copy(folder);
     }
+    EmptyFolder(folder);
+    std::error_code ec;
+    fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);
+    if (ec) KillFile(staged);
     platform::Image& wallpaper = main.ImageWallpaper(0);
     wallpaper.setStretch(false);
     wallpaper.setVisible(true);
@@ -202,12 +212,10 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
         el.setHeight(f.PicturePreviewCutout.Height());
     }
     el.setPicture(preview.Image());
-    if (!convertedPng) {
-        const std::string target =
-            Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png");
-        Copy_Into_Place(s.ChosenFilePath, target);
-        Clear_Element_Files(s.CurrentPicIndex, true, target);
-    }
+    // The chosen PNG was copied into place before (Import_Picture).
+    if (!convertedPng)
+        Clear_Element_Files(s.CurrentPicIndex, true,
+                            Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png"));
     Restore_Size_Unless_Autosize(main, el, saved);
     s.ConvertedPngPending = 0;
     Unload_Chooser_Unless_Reader(reader);
@@ -230,7 +238,15 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         el.setAutoSize(true);
         const std::string ext = LastFourLower(s.ChosenFilePath);
         s.ConvertExtension = ext;
-        if (ext == ".png") return Show_Png_Picture(f, main, el, saved, false, false);
+        if (ext == ".png") {
+            if (!Copy_Into_Place(
+                    s.ChosenFilePath,
+                    Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png"))) {
+                el.setAutoSize(autoSizeBefore);
+                return Refuse_Copy(AppPath("pictures"));
+            }
+            return Show_Png_Picture(f, main, el, saved, false, false);
+        }
         if (ext == ".bmp" && !main.BMP.Checked()) {
             s.ConvertSourcePath = s.ChosenFilePath;
             if (!Save_Temp_Picture()) {
@@ -256,7 +272,10 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
     }
     // Copied first, then the element's other files go: the chosen file may be one of them.
     const std::string target = Element_File(name, s.ConvertExtension);
-    Copy_Into_Place(s.ChosenFilePath, target);
+    if (!Copy_Into_Place(s.ChosenFilePath, target)) {
+        el.setAutoSize(autoSizeBefore);
+        return Refuse_Copy(AppPath("pictures"));
+    }
     if (clearing) Clear_Element_Files(s.CurrentPicIndex, false, target);
 
     if (s.ConvertExtension == ".png") {

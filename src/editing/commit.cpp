@@ -228,11 +228,12 @@ void Render_Committed(Form1& f, int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
     if (box) Lay_Browser_Over_Editor(f, *box);
-    if (box && !FileExists(AppPath(TextRtfFileName(n)))) box->SaveFile(AppPath(TextRtfFileName(n)), 0);
+    if (box && !FileExists(AppPath(TextRtfFileName(n))))
+        Write_Text_File(n, TextRtfFileName(n), box->TextRTF());
     Write_Current_Text_As_Temp_HTM();
     Write_Text_Box_Page();
     if (box) box->setVisible(false);
-    FileCopy(AppPath("temp.htm"), AppPath(TextHtmFileName(n)));
+    Write_Text_File(n, TextHtmFileName(n), Text_Box_Page(S().CurrentTextHtml));
     if (face) {
         face->setPicture({});
         face->setMaskPicture({});
@@ -240,7 +241,7 @@ void Render_Committed(Form1& f, int n) {
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
     const platform::Picture rendering = Render_Cut_Out(f);
-    FileCopy(AppPath("temp.bmp"), AppPath(TextBmpFileName(n)));
+    Write_Text_File(n, TextBmpFileName(n), platform::BmpBytes(rendering));
     const platform::Picture picture = Tinted_Face_Picture(f, rendering);
     if (!face) return;
     Show_Rendered_Face(*face, picture, box);
@@ -278,6 +279,16 @@ void Render_Dropped(int n) {
 }
 
 }  // namespace
+
+bool Write_Text_File(int n, const std::string& name, std::string bytes) {
+    const std::string path = AppPath(name);
+    if (ReplaceFileBeside(path, bytes, LinkAtTarget::Replace)) {
+        snapshots::Forget_Unwritten_File(path);
+        return true;
+    }
+    snapshots::Keep_Unwritten_File(path, std::move(bytes), [n] { return Forms().Form1().RTB.exists(n); });
+    return false;
+}
 
 PageRenderer& Renderer() {
     static PageRenderer renderer;

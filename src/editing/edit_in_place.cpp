@@ -82,8 +82,7 @@ void Form1::RTB_DblClick(int Index) {
 }
 
 void Form1::RTBReal_Change(int Index) {
-    if (RichTextBox* box = RTBReal.at(Index))
-        box->SaveFile(AppPath(TextRtfFileName(Index)), 0);
+    if (RichTextBox* box = RTBReal.at(Index)) Write_Text_File(Index, TextRtfFileName(Index), box->TextRTF());
 }
 
 void Form1::RTBReal_KeyDown(int, int& KeyCode, int& Shift) {

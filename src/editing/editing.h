@@ -42,6 +42,10 @@ platform::RichTextBox* Open_Text_Editor(int Index);
 // once and the user is told, once per run, that text boxes are shown without their text; the
 // text itself is kept. Prepare_Text_Faces tells the same way.
 void Commit(int Index);
+// Writes `bytes` as text element n's file `name` (RTFs/<n>.rtf, .htm, .bmp), beside and
+// renamed. One that cannot be written (a full disk) is kept and written again before the next
+// step (snapshots::Keep_Unwritten_File), which is not stored until it is: false then.
+bool Write_Text_File(int n, const std::string& name, std::string bytes);
 // Converts the editor of CurrentTextIndex into CurrentTextHtml and App.Path/temp.htm (one line).
 // A converter failure leaves the fragment empty (never another element's).
 void Write_Current_Text_As_Temp_HTM();

@@ -202,7 +202,10 @@ void Form1::CommandHotspotCallOK_Click() {
     EditingState& e = Editing();
     const int index = e.dialogHotspot > 0 ? e.dialogHotspot : S().CurrentHotspotIndex;
     e.dialogHotspot = 0;
-    if (!WriteWholeFile(RecordPath(index), Hotspot_Link_Record(kind, *link, Popup_From_Dialog(*this)))) {
+    // Written beside and renamed: a record that cannot be written (a full disk) leaves the older
+    // link whole rather than cut.
+    if (!ReplaceFileBeside(RecordPath(index), Hotspot_Link_Record(kind, *link, Popup_From_Dialog(*this)),
+                           LinkAtTarget::Replace)) {
         platform::MsgBox("The link of hotspot " + std::to_string(index) + " could not be saved.",
                          platform::vbExclamation);
         return;

@@ -7,6 +7,7 @@
 #include "canvas/procedures.h"
 #include "forms/form1.h"
 #include "output/mht_export.h"
+#include "page/page.h"
 #include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
@@ -59,6 +60,7 @@ bool Export_MHT(platform::CommonDialog& dialog, const std::string& caption) {
     if (!target) return false;
     const std::string folder = FolderOf(*target);
     if (!folder.empty()) WriteWholeFile(AppPath(RememberedFolderFile), PrintLine(folder));
+    if (!Canvas_Stored_Before_Writing("The archive was not written", "export")) return false;
     if (output::Write_MHT_Archive(*target)) return true;
     platform::MsgBox("The archive could not be written as " + *target + ". Please choose another name or folder.",
                      platform::vbOKOnly | platform::vbExclamation);

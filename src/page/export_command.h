@@ -22,7 +22,9 @@ std::string SuggestedArchiveName(const std::string& caption);
 // suggestion for `caption` (the dialog keeps its last name for the untitled page). The chosen
 // file's folder becomes DirInUse_mht.txt and the archive is written there. True when written;
 // Cancel writes nothing and leaves DirInUse_mht.txt. An archive that could not be written is
-// said in a message box naming the target, and an older file there stays whole.
+// said in a message box naming the target, and an older file there stays whole; so is a last
+// change that cannot be stored as a step first (Canvas_Stored_Before_Writing), and nothing is
+// written.
 bool Export_MHT(platform::CommonDialog& dialog, const std::string& caption);
 
 }  // namespace kelvo::page

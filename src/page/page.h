@@ -8,6 +8,8 @@
 // Exit and Export first finish the text edits in progress, as steps (canvas::Finish_Open_Edits),
 // and change nothing when the typing could not be stored.
 
+#include <string>
+
 namespace kelvo {
 class Form1;
 class Form3;
@@ -20,6 +22,12 @@ namespace kelvo::page {
 void Install(Form1& f);
 // Connects the save tray's handlers on Form3: its Save and Cancel, See Webs and See All Files.
 void Install(Form3& f);
+
+// For Save, the save tray and Export, before they write: when the last change could not be
+// stored as a step (a full disk), it is stored now (snapshots::Store_Missed_Step), so that what
+// is written is what the canvas shows. False when it still cannot be: the user is told that
+// `notDone` ("The webpage was not saved"), why, and to `again` ("save") once there is room.
+bool Canvas_Stored_Before_Writing(const std::string& notDone, const std::string& again);
 
 // The five page file settings (PageFolder, SavePageName, SavePagePath, UseUploadFolder,
 // PicturesFolderName) copied to their Backup* variables and back; Save As backs them up and the

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
@@ -17,6 +18,7 @@
 #include "shared/line_reader.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo {
 
@@ -71,6 +73,16 @@ void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
 
 }  // namespace
 
+bool Canvas_Stored_Before_Writing(const std::string& notDone, const std::string& again) {
+    const int error = snapshots::Store_Missed_Step();
+    if (error == 0) return true;
+    platform::MsgBox(notDone + ": the last change could not be stored in the working folder " + AppPath() +
+                         " (" + std::generic_category().message(error) + "). Make room there, then " + again +
+                         " again.",
+                     platform::vbOKOnly | platform::vbExclamation);
+    return false;
+}
+
 void Backup_Page_File_Settings() {
     ForEachPageFileSetting(S(), [](const auto& setting, auto& backup) { backup = setting; });
 }
@@ -121,6 +133,7 @@ void Form1::Save_Click() {
         SaveAs_Click();
         return;
     }
+    if (!page::Canvas_Stored_Before_Writing("The webpage was not saved", "save")) return;
     if (output::Write_Upload_Page()) S().PageModified = 0;
 }
 

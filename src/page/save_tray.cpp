@@ -206,6 +206,8 @@ void Form3::CommandWebpageSave_Click() {
     }
     if (kelvo::Right(s.PageFolder, 1) == "/") s.PageFolder.pop_back();
 
+    // The rules below and the writer read the step on show: it holds the canvas first.
+    if (!page::Canvas_Stored_Before_Writing("The webpage was not saved", "save")) return;
     const page::PictureFolderForm form = page::Classify_Picture_Folder(P);
     // Without a folder the pictures would be named from the file-system root and copied loose.
     if (form == page::PictureFolderForm::NotRequired && page::Page_Needs_Picture_Folder()) {

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "forms/forms.h"
 #include "output/mht_export.h"
@@ -24,10 +26,19 @@ namespace kelvo::snapshots {
 
 namespace {
 
+// An element file waiting to be written again (Keep_Unwritten_File).
+struct UnwrittenFile {
+    std::string bytes;
+    std::function<bool()> stillShown;
+};
+
 struct SnapshotRun {
     bool running = false;
     bool deferred = false;
+    // The last step could not be stored: the canvas shows more than the step on show.
+    bool missed = false;
     RecoveryWriter writer;
+    std::map<std::string, UnwrittenFile> unwritten;
 };
 SnapshotRun& Run() {
     static SnapshotRun run;
@@ -79,6 +90,24 @@ void DropStepsAbove(int32_t index) {
         if (Val(*it) > index) Delete_Folder_Tree(JoinPath(root, *it));
 }
 
+// Writes the kept element files again; those written, or whose element has gone, are dropped.
+// 0 when none is left, else the error of the first that still cannot be written.
+int WriteUnwrittenFiles() {
+    std::map<std::string, UnwrittenFile>& files = Run().unwritten;
+    int error = 0;
+    for (auto it = files.begin(); it != files.end();) {
+        errno = 0;
+        if (!it->second.stillShown() ||
+            ReplaceFileBeside(it->first, it->second.bytes, LinkAtTarget::Replace)) {
+            it = files.erase(it);
+            continue;
+        }
+        if (error == 0) error = errno != 0 ? errno : EIO;
+        ++it;
+    }
+    return error;
+}
+
 void ShowArchiveNotWritten() {
     platform::MsgBox(
         "The recovery copy of the page could not be written (is the disk full?). "
@@ -121,7 +150,8 @@ int TakeOne(Form1& f, bool tell) {
     const std::string final = AppPath(SnapshotFolderName(step));
 
     StepWriter writer(build, final);
-    int error = WriteStep(f, build, writer);
+    int error = WriteUnwrittenFiles();
+    if (error == 0) error = WriteStep(f, build, writer);
     if (error == 0 && dropTail) {
         DropStepsAbove(s.UndoIndex);
         s.UndoMax = s.UndoIndex;  // the newer steps are gone, whatever follows
@@ -133,15 +163,20 @@ int TakeOne(Form1& f, bool tell) {
         error = errno != 0 ? errno : EIO;
     if (error != 0) {
         RemoveFolderTree(build);
+        Run().missed = true;
         Show_Undo_Menus();
+        // The canvas differs from any page saved before: Exit, New and Load ask to save.
+        if (tell) s.PageModified = 1;
         if (tell)
             platform::MsgBox(
                 "The last change could not be stored as an undo step (is the disk full?). "
-                "Undo and the recovery copy of the page stay as they were.",
+                "Undo and the recovery copy of the page stay as they were. The change stays on the "
+                "canvas and is stored with the next change or save, once there is room.",
                 platform::vbExclamation);
         return error;
     }
     writer.Commit();
+    Run().missed = false;
     s.UndoStepped = 0;
     s.UndoMax = step;
     s.UndoIndex = step;
@@ -181,6 +216,22 @@ void Take_Snapshot() { Take_Snapshot(Forms().Form1()); }
 void Take_Snapshot(Form1& f) { TakeSteps(f, true); }
 
 int Take_Loaded_Page_Snapshot() { return TakeSteps(Forms().Form1(), false); }
+
+int Store_Missed_Step() {
+    if (!Run().missed) return 0;
+    return TakeSteps(Forms().Form1(), false);
+}
+
+void Keep_Unwritten_File(const std::string& path, std::string bytes, std::function<bool()> stillShown) {
+    Run().unwritten[path] = {std::move(bytes), std::move(stillShown)};
+}
+
+void Forget_Unwritten_File(const std::string& path) { Run().unwritten.erase(path); }
+
+void Forget_Missed_Changes() {
+    Run().missed = false;
+    Run().unwritten.clear();
+}
 
 bool Delete_Folder_Tree(const std::string& path) { return RemoveFolderTree(path); }
 

@@ -25,13 +25,34 @@ namespace kelvo::snapshots {
 // them when they landed). A call made while another is running (from inside a replaced
 // recovery writer) is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
-// archive stay as they were, and the user is told once.
+// archive stay as they were, and the user is told once; the change stays on the canvas, the page
+// counts as changed (PageModified), and the change is stored by the next step (or
+// Store_Missed_Step). Files kept by Keep_Unwritten_File are written
+// first: while one of them cannot be, no step is stored.
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
 // The one step of a page just loaded (the page reader's): Take_Snapshot, but a step that cannot
 // be stored is not told here. 0 when it was stored, else the error (an errno value) of the write
 // that failed; the history and the recovery archive are then as they were.
 int Take_Loaded_Page_Snapshot();
+
+// For the save commands: when the last step could not be stored, the canvas shows more than
+// the step on show, and the step is taken now, telling nothing. 0 when the step on show holds
+// what the canvas shows (also when steps are not taken at present), else the error (an errno
+// value) of the write that failed.
+int Store_Missed_Step();
+
+// An element file that the canvas shows but that could not be written into the working area (a
+// full disk): its bytes are kept, and written again (beside and renamed) before every step,
+// until they are whole on disk, so that no step, page or archive is made from a file that is
+// missing or cut. `stillShown` tells whether its element is still on the canvas; the file of an
+// element that has gone is forgotten. A later Keep_Unwritten_File for the same path replaces
+// the bytes; Forget_Unwritten_File drops them (the file has been written since).
+void Keep_Unwritten_File(const std::string& path, std::string bytes, std::function<bool()> stillShown);
+void Forget_Unwritten_File(const std::string& path);
+// The canvas shows a step again (undo, redo, the empty page, a new working area): the change
+// not stored and the files kept to be written again are forgotten.
+void Forget_Missed_Changes();
 
 // Back to the empty page of step 0, as at start-up: every element unloaded and the counts of
 // the kinds 0, the work folders emptied, no wallpaper, the undo menus for the step on show.

@@ -55,6 +55,7 @@ void LandOn(Form1& f, int32_t target) {
     s.UndoIndex = target;
     ShowUndoMenus(f, target, s.UndoMax);
     snapshots::Unload_All_Elements();
+    snapshots::Forget_Missed_Changes();
     // The work folders hold what the step holds, so the next change starts from it.
     if (!snapshots::RefillWorkFolders(AppPath(), stepFolder))
         platform::MsgBox("Some files of undo step " + std::to_string(target) +
@@ -94,6 +95,7 @@ void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
 void snapshots::Show_Empty_Page() {
     State& s = S();
     Unload_All_Elements();
+    Forget_Missed_Changes();
     s.TextCount = s.PicCount = s.HotspotCount = 0;
     // Step 0 holds nothing: the work folders are emptied.
     RefillWorkFolders(AppPath(), AppPath(SnapshotFolderName(0)));

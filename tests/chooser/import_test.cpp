@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "chooser/chooser.h"
 #include "chooser_fixture.h"
 #include "shared/picture_header.h"
 #include "shared/state.h"
+#include "support/small_disk.h"
 
 namespace kelvo {
 namespace {
@@ -447,6 +449,60 @@ TEST_F(Import, AHeaderBeyondTheMemoryBoundIsRefusedBeforeDecoding) {
         EXPECT_EQ(steps(), before);
     }
     EXPECT_LT(PeakMemoryKib() - peakBefore, 64 * 1024) << "KiB more at the peak";
+}
+
+// A working area whose disk is full when the picture is chosen.
+class ImportOnAFullDisk : public Import {
+protected:
+    bool beforeForm1Loads() override {
+        disk = test::MoveOntoSmallDisk(workDir(), {"transparent.gif", "crosshatch16.gif"});
+        return true;
+    }
+    void TearDown() override {
+        disk.reset();
+        Import::TearDown();
+    }
+    std::unique_ptr<test::SmallDisk> disk;
+};
+
+// A picture that cannot be copied into the working area is not imported: the user is told, the
+// element or the wallpaper keeps its picture and its file, and no step is taken.
+TEST_F(ImportOnAFullDisk, APictureThatCannotBeCopiedIsNotImported) {
+    const struct {
+        const char* name;
+        bool wallpaper;
+        const char* folder;
+        const char* kept;
+    } cases[] = {
+        {"sun.jpg", false, "pictures", "3_a_before.jpg"},
+        {"sun.png", false, "pictures", "3_a_before.jpg"},
+        {"sun.jpg", true, "wallpaper", "before.jpg"},
+    };
+    picture("sun.jpg", 40, 40);
+    picture("sun.png", 40, 40);
+    writeFile("pictures/3_a_before.jpg", "kept");
+    writeFile("wallpaper/before.jpg", "kept");
+    addPicture(3, 600, 600);
+    writeFile("DirInUse_pictures.txt", photos() + "\r\n");  // the chooser opens on photos/
+    disk->Fill(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.wallpaper ? " as wallpaper" : ""));
+        if (c.wallpaper)
+            openForWallpaper();
+        else
+            openForPicture(3);
+        ui().msgBoxes.clear();
+        const int32_t before = steps();
+        choose(c.name);
+        ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+        EXPECT_EQ(ui().msgBoxes[0].prompt, "The picture could not be copied into " + path(c.folder) +
+                                               " (is the disk full?), so it was not imported.");
+        EXPECT_EQ(entries(c.folder), std::vector<std::string>{c.kept});
+        EXPECT_EQ(readFile(std::string(c.folder) + "/" + c.kept), "kept");
+        EXPECT_TRUE(form().Pic(3).picture().empty());
+        EXPECT_TRUE(form().ImageWallpaper(0).picture().empty());
+        EXPECT_EQ(steps(), before);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "program/installations.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo::test {
 
@@ -32,6 +33,7 @@ HeadlessEditor::HeadlessEditor(const Options& options) {
     ResetAppPath();
     SetAppPath(workDir_);
     S().reset();
+    snapshots::Forget_Missed_Changes();
     platform::Clipboard::Clear();
     const WorkingAreaReport report = PrepareWorkingArea(ShippedResourceDir());
     if (report.ok) return;

@@ -12,7 +12,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvo::test {
 
@@ -73,5 +78,21 @@ private:
     rlimit before_{};
     void (*oldHandler_)(int) = SIG_DFL;
 };
+
+// Puts a working area onto a small disk: everything in `folder` goes but the files named in
+// `keep` (the small pictures an editor needs), then the disk is mounted there and they are
+// written back onto it.
+inline std::unique_ptr<SmallDisk> MoveOntoSmallDisk(const std::filesystem::path& folder,
+                                                    const std::vector<std::string>& keep) {
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const std::string& name : keep) {
+        std::ifstream in(folder / name, std::ios::binary);
+        kept.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(e.path());
+    auto disk = std::make_unique<SmallDisk>(folder);
+    for (const auto& [name, bytes] : kept) std::ofstream(folder / name, std::ios::binary) << bytes;
+    return disk;
+}
 
 }  // namespace kelvo::test

@@ -260,15 +260,20 @@ std::optional<Picture> LoadPicture(const std::string& path, const std::function<
     return read.get();
 }
 
-bool SavePicture(const Picture& pic, const std::string& path) {
-    if (pic.empty()) return false;
+std::string BmpBytes(const Picture& pic) {
+    if (pic.empty()) return {};
     QImage img = pic.image().convertToFormat(QImage::Format_RGB888);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter w(&buffer, "bmp");
-    return w.write(img) &&
-           WriteWholeFile(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!w.write(img)) return {};
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}
+
+bool SavePicture(const Picture& pic, const std::string& path) {
+    const std::string bytes = BmpBytes(pic);
+    return !bytes.empty() && WriteWholeFile(path, bytes);
 }
 
 }  // namespace kelvo::platform

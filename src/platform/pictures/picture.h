@@ -56,7 +56,10 @@ std::optional<Picture> LoadPicture(const std::string& path, const std::function<
 // decoding: a GIF whose first frame fills its screen, is not interlaced and uses only colours
 // of its table. Any other file goes to LoadPicture.
 std::optional<Picture> LoadGifPicture(const std::string& path);
-// Writes a Windows BMP (24-bit); false on failure or for an empty picture.
+// The bytes of a Windows BMP (24-bit) of the picture; empty for an empty picture or when it
+// cannot be made.
+std::string BmpBytes(const Picture& pic);
+// Writes BmpBytes to the file; false on failure or for an empty picture.
 bool SavePicture(const Picture& pic, const std::string& path);
 
 }  // namespace kelvo::platform

@@ -1,0 +1,243 @@
+// Elements changed while the working area's disk is full: the user is told, and what the canvas
+// shows reaches the working files, the steps, the recovery copy and the saved page once there is
+// room; a save or export that cannot store it says so, writes nothing and leaves the page marked
+// as changed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "editing_fixture.h"
+#include "output/mht_export.h"
+#include "platform/core/interaction.h"
+#include "shared/file_ops.h"
+#include "shared/state.h"
+#include "support/small_disk.h"
+#include "support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+constexpr const char* First = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard first\\par\r\n}\r\n";
+constexpr const char* Second =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\r\n\\pard second words\\par\r\n}\r\n";
+
+const std::string NotStored =
+    "The last change could not be stored as an undo step (is the disk full?). Undo and the recovery copy "
+    "of the page stay as they were. The change stays on the canvas and is stored with the next change or "
+    "save, once there is room.";
+
+class OnAFullDisk : public test::EditingFixture {
+protected:
+    bool beforeForm1Loads() override {
+        disk = test::MoveOntoSmallDisk(workDir(), {"transparent.gif", "crosshatch16.gif"});
+        return true;
+    }
+    void TearDown() override {
+        output::Finish_MHT_Archive();
+        disk.reset();
+        EditingFixture::TearDown();
+    }
+
+    // Text 1 committed with room and saved, then text 2 committed on the full disk.
+    void CommitTheSecondTextOnAFullDisk() {
+        openText(1, 0, 0, 1800, 600, First);
+        form().RTBReal_DblClick(1);
+        ASSERT_EQ(S().UndoMax, 1);
+        S().PageModified = 0;
+        ui().msgBoxes.clear();
+        disk->Fill(0);
+        openText(2, 0, 900, 1800, 600, Second);
+        form().RTBReal_DblClick(2);
+    }
+
+    // How the system names the disk's lack of room.
+    std::string NoRoom() const { return std::generic_category().message(disk->mounted() ? ENOSPC : EFBIG); }
+
+    std::vector<std::string> prompts() {
+        std::vector<std::string> out;
+        for (const auto& m : ui().msgBoxes) out.push_back(m.prompt);
+        return out;
+    }
+
+    // The HTML between text 2's block opening and its close, as a page holds it.
+    static std::string SecondBlock(const std::string& page) {
+        const auto open = page.find("<div id='text2a'");
+        if (open == std::string::npos) return "(no block)";
+        const auto body = page.find("\r\n", open) + 2;
+        return page.substr(body, page.find("</div>", body) - body);
+    }
+
+    // The text's three files in `folder` (the working area or a step) are whole.
+    void ExpectWholeTextFiles(const std::string& folder) {
+        SCOPED_TRACE(folder);
+        EXPECT_NE(readFile(folder + "RTFs/2.rtf").find("second words"), std::string::npos);
+        const std::string htm = readFile(folder + "RTFs/2.htm");
+        EXPECT_NE(htm.find("second words"), std::string::npos);
+        EXPECT_TRUE(htm.ends_with("</BODY>\r\n</HTML>\r\n"));
+        const auto bmp = platform::LoadPicture(path(folder + "RTFs/2.bmp"));
+        ASSERT_TRUE(bmp);
+        EXPECT_EQ(bmp->widthPx(), calls.back().w);
+        EXPECT_EQ(bmp->heightPx(), calls.back().h);
+    }
+
+    // Save has the page's target, the page saved there before.
+    void SetSaveTarget(const std::string& olderPage) {
+        S().PageFolder = sites.path();
+        S().SavePageName = "page.htm";
+        S().SavePagePath = sites / "page.htm";
+        S().PicturesFolderName = "pictures";
+        std::ofstream(sites / "page.htm", std::ios::binary) << olderPage;
+    }
+
+    std::unique_ptr<test::SmallDisk> disk;
+    test::TempDir sites;
+};
+
+// The user story: the text is shown, the user is told it is not stored; with room again, Save As
+// writes a page whose block holds the text, and the files behind it are whole.
+TEST_F(OnAFullDisk, ACommittedTextReachesThePageSavedOnceThereIsRoom) {
+    CommitTheSecondTextOnAFullDisk();
+    EXPECT_EQ(prompts(), std::vector<std::string>{NotStored}) << disk->how();
+    EXPECT_TRUE(form().RTB(2).Visible());
+    EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_EQ(S().PageModified, 1) << "Exit asks to save it";
+
+    disk->Release();
+    ui().msgBoxes.clear();
+    writeFile("DirInUse_webpage.txt", sites.path() + "\r\n");
+    form().SaveAs_Click();
+    Forms().Form3().TextSaveWebpageName.setText("page.htm");
+    Forms().Form3().CommandWebpageSave_Click();
+
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().PageModified, 0);
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
+    EXPECT_NE(SecondBlock(page).find("second words"), std::string::npos) << page;
+    ExpectWholeTextFiles("");
+    ExpectWholeTextFiles("snapshots/" + std::to_string(S().UndoIndex) + "/");
+}
+
+// With room again, the next change stores the text too: its step, the working page and the
+// recovery copy hold it.
+TEST_F(OnAFullDisk, TheNextStepStoresACommittedTextOnceThereIsRoom) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    ui().msgBoxes.clear();
+    form().RTB(1).Move(0, 1800, 1800, 600);
+    snapshots::Take_Snapshot();
+    ASSERT_TRUE(output::Finish_MHT_Archive());
+
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().UndoMax, 2);
+    ExpectWholeTextFiles("");
+    ExpectWholeTextFiles("snapshots/2/");
+    EXPECT_NE(SecondBlock(readFile("_output.htm")).find("second words"), std::string::npos);
+    EXPECT_NE(readFile("_output.mht").find("second words"), std::string::npos);
+}
+
+// Save and Export while the text still cannot be stored are refused with the reason, the page
+// stays marked as changed and the files written before stay as they were; with room, the same
+// commands write the text.
+TEST_F(OnAFullDisk, ASaveOrExportWhileTheTextCannotBeStoredSaysSoAndWritesNothing) {
+    CommitTheSecondTextOnAFullDisk();
+    const std::string older = "written before\r\n";
+    SetSaveTarget(older);
+    std::ofstream(sites / "page.mht", std::ios::binary) << older;
+    const struct {
+        const char* notDone;
+        const char* again;
+        std::string file;
+        std::function<void()> run;
+    } commands[] = {
+        {"The webpage was not saved", "save", sites / "page.htm", [this] { form().Save_Click(); }},
+        {"The archive was not written", "export", sites / "page.mht",
+         [this] {
+             ui().dialogAnswers.push_back({.confirm = true, .fileName = sites / "page.mht"});
+             form().Export_Click();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.again);
+        ui().msgBoxes.clear();
+        c.run();
+        EXPECT_EQ(prompts(), std::vector<std::string>{std::string(c.notDone) +
+                                                      ": the last change could not be stored in the working "
+                                                      "folder " +
+                                                      workDir() + " (" + NoRoom() +
+                                                      "). Make room there, then " + c.again + " again."});
+        EXPECT_EQ(S().PageModified, 1);
+        EXPECT_EQ(ReadWholeFile(c.file), older);
+    }
+
+    disk->Release();
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.again);
+        ui().msgBoxes.clear();
+        c.run();
+        EXPECT_EQ(prompts(), std::vector<std::string>{});
+        EXPECT_NE(ReadWholeFile(c.file).value_or("").find("second words"), std::string::npos);
+    }
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_NE(SecondBlock(ReadWholeFile(sites / "page.htm").value_or("")).find("second words"),
+              std::string::npos);
+}
+
+// A text removed while its files wait holds no step back, and nothing of it comes back.
+TEST_F(OnAFullDisk, ATextRemovedWhileItsFilesWaitHoldsNoStepBack) {
+    CommitTheSecondTextOnAFullDisk();
+    S().ElementKind = "richtextbox";
+    S().CurrentTextIndex = 2;
+    int key = 46, shift = 0;  // Delete
+    form().Form_KeyDown(key, shift);
+    ASSERT_FALSE(form().RTB.exists(2));
+
+    disk->Release();
+    ui().msgBoxes.clear();
+    snapshots::Take_Snapshot();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().UndoMax, 2);
+    EXPECT_EQ(entries("snapshots/2/RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
+    EXPECT_EQ(entries("RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
+}
+
+// Undo after a change that was not stored shows the older step; a save then writes what it
+// shows and keeps the steps ahead for Redo.
+TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    form().Undo_Click();
+    ASSERT_EQ(S().UndoIndex, 0);
+    SetSaveTarget("");
+    ui().msgBoxes.clear();
+    form().Save_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_EQ(S().UndoMax, 1);
+    EXPECT_TRUE(form().Redo.Enabled());
+    EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
+}
+
+// A hotspot's link that cannot be written is told, and the link it had stays whole (not cut
+// where the disk ran out of room).
+TEST_F(OnAFullDisk, ALinkThatCannotBeWrittenLeavesTheOlderLinkWhole) {
+    const std::string before = "\"same browser\",\"www.before.org\"\r\n";
+    addHotspot(4, 0, 0, 600, 600);
+    writeFile("hotspots/4.txt", before);
+    S().CurrentHotspotIndex = 4;
+    form().Hotspot_DblClick(4);
+    form().TextHotspotLink.setText("www.after.org/" + std::string(6000, 'a'));
+    disk->Fill(0);
+    form().CommandHotspotCallOK_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{"The link of hotspot 4 could not be saved."});
+    EXPECT_EQ(readFile("hotspots/4.txt"), before);
+    EXPECT_EQ(S().UndoMax, 0);
+}
+
+}  // namespace
+}  // namespace kelvo
