@@ -113,19 +113,22 @@ TEST_F(SampleMhtExport, AKeptPartGivesWayToEveryChangeOfItsFile) {
              bytes[7] ^= 1;
              rewriteInPlace(sun, bytes);
          }},
+        {"its encoded part written into through temp",
+         [&] { rewriteInPlace(part, std::string(Base64Lines(bytes).size(), 'A')); }},
+        {"the kept parts removed", [&] { fs::remove_all(App(".archive-parts")); }},
+        // Last: its stamp stays ahead of the clock, so no later part of this file is kept.
         {"rewritten again within the clock tick of a read",
          [&] {
              bytes[9] ^= 1;
              rewriteInPlace(sun, bytes);
-             const auto written = fs::last_write_time(App(sun));
-             archive();  // reads it at once
+             // The stamp a read in the same tick sees, however late a loaded machine runs it.
+             const auto written = fs::file_time_type::clock::now() + std::chrono::hours(1);
+             fs::last_write_time(App(sun), written);
+             archive();
              bytes[11] ^= 1;
              rewriteInPlace(sun, bytes);
              fs::last_write_time(App(sun), written);  // the stamp cannot tell
          }},
-        {"its encoded part written into through temp",
-         [&] { rewriteInPlace(part, std::string(Base64Lines(bytes).size(), 'A')); }},
-        {"the kept parts removed", [&] { fs::remove_all(App(".archive-parts")); }},
     };
     for (const auto& [what, change] : changes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
