@@ -159,15 +159,6 @@ void SavePage(const fs::path& site, int elements) {
     maker.CheckNoMessageBoxes("while the page was made and saved");
 }
 
-// How many members of an element array are loaded and visible.
-template <class Array>
-int Shown(Array& members, int count) {
-    int n = 0;
-    for (int i = 1; i <= count; ++i)
-        if (const auto* m = members.at(i); m && m->Visible()) ++n;
-    return n;
-}
-
 // The saved page loaded as Load Webpage loads it once the page is chosen.
 void LoadPage(BenchEditor& editor, const fs::path& site, int elements) {
     kelvo::State& s = kelvo::S();

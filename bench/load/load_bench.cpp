@@ -160,15 +160,6 @@ void SavePage(BenchEditor& editor, const Page& page, const fs::path& folder, boo
         Fail("the saved page has no picture folder");
 }
 
-// How many members of an element array are loaded and visible.
-template <class Array>
-int Shown(Array& members, int count) {
-    int n = 0;
-    for (int i = 1; i <= count; ++i)
-        if (const auto* m = members.at(i); m && m->Visible()) ++n;
-    return n;
-}
-
 struct Phases {
     double reading = 0, decoding = 0, rebuilding = 0;
     double total() const { return reading + decoding + rebuilding; }

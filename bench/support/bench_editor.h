@@ -32,4 +32,13 @@ private:
     test::HeadlessEditor editor_;
 };
 
+// How many of the members 1 to `count` of an element array are loaded and visible.
+template <class Array>
+int Shown(Array& members, int count) {
+    int n = 0;
+    for (int i = 1; i <= count; ++i)
+        if (const auto* m = members.at(i); m && m->Visible()) ++n;
+    return n;
+}
+
 }  // namespace kelvo::bench
