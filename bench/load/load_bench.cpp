@@ -222,7 +222,7 @@ double CopyInProcess(const fs::path& site, const fs::path& to) {
 
 void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     const Page& page = quick ? kMixedQuick : kMixed;
-    const int rounds = quick ? 1 : 2;
+    const int rounds = quick ? 1 : 3;
     const fs::path out = root / "site";
     SavePage(editor, page, out, true);
 
