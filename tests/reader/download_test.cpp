@@ -231,8 +231,14 @@ TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
     // And half a JPEG sent in chunks as it is, closed before the last chunk.
     server.Set("/p/cutplain.jpg",
                {.body = jpeg, .framing = Framing::Chunked, .cutAt = (long long)jpeg.size() / 2});
-    for (const char* name : {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "cutplain.jpg", "endless.gif",
-                             "loop.gif", "huge.gif", "stall.gif", "away.gif"}) {
+    // Two lengths, the second of half the JPEG; and trailer lines that never end.
+    server.Set("/p/lengths.jpg", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(jpeg.size()) +
+                                         "\r\nContent-Length: " + std::to_string(jpeg.size() / 2) +
+                                         "\r\nConnection: close\r\n\r\n" + jpeg});
+    server.Set("/p/trailers.gif", TrailersWithoutEnd(gif));
+    for (const char* name :
+         {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "cutplain.jpg", "endless.gif", "loop.gif", "huge.gif",
+          "stall.gif", "away.gif", "lengths.jpg", "trailers.gif"}) {
         SCOPED_TRACE(name);
         PageAt(server.Base() + "/p", {name}, 0);
         ui().msgBoxes.clear();

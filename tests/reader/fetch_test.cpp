@@ -36,6 +36,15 @@ FetchResult Get(const std::string& address, FetchRequest request = {},
     return platform::DownloadFromWeb(request, cancelled);
 }
 
+// The memory the process holds: its resident size once the allocator has given back what no object
+// holds any more.
+long ResidentBytes() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
 // 2000 bytes that compress to several hundred.
 std::string Picture() {
     std::string picture;
@@ -173,6 +182,44 @@ TEST(Fetch, ABodyCountsOnlyWhenWholeWhateverItsCoding) {
     }
 }
 
+// A compressed body that stands for many slices of the file is decoded over many turns of the event
+// loop, curl holding back what comes meanwhile: whole it is the file, however it is framed, and cut it
+// fails as any cut body does.
+TEST(Fetch, ABodyOfManySlicesCountsOnlyWhenWhole) {
+    const std::string zeros = GzipZeros(24);
+    const auto half = static_cast<long long>(zeros.size() / 2) - 10;  // inside a member
+    struct Case {
+        const char* name;
+        Route route;
+        FetchError error;
+    } cases[] = {
+        {"by its length", {.body = zeros, .coding = "gzip"}, FetchError::None},
+        {"chunked", {.body = zeros, .coding = "gzip", .framing = Framing::Chunked}, FetchError::None},
+        {"closed", {.body = zeros, .coding = "gzip", .framing = Framing::Close}, FetchError::None},
+        {"trickled", {.body = zeros, .coding = "gzip", .trickleMs = 20}, FetchError::None},
+        {"cut, by its length", {.body = zeros, .coding = "gzip", .cutAt = half}, FetchError::Network},
+        {"cut, chunked",
+         {.body = zeros, .coding = "gzip", .framing = Framing::Chunked, .cutAt = half},
+         FetchError::Network},
+        {"cut, closed",
+         {.body = zeros, .coding = "gzip", .framing = Framing::Close, .cutAt = half},
+         FetchError::Network},
+    };
+    LoopbackServer server;
+    FetchRequest o;
+    o.maxBytes = 32 << 20;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".bmp";
+        server.Set(path, c.route);
+        const auto r = Get(server.Base() + path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        const std::string file = c.error == FetchError::None ? std::string(std::size_t(24) << 20, '\0') : "";
+        EXPECT_TRUE(r.bytes == file) << r.bytes.size() << " bytes";
+    }
+}
+
 // A body sent in chunks is whole only with its last, empty chunk: a connection closed before it
 // fails the try. Whether the close reaches the client apart from the last chunk sent or with it varies
 // from read to read, so the cut body is read many times.
@@ -218,6 +265,156 @@ TEST(Fetch, AsksForTheFileAsItIsAndTakesOnlyAnAnswerItCanRead) {
         EXPECT_EQ(failed.error, FetchError::Network) << path << ": " << failed.description;
         EXPECT_TRUE(failed.bytes.empty()) << path;
     }
+}
+
+// What hostile servers send, and what each try gives: no answer holds the try past its limits, none
+// gives coded or cut bytes as the file, and each message says what happened.
+TEST(Fetch, HostileAnswersEndWithWhatHappened) {
+    const std::string picture = Picture();
+    const std::string gzip = Gzip(picture);
+    const std::string unreadable = "The server's answer could not be read.";
+    const std::string unknownCoding = "The server sent the file in a coding that is not read.";
+    struct Case {
+        const char* name;
+        Route route;
+        FetchError error;
+        std::string description;  // "" when the picture comes whole
+    } cases[] = {
+        {"trailer lines without end", TrailersWithoutEnd(picture), FetchError::Network, unreadable},
+        {"header lines without end",
+         {.raw = "HTTP/1.1 200 OK\r\n", .endlessLine = "X-Field: " + std::string(100, 'f') + "\r\n"},
+         FetchError::Network,
+         unreadable},
+        {"a header line of a megabyte",
+         {.body = picture, .extraHead = "X-Big: " + std::string(1 << 20, 'h') + "\r\n"},
+         FetchError::Network,
+         unreadable},
+        {"two lengths that disagree",
+         {.raw =
+              "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+              picture.substr(0, 1500)},
+         FetchError::Network,
+         unreadable},
+        {"a length with letters after its digits",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\nConnection: close\r\n\r\n" + picture},
+         FetchError::Network,
+         unreadable},
+        {"the same length twice",
+         {.raw =
+              "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\ncontent-length: 2000\r\nConnection: close\r\n\r\n" +
+              picture},
+         FetchError::None,
+         ""},
+        {"gzip in two fields over a body gzipped twice",
+         {.body = Gzip(gzip), .extraHead = "Content-Encoding: gzip\r\nContent-Encoding: gzip\r\n"},
+         FetchError::Network,
+         unknownCoding},
+        {"gzip, then identity in a field of its own",
+         {.body = gzip, .extraHead = "Content-Encoding: gzip\r\nContent-Encoding: identity\r\n"},
+         FetchError::None,
+         ""},
+        {"a coding folded onto a second line",
+         {.body = gzip, .extraHead = "Content-Encoding: identity,\r\n gzip\r\n"},
+         FetchError::Network,
+         unreadable},
+        {"gzip as the transfer coding",
+         {.body = gzip, .framing = Framing::Close, .extraHead = "Transfer-Encoding: gzip\r\n"},
+         FetchError::Network,
+         unknownCoding},
+        {"chunked twice",
+         {.raw =
+              "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\nConnection: close\r\n\r\n7d0\r\n" +
+              picture + "\r\n0\r\n\r\n"},
+         FetchError::Network,
+         unknownCoding},
+        {"a gzip body and bytes that start no member",
+         {.body = gzip + std::string("\x1F\x00\x00\x00", 4), .coding = "gzip"},
+         FetchError::None,
+         ""},
+        {"a gzip body and a lone first byte of a member",
+         {.body = gzip + "\x1F", .coding = "gzip", .framing = Framing::Close},
+         FetchError::None,
+         ""},
+        {"no status line", {.raw = picture}, FetchError::Network, unreadable},
+        {"status 099",
+         {.raw = "HTTP/1.1 099 Early\r\nContent-Length: 3\r\n\r\nGIF"},
+         FetchError::Network,
+         unreadable},
+        {"status 2000",
+         {.raw = "HTTP/1.1 2000 Big\r\nContent-Length: 3\r\n\r\nGIF"},
+         FetchError::Network,
+         unreadable},
+        {"a redirect to a file",
+         {.status = 302, .location = "file:///etc/passwd"},
+         FetchError::BadAddress,
+         "The server redirected to an address that is not http or https."},
+    };
+    LoopbackServer server;
+    FetchRequest o;
+    o.stallMs = 10000;
+    o.maxBytes = 4096;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".gif";
+        server.Set(path, c.route);
+        const auto r = Get(server.Base() + path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_TRUE(r.bytes == (c.error == FetchError::None ? picture : "")) << r.bytes.size() << " bytes";
+    }
+    // Nothing without end was read for long: well short of what a stall limit's worth would bring.
+    EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
+}
+
+// The pictures of a page come from one host: they share one connection, as the server counts them.
+TEST(Fetch, PicturesFromOneHostShareAConnection) {
+    const std::string picture = Picture();
+    LoopbackServer server(200, Connections::Kept);
+    for (const char* path : {"/a.gif", "/b.gif", "/c.gif", "/d.gif"}) server.Set(path, {.body = picture});
+    server.Set("/e.gif", {.body = picture, .framing = Framing::Chunked});
+    for (const char* path : {"/a.gif", "/b.gif", "/c.gif", "/d.gif", "/e.gif", "/a.gif"}) {
+        SCOPED_TRACE(path);
+        const auto r = Get(server.Base() + path);
+        ASSERT_TRUE(r.ok()) << r.description;
+        EXPECT_EQ(r.bytes, picture);
+    }
+    EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// A gzip bomb is decoded a slice at a time, the event loop running between slices: a cancel asked for
+// once its first bytes have come ends the try as cancelled, long before the decoding could reach the cap.
+TEST(Fetch, CancelDuringAGzipBombIsHonoured) {
+    LoopbackServer server;
+    server.Set("/bomb.gif", {.body = GzipZeros(1024), .coding = "gzip"});
+    FetchRequest o;
+    o.maxBytes = std::size_t(512) << 20;
+    bool bodyCame = false;
+    o.progress = [&](std::int64_t received, std::int64_t) { bodyCame = received > 0; };
+    long residentAtCancel = 0;
+    const long before = ResidentBytes();
+    const auto r = Get(server.Base() + "/bomb.gif", o, [&] {
+        if (bodyCame && residentAtCancel == 0) residentAtCancel = ResidentBytes();
+        return bodyCame;
+    });
+    EXPECT_EQ(r.error, FetchError::Cancelled) << r.description;
+    EXPECT_TRUE(r.bytes.empty());
+    // What was decoded when the cancel was asked for, far below the cap.
+    EXPECT_LT(residentAtCancel - before, static_cast<long>(o.maxBytes / 4))
+        << (residentAtCancel >> 20) << " MB";
+}
+
+// Any cap is kept, the largest too: a gzip body under a cap of the whole address space is decoded whole.
+TEST(Fetch, TheLargestCapStillDecodes) {
+    const std::string picture = Picture();
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = Gzip(picture), .coding = "gzip"});
+    FetchRequest o;
+    o.maxBytes = SIZE_MAX;
+    const auto r = Get(server.Base() + "/a.gif", o);
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(r.bytes, picture);
 }
 
 // A self-signed certificate made for these tests: "localhost", valid for a hundred years.
@@ -315,15 +512,6 @@ TEST(Fetch, AnEndlessChunkedBodyStopsAtTheCap) {
     EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
-}
-
-// The memory the process holds: its resident size once the allocator has given back what no object
-// holds any more.
-long ResidentBytes() {
-    malloc_trim(0);
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
 }
 
 // Runs `f` as the program runs a handler: inside the event loop's delivery of an event, where

@@ -1,7 +1,9 @@
 #pragma once
 // A small HTTP server for the download tests: listens on 127.0.0.1 only (a free port), answers
 // a bounded number of requests from a table of routes, and stops by itself after that many
-// requests or when destroyed.
+// requests or when destroyed. It closes each connection after one answer, or, when made to keep
+// connections, answers every request a client sends on one until the client closes it or opens
+// another.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -41,6 +43,16 @@ inline std::string Gzip(const std::string& bytes, int windowBits = 16 + MAX_WBIT
     return out;
 }
 
+// A gzip body that stands for `megabytes` megabytes of zeros, in as many members of a megabyte each:
+// about a kilobyte for each.
+inline std::string GzipZeros(int megabytes) {
+    const std::string member = Gzip(std::string(1 << 20, '\0'));
+    std::string out;
+    out.reserve(member.size() * static_cast<std::size_t>(megabytes));
+    for (int i = 0; i < megabytes; ++i) out += member;
+    return out;
+}
+
 struct Route {
     int status = 200;
     std::string body;
@@ -51,16 +63,30 @@ struct Route {
     bool endless = false;           // a chunked body that never ends, sent until the client goes
     std::string coding;             // a Content-Encoding, sent whatever the request asked for
     Framing framing = Framing::Length;
-    long long cutAt = -1;   // the connection closes after this many bytes of the body, framed as whole
-    std::string extraHead;  // header lines sent as they are, each with its CRLF
-    int trickleMs = 0;      // the body sent in ten pieces, this long apart
-    long long holdAt = -1;  // after this many bytes of the body nothing more, the connection held open
-    std::string raw;        // sent as it stands in place of the answer (status line, fields, body)
+    long long cutAt = -1;     // the connection closes after this many bytes of the body, framed as whole
+    std::string extraHead;    // header lines sent as they are, each with its CRLF
+    int trickleMs = 0;        // the body sent in ten pieces, this long apart
+    long long holdAt = -1;    // after this many bytes of the body nothing more, the connection held open
+    std::string raw;          // sent as it stands in place of the answer (status line, fields, body)
+    std::string endlessLine;  // after the answer, sent again and again until the client goes
 };
+
+// A chunked answer of `body` in one chunk, then trailer lines that never end.
+inline Route TrailersWithoutEnd(const std::string& body) {
+    char size[20];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return {.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(size) + "\r\n" +
+                   body + "\r\n0\r\n",
+            .endlessLine = "X-Trailer: " + std::string(100, 't') + "\r\n"};
+}
+
+enum class Connections { ClosedAfterEachAnswer, Kept };
 
 class LoopbackServer {
 public:
-    explicit LoopbackServer(int maxRequests = 200) : maxRequests_(maxRequests) {
+    explicit LoopbackServer(int maxRequests = 200,
+                            Connections connections = Connections::ClosedAfterEachAnswer)
+        : maxRequests_(maxRequests), keep_(connections == Connections::Kept) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -101,8 +127,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return heads_;
     }
-    // Body bytes the server got into the socket, over all requests.
+    // Body bytes (and endless lines) the server got into the socket, over all requests.
     long long BodyBytesSent() const { return bodySent_; }
+    // The connections clients opened.
+    int ConnectionsAccepted() const { return connections_; }
 
 private:
     void Serve() {
@@ -111,25 +139,45 @@ private:
             if (::poll(&p, 1, 50) <= 0) continue;
             const int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) continue;
-            ++served;
-            Answer(c);
+            ++connections_;
+            do ++served;
+            while (Answer(c) && keep_ && served < maxRequests_ && NextRequestOn(c));
             ::close(c);
         }
     }
-    void Answer(int c) {
+    // True when the client sends another request on `c`; false when it closes `c` or opens another
+    // connection.
+    bool NextRequestOn(int c) {
+        while (!stop_) {
+            pollfd p[2] = {{c, POLLIN, 0}, {fd_, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0) continue;
+            if (p[1].revents & POLLIN) return false;
+            char byte;
+            return ::recv(c, &byte, 1, MSG_PEEK) > 0;
+        }
+        return false;
+    }
+    // Answers one request on `c`; true when the connection may carry another.
+    bool Answer(int c) {
         std::string request;
         char buf[4096];
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
             pollfd p{c, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0) continue;
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            request.append(buf, static_cast<std::size_t>(n));
+            // Up to the end of this request's head: the next one stays for the next answer.
+            const ssize_t n = ::recv(c, buf, sizeof buf, MSG_PEEK);
+            if (n <= 0) return false;
+            const std::string seen = request + std::string(buf, static_cast<std::size_t>(n));
+            const auto end = seen.find("\r\n\r\n");
+            const std::size_t take =
+                end == std::string::npos ? static_cast<std::size_t>(n) : end + 4 - request.size();
+            if (::recv(c, buf, take, 0) != static_cast<ssize_t>(take)) return false;
+            request.append(buf, take);
         }
         const auto sp1 = request.find(' ');
         const auto sp2 = request.find(' ', sp1 + 1);
-        if (sp1 == std::string::npos || sp2 == std::string::npos) return;
+        if (sp1 == std::string::npos || sp2 == std::string::npos) return false;
         const std::string path = request.substr(sp1 + 1, sp2 - sp1 - 1);
         Route r;
         bool known = false, fail = false;
@@ -148,18 +196,19 @@ private:
         if (r.stallMs > 0) Pause(r.stallMs);
         int status = known ? (fail ? 500 : r.status) : 404;
         std::string body = known && !fail ? r.body : "";
-        std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
+        std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
+        const bool kept =
+            keep_ && (!known || fail || (r.raw.empty() && r.framing != Framing::Close && r.cutAt < 0));
+        if (!kept) head += "Connection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
         if (known && !fail && !r.raw.empty()) {
-            Send(c, r.raw);
-            return;
+            if (Send(c, r.raw) && !r.endlessLine.empty()) SendWithoutEnd(c, r.endlessLine);
+            return false;
         }
         if (known && !fail && r.endless) {
             head += "Transfer-Encoding: chunked\r\n\r\n";
-            const std::string chunk = "10000\r\n" + std::string(0x10000, 'e') + "\r\n";
-            if (Send(c, head))
-                while (Send(c, chunk)) bodySent_ += 0x10000;
-            return;
+            if (Send(c, head)) SendWithoutEnd(c, "10000\r\n" + std::string(0x10000, 'e') + "\r\n");
+            return false;
         }
         if (known && !fail && !r.coding.empty()) head += "Content-Encoding: " + r.coding + "\r\n";
         if (known && !fail) head += r.extraHead;
@@ -175,14 +224,24 @@ private:
         head += "\r\n";
         if (known && !fail && r.trickleMs > 0) {
             Trickle(c, head, body, r.trickleMs);
-            return;
+            return false;
         }
         if (known && !fail && r.holdAt >= 0) {
             if (Send(c, head + body.substr(0, static_cast<std::size_t>(r.holdAt)))) HoldUntilTheClientGoes(c);
-            return;
+            return false;
         }
         // In one write: the answer's last bytes and the close reach the client close together.
-        if (Send(c, head + body)) bodySent_ += static_cast<long long>(body.size());
+        if (!Send(c, head + body)) return false;
+        bodySent_ += static_cast<long long>(body.size());
+        if (known && !fail && !r.endlessLine.empty()) SendWithoutEnd(c, r.endlessLine);
+        return kept && r.endlessLine.empty();
+    }
+    // `bytes` again and again until the client goes, or 256 MB have gone in this answer (a bound for a
+    // client that never stops reading).
+    void SendWithoutEnd(int c, const std::string& bytes) {
+        for (long long sent = 0; sent < (256LL << 20) && Send(c, bytes);
+             sent += static_cast<long long>(bytes.size()))
+            bodySent_ += static_cast<long long>(bytes.size());
     }
     void Trickle(int c, const std::string& head, const std::string& body, int pauseMs) {
         if (!Send(c, head)) return;
@@ -234,6 +293,8 @@ private:
     }
 
     int maxRequests_;
+    bool keep_;
+    std::atomic<int> connections_{0};
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

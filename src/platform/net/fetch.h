@@ -8,11 +8,17 @@
 // the address sent as %20; the proxy the environment names (http_proxy, https_proxy, all_proxy, and
 // no_proxy for the hosts reached directly); the addresses of both families tried side by side, so one
 // that never answers does not hold up the other; https verified against the system's certificates;
-// the file asked for as it is, a body coded all the same read through content_coding.h. A body that
-// ends before its end fails, however it is framed and coded: short of its declared length, before its
-// last chunk, or a compressed stream that does not end. An answer whose head holds a CR outside a line
-// end fails. No deadline while bytes arrive; `stallMs` without a byte from the server ends the try. No
-// more than `maxBytes` of the file are held at any time, and what a try held is freed when it ends.
+// the file asked for as it is, a body coded all the same read through content_coding.h (the codings
+// of all its Content-Encoding fields together). A body that ends before its end fails, however it is
+// framed and coded: short of its declared length, before its last chunk, or a compressed stream that
+// does not end. An answer whose framing is in doubt fails (answer_head.h): a CR outside a line end, a
+// folded line, a Content-Length that is not one plain number, a transfer coding other than chunked
+// alone, no status line; so do heads and trailers past 256 KB together. No deadline while
+// bytes arrive; `stallMs` without a byte from the server ends the try. No more than `maxBytes` of the
+// file are held at any time, and what a try held is freed when it ends. A compressed body is decoded a
+// slice at a time, the event loop running between slices, so that a cancel or the fetch's end is
+// honoured within milliseconds whatever the body stands for. The fetches of a thread share its
+// connections (curl_session.h): the next request to a host goes over the one the last answer left open.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,13 +30,14 @@ namespace kelvo::platform {
 
 struct FetchRequest {
     std::string address;
-    std::size_t maxBytes = std::size_t(64) << 20;  // a larger file, or a larger declared length, fails
-    int stallMs = 30000;  // this long without a byte from the server (also to connect) fails the try
+    std::size_t maxBytes = std::size_t(64)
+                           << 20;  // a larger file, or a larger declared length, fails; any value
+    int stallMs = 30000;           // this long without a byte from the server (also to connect) fails the try
     int maxRedirects = 5;
     // A PEM file of the certificates https servers are verified against; empty: the system's.
     std::string certificates;
     // Called from the event loop as body bytes arrive: received, and the declared length or -1. Must
-    // not throw.
+    // not throw; may destroy the Fetch.
     std::function<void(std::int64_t, std::int64_t)> progress;
 };
 
@@ -39,8 +46,9 @@ enum class FetchError {
     BadAddress,  // not http or https with a host; or a redirect to such an address
     Stalled,     // stallMs without a byte
     TooLarge,    // the file, or its declared length, passes maxBytes
-    Network,     // no connection, TLS refused, a body cut short, an answer that cannot be read, a
-                 // coding other than gzip or deflate
+    Network,     // no connection, TLS refused, a body cut short, an answer that cannot be read (its
+                 // framing in doubt), a coding other than gzip or deflate, or more than one; options
+                 // this libcurl cannot set
     Status,      // a final answer other than 2xx
     Redirects,   // more than maxRedirects
     Cancelled,
@@ -80,7 +88,10 @@ FetchResult FetchAndWait(const FetchRequest& request, const std::function<bool()
 // True for an address a fetch starts from: http or https with a host (blanks allowed).
 bool IsWebAddress(const std::string& address);
 
-// `address` without the user name and password its authority may hold; anything else unchanged.
+// `address` without the user name, password and login options its authority may hold, as curl
+// reads and writes it back (the scheme in small letters, "/" for an empty path; "http://u:p@h/a b"
+// -> "http://h/a b"). An address curl cannot read comes back as it is when it holds no "@", else "".
+// Never throws but for want of memory.
 std::string WithoutCredentials(std::string_view address);
 
 }  // namespace kelvo::platform

@@ -382,6 +382,23 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
          {"HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0", {}},
          kErrDownloadFailed,
          "not http or https"},
+        {"an answer without a status line",
+         "/ssh.png",
+         {"SSH-2.0-OpenSSH_9.2", {}},
+         kErrDownloadFailed,
+         "The server's answer could not be read."},
+        {"status 099",
+         "/099.png",
+         {"HTTP/1.1 099 Early\r\nContent-Length: 1", "x"},
+         kErrDownloadFailed,
+         "The server's answer could not be read."},
+        {"two lengths that disagree",
+         "/lengths.png",
+         {"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+              "\r\nContent-Length: " + QByteArray::number(png.size() / 2),
+          png},
+         kErrDownloadFailed,
+         "The server's answer could not be read."},
     };
     server_.Route("/good.png", Ok("image/png", png));
     for (const FailedRead& c : cases)
@@ -422,6 +439,20 @@ TEST_F(Drovane, AnEndlessChunkedBodyEndsAtTheCap) {
     Download(endless.Base() + "/endless.png");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("larger than 65536 bytes"), std::string::npos) << messages_[0];
+    EXPECT_EQ(ready_, 0);
+    EXPECT_LT(endless.BodyBytesSent(), 16LL << 20);
+}
+
+// Trailer lines that never end (on a server thread of its own, as fast as the socket takes them) end
+// the read with the reading-result message well before the stall limit would, and the server gets
+// no further than a bound on what a head may hold and the buffers on the way.
+TEST_F(Drovane, TrailerLinesWithoutEndEndTheRead) {
+    kelvo::test::LoopbackServer endless;
+    endless.Set("/trailers.png", kelvo::test::TrailersWithoutEnd("PNG"));
+    Download(endless.Base() + "/trailers.png");
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Error " + std::to_string(kErrDownloadFailed) +
+                                " reading result.\r\nThe server's answer could not be read.");
     EXPECT_EQ(ready_, 0);
     EXPECT_LT(endless.BodyBytesSent(), 16LL << 20);
 }

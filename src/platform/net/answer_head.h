@@ -1,0 +1,45 @@
+#pragma once
+// The heads of a download's answers (redirects', interim answers' and the final one's) and the
+// trailers after a chunked body, line by line as curl hands them over: what they say of the body, and
+// whether they can be trusted. curl frames the body by them; an answer that one reader could frame one
+// way and another reader another way (RFC 9112 sections 5 and 6), or whose coding is not read, is
+// refused here before a byte of its body is taken. Qt-free; the downloads (fetch.h) use it.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvo::platform {
+
+enum class HeadVerdict {
+    Fine,
+    Unreadable,     // a lone CR, a folded line, Content-Length not one plain number, or past the bound
+    UnknownCoding,  // a Transfer-Encoding other than chunked alone
+};
+
+class AnswerHeads {
+public:
+    // The most the lines of one try may hold together, heads and trailers: below what curl holds of
+    // one head, so that the bound and its message are the same for all.
+    static constexpr std::size_t kMaxBytes = 256 * 1024;
+
+    // The next line, with its line end. Once a line is refused, every later one is too.
+    HeadVerdict Read(std::string_view line);
+
+    // Of the last answer begun: its reason phrase ("Not Found"; "" when it gave none, as HTTP/2 does),
+    // and its content codings, the values of all its Content-Encoding fields in order, joined by commas.
+    const std::string& Reason() const { return reason_; }
+    const std::string& ContentCodings() const { return contentCodings_; }
+
+private:
+    HeadVerdict Field(std::string_view line);
+    HeadVerdict Ended() const;
+
+    std::size_t bytes_ = 0;
+    HeadVerdict verdict_ = HeadVerdict::Fine;
+    bool inHead_ = false;  // between a status line and the blank line after it
+    std::string reason_, contentCodings_, transferCodings_, length_;
+    bool transferCoded_ = false;  // a Transfer-Encoding field came, empty or not
+};
+
+}  // namespace kelvo::platform
