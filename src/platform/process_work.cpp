@@ -25,13 +25,19 @@ std::string ReadSmall(const std::string& path) {
     return n > 0 ? std::string(text, std::size_t(n)) : std::string();
 }
 
-// The parent of a live process; nullopt when it has ended (or is a zombie). The name (field 2)
-// may hold blanks and parentheses: the fields after it follow its last ')'.
+// The state letter (field 3) of a process's or thread's stat; 0 when it cannot be read. The name
+// (field 2) may hold blanks and parentheses: the fields after it follow its last ')'.
+char StateOf(const std::string& stat) {
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// The parent of a live process; nullopt when it has ended (or is a zombie).
 std::optional<pid_t> LiveParent(pid_t pid) {
     const std::string stat = ReadSmall("/proc/" + std::to_string(pid) + "/stat");
     const auto close = stat.rfind(')');
     if (close == std::string::npos || close + 4 >= stat.size()) return std::nullopt;
-    const char state = stat[close + 2];
+    const char state = StateOf(stat);
     if (state == 'Z' || state == 'X') return std::nullopt;
     return pid_t(std::atoi(stat.c_str() + close + 4));
 }
@@ -61,16 +67,19 @@ std::vector<pid_t> Tree(pid_t root) {
 
 }  // namespace
 
-std::map<pid_t, long long> ThreadTimes(pid_t root, pid_t leftOutThread) {
-    std::map<pid_t, long long> times;
+std::map<pid_t, ThreadWork> ThreadTimes(pid_t root, pid_t leftOutThread) {
+    std::map<pid_t, ThreadWork> times;
     if (!LiveParent(root)) return times;
     for (const pid_t pid : Tree(root)) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
         for (const pid_t tid : Numbered(tasks)) {
             if (tid == leftOutThread) continue;
+            const std::string task = tasks + std::to_string(tid);
             // Its time on a processor, in ns: exact, and never less than at the read before.
-            const std::string schedstat = ReadSmall(tasks + std::to_string(tid) + "/schedstat");
-            if (!schedstat.empty()) times[tid] = std::atoll(schedstat.c_str()) / 1000;
+            const std::string schedstat = ReadSmall(task + "/schedstat");
+            if (schedstat.empty()) continue;
+            const char state = StateOf(ReadSmall(task + "/stat"));
+            times[tid] = {std::atoll(schedstat.c_str()) / 1000, state == 'R' || state == 'D'};
         }
     }
     return times;
@@ -93,21 +102,21 @@ const WorkWatch::Sample& WorkWatch::sample() {
     const Clock::time_point now = Clock::now();
     if (samples_.empty() || now - samples_.back().at >= Every) {
         const long long before = ThisThreadProcessorUs();
-        std::map<pid_t, long long> threads = ThreadTimes(root_, leftOut_);
+        std::map<pid_t, ThreadWork> threads = ThreadTimes(root_, leftOut_);
         readingUs_ += ThisThreadProcessorUs() - before;
         // What each thread added since the last sample; a thread that ended takes its time with
         // it, and one that began brings all of it.
         long long added = ownUs_ - ownAtLastUs_;
-        if (samples_.empty())
-            added = 0;
-        else
-            for (const auto& [tid, us] : threads) {
-                const auto was = threads_.find(tid);
-                added += was == threads_.end() ? us : std::max(us - was->second, 0LL);
-            }
+        bool heldBack = false;
+        for (const auto& [tid, work] : threads) {
+            heldBack = heldBack || work.heldBack;
+            const auto was = threads_.find(tid);
+            added += was == threads_.end() ? work.us : std::max(work.us - was->second.us, 0LL);
+        }
+        if (samples_.empty()) added = 0;
         threads_ = std::move(threads);
         ownAtLastUs_ = ownUs_;
-        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().us + added});
+        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().us + added, heldBack});
         // Kept: the wait's start, and a minute back, longer than any wait asks about.
         while (samples_.size() > 2 && now - samples_[1].at > std::chrono::minutes(1))
             samples_.erase(samples_.begin() + 1);
@@ -118,13 +127,19 @@ const WorkWatch::Sample& WorkWatch::sample() {
 bool WorkWatch::idleFor(int ms) {
     const Sample& last = sample();
     const Clock::time_point from = last.at - std::chrono::milliseconds(ms);
-    // The latest sample at or before the window's start.
+    // The latest sample at or before the window's start, and whether any look after it found a
+    // thread held back.
     const Sample* before = nullptr;
+    bool heldBack = false;
     for (const Sample& s : samples_) {
-        if (s.at > from) break;
+        if (s.at > from) {
+            heldBack = heldBack || s.heldBack;
+            continue;
+        }
         before = &s;
+        heldBack = false;
     }
-    return before && (last.us - before->us) * 100 < 1000LL * ms;
+    return before && !heldBack && (last.us - before->us) * 100 < 1000LL * ms;
 }
 
 long long WorkWatch::usedMs() { return sample().us / 1000; }

@@ -13,9 +13,16 @@
 
 namespace kelvo::platform {
 
-// The processor time, in µs, each thread of the process `root` (but `leftOutThread`, when given)
-// and of every process under it has used so far, by thread id; empty once `root` has ended.
-std::map<pid_t, long long> ThreadTimes(pid_t root, pid_t leftOutThread = 0);
+struct ThreadWork {
+    long long us = 0;  // processor time used so far
+    // Runnable but not on a processor, or waiting for the disk: a loaded machine holds it back,
+    // and it has work all the same.
+    bool heldBack = false;
+};
+
+// What each thread of the process `root` (but `leftOutThread`, when given) and of every process
+// under it has worked so far, by thread id; empty once `root` has ended.
+std::map<pid_t, ThreadWork> ThreadTimes(pid_t root, pid_t leftOutThread = 0);
 
 // The processor time, in µs, the calling thread has used so far.
 long long ThisThreadProcessorUs();
@@ -37,7 +44,8 @@ public:
     // work of the tree's.
     long long readingUs() const { return readingUs_; }
     // True once the wait has lasted `ms` and the tree has used less than a hundredth of one
-    // processor over its last `ms` (a tree that has ended does nothing).
+    // processor over its last `ms`, with no thread of it held back at any look in that span (a
+    // tree that has ended does nothing).
     bool idleFor(int ms);
     // The processor time, in ms, the tree has used since the wait started.
     long long usedMs();
@@ -47,12 +55,13 @@ private:
     struct Sample {
         Clock::time_point at;
         long long us;  // used since the wait started
+        bool heldBack;  // a thread of the tree was
     };
     const Sample& sample();
 
     pid_t root_, leftOut_;
     std::deque<Sample> samples_;          // the first one the wait's start
-    std::map<pid_t, long long> threads_;  // each thread's time at the last sample
+    std::map<pid_t, ThreadWork> threads_;  // each thread's work at the last sample
     long long ownUs_ = 0, ownAtLastUs_ = 0, readingUs_ = 0;
 };
 
