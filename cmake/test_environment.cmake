@@ -16,3 +16,10 @@ endif()
 foreach(proxy http_proxy https_proxy HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY)
   unset(ENV{${proxy}})
 endforeach()
+# Qt keeps a runtime folder, and makes it in the temporary folder when the session names none:
+# the tests' one lies in the build folder (ctest reads this file there), so that they leave
+# nothing in the temporary folder.
+if(NOT DEFINED ENV{XDG_RUNTIME_DIR})
+  file(REAL_PATH "." build_dir)
+  set(ENV{XDG_RUNTIME_DIR} "${build_dir}/test-runtime")
+endif()

@@ -1,11 +1,16 @@
-// A page of 500 elements in the editor as the program prepares it, its window shown. Times the
-// editor's own work per pointer move while an element is carried (press, 20 moves, release on
-// the frozen overlay) and counts the paints each move causes, beside Qt's own rubber band
-// following the same 20 moves in a shown window; then block shifts of 250 elements (their drop,
-// where the shift runs, and the whole gesture). Each move includes one dispatch of the window
-// system's events (where the paints happen), on both sides. The drop (which takes a snapshot)
-// and the snapshot alone are timed apart. An element that is not picked up or not moved, a
-// shift that leaves the elements below the line, or any message box, fails the benchmark.
+// A saved page of 500 elements (pictures with their picture files, texts with their rich text and
+// rendered faces, hotspots with their link records, as a user's page holds them), loaded by the
+// page reader into the editor as the program prepares it, its window shown. Times the editor's
+// own work per pointer move while an element is carried (press, 20 moves, release on the frozen
+// overlay) and counts the paints each move causes, beside Qt's own rubber band following the
+// same 20 moves in a shown window; then block shifts of 250 elements (their drop, where the shift
+// runs, and the whole gesture). Each move includes one dispatch of the window system's events
+// (where the paints happen), on both sides; each drop includes the pass of the program's main
+// loop that follows it (a dispatch, then the menus brought in step). The drop (which takes a
+// snapshot) and the snapshot alone are timed apart. Each gesture starts at a user's pace: the
+// recovery archive of the step before is on disk. An element that is not picked up or not
+// moved, a page that does not load whole, a shift that leaves the elements below the line, or
+// any message box, fails the benchmark.
 // Usage: canvas_bench [--quick]
 
 #include <QApplication>
@@ -15,18 +20,28 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench.h"
+#include "app/shell.h"
 #include "bench_editor.h"
-#include "canvas/faces.h"
+#include "content/rtf_to_html.h"
+#include "editing/editing.h"
+#include "output/mht_export.h"
+#include "output/saved_page.h"
 #include "platform/core/events.h"
+#include "platform/pictures/picture_writers.h"
+#include "reader/reader.h"
 #include "shared/state.h"
 #include "snapshots/snapshots.h"
 
 using kelvo::Form1;
 using namespace kelvo::bench;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,10 +88,41 @@ PerMove Moves(PaintCounter& counter, Move&& move) {
     return {Median(times), double(counter.paints - before) / kMoves};
 }
 
-// Pictures, text faces and hotspots in the proportion 6:3:1 over the canvas, 20 to a row.
-void PlacePage(Form1& f, int elements) {
+void Write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A JPEG of 40 x 40 pixels of noise: a picture element of 600 x 600 twips.
+void WriteNoiseJpeg(std::mt19937& random, const fs::path& file) {
+    std::vector<std::uint32_t> argb(40 * 40);
+    for (std::uint32_t& p : argb) p = 0xFF000000u | (random() & 0xFFFFFFu);
+    if (kelvo::platform::WriteJpeg(kelvo::platform::Picture::FromArgb(40, 40, argb.data()), file.string(), 85,
+                                   false) != kelvo::platform::WriteResult::Ok)
+        Fail("could not write " + file.string());
+}
+
+// A few formatted words, as a user types them, with the face page the commit writes for them.
+void WriteText(const fs::path& app, int i) {
+    const std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+        "\\viewkind4\\uc1\\pard\\f0\\fs20 Text " +
+        std::to_string(i) + " with \\b bold\\b0  words\\par\r\n}\r\n";
+    Write(app / "RTFs" / (std::to_string(i) + ".rtf"), rtf);
+    Write(app / "RTFs" / (std::to_string(i) + ".htm"),
+          kelvo::editing::Text_Box_Page(
+              kelvo::content::RTF_To_HTML(rtf, std::string(kelvo::content::kTextElementOptions))));
+}
+
+// Pictures, texts and hotspots in the proportion 6:3:1 over the canvas, 20 to a row, each with
+// its files, saved as <site>/page.htm with its picture folder by an editor of its own.
+void SavePage(const fs::path& site, int elements) {
+    BenchEditor maker;
+    Form1& f = maker.form();
+    const fs::path app = maker.workDir();
     kelvo::State& s = kelvo::S();
     const int pictures = elements * 6 / 10, texts = elements * 3 / 10, hotspots = elements - pictures - texts;
+    std::mt19937 random(7);
     int n = 0;
     auto place = [&](kelvo::platform::Control& c) {
         const int row = n / 20, col = n % 20;
@@ -84,19 +130,50 @@ void PlacePage(Form1& f, int elements) {
         c.setVisible(true);
         ++n;
     };
-    for (int i = 1; i <= pictures; ++i) f.Pic.Load(i), place(f.Pic(i));
-    for (int i = 1; i <= texts; ++i) f.RTB.Load(i), place(f.RTB(i));
-    // Hotspots with their hatched face, as drawing or loading one leaves it.
-    const kelvo::platform::Picture hatch = kelvo::canvas::Hotspot_Hatch(600, 600);
+    for (int i = 1; i <= pictures; ++i) {
+        WriteNoiseJpeg(random,
+                       app / "pictures" / (std::to_string(i) + "_a_photo " + std::to_string(i) + ".jpg"));
+        f.Pic.Load(i);
+        place(f.Pic(i));
+    }
+    for (int i = 1; i <= texts; ++i) {
+        WriteText(app, i);
+        f.RTB.Load(i);
+        place(f.RTB(i));
+    }
     for (int i = 1; i <= hotspots; ++i) {
+        Write(app / "hotspots" / (std::to_string(i) + ".txt"),
+              "\"same browser\",\"www.example.org/page" + std::to_string(i) + ".htm\"\r\n");
         f.Hotspot.Load(i);
-        f.Hotspot(i).setPicture(hatch);
-        f.Hotspot(i).setMaskPicture(hatch);
         place(f.Hotspot(i));
     }
     s.PicCount = int16_t(pictures);
     s.TextCount = int16_t(texts);
     s.HotspotCount = int16_t(hotspots);
+    kelvo::snapshots::Take_Snapshot();
+    s.PageFolder = site.string();
+    s.SavePageName = "page.htm";
+    s.SavePagePath = (site / "page.htm").string();
+    s.PicturesFolderName = "pictures";
+    if (!kelvo::output::Write_Upload_Page()) Fail("could not save the page");
+    maker.CheckNoMessageBoxes("while the page was made and saved");
+}
+
+// The saved page loaded as Load Webpage loads it once the page is chosen.
+void LoadPage(BenchEditor& editor, const fs::path& site, int elements) {
+    kelvo::State& s = kelvo::S();
+    s.LoadPagePath = (site / "page.htm").string();
+    s.LoadPageFolder = site.string();
+    s.PageLoadPending = 1;
+    const kelvo::reader::LoadOutcome loaded = kelvo::reader::Load_Webpage();
+    s.PageLoadPending = 0;
+    kelvo::platform::DoEventsNoWait();
+    editor.CheckNoMessageBoxes("while the page was loaded");
+    Form1& f = editor.form();
+    const int shown = Shown(f.Pic, s.PicCount) + Shown(f.RTB, s.TextCount) + Shown(f.Hotspot, s.HotspotCount);
+    if (loaded.end != kelvo::reader::LoadEnd::Loaded || shown != elements)
+        Fail("the saved page loaded " + std::to_string(shown) + " of its " + std::to_string(elements) +
+             " elements");
 }
 
 struct Carry {
@@ -108,6 +185,7 @@ struct Carry {
 Carry CarryPicture(BenchEditor& editor, PaintCounter& counter, int i, int shift) {
     Form1& f = editor.form();
     Carry c;
+    if (!kelvo::output::Finish_MHT_Archive()) Fail("the recovery archive was not written");
     const auto start = Clock::now();
     const float x = f.Pic(i).Left() + 300, y = f.Pic(i).Top() + 300;
     c.pickUp = 1000 * Seconds([&] { f.Pic_MouseDown(i, 2, shift, 300, 300); });
@@ -124,6 +202,7 @@ Carry CarryPicture(BenchEditor& editor, PaintCounter& counter, int i, int shift)
     c.drop = 1000 * Seconds([&] {
                  f.PictureFake_MouseDown(1, 0, 14000, 9000);
                  f.PictureFake_MouseUp(1, 0, 14000, 9000);
+                 kelvo::app::Main_Loop_Pass();
              });
     c.whole = 1000 * SecondsSince(start);
     editor.CheckNoMessageBoxes("while carrying picture " + std::to_string(i));
@@ -156,15 +235,17 @@ PerMove RubberBand(PaintCounter& counter) {
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
     const int elements = quick ? 60 : 500, rounds = quick ? 1 : 5;
+    const fs::path site = MakeTempFolder("kelvo-canvas-bench-");
+    SavePage(site, elements);
     BenchEditor editor;
     Form1& f = editor.form();
     PaintCounter counter;
     f.Show();  // as the program's start-up shows it; its activation runs
     WaitUntilPainted(counter, 0, "the editor's window");
-    PlacePage(f, elements);
+    LoadPage(editor, site, elements);
+    fs::remove_all(site);
     for (kelvo::platform::Menu* m : {&f.SnapToGridMove, &f.SnapToGridResize}) m->setChecked(false);
-    kelvo::platform::DoEventsNoWait();
-    editor.CheckNoMessageBoxes("while the page was laid out");
+    kelvo::app::Main_Loop_Pass();
 
     std::vector<double> pickUps, perMoves, paints, drops;
     for (int round = 0; round < rounds; ++round) {
@@ -180,6 +261,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> snapshots;
     for (int round = 0; round < (quick ? 1 : 3); ++round) {
+        if (!kelvo::output::Finish_MHT_Archive()) Fail("the recovery archive was not written");
         snapshots.push_back(1000 * Seconds([] { kelvo::snapshots::Take_Snapshot(); }));
         editor.CheckNoMessageBoxes("during a snapshot");
     }
@@ -199,14 +281,15 @@ int main(int argc, char** argv) {
     }
     const std::string shifted = "block shift of " + std::to_string(elements / 2);
 
-    std::printf("page: %d elements (6 pictures : 3 texts : 1 hotspot), window shown; medians of %d carries, "
-                "%zu block shifts\n",
-                elements, rounds, shiftWholes.size());
+    std::printf(
+        "saved page: %d elements (6 pictures : 3 texts : 1 hotspot) loaded, window shown; medians of %d "
+        "carries, %zu block shifts\n",
+        elements, rounds, shiftWholes.size());
     std::printf("%-44s %9.3f ms\n", "pick-up (capture of the window)", Median(pickUps));
     std::printf("%-44s %9.3f ms %6.1f paints\n", "editor, per pointer move while carrying", Median(perMoves),
                 Median(paints));
     std::printf("%-44s %9.3f ms %6.1f paints\n", "Qt rubber band, per pointer move", band.ms, band.paints);
-    std::printf("%-44s %9.3f ms\n", "drop, snapshot included", Median(drops));
+    std::printf("%-44s %9.3f ms\n", "drop, snapshot included, drawn", Median(drops));
     std::printf("%-44s %9.3f ms\n", "snapshot alone", Median(snapshots));
     std::printf("%-44s %9.3f ms %6.1f paints\n", (shifted + ": per pointer move").c_str(), Median(shiftMoves),
                 Median(shiftPaints));

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "bench.h"
@@ -41,9 +43,12 @@ ChromiumPipe::ChromiumPipe(int widthPx, int heightPx) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string size = "--window-size=" + std::to_string(widthPx) + "," + std::to_string(heightPx);
+    profile_ = MakeTempFolder("kelvo-bench-chromium-");
+    const std::string profile = "--user-data-dir=" + profile_;
     const char* argv[] = {"chromium",      "--headless",        "--no-sandbox",
                           "--disable-gpu", "--hide-scrollbars", "--remote-debugging-pipe",
-                          size.c_str(),    "about:blank",       nullptr};
+                          profile.c_str(), size.c_str(),        "about:blank",
+                          nullptr};
     const int rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -70,12 +75,31 @@ void ChromiumPipe::SetViewport(int widthPx, int heightPx) {
 }
 
 ChromiumPipe::~ChromiumPipe() {
-    close(toChromium_);
-    close(fromChromium_);
+    // Closed as a user closes it, so that it takes down what it made outside its profile (the
+    // folder of its single-instance socket, in the temporary folder); killed when it lingers.
     if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        const std::string closeIt = std::string(R"({"id":0,"method":"Browser.close","params":{}})") + '\0';
+        if (write(toChromium_, closeIt.data(), closeIt.size()) < 0) {
+            // gone already: the wait below finds it ended
+        }
+        close(toChromium_);
+        close(fromChromium_);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
+    // A killed one left its socket's folder: the profile's link names it.
+    std::error_code ec;
+    const std::filesystem::path socket = std::filesystem::read_symlink(profile_ + "/SingletonSocket", ec);
+    if (!ec && socket.parent_path().filename().string().find("org.chromium.") != std::string::npos)
+        std::filesystem::remove_all(socket.parent_path(), ec);
+    std::filesystem::remove_all(profile_, ec);
 }
 
 std::string ChromiumPipe::LoadAndShoot(const std::string& url) {

@@ -13,10 +13,12 @@ namespace kelvo::bench {
 
 class ChromiumPipe {
 public:
-    // Starts Chromium with a blank page in a window of the given size (and viewport).
+    // Starts Chromium with a blank page in a window of the given size (and viewport), with a
+    // profile of its own in the temporary folder.
     ChromiumPipe(int widthPx, int heightPx);
     // A viewport within the window's size: a larger one makes screenshots stall at times.
     void SetViewport(int widthPx, int heightPx);
+    // Closes Chromium (killed when it does not end within 10 seconds) and removes what it left.
     ~ChromiumPipe();
     ChromiumPipe(const ChromiumPipe&) = delete;
     ChromiumPipe& operator=(const ChromiumPipe&) = delete;
@@ -35,6 +37,7 @@ private:
     std::string WaitFor(const std::string& what, const std::vector<std::string>& needles);
     static std::string AnswerTo(int id);
 
+    std::string profile_;
     pid_t pid_ = -1;
     int toChromium_ = -1, fromChromium_ = -1;
     int nextId_ = 1;

@@ -84,19 +84,12 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     kelvo::S().TextCount = 1;
 }
 
-// The working area of a child, removed before it ends at once (see FirstCommitAfterWindow).
-[[noreturn]] void EndChild(BenchEditor& editor) {
-    std::error_code ec;
-    fs::remove_all(editor.workDir(), ec);
-    std::_Exit(0);
-}
-
 // In a child process: the session's first commit, timed, as the first thing the editor does.
 [[noreturn]] void FirstCommitOfSession(int paragraphs) {
     BenchEditor editor;
     PlaceText(editor.form(), paragraphs);
     ReportColdSeconds(Commit(editor, paragraphs));
-    EndChild(editor);
+    editor.EndProcess();
 }
 
 // In a child process: the window shown, rendering readied as the program readies it, `pause`
@@ -116,7 +109,7 @@ void PlaceText(kelvo::Form1& f, int paragraphs) {
     std::vector<double> commits;
     for (int round = 0; round < later; ++round) commits.push_back(Commit(editor, paragraphs));
     ReportColdSeconds(later > 0 ? Median(commits) : first);
-    EndChild(editor);
+    editor.EndProcess();
 }
 
 // The first commit at one size: in a fresh process, and after the window (and later commits after

@@ -160,15 +160,6 @@ void SavePage(BenchEditor& editor, const Page& page, const fs::path& folder, boo
         Fail("the saved page has no picture folder");
 }
 
-// How many members of an element array are loaded and visible.
-template <class Array>
-int Shown(Array& members, int count) {
-    int n = 0;
-    for (int i = 1; i <= count; ++i)
-        if (const auto* m = members.at(i); m && m->Visible()) ++n;
-    return n;
-}
-
 struct Phases {
     double reading = 0, decoding = 0, rebuilding = 0;
     double total() const { return reading + decoding + rebuilding; }
@@ -181,6 +172,7 @@ Phases LoadPage(BenchEditor& editor, const fs::path& file, const Page& page) {
     s.LoadPagePath = file.string();
     s.LoadPageFolder = file.parent_path().string();
     s.PageLoadPending = 1;
+    SettleDisk();  // the working area just emptied, and whatever was written before
     Phases p;
     const bool archive = file.extension() == ".mht";
     p.reading = Seconds([&] {
@@ -219,7 +211,6 @@ int LoadInThisProcess(char** argv) {
 // The files a saved page's reading copies (the page and its picture folder), copied by the
 // standard library in this process, timed: the peer without a process start.
 double CopyInProcess(const fs::path& site, const fs::path& to) {
-    fs::remove_all(to);
     const double t = Seconds([&] {
         fs::create_directories(to);
         fs::copy_file(site / "page.htm", to / "page.htm");
@@ -231,17 +222,9 @@ double CopyInProcess(const fs::path& site, const fs::path& to) {
 
 void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     const Page& page = quick ? kMixedQuick : kMixed;
-    const int rounds = quick ? 1 : 2;
+    const int rounds = quick ? 1 : 3;
     const fs::path out = root / "site";
     SavePage(editor, page, out, true);
-
-    Phases saved{1e9, 1e9, 1e9}, archive{1e9, 1e9, 1e9};
-    for (int round = 0; round < rounds; ++round) {
-        const Phases a = LoadPage(editor, out / "page.htm", page);
-        if (a.total() < saved.total()) saved = a;
-        const Phases b = LoadPage(editor, out / "page.mht", page);
-        if (b.total() < archive.total()) archive = b;
-    }
 
     // The tools doing the same work: copying the picture folder, decoding the pictures' base64
     // text, in one file for one process: the same bytes in the archive's CR LF lines, which -i
@@ -256,20 +239,35 @@ void MixedPage(BenchEditor& editor, const fs::path& root, bool quick) {
     std::erase(lines, '\r');
     Write(root / "parts-lf.b64", lines);
     lines.clear();
+
+    // Each side in turn, each on a settled disk (LoadPage settles it too): none pays for what the
+    // one before wrote.
+    Phases saved{1e9, 1e9, 1e9}, archive{1e9, 1e9, 1e9};
     double copy = 1e9, cp = 1e9, b64 = 1e9, b64lf = 1e9;
     for (int round = 0; round < rounds; ++round) {
+        const Phases a = LoadPage(editor, out / "page.htm", page);
+        if (a.total() < saved.total()) saved = a;
+        fs::remove_all(root / "copy");
+        SettleDisk();
         copy = std::min(copy, CopyInProcess(out, root / "copy"));
+        const Phases b = LoadPage(editor, out / "page.mht", page);
+        if (b.total() < archive.total()) archive = b;
         fs::remove_all(root / "cp-r");
+        SettleDisk();
         cp = std::min(cp, RunToolOrFail({"cp", "-r", out / "pictures", root / "cp-r"}));
+        SettleDisk();
         b64 = std::min(b64, RunToolOrFail({"base64", "-d", "-i", root / "parts.b64"}, root / "parts.bin"));
         if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d -i decoded a different size");
+        SettleDisk();
         b64lf = std::min(b64lf, RunToolOrFail({"base64", "-d", root / "parts-lf.b64"}, root / "parts.bin"));
         if (fs::file_size(root / "parts.bin") != all.size()) Fail("base64 -d decoded a different size");
     }
 
-    std::printf("page: %d pictures (%.1f MB), %d texts, %d hotspots; archive %.1f MB; best of %d\n",
-                page.pictures, double(all.size()) / (1 << 20), page.texts, page.hotspots,
-                double(fs::file_size(out / "page.mht")) / (1 << 20), rounds);
+    std::printf(
+        "page: %d pictures (%.1f MB), %d texts, %d hotspots; archive %.1f MB; best of %d, each side in turn "
+        "on a settled disk\n",
+        page.pictures, double(all.size()) / (1 << 20), page.texts, page.hotspots,
+        double(fs::file_size(out / "page.mht")) / (1 << 20), rounds);
     std::printf("%-40s %9s %9s %9s %9s\n", "", "reading", "decoding", "rebuild", "total");
     std::printf("%-40s %8.3fs %8.3fs %8.3fs %8.3fs\n", "saved page + picture folder", saved.reading,
                 saved.decoding, saved.rebuilding, saved.total());
@@ -313,10 +311,7 @@ int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
     if (argc == 6 && std::string(argv[1]) == "--load") return LoadInThisProcess(argv + 2);
     BenchEditor editor;
-    char pattern[] = "/tmp/kelvo-load-bench-XXXXXX";
-    if (!mkdtemp(pattern)) Fail("no temporary folder");
-    const fs::path root = pattern;
-    RemoveOnFailure(root);
+    const fs::path root = MakeTempFolder("kelvo-load-bench-");
     MixedPage(editor, root, quick);
     PagesAtScale(editor, root, quick);
     fs::remove_all(root);

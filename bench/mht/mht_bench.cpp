@@ -47,10 +47,7 @@ Times FirstAndBest(int runs, F&& f) {
 
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
-    char pattern[] = "/tmp/kelvo-mht-bench-XXXXXX";
-    if (!mkdtemp(pattern)) Fail("no temporary folder");
-    const fs::path root = pattern;
-    RemoveOnFailure(root);
+    const fs::path root = MakeTempFolder("kelvo-mht-bench-");
     const fs::path app = root / "app";
     kelvo::SetAppPath(app.string());
     kelvo::S().reset();

@@ -348,11 +348,7 @@ int Run(int argc, char** argv) {
 
     // Cold: the large photo decoded once in a fresh process by each side (the file's bytes are in
     // every process's memory).
-    char pattern[] = "/tmp/kelvo-png-bench-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) kelvo::bench::Fail("no temporary file");
-    close(fd);
-    kelvo::bench::RemoveOnFailure(pattern);
+    const std::string pattern = kelvo::bench::MakeTempFile("kelvo-png-bench-");
     std::ofstream(pattern, std::ios::binary)
         .write(reinterpret_cast<const char*>(photo.file.data()), std::streamsize(photo.file.size()));
     const char* const sides[] = {"ours", "libpng", "libspng", "libpng-plain", "libspng-plain"};
@@ -364,7 +360,7 @@ int Run(int argc, char** argv) {
             if (const auto run = kelvo::bench::RunColdChild({"--cold", sides[i], pattern});
                 run.seconds < cold[i].seconds)
                 cold[i] = run;
-    std::remove(pattern);
+    std::remove(pattern.c_str());
     const auto& [coldOurs, coldLibpng, coldLibspng, coldLibpngPlain, coldLibspngPlain] = cold;
     std::printf(
         "%s, cold (one decode in a fresh process, best of %d), every side's pixels in the program's pixel "

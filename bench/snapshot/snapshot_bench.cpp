@@ -4,8 +4,8 @@
 // until the step returns and until its archive is on disk), next to coreutils copying the five
 // work folders the step copies, in the same rounds: the first step copies every byte, as
 // `cp -r` does; the step after a move hard-links the files the step before kept, as `cp -al`
-// does (it copies the hotspots' link records). A step that is not stored, an archive that is
-// not written, or any message box, fails the benchmark.
+// does (it copies the hotspots' link records). Every timed run starts on a settled disk. A step
+// that is not stored, an archive that is not written, or any message box, fails the benchmark.
 // Usage: snapshot_bench [--quick]
 
 #include <algorithm>
@@ -83,12 +83,13 @@ double TimedStep(BenchEditor& editor, const fs::path& app) {
 }
 
 // The time until the step returns (what the user waits for) and until its recovery archive is
-// on disk (written in the background meanwhile).
+// on disk (written in the background meanwhile), from a settled disk.
 struct StepTimes {
     double step = 0, archive = 0;
 };
 
 StepTimes TimedStepAndArchive(BenchEditor& editor, const fs::path& app) {
+    SettleDisk();
     StepTimes t;
     t.step = TimedStep(editor, app);
     t.archive = t.step + Seconds([] {
@@ -102,11 +103,12 @@ struct Rounds {
 };
 
 // `cp <option> ` of the five work folders into a fresh folder of the working area (the same file
-// system, so that links can be made), timed.
+// system, so that links can be made), timed on a settled disk.
 double CopyWorkFolders(const fs::path& app, const std::string& option) {
     const fs::path copy = app / "cp-copy";
     fs::remove_all(copy);
     fs::create_directories(copy);
+    SettleDisk();
     const double t = RunToolOrFail(
         {"cp", option, app / "header", app / "hotspots", app / "pictures", app / "RTFs", app / "wallpaper", copy});
     fs::remove_all(copy);
@@ -116,7 +118,9 @@ double CopyWorkFolders(const fs::path& app, const std::string& option) {
 // Per round: the first step copies everything; a move follows once the first step's fresh
 // copies have settled and the page has had one step more (as a user's page has); then the
 // timed move, at a user's pace: the archive of the step before is on disk. cp -r and cp -al of
-// the same folders in the same round.
+// the same folders in the same round. Every timed run starts on a settled disk: none pays for the
+// writes of the one before (the archive's 100 MB and more are still being written out when cp
+// would start).
 Rounds MeasureRounds(BenchEditor& editor, const fs::path& app, int rounds) {
     Rounds r;
     kelvo::Form1& f = editor.form();
@@ -170,13 +174,15 @@ int main(int argc, char** argv) {
     fullCopies.insert(fullCopies.end(), stepsOnly.cp.begin(), stepsOnly.cp.end());
     linkCopies.insert(linkCopies.end(), stepsOnly.cpLinks.begin(), stepsOnly.cpLinks.end());
     const double cp = Median(fullCopies), cpLinks = Median(linkCopies);
-    std::printf("page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds (of %zu for the copies)\n",
-                page.pictures, page.pictures * page.pictureBytes >> 20, page.texts, page.hotspots, rounds,
-                fullCopies.size());
+    std::printf(
+        "page: %d pictures (%zu MB), %d texts, %d hotspots; median of %d rounds (of %zu for the copies), "
+        "each timed run on a settled disk\n",
+        page.pictures, page.pictures * page.pictureBytes >> 20, page.texts, page.hotspots, rounds,
+        fullCopies.size());
     std::printf("%-44s %10s %10s\n", "", "first", "after move");
     std::printf("%-44s %8.1fms %8.1fms\n", "step with the recovery export", 1000 * Median(withExport.first),
                 1000 * Median(withExport.afterMove));
-    std::printf("%-44s %8.1fms %8.1fms\n", "  and until its archive is on disk",
+    std::printf("%-44s %8.1fms %8.1fms\n", "  until its archive is on disk (background)",
                 1000 * Median(withExport.firstArchive), 1000 * Median(withExport.afterMoveArchive));
     std::printf("%-44s %8.1fms %8.1fms\n", "step folder only", 1000 * Median(stepsOnly.first),
                 1000 * Median(stepsOnly.afterMove));
@@ -189,7 +195,8 @@ int main(int argc, char** argv) {
     printCopy("cp -al of the five work folders (links)", linkCopies);
     PrintRatio("step after a move, with the recovery export, vs cp -al", Median(withExport.afterMove), cpLinks);
     PrintRatio("step after a move, step folder only, vs cp -al", Median(stepsOnly.afterMove), cpLinks);
-    PrintRatio("recovery archive of that step on disk, vs cp -r", Median(withExport.afterMoveArchive), cp);
+    PrintRatio("recovery archive of that step (written in the background) until on disk, vs cp -r",
+               Median(withExport.afterMoveArchive), cp);
     PrintRatio("first step, step folder only (every byte copied), vs cp -r", Median(stepsOnly.first), cp);
     return 0;
 }

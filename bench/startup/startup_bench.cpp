@@ -228,6 +228,7 @@ Idle MeasureIdle(pid_t editor, pid_t bare, double seconds) {
 
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
+    KeepQtRuntimeFolderOwn();  // the programs started inherit it
     const int runs = quick ? 1 : argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const Program editor{"the editor", KELVO_PROGRAM_FILE, "marquee.txt"};
     const Program bare{"the bare Qt program", KELVO_BARE_WINDOW_FILE, "shown"};

@@ -73,6 +73,30 @@ std::vector<std::string>& FoldersToRemove() {
     return folders;
 }
 
+std::vector<void (*)()>& StepsAtFailure() {
+    static std::vector<void (*)()> steps;
+    return steps;
+}
+
+// <$TMPDIR or /tmp>/<prefix>XXXXXX, for mkdtemp and mkstemp.
+std::string TempPattern(const std::string& prefix) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    return (dir / (prefix + "XXXXXX")).string();
+}
+
+// The runtime folder this process made for Qt ("" when it made none).
+std::string& OwnRuntimeFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveOwnRuntimeFolder() {
+    std::error_code ec;
+    if (!OwnRuntimeFolder().empty()) std::filesystem::remove_all(OwnRuntimeFolder(), ec);
+}
+
 }  // namespace
 
 bool TakeQuickFlag(int& argc, char** argv) {
@@ -91,16 +115,49 @@ bool TakeQuickFlag(int& argc, char** argv) {
 
 void RemoveOnFailure(const std::string& folder) { FoldersToRemove().push_back(folder); }
 
+void AtFailure(void (*step)()) { StepsAtFailure().push_back(step); }
+
 void Fail(const std::string& what) {
     std::fflush(stdout);
     std::fprintf(stderr, "benchmark failed: %s\n", what.c_str());
     std::fflush(stderr);
+    // A step may fail again: it runs once.
+    std::vector<void (*)()> steps;
+    steps.swap(StepsAtFailure());
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) (*step)();
     for (const std::string& folder : FoldersToRemove()) {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
     std::_Exit(1);
 }
+
+std::string MakeTempFolder(const std::string& prefix) {
+    std::string pattern = TempPattern(prefix);
+    if (!mkdtemp(pattern.data())) Fail("no temporary folder " + pattern);
+    RemoveOnFailure(pattern);
+    return pattern;
+}
+
+std::string MakeTempFile(const std::string& prefix) {
+    std::string pattern = TempPattern(prefix);
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) Fail("no temporary file " + pattern);
+    close(fd);
+    RemoveOnFailure(pattern);
+    return pattern;
+}
+
+void KeepQtRuntimeFolderOwn() {
+    const char* given = std::getenv("XDG_RUNTIME_DIR");
+    if ((given && *given) || !OwnRuntimeFolder().empty()) return;
+    OwnRuntimeFolder() = MakeTempFolder("kelvo-bench-runtime-");
+    setenv("XDG_RUNTIME_DIR", OwnRuntimeFolder().c_str(), 1);
+    std::atexit(RemoveOwnRuntimeFolder);
+    std::at_quick_exit(RemoveOwnRuntimeFolder);
+}
+
+void SettleDisk() { sync(); }
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -155,10 +212,7 @@ TreeMemory TreePss(pid_t root) {
 ColdRun RunColdChild(const std::vector<std::string>& args, bool sampleTree) {
     std::vector<std::string> argv{std::filesystem::read_symlink("/proc/self/exe").string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    char pattern[] = "/tmp/kelvo-bench-cold-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) Fail("no temporary file for a cold run");
-    close(fd);
+    const std::string pattern = MakeTempFile("kelvo-bench-cold-");
     TreeMemory treePeak;
     long peakPss = 0;
     auto sample = [&treePeak, &peakPss](pid_t child) {
@@ -174,7 +228,7 @@ ColdRun RunColdChild(const std::vector<std::string>& args, bool sampleTree) {
             last = line;
             said += "\n  " + line;
         }
-    std::remove(pattern);
+    std::remove(pattern.c_str());
     // What the child said (its own failure) comes with the failure.
     if (!ok) Fail("the cold run failed: " + JoinArgs(args) + said);
     ColdRun run;

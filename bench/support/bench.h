@@ -22,11 +22,24 @@ using Clock = std::chrono::steady_clock;
 // it was there.
 bool TakeQuickFlag(int& argc, char** argv);
 
-// Prints "benchmark failed: <what>" on stderr, removes the folders given to RemoveOnFailure
-// and ends the process at once with status 1 (no destructors run: a half-torn-down editor
-// must not hang or crash the exit).
+// Prints "benchmark failed: <what>" on stderr, runs the steps given to AtFailure (newest first),
+// removes the folders given to RemoveOnFailure and ends the process at once with status 1 (no
+// destructors run: a half-torn-down editor must not hang or crash the exit).
 [[noreturn]] void Fail(const std::string& what);
 void RemoveOnFailure(const std::string& folder);
+// A step that must run before those folders go (work still writing into one of them ends).
+void AtFailure(void (*step)());
+
+// A fresh folder, or an empty file, under $TMPDIR (else /tmp) named <prefix>XXXXXX, removed when
+// the benchmark fails; the caller removes it when done. Fails the benchmark when none can be
+// made.
+std::string MakeTempFolder(const std::string& prefix);
+std::string MakeTempFile(const std::string& prefix);
+
+// Qt keeps a runtime folder, and makes one in the temporary folder when the session names none
+// (XDG_RUNTIME_DIR): then this process and the programs it starts get one of their own there,
+// removed when the benchmark ends. Call before Qt starts and before any program is started.
+void KeepQtRuntimeFolderOwn();
 
 double SecondsSince(Clock::time_point start);
 
@@ -36,6 +49,10 @@ double Seconds(F&& f) {
     f();
     return SecondsSince(t0);
 }
+
+// Writes out what the file systems hold unwritten and waits until it is written (sync), so that
+// a timed run starts on a settled disk and does not pay for the writes of the run before it.
+void SettleDisk();
 
 // The fastest of `rounds` runs of f, in seconds.
 template <typename F>

@@ -23,9 +23,22 @@ public:
     // Fails the benchmark, naming `during` and each box's text, when a message box was shown
     // since the last check.
     void CheckNoMessageBoxes(const std::string& during);
+    // Ends the process at once, without tearing the editor down (its browser engine would meet
+    // half-destroyed objects): the recovery archive under way lands, the working area goes, and
+    // the process ends as the program does (the engine's helper programs with it).
+    [[noreturn]] void EndProcess();
 
 private:
     test::HeadlessEditor editor_;
 };
+
+// How many of the members 1 to `count` of an element array are loaded and visible.
+template <class Array>
+int Shown(Array& members, int count) {
+    int n = 0;
+    for (int i = 1; i <= count; ++i)
+        if (const auto* m = members.at(i); m && m->Visible()) ++n;
+    return n;
+}
 
 }  // namespace kelvo::bench

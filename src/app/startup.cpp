@@ -341,15 +341,21 @@ std::optional<FileStamp>& KeptArchive() {
     return kept;
 }
 
-// Kept whole for the user, out of the way of the next step's archive; false when the move
+// Kept whole for the user, out of the way of the next step's archive; the error when the move
 // failed, and the archive, as it stands, is then kept where it is.
-bool MoveArchiveAside(const std::string& aside) {
+std::error_code MoveArchiveAside(const std::string& aside) {
     std::error_code ec;
     std::filesystem::rename(RecoveryArchive(), aside, ec);
-    if (!ec) return true;
+    if (!ec) return ec;
     FileStamp stamp;
     if (StampOf(RecoveryArchive(), stamp)) KeptArchive() = stamp;
-    return false;
+    return ec;
+}
+
+// What the user is told of a page that stays in the recovery archive's own place.
+std::string StillInPlace(const std::string& left) {
+    return left + " is still in " + RecoveryArchive() +
+           ": copy it elsewhere, since the next change replaces it.";
 }
 
 }  // namespace
@@ -372,8 +378,12 @@ bool Recovery_Archive_May_Load() {
         SetMark();
         return true;
     }
-    // Should the move fail, it is not loaded in this run all the same.
-    MoveArchiveAside(aside);
+    // Should the move fail, it is not loaded in this run all the same, and the user is told where
+    // it stays instead of where the question said.
+    if (const std::error_code ec = MoveArchiveAside(aside))
+        platform::MsgBox("Kelvo could not keep the page it had left as " + aside + " (" + ec.message() +
+                             ").\r\n\r\n" + StillInPlace("That page"),
+                         platform::vbOKOnly | platform::vbExclamation);
     Recovery_Load_Ended();
     return false;
 }
@@ -399,12 +409,11 @@ void Page_Not_Stored(const std::string& page, int error) {
     if (FileExists(RecoveryArchive())) {
         const std::string aside = RecoveryArchiveAside();
         const std::string left = recovery ? "That page" : "The page you left";
-        if (MoveArchiveAside(aside))
+        if (!MoveArchiveAside(aside))
             text += "\r\n\r\n" + left + " is kept as " + aside +
                     ": load it with Load Webpage once there is room.";
         else
-            text += "\r\n\r\n" + left + " is still in " + RecoveryArchive() +
-                    ": copy it elsewhere, since the next change replaces it.";
+            text += "\r\n\r\n" + StillInPlace(left);
     }
     platform::MsgBox(text + "\r\n\r\nThe editor goes on with an empty page.",
                      platform::vbOKOnly | platform::vbExclamation);

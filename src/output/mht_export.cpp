@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
@@ -368,6 +369,19 @@ EncodedParts& EncodedFor(Writer& w) {
     return w.encoded;
 }
 
+// However the process ends, the archive under way lands first: ended in the middle, it would
+// leave its scratch file and half-written parts in the working area.
+void FinishAtEnd() { Collect(TheWriter()); }
+
+void FinishAtEveryEnd() {
+    static const bool registered = [] {
+        std::atexit(FinishAtEnd);
+        std::at_quick_exit(FinishAtEnd);
+        return true;
+    }();
+    (void)registered;
+}
+
 }  // namespace
 
 bool Write_MHT_Archive(const std::string& target) {
@@ -380,6 +394,7 @@ bool Write_MHT_Archive(const std::string& target) {
 
 void Start_MHT_Archive(const std::string& target) {
     Writer& w = TheWriter();
+    FinishAtEveryEnd();
     Collect(w);
     auto job = std::make_shared<ArchiveJob>(PlanArchive(target, LinkAtTarget::Replace, EncodedFor(w)));
     auto encoded = std::make_shared<EncodedParts>(std::move(w.encoded));

@@ -24,7 +24,8 @@ bool Write_MHT_Archive(const std::string& target);
 // written and renamed into place in the background. One archive is written at a time: a call
 // first waits for the one under way. The pictures are read from the step folders, which are
 // written once and never changed in place; the wallpaper and the hotspot picture are opened
-// before the call returns.
+// before the call returns. A process that ends (exit or quick_exit) while it is being written
+// waits for it first.
 void Start_MHT_Archive(const std::string& target);
 
 // Waits for the archive started last, if it is still being written. False when an archive

@@ -624,7 +624,12 @@ TEST_F(RecoveryLoad, NoKeepsThePageInPlaceWhenItCannotMoveAndExitLeavesIt) {
     std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
     ui().msgBoxAnswers.push_back(platform::vbNo);
     activate();
-    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    // The question said where the page would be kept: the user is told where it is instead.
+    ASSERT_EQ(ui().msgBoxes.size(), 2u);
+    EXPECT_EQ(ui().msgBoxes[1].prompt, "Kelvo could not keep the page it had left as " +
+                                           path("_output_not_loaded.mht") + " (Is a directory).\r\n\r\n" +
+                                           "That page is still in " + path("_output.mht") +
+                                           ": copy it elsewhere, since the next change replaces it.");
     EXPECT_EQ(S().TextCount, 0);
 
     form().Quit_Click();

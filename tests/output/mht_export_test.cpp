@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <thread>
@@ -113,19 +114,22 @@ TEST_F(SampleMhtExport, AKeptPartGivesWayToEveryChangeOfItsFile) {
              bytes[7] ^= 1;
              rewriteInPlace(sun, bytes);
          }},
+        {"its encoded part written into through temp",
+         [&] { rewriteInPlace(part, std::string(Base64Lines(bytes).size(), 'A')); }},
+        {"the kept parts removed", [&] { fs::remove_all(App(".archive-parts")); }},
+        // Last: its stamp stays ahead of the clock, so no later part of this file is kept.
         {"rewritten again within the clock tick of a read",
          [&] {
              bytes[9] ^= 1;
              rewriteInPlace(sun, bytes);
-             const auto written = fs::last_write_time(App(sun));
-             archive();  // reads it at once
+             // The stamp a read in the same tick sees, however late a loaded machine runs it.
+             const auto written = fs::file_time_type::clock::now() + std::chrono::hours(1);
+             fs::last_write_time(App(sun), written);
+             archive();
              bytes[11] ^= 1;
              rewriteInPlace(sun, bytes);
              fs::last_write_time(App(sun), written);  // the stamp cannot tell
          }},
-        {"its encoded part written into through temp",
-         [&] { rewriteInPlace(part, std::string(Base64Lines(bytes).size(), 'A')); }},
-        {"the kept parts removed", [&] { fs::remove_all(App(".archive-parts")); }},
     };
     for (const auto& [what, change] : changes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -153,6 +157,39 @@ TEST_F(SampleMhtExport, AnArchiveWrittenInTheBackgroundIsTheSameAndAFailureIsSai
     EXPECT_FALSE(Finish_MHT_Archive());
     EXPECT_TRUE(Finish_MHT_Archive());
     EXPECT_EQ(Get("_output.mht"), Golden("sample_archive.mht"));
+}
+
+// The process ends right after the archive was started, as the program ends once its browser
+// engine is loaded (quick_exit) or before (exit): the archive lands whole first, with its
+// parts in temp, and no scratch file stays beside it.
+TEST_F(SampleMhtExport, AProcessEndingWhileTheArchiveIsWrittenWaitsForIt) {
+    std::string big(4 << 20, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    Put("snapshots/3/pictures/2_a_sun set.jpg", big);
+    const std::vector<std::pair<std::string, void (*)(int)>> ends = {{"quick_exit", std::quick_exit},
+                                                                     {"exit", std::exit}};
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child is this process as it stands
+    for (const auto& [how, end] : ends) {
+        fs::remove_all(App("temp"));
+        fs::remove(App("_output.mht"));
+        EXPECT_EXIT(
+            {
+                Start_MHT_Archive(App("_output.mht").string());
+                end(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << how;
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"my%20wall.gif", WallBytes},
+            {"x.jpg", XBytes},
+            {"sun%20set.jpg", big},
+            {"transparent.gif", TransparentGif}};
+        EXPECT_TRUE(Parts(Get("_output.mht")) == expected) << how;
+        EXPECT_TRUE(DecodeBase64(Get("temp/3_sun%20set.jpg")) == big) << how;
+        for (const auto& entry : fs::directory_iterator(App()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".kelvo-"))
+                << how << ": " << entry.path();
+    }
 }
 
 TEST_F(MhtExport, LargePicturesRoundTripAndOddNamesMatchTheirReferences) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "output/mht_export.h"
 #include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/state.h"
@@ -60,6 +61,9 @@ protected:
         fs::create_directories(app_ / "snapshots" / "0");
     }
     void TearDown() override {
+        // An archive a test left being written (one that failed half-way) lands before its area
+        // goes, not in the folder being removed.
+        Finish_MHT_Archive();
         ui_.reset();
         ResetAppPath();
         temp_.reset();

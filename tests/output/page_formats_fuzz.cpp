@@ -25,8 +25,8 @@ namespace {
 
 const fs::path& Root() {
     static const fs::path root = [] {
-        char pattern[] = "/tmp/kelvo-output-fuzz-XXXXXX";
-        return fs::path(mkdtemp(pattern));
+        std::string pattern = (fs::temp_directory_path() / "kelvo-output-fuzz-XXXXXX").string();
+        return fs::path(mkdtemp(pattern.data()));
     }();
     return root;
 }

@@ -26,7 +26,8 @@ inline void PrintFailures() {
 // Runs `checks` in this test binary started again for the calling test alone (gtest's threadsafe
 // death-test style), with nothing done before it. The calling test fails when a check fails
 // there, and shows the failures. Call it as the test's only statement: the test's own lines run
-// again in the new process.
+// again in the new process. The process ends as the program does once its browser engine is
+// loaded (quick_exit: the engine's helpers end, a recovery archive under way lands).
 template <class Checks>
 void InFreshProcess(Checks checks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -34,7 +35,7 @@ void InFreshProcess(Checks checks) {
         {
             checks();
             PrintFailures();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            std::quick_exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
 }
