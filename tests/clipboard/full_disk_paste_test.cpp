@@ -32,10 +32,11 @@ protected:
         disk = test::MoveOntoSmallDisk(workDir(), {"transparent.gif", "crosshatch16.gif"});
         return true;
     }
+    // The disk goes before the working area it is mounted on.
     void TearDown() override {
         editing::Renderer() = {};
-        test::ClipboardFixture::TearDown();
         disk.reset();
+        test::ClipboardFixture::TearDown();
     }
 
     void pasteOnCanvas(const char* kind) {
