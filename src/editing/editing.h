@@ -53,10 +53,11 @@ void Write_Current_Text_As_Temp_HTM();
 // Renders CurrentTextIndex again after a drop: the face gets the new picture; RTFs/<n>.htm and
 // .bmp, rtb_options.txt, the menus and the snapshots are left alone.
 void Render_Text_Box_Image();
-// True while the user's change of a text is being committed or drawn after a drop: the face is
-// being drawn, which dispatches events, and the change is not yet a step. The page commands are
-// refused meanwhile (canvas::Finish_Open_Edits). The commits of a page load or an undo rebuild
-// do not count: they bring back what is stored already, and Exit may end them.
+// True while a text the user changed is being committed, or drawn again after a drop: its face is
+// being drawn, which dispatches events, and a command run then would act inside the drawing (a
+// commit's typing is not yet a step; an undo would take the element away from under it). The
+// page commands are refused meanwhile (canvas::Finish_Open_Edits). The commits of a page load
+// or an undo rebuild do not count: they bring back what is stored already, and Exit may end them.
 bool Edit_Being_Committed();
 
 // Starts the browser engine, which draws a sample page in the format of a new text box and in
