@@ -34,6 +34,11 @@ inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as 
 // "12_a_logo.gif", 1 -> "12_a_logo". Never fails.
 std::string Import_Base_Name(const std::string& path, int16_t picIndex);
 
+// Whether the last Select Pic took its picture: false after one that did nothing or was refused
+// (a picture that could not be read or copied into the working area; the user was told, and
+// the element or the wallpaper is as it was).
+bool Last_Import_Taken();
+
 // Re-reads the remembered folder of the present mode (DirInUse_pictures.txt or
 // DirInUse_wallpaper.txt) and points the hidden lists Drive2/Dir2/File2 at it; an empty or
 // missing remembered folder leaves the file created empty. The visible lists are untouched.

@@ -86,7 +86,14 @@ void Refuse_Copy(const std::string& folder) {
         platform::vbOKOnly | platform::vbExclamation);
 }
 
+// Whether the last Select Pic took its picture (Last_Import_Taken).
+bool& Import_Taken() {
+    static bool taken = false;
+    return taken;
+}
+
 void Final_Steps(Form1& main) {
+    Import_Taken() = true;
     Enable_Main_Menus(main);
     snapshots::Take_Snapshot();
     platform::Screen::setMousePointer(platform::vbDefault);
@@ -294,6 +301,8 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
 
 }  // namespace
 
+bool Last_Import_Taken() { return Import_Taken(); }
+
 std::string Import_Base_Name(const std::string& path, int16_t picIndex) {
     const auto cut = path.find_last_of("/\\");
     const std::string file = cut == std::string::npos ? path : path.substr(cut + 1);
@@ -315,6 +324,7 @@ namespace ch = kelvo::chooser;
 void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
     State& s = S();
     s.StartupDone = 1;
+    ch::Import_Taken() = false;
     // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
     const std::string caption = Caption();
     if (!ch::Is_Import_Mode(caption)) return;

@@ -10,9 +10,12 @@
 //   edit_menu.cpp  Cut_Click, Copy_Click, Paste_Click
 // What a cut or copy leaves is the clipboard record in S() (CopiedWidth ... ClipboardText), the
 // system clipboard and the clone pictures clone_picture.bmp and clone_maskpicture.bmp.
-// Like every handler they report nothing and throw nothing: a step that cannot act (a missing
-// member, a file that cannot be written) is passed over and the rest still runs. A paste that
-// finds every index 1..9999 of its kind taken beeps and creates nothing.
+// Like every handler they throw nothing; a step that cannot act (a missing member) is passed
+// over and the rest still runs. A paste that finds every index 1..9999 of its kind taken beeps
+// and creates nothing. A paste whose picture or hotspot link cannot be written into the working
+// area (a full disk) is refused with a message: the canvas, the working files and a cut waiting
+// for its paste stay as they were. A text is pasted as a commit is made (editing::Commit): files
+// that cannot be written are kept and written once there is room.
 
 #include <functional>
 #include <string>
@@ -28,8 +31,9 @@ void Install(Form1& f);
 
 // Imports App.Path/pictures/clipboard.bmp into Pic(CurrentPicIndex) through the chooser's Select
 // Pic, then deletes clipboard.bmp and writes the remembered picture folder back to
-// DirInUse_pictures.txt as it was before. Nothing is imported when the chooser cannot be driven.
-void Paste_Clipboard_Picture();
+// DirInUse_pictures.txt as it was before. True when the picture was imported; nothing is when
+// the chooser cannot be driven or refuses it (it tells the user why).
+bool Paste_Clipboard_Picture();
 
 // The name of picture `index`'s file from its first "_" on ("_a_photo.jpg" for 12_a_photo.jpg):
 // the first name in list order of the pictures folder (pattern "*.jpg;*.gif;*.png;*.bmp") whose

@@ -38,13 +38,16 @@ void Set_Cut_Menus(Form1& f, bool enabled);
 // The picture on the system clipboard; nullopt when it holds none.
 std::optional<platform::Picture> Clipboard_Picture();
 // Deletes the files of pictures/ (pattern "*.jpg;*.gif;*.png;*.bmp") whose text before the
-// first "_" is `index` in decimal.
-void Delete_Picture_Files_Of_Index(int index);
+// first "_" is `index` in decimal, but the file at `keep` (a path; "" keeps none).
+void Delete_Picture_Files_Of_Index(int index, const std::string& keep = "");
 // The paste after a cut: the cut picture's file goes, unless it belongs to `keptIndex` now.
 void Delete_Pending_Cut_File(int keptIndex);
-// The pasted picture of Pic(index) stored by the Save BMPs As choice, through the chooser for
-// JPG, GIF and PNG (the file pictures/<index><marker>clipboard.bmp in BMP mode).
-void Store_Pasted_Picture(Form1& f, int index, const platform::Picture& pic);
+// Pic(index) takes the pasted picture, stored by the Save BMPs As choice: in BMP mode as
+// pictures/<index><marker>clipboard.bmp, else imported through the chooser from
+// pictures/clipboard.bmp. The file is written before the element changes; its size stays unless
+// Picture Autosize is checked. False when the picture could not be stored (a full disk): the
+// user is told, and the element and its files are as they were.
+bool Paste_Picture_Into(Form1& f, int index, const platform::Picture& pic);
 
 // Module state: whether the pending picture cut really took a picture (a cut also counts as
 // pending when the clipboard held text and nothing was taken).

@@ -39,18 +39,7 @@ void Paste_Picture_Command(Form1& f) {
     if (!Clipboard_Holds_No_Text()) return;
     const std::optional<pf::Picture> pic = Clipboard_Picture();
     if (!pic) return;  // neither text nor picture: the element keeps its own
-    const float w = p->Width(), h = p->Height();
-    p->setAutoSize(f.PictureAutosize.Checked());
-    p->setPicture(pf::Picture());
-    p->setPicture(*pic);
-    const int index = S().CurrentPicIndex;
-    Delete_Picture_Files_Of_Index(index);
-    Store_Pasted_Picture(f, index, p->picture());
-    if (!f.PictureAutosize.Checked()) {
-        p->setWidth(w);
-        p->setHeight(h);
-    }
-    snapshots::Take_Snapshot();
+    if (Paste_Picture_Into(f, S().CurrentPicIndex, *pic)) snapshots::Take_Snapshot();
 }
 
 }  // namespace

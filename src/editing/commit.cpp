@@ -59,10 +59,11 @@ void Tell_Once_If_Faces_Cannot_Be_Drawn() {
         platform::vbOKOnly | platform::vbExclamation);
 }
 
-// The browser's address becomes the page, drawn in one load and no script; the control itself
-// does not load it.
-std::optional<platform::Picture> Browser_Render(const std::string& url, int viewW, int viewH, int w, int h) {
-    platform::Picture p = Forms().Form1().WebBrowser1.RenderPage(url, viewW, viewH, w, h);
+// The browser's address becomes the page's, and the page is drawn in one load and no script; the
+// control itself does not load it.
+std::optional<platform::Picture> Browser_Render(const std::string& url, const std::string& page, int viewW,
+                                                int viewH, int w, int h) {
+    platform::Picture p = Forms().Form1().WebBrowser1.RenderPage(url, viewW, viewH, w, h, page);
     if (p.empty()) return std::nullopt;
     return p;
 }
@@ -133,10 +134,16 @@ void Lay_Browser_Over_Editor(Form1& f, const RichTextBox& box) {
     web.ZOrder(0);
 }
 
+// The scratch pages are written for whoever reads them; nothing of ours does (a face is drawn
+// from the page itself), so a full disk only leaves them as they were, never cut.
+void Write_Scratch(const std::string& name, const std::string& bytes) {
+    ReplaceFileBeside(AppPath(name), bytes, LinkAtTarget::Replace);
+}
+
 void Write_Text_Box_Page() {
     const std::string fragmentFile = AppPath("temp.htm");
-    FileCopy(fragmentFile, AppPath("temp2.htm"));
-    WriteWholeFile(fragmentFile, Text_Box_Page(S().CurrentTextHtml));
+    CopyFileBeside(fragmentFile, AppPath("temp2.htm"), LinkAtTarget::Replace);
+    Write_Scratch("temp.htm", Text_Box_Page(S().CurrentTextHtml));
 }
 
 // The sizes a rendering takes from the browser laid `width` x `height` twips: the page's
@@ -149,21 +156,26 @@ CutSizes Cut_Sizes(float width, float height) {
             Px(height - CutOffset)};
 }
 
-// The page rendered into the cut-out of the browser (the page's top-left), saved as temp.bmp and
-// returned as it is stored there.
+// The address every face is drawn at: what a text's page names is found beside it.
+std::string Face_Address() { return "file://" + AppPath("temp.htm"); }
+
+// The page of CurrentTextHtml rendered into the cut-out of the browser (the page's top-left),
+// saved as temp.bmp and returned as it is stored there. The page is drawn as it is in memory,
+// not from temp.htm, which a full disk may have kept from an earlier text.
 // A failed rendering leaves a white cut-out.
 platform::Picture Render_Cut_Out(Form1& f) {
     platform::WebBrowser& web = f.WebBrowser1;
     const CutSizes c = Cut_Sizes(web.Width(), web.Height());
-    const std::string url = "file://" + AppPath("temp.htm");
+    const std::string url = Face_Address();
+    const std::string page = Text_Box_Page(S().CurrentTextHtml);
     PageRenderer& render = Renderer();
-    auto cut = render ? render(url, c.viewW, c.viewH, c.w, c.h)
-                      : Take_Prepared_Face(Text_Box_Page(S().CurrentTextHtml), c.viewW, c.viewH, c.w, c.h);
-    if (!cut && !render) cut = Browser_Render(url, c.viewW, c.viewH, c.w, c.h);
+    auto cut = render ? render(url, page, c.viewW, c.viewH, c.w, c.h)
+                      : Take_Prepared_Face(page, c.viewW, c.viewH, c.w, c.h);
+    if (!cut && !render) cut = Browser_Render(url, page, c.viewW, c.viewH, c.w, c.h);
     if (!cut && !render) Tell_Once_If_Faces_Cannot_Be_Drawn();
     if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
     f.PictureTemp.setPicture(*cut);
-    platform::SavePicture(*cut, AppPath("temp.bmp"));
+    Write_Scratch("temp.bmp", platform::BmpBytes(*cut));
     return *cut;
 }
 
@@ -188,12 +200,18 @@ void Show_Rendered_Face(SurfaceFace& face, const platform::Picture& picture, con
     face.setMaskColor(RenderedFace);
 }
 
-void Begin_Rendering() { Editing().rendering = true; }
+// A rendering under way for as long as it lives, also when the rendering throws: a flag left
+// standing would hold every later rendering and refuse the page commands for good.
+struct Rendering {
+    Rendering() { Editing().rendering = true; }
+    ~Rendering() { Editing().rendering = false; }
+    Rendering(const Rendering&) = delete;
+    Rendering& operator=(const Rendering&) = delete;
+};
 
-// Runs the renderings asked for while this one ran, in order.
-void End_Rendering() {
+// Runs the renderings asked for while the last one ran, in order.
+void Run_Pending_Renders() {
     EditingState& e = Editing();
-    e.rendering = false;
     while (!e.rendering && !e.pendingRenders.empty()) {
         std::function<void()> job = std::move(e.pendingRenders.front());
         e.pendingRenders.pop_front();
@@ -262,20 +280,22 @@ void Render_Dropped(int n) {
     SurfaceFace* face = f.RTB.at(n);
     if (!box || !face) return;
     box->Move(face->Left(), face->Top(), face->Width(), face->Height());
-    Begin_Rendering();
-    Lay_Browser_Over_Editor(f, *box);
-    const std::int16_t current = S().CurrentTextIndex;
-    S().CurrentTextIndex = std::int16_t(n);
-    Write_Current_Text_As_Temp_HTM();
-    S().CurrentTextIndex = current;
-    Write_Text_Box_Page();
-    box->setVisible(false);
-    f.ControlPanel.setVisible(false);
-    const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f));
-    Show_Rendered_Face(*face, picture, box);
-    face->setVisible(true);
-    if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);
-    End_Rendering();
+    {
+        const Rendering rendering;
+        Lay_Browser_Over_Editor(f, *box);
+        const std::int16_t current = S().CurrentTextIndex;
+        S().CurrentTextIndex = std::int16_t(n);
+        Write_Current_Text_As_Temp_HTM();
+        S().CurrentTextIndex = current;
+        Write_Text_Box_Page();
+        box->setVisible(false);
+        f.ControlPanel.setVisible(false);
+        const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f));
+        Show_Rendered_Face(*face, picture, box);
+        face->setVisible(true);
+        if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);
+    }
+    Run_Pending_Renders();
 }
 
 }  // namespace
@@ -338,7 +358,7 @@ std::string Text_Fragment(const RichTextBox* box) {
 void Write_Current_Text_As_Temp_HTM() {
     State& s = S();
     s.CurrentTextHtml = Text_Fragment(Forms().Form1().RTBReal.at(s.CurrentTextIndex));
-    WriteWholeFile(AppPath("temp.htm"), PrintLine(s.CurrentTextHtml));
+    Write_Scratch("temp.htm", PrintLine(s.CurrentTextHtml));
 }
 
 void Prepare_Text_Faces(const std::vector<int>& indices,
@@ -348,22 +368,17 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     if (Renderer()) return;
     Form1& f = Forms().Form1();
     std::vector<platform::PageShot> shots;
-    std::vector<std::string> files;
     for (int n : indices) {
         const RichTextBox* box = f.RTBReal.at(n);
         if (!box) continue;
         const BrowserSize size = Browser_Size(f, *box);
         const CutSizes c = Cut_Sizes(size.width, size.height);
         faces.push_back({Text_Box_Page(Text_Fragment(box)), c.viewW, c.viewH, c.w, c.h, {}});
-        // Beside temp.htm, which each commit draws, so that the page's own addresses lead to
-        // the same files.
-        files.push_back(AppPath("temp_face_" + std::to_string(files.size() + 1) + ".htm"));
-        WriteWholeFile(files.back(), faces.back().page);
-        shots.push_back({"file://" + files.back(), c.viewW, c.viewH, c.w, c.h});
+        // At the address of the commits' own drawings, from memory: nothing is written.
+        shots.push_back({Face_Address(), c.viewW, c.viewH, c.w, c.h, faces.back().page});
     }
     const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
-    for (const std::string& file : files) KillFile(file);
     Tell_Once_If_Faces_Cannot_Be_Drawn();
 }
 
@@ -374,9 +389,11 @@ void Commit(int Index) {
     s.UndoStepped = 0;
     if (const RichTextBox* box = f.RTBReal.at(Index)) Write_Rtb_Options(*box);
     s.CurrentTextIndex = std::int16_t(Index);
-    Begin_Rendering();
-    Render_Committed(f, Index);
-    End_Rendering();
+    {
+        const Rendering rendering;
+        Render_Committed(f, Index);
+    }
+    Run_Pending_Renders();
     const bool quiet = s.UndoRebuildBusy != 0 || s.EditBusy != 0 || s.PageLoadPending != 0;
     f.ControlPanel.setVisible(!quiet);
     Update_Menus_After_Commit(f);
@@ -384,6 +401,11 @@ void Commit(int Index) {
 }
 
 void Render_Text_Box_Image() { Render_Dropped(S().CurrentTextIndex); }
+
+bool Edit_Being_Committed() {
+    const State& s = S();
+    return Editing().rendering && s.PageLoadPending == 0 && s.UndoRebuildBusy == 0;
+}
 
 }  // namespace kelvo::editing
 

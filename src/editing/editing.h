@@ -46,12 +46,19 @@ void Commit(int Index);
 // renamed. One that cannot be written (a full disk) is kept and written again before the next
 // step (snapshots::Keep_Unwritten_File), which is not stored until it is: false then.
 bool Write_Text_File(int n, const std::string& name, std::string bytes);
-// Converts the editor of CurrentTextIndex into CurrentTextHtml and App.Path/temp.htm (one line).
-// A converter failure leaves the fragment empty (never another element's).
+// Converts the editor of CurrentTextIndex into CurrentTextHtml and App.Path/temp.htm (one line;
+// a scratch copy, written beside and left as it was when it cannot be: faces are drawn from
+// CurrentTextHtml). A converter failure leaves the fragment empty (never another element's).
 void Write_Current_Text_As_Temp_HTM();
 // Renders CurrentTextIndex again after a drop: the face gets the new picture; RTFs/<n>.htm and
 // .bmp, rtb_options.txt, the menus and the snapshots are left alone.
 void Render_Text_Box_Image();
+// True while a text the user changed is being committed, or drawn again after a drop: its face is
+// being drawn, which dispatches events, and a command run then would act inside the drawing (a
+// commit's typing is not yet a step; an undo would take the element away from under it). The
+// page commands are refused meanwhile (canvas::Finish_Open_Edits). The commits of a page load
+// or an undo rebuild do not count: they bring back what is stored already, and Exit may end them.
+bool Edit_Being_Committed();
 
 // Starts the browser engine, which draws a sample page in the format of a new text box and in
 // each web font once it has started, and reads and shows the tint picture, so that the first
@@ -80,12 +87,14 @@ platform::SamplePage Sample_Text_Page();
 // "</BODY>", "</HTML>", each ended by CR LF.
 std::string Text_Box_Page(const std::string& fragment);
 
-// The renderer: loads the page at `url`, lays it out in a viewport of viewWidthPx x
-// viewHeightPx and, once it has loaded and painted, draws it into an image of widthPx x
-// heightPx from the page's top-left corner. nullopt when it failed. The default uses the main
-// window's browser control; tests may put their own in.
+// The renderer: lays `page` (the text's page, Windows-1252) out at the address `url` (App.Path/
+// temp.htm, which need not hold it) in a viewport of viewWidthPx x viewHeightPx and, once it
+// has loaded and painted, draws it into an image of widthPx x heightPx from the page's top-left
+// corner. nullopt when it failed. The default uses the main window's browser control; tests
+// may put their own in.
 using PageRenderer = std::function<std::optional<platform::Picture>(
-    const std::string& url, int viewWidthPx, int viewHeightPx, int widthPx, int heightPx)>;
+    const std::string& url, const std::string& page, int viewWidthPx, int viewHeightPx, int widthPx,
+    int heightPx)>;
 PageRenderer& Renderer();
 
 // ---- greyscale tint and blend -----------------------------------------------------------------

@@ -169,8 +169,10 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
         if (auto* editor = f.RTBReal.at(n)) Place(*editor, g);
         if (!f.RTB.at(n)) f.RTB.Load(n);
         if (auto* face = f.RTB.at(n)) Place(*face, g);
-        WriteWholeFile(AppPath("temp.rtf"), rtf);
-        if (auto* editor = f.RTBReal.at(n)) editor->setFileName(AppPath("temp.rtf"));
+        // The editor takes the text itself: temp.rtf is a scratch copy, which a full disk would
+        // leave cut or holding the text before.
+        ReplaceFileBeside(AppPath("temp.rtf"), rtf, LinkAtTarget::Replace);
+        if (auto* editor = f.RTBReal.at(n)) editor->setTextRTF(rtf);
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
         texts.push_back(n);
     }

@@ -251,7 +251,7 @@ protected:
                                            test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}",
                                                                "\\pard kept\\par", "}"})),
                                 {}));
-        editing::Renderer() = [this](const std::string&, int, int, int w, int h) {
+        editing::Renderer() = [this](const std::string&, const std::string&, int, int, int w, int h) {
             markedWhileLoading = exists("recovery_loading.txt");
             return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
         };
@@ -282,7 +282,7 @@ TEST_F(RecoveryLoad, IsMarkedWhileItRunsAndUnmarkedOnceDone) {
 TEST_F(RecoveryLoad, ExitWhileThePageComesBackKeepsItForTheNextStart) {
     const std::string archive = readFile("_output.mht");
     bool keptAtExit = false, markedAtExit = true;
-    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
+    editing::Renderer() = [&](const std::string&, const std::string&, int, int, int w, int h) {
         if (!ui().ended) {
             form().Exit_Click();
             keptAtExit = exists("_output.mht") && readFile("_output.mht") == archive;
@@ -328,7 +328,7 @@ TEST_F(RecoveryLoad, OnlyTheRecoveryLoadIsMarkedNotAChosenPage) {
         bool marked = false;
         std::string archive;
     } crash;
-    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
+    editing::Renderer() = [&](const std::string&, const std::string&, int, int, int w, int h) {
         if (S().LoadPagePath == path("chosen.htm"))
             crash = {exists("recovery_loading.txt"), readFile("_output.mht")};
         return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
@@ -469,7 +469,7 @@ protected:
     void SetUp() override {
         RecoveryLoad::SetUp();
         // The disk fills once the texts are being drawn: the rest of the load has no room.
-        editing::Renderer() = [this](const std::string&, int, int, int w, int h) {
+        editing::Renderer() = [this](const std::string&, const std::string&, int, int, int w, int h) {
             disk->Fill(0);
             return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
         };
@@ -514,7 +514,7 @@ TEST_F(LoadOnAFullDisk, TheRecoveryArchiveIsKeptAsideAndCanBeLoadedOnceThereIsRo
 
     // Room again: a box drawn is the first step and its archive; the page kept aside loads whole.
     disk->Release();
-    editing::Renderer() = [](const std::string&, int, int, int w, int h) {
+    editing::Renderer() = [](const std::string&, const std::string&, int, int, int w, int h) {
         return std::optional(platform::Picture::Filled(w, h, 0xFFFFFF));
     };
     addPicture(1, 0, 0, 600, 600);

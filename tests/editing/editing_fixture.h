@@ -21,8 +21,9 @@ protected:
 
     void SetUp() override {
         SnapshotFixture::SetUp();
-        editing::Renderer() = [this](const std::string& url, int viewW, int viewH, int w, int h) {
-            calls.push_back({url, readFile("temp.htm"), viewW, viewH, w, h});
+        editing::Renderer() = [this](const std::string& url, const std::string& page, int viewW, int viewH,
+                                     int w, int h) {
+            calls.push_back({url, page, viewW, viewH, w, h});
             if (duringRender) duringRender();
             std::vector<std::uint32_t> px(std::size_t(w) * h, 0xFFFFFFFFu);
             for (int y = 0; y < std::min(h, 4); ++y)

@@ -124,6 +124,21 @@ TEST_F(OnAFullDisk, ACommittedTextReachesThePageSavedOnceThereIsRoom) {
     ExpectWholeTextFiles("snapshots/" + std::to_string(S().UndoIndex) + "/");
 }
 
+// A face is drawn from the text's own page, never from the scratch page temp.htm, which a full
+// disk leaves as it was (here: never written) rather than cut.
+TEST_F(OnAFullDisk, AFaceIsDrawnFromTheTextsOwnPageThoughNoScratchPageCanBeWritten) {
+    disk->Fill(0);
+    openText(1, 0, 0, 1800, 600, First);
+    form().RTBReal_DblClick(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].page.find("first"), std::string::npos) << calls[0].page;
+    EXPECT_TRUE(calls[0].page.ends_with("</BODY>\r\n</HTML>\r\n"));
+    EXPECT_EQ(calls[0].url, "file://" + path("temp.htm"));
+    EXPECT_FALSE(exists("temp.htm")) << "no cut scratch page left";
+    EXPECT_TRUE(form().RTB(1).Visible());
+    EXPECT_FALSE(form().RTB(1).Picture().empty());
+}
+
 // With room again, the next change stores the text too: its step, the working page and the
 // recovery copy hold it.
 TEST_F(OnAFullDisk, TheNextStepStoresACommittedTextOnceThereIsRoom) {

@@ -110,6 +110,40 @@ TEST_P(PageCommandWhileEditing, WritesWhatWasTyped) {
     }
 }
 
+// A command clicked while the commit of the typing draws its face (the drawing dispatches events)
+// is refused with a beep, as a greyed menu: run inside the commit, before the typing is a step,
+// Exit and New ended the program and Save wrote the page without it. Clicked again once the
+// commit is done, it does what it does.
+TEST_P(PageCommandWhileEditing, ClickedWhileTheCommitDrawsItsFaceIsRefusedThenWorks) {
+    const Case& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(prepare(c.page));
+    ui().msgBoxes.clear();
+    const int32_t steps = S().UndoMax;
+    const int beeps = ui().beeps;
+    int pressed = 0;
+    duringRender = [&] {
+        if (pressed++ == 0) (form().*c.press)();
+    };
+    form().RTBReal_DblClick(1);
+    duringRender = nullptr;
+
+    ASSERT_EQ(pressed, 1);
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_FALSE(ui().ended.has_value());
+    EXPECT_FALSE(tray().Visible());
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    EXPECT_EQ(S().UndoMax, steps + 1) << "the typing is one step";
+    EXPECT_EQ(Read(site() + "/" + c.written).find(Typed), std::string::npos);
+
+    ui().msgBoxAnswers.assign(c.answers.begin(), c.answers.end());
+    ui().dialogAnswers.push_back({.confirm = true, .fileName = site() + "/" + c.written});
+    (form().*c.press)();
+    if (tray().Visible()) saveInTray();
+    EXPECT_EQ(prompts(), c.questions);
+    EXPECT_NE(Read(site() + "/" + c.written).find(Typed), std::string::npos);
+    EXPECT_EQ(ui().ended.has_value(), c.ends);
+}
+
 const Case Cases[] = {
     {"Exit on a new page",
      Page::FirstText,
@@ -153,6 +187,34 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, PageCommandWhileEditing, ::testing::Values
                                  if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                              return name;
                          });
+
+// Undo clicked while the commit of the typing draws its face is refused: it would take the page
+// back under the commit, which would then store its step over the step undone to. Once the commit
+// is done, Undo takes the typing back.
+TEST_F(PageCommandWhileEditing, UndoClickedWhileTheCommitDrawsItsFaceIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(prepare(Page::Unsaved));
+    const int beeps = ui().beeps;
+    int pressed = 0;
+    duringRender = [&] {
+        if (pressed++ == 0) form().Undo_Click();
+    };
+    form().RTBReal_DblClick(1);
+    duringRender = nullptr;
+
+    ASSERT_EQ(pressed, 1);
+    EXPECT_EQ(ui().beeps, beeps + 1);
+    EXPECT_EQ(S().UndoMax, 2);
+    EXPECT_EQ(S().UndoIndex, 2);
+    ASSERT_TRUE(form().RTB.exists(1));
+    EXPECT_TRUE(form().RTB(1).Visible());
+    EXPECT_NE(form().RTBReal(1).Text().find(Typed), std::string::npos);
+
+    form().Undo_Click();
+    EXPECT_EQ(S().UndoIndex, 1);
+    ASSERT_TRUE(form().RTBReal.exists(1));
+    EXPECT_EQ(form().RTBReal(1).Text().find(Typed), std::string::npos);
+    EXPECT_NE(form().RTBReal(1).Text().find("Old words"), std::string::npos);
+}
 
 // A typed text that cannot be stored as a step (here no step folder can be made) is told, and
 // Exit stays with it rather than end or save the page without it.

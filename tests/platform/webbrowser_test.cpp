@@ -169,6 +169,29 @@ TEST(WebBrowser, PagesOfManyPassesComeOutEachInItsOwnPlace) {
     }
 }
 
+// A page handed over as its text is drawn as its file would be, at the address given, which need
+// not hold it (a file that could not be written, or holds an older page): its pictures are found
+// beside that address, and its Windows-1252 letters read as they do from a file.
+TEST(WebBrowser, APageGivenAsItsTextIsDrawnAsItsFileWouldBe) {
+    kelvo::test::TempDir dir;
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    ASSERT_TRUE(blue.save(QString::fromStdString(dir / "blue.bmp")));
+    const std::string page =
+        "<html><body style='margin:0'><img src=blue.bmp width=20 height=20><p style='font:16px serif'>"
+        "Caf\xe9 \x80 5</p></body></html>";
+    Write(dir / "page.htm", page);
+    Write(dir / "older.htm", "<html><body style='background:#00ff00'>an older page</body></html>");
+    const QImage fromFile = Images(RenderPages({{"file://" + dir / "page.htm", 160, 60, 170, 70}})).front();
+    ASSERT_EQ(fromFile.size(), QSize(170, 70));
+    EXPECT_EQ(fromFile.pixel(10, 10), qRgb(0, 0, 255));
+    for (const char* at : {"missing.htm", "older.htm"}) {
+        SCOPED_TRACE(at);
+        const PageShot shot{"file://" + dir / at, 160, 60, 170, 70, page};
+        EXPECT_EQ(Images(RenderPages({shot})).front(), fromFile);
+    }
+}
+
 // The sample the engine draws as it starts is a page of its own: the first page drawn after it,
 // in another size, shows nothing of it and comes out as it does drawn again.
 TEST(WebBrowser, TheFirstPageAfterTheStartingSampleShowsNothingOfIt) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "output/base64.h"
@@ -364,6 +365,25 @@ TEST_F(LoadMessages, ATextsRtfRunsPastItsBlankLines) {
     EXPECT_EQ(form().RTBReal.at(3), nullptr);
     EXPECT_EQ(S().HotspotCount, 1);
     EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"next.htm\"\r\n");
+}
+
+// Each text of a page goes to its editor whole though the scratch file temp.rtf cannot be
+// written (here a folder stands in its place): no text shows another's, an older or a cut text.
+TEST_F(LoadMessages, TextsComeBackWholeThoughTheirScratchFileCannotBeWritten) {
+    std::filesystem::create_directory(path("temp.rtf"));
+    std::vector<std::string> blocks =
+        TextBlock(1, {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "\\f0 First text\\par", "}"});
+    for (const auto& l :
+         TextBlock(2, {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}", "\\f0 Second\\par", "}"}, 5, 100))
+        blocks.push_back(l);
+    Load("texts.htm", Page(BodyLine(""), blocks));
+    EXPECT_TRUE(ui().msgBoxes.empty());
+    ASSERT_EQ(S().TextCount, 2);
+    EXPECT_EQ(form().RTBReal(1).Text(), "First text");
+    EXPECT_EQ(form().RTBReal(2).Text(), "Second");
+    const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
+    EXPECT_NE(readFile(step + "RTFs/1.htm").find("First text"), std::string::npos);
+    EXPECT_NE(readFile(step + "RTFs/2.htm").find("Second"), std::string::npos);
 }
 
 // The peak memory of this process so far (VmHWM), in bytes.

@@ -187,8 +187,8 @@ TEST_F(Rebuild, TextsAreOpenedFromTheStepsRichTextAndRenderedAgain) {
     Take_Snapshot();
     writeFile("RTFs/1.rtf", "later edits do not matter");
     std::vector<std::string> rendered;
-    editing::Renderer() = [&](const std::string&, int, int, int w, int h) {
-        rendered.push_back(readFile("temp.htm"));
+    editing::Renderer() = [&](const std::string&, const std::string& page, int, int, int w, int h) {
+        rendered.push_back(page);
         return std::optional<platform::Picture>(platform::Picture::Filled(w, h, 0xFFFFFF));
     };
     rebuildNewest();

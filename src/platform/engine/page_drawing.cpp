@@ -48,7 +48,7 @@ void WriteBody(QDataStream& out, const Message& m) {
             break;
         case Kind::Draw:
             out << m.id << m.timeoutMs << quint32(m.shots.size());
-            for (const web::Shot& s : m.shots) out << s.file << s.viewport;
+            for (const web::Shot& s : m.shots) out << s.file << s.viewport << s.text;
             break;
         case Kind::Ready:
         case Kind::Ping:
@@ -80,7 +80,7 @@ bool ReadBody(QDataStream& in, Message& m) {
             in >> m.id >> m.timeoutMs >> count;
             for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
                 web::Shot s;
-                in >> s.file >> s.viewport;
+                in >> s.file >> s.viewport >> s.text;
                 m.shots.push_back(s);
             }
             break;

@@ -416,7 +416,7 @@ public:
             folders << FolderOf(shot.file);
             cells.append(QJsonArray{c.x, c.y, c.size.width(), c.size.height(),
                                     QUrl::fromLocalFile(shot.file).toString(QUrl::FullyEncoded),
-                                    WritableText(shot.file)});
+                                    shot.text.isNull() ? WritableText(shot.file) : QJsonValue(shot.text)});
         }
         folders.removeAll(QString());
         requests_.allow(folders);

@@ -35,10 +35,12 @@ public:
     virtual QString evaluate(const QString& script, int timeoutMs) = 0;
 };
 
-// One page to draw: a local file laid out in a viewport of the given size.
+// One page to draw: a local file laid out in a viewport of the given size. A text that is not
+// null is the page, in place of what the file holds (the file's address stays its base).
 struct Shot {
     QString file;
     QSize viewport;
+    QString text;
 };
 
 // A page like those the program will draw: its text (printable ASCII) and its viewport.

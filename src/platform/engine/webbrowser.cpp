@@ -181,7 +181,8 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
     for (std::size_t i = 0; i < bounded.size(); ++i) {
         if (!Drawable(bounded[i])) continue;
         drawn.push_back({AddressToUrl(bounded[i].file).toLocalFile(),
-                         QSize(bounded[i].viewWidthPx, bounded[i].viewHeightPx)});
+                         QSize(bounded[i].viewWidthPx, bounded[i].viewHeightPx),
+                         bounded[i].html ? ToQ(*bounded[i].html) : QString()});
         which.push_back(i);
     }
     if (drawn.empty()) return pictures;
@@ -270,11 +271,11 @@ Picture WebBrowser::Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, 
 }
 
 Picture WebBrowser::RenderPage(const std::string& fileAddress, int viewWidthPx, int viewHeightPx, int widthPx,
-                               int heightPx) {
+                               int heightPx, const std::optional<std::string>& html) {
     d_->location = fileAddress;
     d_->showsLocation = false;
     if (d_->shown) d_->shown->widget()->setVisible(false);
-    return RenderPages({{fileAddress, viewWidthPx, viewHeightPx, widthPx, heightPx}}).front();
+    return RenderPages({{fileAddress, viewWidthPx, viewHeightPx, widthPx, heightPx, html}}).front();
 }
 
 }  // namespace kelvo::platform

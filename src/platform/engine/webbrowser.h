@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,10 +55,10 @@ public:
     // top-left is the page's (xPx, yPx).
     Picture Render(int viewWidthPx, int viewHeightPx, int xPx, int yPx, int widthPx, int heightPx);
     // Makes fileAddress the control's address and returns the page drawn as RenderPages draws
-    // it. The control does not load the page itself: it shows an empty white area until the next
-    // Navigate.
+    // it (`html`, when given, in place of what the file holds, as PageShot says). The control
+    // does not load the page itself: it shows an empty white area until the next Navigate.
     Picture RenderPage(const std::string& fileAddress, int viewWidthPx, int viewHeightPx, int widthPx,
-                       int heightPx);
+                       int heightPx, const std::optional<std::string>& html = std::nullopt);
 
 private:
     struct Impl;
@@ -72,9 +73,13 @@ inline constexpr int MaxPagePicturePx = 8192;
 // A local page (an address or path as Navigate takes them) laid out in a viewport of
 // viewWidthPx x viewHeightPx and drawn into an image of widthPx x heightPx from its top-left
 // corner; what lies outside the viewport is white. Each size is at most MaxPagePicturePx.
+// With `html` the page is that text (Windows-1252) instead of what the file holds: the file need
+// not exist, and its address stays the page's own (what the page names is found beside it), so
+// a page is drawn as it is meant to be even where it could not be written.
 struct PageShot {
     std::string file;
     int viewWidthPx = 0, viewHeightPx = 0, widthPx = 0, heightPx = 0;
+    std::optional<std::string> html;
 };
 
 // Draws the pages, as their files are now, off screen with scripts off and nothing loaded from
