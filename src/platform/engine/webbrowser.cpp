@@ -185,9 +185,12 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
         which.push_back(i);
     }
     if (drawn.empty()) return pictures;
-    const std::vector<QImage> images = DrawPages(drawn, progress);
-    for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
+    std::vector<QImage> images = DrawPages(drawn, progress);
+    // Each page's image goes once cut out: the faces of a load are held together.
+    for (std::size_t k = 0; k < which.size() && k < images.size(); ++k) {
         pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
+        images[k] = QImage();
+    }
     return pictures;
 }
 

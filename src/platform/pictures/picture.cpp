@@ -183,12 +183,22 @@ std::vector<std::uint32_t> Picture::argb() const {
     return out;
 }
 
-Picture Picture::FromArgb(int width, int height, const std::uint32_t* pixels) {
+std::optional<Picture::PixelsInPlace> Picture::pixelsInPlace() const {
+    if (empty()) return std::nullopt;
+    const QImage::Format f = img_->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return std::nullopt;
+    if (img_->bytesPerLine() % 4 != 0) return std::nullopt;
+    return PixelsInPlace{reinterpret_cast<const std::uint32_t*>(img_->constBits()),
+                         std::size_t(img_->bytesPerLine() / 4), img_};
+}
+
+Picture Picture::FromArgb(int width, int height, const std::uint32_t* pixels, std::size_t stride) {
     if (width <= 0 || height <= 0 || !pixels) return Picture();
     QImage img(width, height, QImage::Format_ARGB32);
     if (img.isNull()) return Picture();
+    if (stride == 0) stride = size_t(width);
     for (int y = 0; y < height; ++y)
-        std::memcpy(img.scanLine(y), pixels + size_t(y) * size_t(width), size_t(width) * 4);
+        std::memcpy(img.scanLine(y), pixels + size_t(y) * stride, size_t(width) * 4);
     return FromImage(img);
 }
 
