@@ -23,7 +23,8 @@ surface::PicturePtr SurfaceFace::ToSurface(const platform::Picture& p) {
     // Read in place where the picture's format allows: a face and its mask, or many faces, then
     // share the picture's one set of pixels.
     if (const auto in = p.pixelsInPlace())
-        return surface::StdPicture::View(p.widthPx(), p.heightPx(), in->first, in->stride, in->holder);
+        return surface::StdPicture::View(p.widthPx(), p.heightPx(), in->first, in->stride, in->holder,
+                                         in->opaque);
     auto s = surface::StdPicture::Create(p.widthPx(), p.heightPx());
     s->Pixels = p.argb();
     return s;

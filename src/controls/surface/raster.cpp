@@ -7,7 +7,8 @@ QImage ToImage(const StdPicture& p) { return ImageOver(p).copy(); }
 QImage ImageOver(const StdPicture& p) {
     if (p.Width <= 0 || p.Height <= 0) return QImage();
     return QImage(reinterpret_cast<const uchar*>(p.Row(0)), p.Width, p.Height,
-                  static_cast<qsizetype>(p.Stride() * sizeof(std::uint32_t)), QImage::Format_ARGB32);
+                  static_cast<qsizetype>(p.Stride() * sizeof(std::uint32_t)),
+                  p.IsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
 PicturePtr FromImage(const QImage& image) {

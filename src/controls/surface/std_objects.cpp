@@ -13,7 +13,8 @@ std::shared_ptr<StdPicture> StdPicture::Create(int width, int height, std::uint3
 }
 
 std::shared_ptr<StdPicture> StdPicture::View(int width, int height, const std::uint32_t* first,
-                                             std::size_t stride, std::shared_ptr<const void> owner) {
+                                             std::size_t stride, std::shared_ptr<const void> owner,
+                                             bool opaque) {
     if (width <= 0 || height <= 0 || !first || stride < static_cast<std::size_t>(width)) return nullptr;
     auto p = std::make_shared<StdPicture>();
     p->Width = width;
@@ -21,6 +22,7 @@ std::shared_ptr<StdPicture> StdPicture::View(int width, int height, const std::u
     p->viewFirst_ = first;
     p->viewStride_ = stride;
     p->viewOwner_ = std::move(owner);
+    p->viewOpaque_ = opaque;
     return p;
 }
 
@@ -32,6 +34,7 @@ void StdPicture::OwnPixels() {
     viewFirst_ = nullptr;
     viewStride_ = 0;
     viewOwner_.reset();
+    viewOpaque_ = false;
 }
 
 void DataObject::Clear() {

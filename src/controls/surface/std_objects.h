@@ -33,12 +33,16 @@ struct GLIMMERAX_API StdPicture {
 
     static std::shared_ptr<StdPicture> Create(int width, int height, std::uint32_t argb = 0xFF000000u);
     // A view of width x height pixels (0xAARRGGBB) starting at `first`, rows `stride` pixels apart.
-    // `owner` keeps them alive; nobody may change them while it lives. Null for no pixels or a
-    // stride shorter than a row.
+    // `owner` keeps them alive; nobody may change them while it lives. `opaque`: every alpha is
+    // 0xFF (the host's picture has none), so the view is drawn without blending. Null for no pixels
+    // or a stride shorter than a row.
     static std::shared_ptr<StdPicture> View(int width, int height, const std::uint32_t* first,
-                                            std::size_t stride, std::shared_ptr<const void> owner);
+                                            std::size_t stride, std::shared_ptr<const void> owner,
+                                            bool opaque = false);
 
     bool IsView() const { return viewFirst_ != nullptr; }
+    // Known to hold no pixel that is not fully opaque.
+    bool IsOpaque() const { return viewOpaque_; }
     // Who holds a view's pixels; null for a picture with pixels of its own.
     const std::shared_ptr<const void>& ViewOwner() const { return viewOwner_; }
     // Pixels from one row to the next.
@@ -57,6 +61,7 @@ private:
     const std::uint32_t* viewFirst_ = nullptr;
     std::size_t viewStride_ = 0;
     std::shared_ptr<const void> viewOwner_;
+    bool viewOpaque_ = false;
 };
 using PicturePtr = std::shared_ptr<StdPicture>;
 

@@ -31,12 +31,13 @@ void UserControl::ensureLayer() {
 }
 
 void UserControl::drawClient(QPainter& p, const QRect& part) const {
-    // Opaque: the background is filled first. The picture is read in place.
-    p.fillRect(part, QColor(BgrToRgb(ResolveOleColor(BackColor))));
-    if (picture_) {
-        const QImage picture = ImageOver(*picture_);
-        if (const QRect r = part & picture.rect(); !r.isEmpty()) p.drawImage(r.topLeft(), picture, r);
-    }
+    // Opaque: the background is filled first, unless an opaque picture covers the part. The
+    // picture is read in place.
+    const QImage picture = picture_ ? ImageOver(*picture_) : QImage();
+    if (!(picture_ && picture_->IsOpaque() && picture.rect().contains(part)))
+        p.fillRect(part, QColor(BgrToRgb(ResolveOleColor(BackColor))));
+    if (const QRect r = part & picture.rect(); !picture.isNull() && !r.isEmpty())
+        p.drawImage(r.topLeft(), picture, r);
     if (const QRect r = part & layer_.rect(); !layer_.isNull() && !r.isEmpty())
         p.drawImage(r.topLeft(), layer_, r);
 }

@@ -189,7 +189,7 @@ std::optional<Picture::PixelsInPlace> Picture::pixelsInPlace() const {
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return std::nullopt;
     if (img_->bytesPerLine() % 4 != 0) return std::nullopt;
     return PixelsInPlace{reinterpret_cast<const std::uint32_t*>(img_->constBits()),
-                         std::size_t(img_->bytesPerLine() / 4), img_};
+                         std::size_t(img_->bytesPerLine() / 4), img_, f == QImage::Format_RGB32};
 }
 
 Picture Picture::FromArgb(int width, int height, const std::uint32_t* pixels, std::size_t stride) {

@@ -34,11 +34,13 @@ public:
     std::vector<std::uint32_t> argb() const;
     // The pixels where the picture holds them, for reading in place: the top row's first pixel
     // (0xAARRGGBB), the pixels from one row to the next, and the holder that keeps them alive and
-    // unchanged. nullopt for an empty picture or one kept in another pixel format (argb() then).
+    // unchanged; and whether every alpha is 0xFF. nullopt for an empty picture or one kept in
+    // another pixel format (argb() then).
     struct PixelsInPlace {
         const std::uint32_t* first = nullptr;
         std::size_t stride = 0;
         std::shared_ptr<const void> holder;
+        bool opaque = false;
     };
     std::optional<PixelsInPlace> pixelsInPlace() const;
     // Rows `stride` pixels apart (0: one after the other).
