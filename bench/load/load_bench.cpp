@@ -7,8 +7,9 @@
 //   pictures' base64 text: in the archive's CR LF lines (`base64 -d -i`, its slow path, which
 //   passes over each CR) and in LF lines (`base64 -d`).
 // - Pages at scale, each loaded in a fresh process: overlapping hotspots, texts, small pictures
-//   (a BMP and a PNG in turn); the load's time and the peak memory of the editor's processes
-//   together (the page drawer and the browser engine's processes under it) and of the editor.
+//   (a BMP and a PNG in turn), and hotspots, pictures and texts each as large as the canvas; the
+//   load's time and the peak memory of the editor's processes together (the page drawer and the
+//   browser engine's processes under it) and of the editor.
 // A load that does not rebuild every element, or any message box, fails the benchmark.
 // Usage: load_bench [--quick]
 //        load_bench --load <page> <pictures> <texts> <hotspots>   (one load, in a fresh process)
@@ -47,6 +48,8 @@ struct Page {
     int side = 0;          // of the pictures: 591 x 591 x 3 bytes is 1 MB
     bool stacked = false;  // every element over the others in one corner of the canvas
     bool somePng = false;  // every other picture a PNG
+    // Every element as large as the canvas, at its top-left corner; the pictures too.
+    bool canvasSized = false;
 };
 constexpr Page kMixed{100, 80, 20, 591}, kMixedQuick{4, 3, 2, 100};
 
@@ -60,7 +63,13 @@ const ScaleCase kScale[] = {
     {"small pictures",
      {.pictures = 5000, .side = 24, .stacked = true, .somePng = true},
      {.pictures = 1000, .side = 24, .stacked = true, .somePng = true}},
+    {"canvas-sized hotspots", {.hotspots = 80, .canvasSized = true}, {.hotspots = 8, .canvasSized = true}},
+    {"canvas-sized pictures", {.pictures = 8, .canvasSized = true}, {.pictures = 2, .canvasSized = true}},
+    {"canvas-sized texts", {.texts = 8, .canvasSized = true}, {.texts = 2, .canvasSized = true}},
 };
+
+// The canvas, in pixels (Form1's PictureGrid).
+constexpr int kCanvasW = 1024, kCanvasH = 2500;
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -68,8 +77,8 @@ void Write(const fs::path& p, const std::string& bytes) {
 }
 
 // A 24-bit BMP of noise, which no codec makes smaller.
-std::string NoiseBmp(std::mt19937& random, int side) {
-    return kelvo::test::Bmp24Bytes(uint32_t(side), uint32_t(side),
+std::string NoiseBmp(std::mt19937& random, int width, int height) {
+    return kelvo::test::Bmp24Bytes(uint32_t(width), uint32_t(height),
                                    [&random](std::size_t) { return char(random()); });
 }
 
@@ -106,6 +115,11 @@ void FreshEditor(const fs::path& app) {
 // each 4 pixels right of and below the one before, 25 to a diagonal.
 void Place(kelvo::platform::Control& c, const Page& page, int i, float rowLeft, float rowTop, float w,
            float h) {
+    if (page.canvasSized) {
+        c.Move(0, 0, kCanvasW * 15.0f, kCanvasH * 15.0f);
+        c.setVisible(true);
+        return;
+    }
     const float left = page.stacked ? float(600 + 60 * (i % 25) + 15 * (i / 25 % 8)) : rowLeft;
     const float top = page.stacked ? float(600 + 60 * (i % 25)) : rowTop;
     c.Move(left, top, w, h);
@@ -118,7 +132,8 @@ void PlacePage(kelvo::Form1& f, const fs::path& app, const Page& page) {
     for (int i = 1; i <= page.pictures; ++i) {
         const bool png = page.somePng && i % 2 == 0;
         const std::string name = std::to_string(i) + "_a_photo" + std::to_string(i) + (png ? ".png" : ".bmp");
-        Write(app / "pictures" / name, png ? NoisePng(random, page.side) : NoiseBmp(random, page.side));
+        const int w = page.canvasSized ? kCanvasW : page.side, h = page.canvasSized ? kCanvasH : page.side;
+        Write(app / "pictures" / name, png ? NoisePng(random, page.side) : NoiseBmp(random, w, h));
         f.Pic.Load(i);
         Place(f.Pic(i), page, i, float(150 * i), 300, 1500, 1500);
     }

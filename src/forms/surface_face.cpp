@@ -20,6 +20,11 @@ SurfaceFace::~SurfaceFace() = default;
 
 surface::PicturePtr SurfaceFace::ToSurface(const platform::Picture& p) {
     if (p.empty()) return nullptr;
+    // Read in place where the picture's format allows: a face and its mask, or many faces, then
+    // share the picture's one set of pixels.
+    if (const auto in = p.pixelsInPlace())
+        return surface::StdPicture::View(p.widthPx(), p.heightPx(), in->first, in->stride, in->holder,
+                                         in->opaque);
     auto s = surface::StdPicture::Create(p.widthPx(), p.heightPx());
     s->Pixels = p.argb();
     return s;
@@ -27,7 +32,7 @@ surface::PicturePtr SurfaceFace::ToSurface(const platform::Picture& p) {
 
 platform::Picture SurfaceFace::FromSurface(const surface::PicturePtr& p) {
     if (!p || p->Width <= 0 || p->Height <= 0) return platform::Picture();
-    return platform::Picture::FromArgb(p->Width, p->Height, p->Pixels.data());
+    return platform::Picture::FromArgb(p->Width, p->Height, p->Row(0), p->Stride());
 }
 
 platform::Picture SurfaceFace::Picture() const { return FromSurface(ocx_->Picture()); }

@@ -476,6 +476,7 @@ void ForgetLoadProblems() {
     RefusedLinks().clear();
     Fitted().clear();
     BeyondCapacity().clear();
+    ForgetBeyondMemory();
 }
 
 void SayLoadProblems() {
@@ -496,6 +497,7 @@ void SayLoadProblems() {
         AddSection(text, Fitted().Text("These elements of the webpage were larger than the canvas or far "
                                        "outside it, and were brought within its bounds:"));
     if (!BeyondCapacity().empty()) AddSection(text, CapacityText());
+    if (const std::string memory = BeyondMemoryText(); !memory.empty()) AddSection(text, memory);
     ForgetLoadProblems();
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }

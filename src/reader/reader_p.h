@@ -2,6 +2,7 @@
 // The page reader's steps, one declaration each, for the driver and the tests.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -158,6 +159,27 @@ void NoteBeyondCapacity(std::string_view kind);
 void SayLoadProblems();
 // Empties every list without a word.
 void ForgetLoadProblems();
+
+// ---- memory (memory.cpp) --------------------------------------------------------------------
+
+// A rebuild's elements may take what the machine can give when it starts (MachineMemory), less a
+// part kept for the editor's own work. Each element's need is estimated before it is made and
+// taken from what is left; one that does not fit is left out, counted per kind, and said in the
+// load's message after the capacity's. With nothing said by the machine there is no bound.
+void StartMemoryBudget();
+// True, the need taken, when the element fits: a picture from its file's header and its box's
+// size, a text face at its size, a hotspot's mask at its size (once per size: hotspots of one size
+// share it). Sizes in pixels.
+bool TakePictureMemory(const std::string& file, std::int64_t w, std::int64_t h);
+bool TakeTextMemory(std::int64_t w, std::int64_t h);
+bool TakeHotspotMemory(std::int64_t w, std::int64_t h);
+// The load message's section on the elements left out for want of memory, with the page's need
+// and what the machine had; empty when none was. And the budget forgotten (no bound until the next
+// start).
+std::string BeyondMemoryText();
+void ForgetBeyondMemory();
+// What StartMemoryBudget asks the machine for (tests give a figure); MemoryTheMachineCanGive.
+std::function<std::optional<std::int64_t>()>& MachineMemory();
 // App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
 // followed).
 void EmptyDownloadFolder();

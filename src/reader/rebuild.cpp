@@ -95,6 +95,7 @@ int Rebuild_Page_From_Output_HTM() {
     State& s = S();
     Read_Page_Header();
     const int total = List_Pictures_From_HTM() + List_Texts_From_HTM() + List_Hotspots_From_HTM();
+    StartMemoryBudget();
     {
         RebuildProgress progress(total);
         Rebuild_Pictures_From_List(progress);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "chooser/chooser.h"
 #include "editing/editing.h"
@@ -72,6 +73,12 @@ bool FitToCanvas(Geometry& g) {
     return g.left != read.left || g.top != read.top || g.width != read.width || g.height != read.height;
 }
 
+// The element's size in pixels once made to fit, for its memory's estimate.
+std::pair<std::int64_t, std::int64_t> FittedPixels(Geometry g) {
+    FitToCanvas(g);
+    return {Pixels(g.width), Pixels(g.height)};
+}
+
 // The element's place on the canvas, made to fit it; an element so changed is noted ("text 2").
 Geometry Fitted(Geometry g, const char* kind, int index) {
     if (FitToCanvas(g)) NoteFitted(std::string(kind) + " " + std::to_string(index));
@@ -111,6 +118,8 @@ void Rebuild_Pictures_From_List(RebuildProgress& progress) {
             NoteBeyondCapacity("picture");
             continue;
         }
+        if (const auto [w, h] = FittedPixels(GeometryAt(lines, i + 1)); !TakePictureMemory(*file, w, h))
+            continue;
         const int n = ++s.CurrentPicIndex;
         if (!f.Pic.at(n)) f.Pic.Load(n);
         platform::PictureBox* pic = f.Pic.at(n);
@@ -160,6 +169,10 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
         }
         if (s.CurrentTextIndex >= MaxElementsOfAKind) {
             NoteBeyondCapacity("text");
+            progress.Step();
+            continue;
+        }
+        if (const auto [w, h] = FittedPixels(read); !TakeTextMemory(w, h)) {
             progress.Step();
             continue;
         }
@@ -254,6 +267,7 @@ void Rebuild_Hotspots_From_List(RebuildProgress& progress) {
         Geometry g{Twips(Unquoted(r[1])), Twips(Unquoted(r[2])), Twips(Unquoted(r[3])),
                    Twips(Unquoted(r[4]))};
         const bool fitted = FitToCanvas(g);
+        if (!TakeHotspotMemory(Pixels(g.width), Pixels(g.height))) continue;
         DrawHotspot(f, g);
         if (fitted) NoteFitted("hotspot " + std::to_string(s.CurrentHotspotIndex));
         if (auto* hotspot = f.Hotspot.at(s.CurrentHotspotIndex)) Place(*hotspot, g);

@@ -456,6 +456,47 @@ TEST(PlatformPictureBoxDrawing, ABoxNotMadeShowsWhatItsImageHolds) {
     }
 }
 
+// An opaque picture over a whole box, painted or the box's own picture, is the box's image without
+// a copy of its own: shown, and taken by Image(), as that part of the picture. Drawing on the box
+// afterwards changes neither the picture nor an image taken before.
+TEST(PlatformPictureBoxDrawing, AnOpaquePictureOverTheWholeBoxIsItsImageUntilDrawnOn) {
+    Form f;
+    PictureBox box(&f);
+    box.setBorderStyle(0);
+    box.setBackColor(vbWhite);
+    box.Move(0, 0, 4 * 15, 3 * 15);
+    QImage img(6, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) img.setPixel(x, y, qRgb(40 * x, 50 * y, 9));
+    const Picture pic = Picture::FromImage(img);
+    const auto shown = [&box] {
+        return box.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        QRect part;
+    } cases[] = {
+        {"painted, from (1, 2)", [&] { box.PaintPicture(pic, 0, 0, 60, 45, 15, 30, 60, 45); }, {1, 2, 4, 3}},
+        {"its picture", [&] { box.setPicture(pic); }, {0, 0, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.draw();
+        const Picture taken = box.Image();
+        EXPECT_EQ(taken.image(), img.copy(c.part));
+        EXPECT_EQ(shown(), img.copy(c.part));
+        box.PSet(0, 0, RGB(255, 0, 0));
+        box.Line(15, 15, 45, 30, RGB(0, 0, 255), PictureBox::BoxFilled);
+        EXPECT_EQ(box.Point(0, 0), RGB(255, 0, 0));
+        EXPECT_EQ(box.Point(30, 15), RGB(0, 0, 255));
+        EXPECT_EQ(box.Point(45, 0), int64_t(RGB(40 * (c.part.x() + 3), 50 * c.part.y(), 9)));
+        EXPECT_EQ(taken.image(), img.copy(c.part));
+        EXPECT_EQ(pic.image(), img);
+        box.setPicture(Picture());
+    }
+}
+
 // Once the window has painted, a box's image not made yet is made on a thread of its own and
 // taken when the box still holds what it was made from: the image comes out as one made at once,
 // with what was drawn on the box meanwhile.

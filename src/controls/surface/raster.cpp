@@ -2,14 +2,13 @@
 
 namespace kelvo::surface {
 
-QImage ToImage(const StdPicture& p) {
-    QImage img(p.Width, p.Height, QImage::Format_ARGB32);
-    if (img.isNull()) return img;
-    for (int y = 0; y < p.Height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < p.Width; ++x) line[x] = p.pixel(x, y);
-    }
-    return img;
+QImage ToImage(const StdPicture& p) { return ImageOver(p).copy(); }
+
+QImage ImageOver(const StdPicture& p) {
+    if (p.Width <= 0 || p.Height <= 0) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(p.Row(0)), p.Width, p.Height,
+                  static_cast<qsizetype>(p.Stride() * sizeof(std::uint32_t)),
+                  p.IsOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
 PicturePtr FromImage(const QImage& image) {

@@ -12,6 +12,10 @@ namespace kelvo::surface {
 
 // Pixels of the picture objects as Qt images and back.
 QImage ToImage(const StdPicture& picture);
+// The picture's pixels read in place as an image, no copy (of an opaque picture, an image without
+// alpha): valid while the picture lives and its pixels stay as they are. Null for a picture without
+// pixels.
+QImage ImageOver(const StdPicture& picture);
 PicturePtr FromImage(const QImage& image);
 
 // A colour as the colour properties hold it (0x00BBGGRR) and as Qt does (opaque 0xFFRRGGBB).

@@ -12,6 +12,31 @@ std::shared_ptr<StdPicture> StdPicture::Create(int width, int height, std::uint3
     return p;
 }
 
+std::shared_ptr<StdPicture> StdPicture::View(int width, int height, const std::uint32_t* first,
+                                             std::size_t stride, std::shared_ptr<const void> owner,
+                                             bool opaque) {
+    if (width <= 0 || height <= 0 || !first || stride < static_cast<std::size_t>(width)) return nullptr;
+    auto p = std::make_shared<StdPicture>();
+    p->Width = width;
+    p->Height = height;
+    p->viewFirst_ = first;
+    p->viewStride_ = stride;
+    p->viewOwner_ = std::move(owner);
+    p->viewOpaque_ = opaque;
+    return p;
+}
+
+void StdPicture::OwnPixels() {
+    std::vector<std::uint32_t> own(static_cast<std::size_t>(Width) * Height);
+    for (int y = 0; y < Height; ++y)
+        std::copy(Row(y), Row(y) + Width, own.begin() + std::ptrdiff_t(y) * Width);
+    Pixels = std::move(own);
+    viewFirst_ = nullptr;
+    viewStride_ = 0;
+    viewOwner_.reset();
+    viewOpaque_ = false;
+}
+
 void DataObject::Clear() {
     data_.clear();
     Files.clear();

@@ -20,18 +20,48 @@ using OLE_COLOR = std::uint32_t;
 
 // A picture object. Shared by reference, like the automation object it stands for: assigning it to a
 // control hands over the object, not a copy.
+// Its pixels are its own (Pixels), or those of a picture its host holds, read in place (a view): a
+// host hands a large picture over without a copy, and many objects may show the same pixels. A view
+// reads through Row() and pixel() (its Pixels stay empty) and takes pixels of its own at its first
+// setPixel.
 struct GLIMMERAX_API StdPicture {
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint32_t> Pixels;  // 0xAARRGGBB, row after row
+    std::vector<std::uint32_t> Pixels;  // 0xAARRGGBB, row after row; empty while a view
     int HotSpotX = -1;                  // cursor hot spot, -1 for the centre
     int HotSpotY = -1;
 
     static std::shared_ptr<StdPicture> Create(int width, int height, std::uint32_t argb = 0xFF000000u);
-    std::uint32_t pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
+    // A view of width x height pixels (0xAARRGGBB) starting at `first`, rows `stride` pixels apart.
+    // `owner` keeps them alive; nobody may change them while it lives. `opaque`: every alpha is
+    // 0xFF (the host's picture has none), so the view is drawn without blending. Null for no pixels
+    // or a stride shorter than a row.
+    static std::shared_ptr<StdPicture> View(int width, int height, const std::uint32_t* first,
+                                            std::size_t stride, std::shared_ptr<const void> owner,
+                                            bool opaque = false);
+
+    bool IsView() const { return viewFirst_ != nullptr; }
+    // Known to hold no pixel that is not fully opaque.
+    bool IsOpaque() const { return viewOpaque_; }
+    // Who holds a view's pixels; null for a picture with pixels of its own.
+    const std::shared_ptr<const void>& ViewOwner() const { return viewOwner_; }
+    // Pixels from one row to the next.
+    std::size_t Stride() const { return viewFirst_ ? viewStride_ : static_cast<std::size_t>(Width); }
+    const std::uint32_t* Row(int y) const {
+        return (viewFirst_ ? viewFirst_ : Pixels.data()) + static_cast<std::size_t>(y) * Stride();
+    }
+    std::uint32_t pixel(int x, int y) const { return Row(y)[x]; }
     void setPixel(int x, int y, std::uint32_t argb) {
+        if (viewFirst_) OwnPixels();
         Pixels[static_cast<std::size_t>(y) * Width + x] = argb;
     }
+
+private:
+    void OwnPixels();
+    const std::uint32_t* viewFirst_ = nullptr;
+    std::size_t viewStride_ = 0;
+    std::shared_ptr<const void> viewOwner_;
+    bool viewOpaque_ = false;
 };
 using PicturePtr = std::shared_ptr<StdPicture>;
 

@@ -119,6 +119,7 @@ void UserControl::setMaskColor(std::int32_t v) {
 void UserControl::setMaskPicture(PicturePtr p) {
     maskPicture_ = std::move(p);
     maskShapeStale_ = true;
+    maskShape_.reset();
     updateMask();
     repaintLater();
 }

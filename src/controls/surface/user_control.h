@@ -16,6 +16,7 @@
 
 class QMenu;
 class QAction;
+class QPainter;
 
 namespace kelvo::surface {
 
@@ -139,7 +140,11 @@ private:
     void applyMask();
     void repaintLater();
     void updateCursor();
-    // The client as drawn: background, picture and layer. Kept until one of them changes.
+    // Draws the client's `part` (client pixels, the painter's origin at the client's corner) as it
+    // shows: background, picture and layer.
+    void drawClient(QPainter& p, const QRect& part) const;
+    // The client as drawn, for the drawing methods and Point that read it. Kept until the
+    // background, the picture or the layer changes; painting does without it.
     const QImage& face() const;
     void faceChanged() { faceStale_ = true; }
     bool raiseDragOver(QDropEvent* e, std::int16_t state);
@@ -168,8 +173,9 @@ private:
     QImage layer_;
     mutable QImage face_;
     mutable bool faceStale_ = true;
-    // The pixels of the mask picture that are not holes, in picture pixels.
-    QRegion maskShape_;
+    // The pixels of the mask picture that are not holes, in picture pixels; shared with the other
+    // surfaces that show the same view with the same key colour.
+    std::shared_ptr<const QRegion> maskShape_;
     bool maskShapeStale_ = true;
     // Where the control is drawn and takes the mouse, in window pixels; empty with nothing opaque.
     QRegion opaque_;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "glimmerax.h"
 #include "raster.h"
@@ -28,17 +30,26 @@ void UserControl::ensureLayer() {
     faceChanged();
 }
 
+void UserControl::drawClient(QPainter& p, const QRect& part) const {
+    // Opaque: the background is filled first, unless an opaque picture covers the part. The
+    // picture is read in place.
+    const QImage picture = picture_ ? ImageOver(*picture_) : QImage();
+    if (!(picture_ && picture_->IsOpaque() && picture.rect().contains(part)))
+        p.fillRect(part, QColor(BgrToRgb(ResolveOleColor(BackColor))));
+    if (const QRect r = part & picture.rect(); !picture.isNull() && !r.isEmpty())
+        p.drawImage(r.topLeft(), picture, r);
+    if (const QRect r = part & layer_.rect(); !layer_.isNull() && !r.isEmpty())
+        p.drawImage(r.topLeft(), layer_, r);
+}
+
 const QImage& UserControl::face() const {
     const QSize size = clientRect().size();
     if (!faceStale_ && face_.size() == size) return face_;
-    // Opaque: the background is filled first.
     face_ = QImage(size, QImage::Format_RGB32);
     faceStale_ = false;
     if (face_.isNull()) return face_;
-    face_.fill(BgrToRgb(ResolveOleColor(BackColor)));
     QPainter p(&face_);
-    if (picture_) p.drawImage(0, 0, ToImage(*picture_));
-    if (!layer_.isNull()) p.drawImage(0, 0, layer_);
+    drawClient(p, face_.rect());
     return face_;
 }
 
@@ -71,11 +82,13 @@ void UserControl::paint(QPaintEvent* e) {
         p.drawLine(1, h - 2, w - 2, h - 2);
         p.drawLine(w - 2, 1, w - 2, h - 2);
     }
-    // Only the part asked for; the window's mask keeps a transparent control to its opaque pixels.
+    // Only the part asked for, drawn from the background, the picture and the layer themselves: no
+    // image of the whole client is kept for it. The window's mask keeps a transparent control to
+    // its opaque pixels.
     const QRect part = e->rect() & c;
-    const QImage& client = face();
-    if (!part.isEmpty() && !client.isNull())
-        p.drawImage(part.topLeft(), client, part.translated(-c.topLeft()));
+    if (part.isEmpty()) return;
+    p.translate(c.topLeft());
+    drawClient(p, part.translated(-c.topLeft()));
 }
 
 void UserControl::repaintLater() {
@@ -103,26 +116,26 @@ void UserControl::resized() {
         Qt::QueuedConnection);
 }
 
-const QRegion& UserControl::maskShape() {
-    if (!maskShapeStale_) return maskShape_;
-    maskShapeStale_ = false;
+namespace {
+
+// The pixels of a picture that are not holes (transparent, or of the key colour), in picture pixels.
+QRegion OpaqueShape(const StdPicture& m, std::uint32_t key) {
     // One rectangle per run of opaque pixels in a row, handed over at once in the order a region
     // keeps them (a row repeating the one above only makes that row's rectangles taller): adding
     // them one by one costs a region operation each, thousands for a hatch.
     std::vector<QRect> rects;
     std::size_t band = 0;  // where the previous row's rectangles begin
-    const StdPicture& m = *maskPicture_;
-    const std::uint32_t key = ResolveOleColor(static_cast<OLE_COLOR>(maskColor_));
-    auto hole = [&](int x, int y) {
-        const std::uint32_t argb = m.pixel(x, y);
+    auto hole = [&](const std::uint32_t* row, int x) {
+        const std::uint32_t argb = row[x];
         return (argb >> 24) == 0 || RgbToBgr(argb) == key;
     };
     for (int y = 0; y < m.Height; ++y) {
+        const std::uint32_t* line = m.Row(y);
         const std::size_t row = rects.size();
         for (int x = 0; x < m.Width;) {
-            while (x < m.Width && hole(x, y)) ++x;
+            while (x < m.Width && hole(line, x)) ++x;
             const int start = x;
-            while (x < m.Width && !hole(x, y)) ++x;
+            while (x < m.Width && !hole(line, x)) ++x;
             if (x > start) rects.emplace_back(start, y, x - start, 1);
         }
         const std::size_t n = rects.size() - row;
@@ -138,9 +151,45 @@ const QRegion& UserControl::maskShape() {
             band = row;
         }
     }
-    maskShape_ = QRegion();
-    if (!rects.empty()) maskShape_.setRects(rects.data(), static_cast<int>(rects.size()));
-    return maskShape_;
+    QRegion shape;
+    if (!rects.empty()) shape.setRects(rects.data(), static_cast<int>(rects.size()));
+    return shape;
+}
+
+// The shapes of views, each shared by the surfaces whose mask pictures show the same pixels with
+// the same key colour (hotspots of one size cut from the one hatch): a shape costs some bytes a
+// pixel. An entry lasts while a surface holds its shape and the pixels it was made from live.
+struct SharedShape {
+    std::weak_ptr<const void> owner;
+    const std::uint32_t* first;
+    std::size_t stride;
+    int width, height;
+    std::uint32_t key;
+    std::weak_ptr<const QRegion> shape;
+};
+
+std::shared_ptr<const QRegion> ShapeOf(const StdPicture& m, std::uint32_t key) {
+    if (!m.IsView()) return std::make_shared<const QRegion>(OpaqueShape(m, key));
+    static std::vector<SharedShape> shapes;
+    std::erase_if(shapes, [](const SharedShape& s) { return s.shape.expired() || s.owner.expired(); });
+    for (const SharedShape& s : shapes)
+        // Pixels at the same place, while the holder of those there first lives, are the same.
+        if (s.first == m.Row(0) && s.stride == m.Stride() && s.width == m.Width && s.height == m.Height &&
+            s.key == key)
+            if (auto shape = s.shape.lock()) return shape;
+    auto shape = std::make_shared<const QRegion>(OpaqueShape(m, key));
+    shapes.push_back({m.ViewOwner(), m.Row(0), m.Stride(), m.Width, m.Height, key, shape});
+    return shape;
+}
+
+}  // namespace
+
+const QRegion& UserControl::maskShape() {
+    if (!maskShapeStale_ && maskShape_) return *maskShape_;
+    maskShapeStale_ = false;
+    maskShape_ = nullptr;  // the old one goes before the new one is made
+    maskShape_ = ShapeOf(*maskPicture_, ResolveOleColor(static_cast<OLE_COLOR>(maskColor_)));
+    return *maskShape_;
 }
 
 void UserControl::updateMask() {

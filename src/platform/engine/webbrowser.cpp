@@ -25,6 +25,7 @@
 #include "platform/core/platform_p.h"
 #include "platform/engine/page_drawer.h"
 #include "platform/engine/web_engine.h"
+#include "platform/pictures/picture_p.h"
 #include "shared/process_stamp.h"
 
 // Qt's own setter of the shared context, which the application calls when it makes that context
@@ -140,7 +141,8 @@ QUrl AddressToUrl(const std::string& address) {
 // The viewport's image placed in a white picture of the shot's size.
 Picture CutOut(const QImage& viewport, const PageShot& shot) {
     if (viewport.isNull()) return {};
-    QImage out(shot.widthPx, shot.heightPx, QImage::Format_RGB32);
+    QImage out = NewImage(shot.widthPx, shot.heightPx);
+    if (out.isNull()) return {};
     out.fill(Qt::white);
     QPainter p(&out);
     p.drawImage(QPoint(0, 0), viewport);
@@ -186,9 +188,12 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
         which.push_back(i);
     }
     if (drawn.empty()) return pictures;
-    const std::vector<QImage> images = DrawPages(drawn, progress);
-    for (std::size_t k = 0; k < which.size() && k < images.size(); ++k)
+    std::vector<QImage> images = DrawPages(drawn, progress);
+    // Each page's image goes once cut out: the faces of a load are held together.
+    for (std::size_t k = 0; k < which.size() && k < images.size(); ++k) {
         pictures[which[k]] = CutOut(images[k], bounded[which[k]]);
+        images[k] = QImage();
+    }
     return pictures;
 }
 

@@ -31,10 +31,10 @@ QColor ToQColor(Color c) {
     return QColor(int(r & 0xFF), int((r >> 8) & 0xFF), int((r >> 16) & 0xFF));
 }
 
-QImage NewImage(int width, int height) {
+QImage NewImage(int width, int height, QImage::Format format) {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (width <= 0 || height <= 0 || bytes < kLargePixelBlock || bytes / 4 / size_t(width) != size_t(height))
-        return QImage(width, height, QImage::Format_RGB32);
+        return QImage(width, height, format);
     struct Block {
         void* p;
         size_t bytes;
@@ -45,7 +45,7 @@ QImage NewImage(int width, int height) {
         return QImage();
     }
     return QImage(
-        static_cast<uchar*>(block->p), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        static_cast<uchar*>(block->p), width, height, qsizetype(width) * 4, format,
         [](void* info) {
             auto* b = static_cast<Block*>(info);
             GivePixelMemory(b->p, b->bytes);
@@ -183,12 +183,22 @@ std::vector<std::uint32_t> Picture::argb() const {
     return out;
 }
 
-Picture Picture::FromArgb(int width, int height, const std::uint32_t* pixels) {
+std::optional<Picture::PixelsInPlace> Picture::pixelsInPlace() const {
+    if (empty()) return std::nullopt;
+    const QImage::Format f = img_->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32) return std::nullopt;
+    if (img_->bytesPerLine() % 4 != 0) return std::nullopt;
+    return PixelsInPlace{reinterpret_cast<const std::uint32_t*>(img_->constBits()),
+                         std::size_t(img_->bytesPerLine() / 4), img_, f == QImage::Format_RGB32};
+}
+
+Picture Picture::FromArgb(int width, int height, const std::uint32_t* pixels, std::size_t stride) {
     if (width <= 0 || height <= 0 || !pixels) return Picture();
-    QImage img(width, height, QImage::Format_ARGB32);
+    QImage img = NewImage(width, height, QImage::Format_ARGB32);
     if (img.isNull()) return Picture();
+    if (stride == 0) stride = size_t(width);
     for (int y = 0; y < height; ++y)
-        std::memcpy(img.scanLine(y), pixels + size_t(y) * size_t(width), size_t(width) * 4);
+        std::memcpy(img.scanLine(y), pixels + size_t(y) * stride, size_t(width) * 4);
     return FromImage(img);
 }
 

@@ -32,7 +32,19 @@ public:
     std::int64_t pixelBGR(int x, int y) const;
     // Pixels as 0xAARRGGBB, row by row, top row first.
     std::vector<std::uint32_t> argb() const;
-    static Picture FromArgb(int width, int height, const std::uint32_t* pixels);
+    // The pixels where the picture holds them, for reading in place: the top row's first pixel
+    // (0xAARRGGBB), the pixels from one row to the next, and the holder that keeps them alive and
+    // unchanged; and whether every alpha is 0xFF. nullopt for an empty picture or one kept in
+    // another pixel format (argb() then).
+    struct PixelsInPlace {
+        const std::uint32_t* first = nullptr;
+        std::size_t stride = 0;
+        std::shared_ptr<const void> holder;
+        bool opaque = false;
+    };
+    std::optional<PixelsInPlace> pixelsInPlace() const;
+    // Rows `stride` pixels apart (0: one after the other).
+    static Picture FromArgb(int width, int height, const std::uint32_t* pixels, std::size_t stride = 0);
     // A picture of one colour.
     static Picture Filled(int width, int height, Color c);
 

@@ -11,8 +11,8 @@ namespace kelvo::platform {
 // A colour (a system colour resolved) as Qt takes it.
 QColor ToQColor(Color c);
 
-// A 32-bit (RGB32) image of that size, a large one in huge pages where the system offers them;
-// its pixels are not set.
-QImage NewImage(int width, int height);
+// A 32-bit image (RGB32, or ARGB32) of that size, a large one in huge pages where the system
+// offers them and given back to the system when freed; its pixels are not set.
+QImage NewImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
 
 }  // namespace kelvo::platform

@@ -86,6 +86,17 @@ bool FillOpaque(QImage& img, const QRect& box, QRgb colour) {
     return true;
 }
 
+// The part `r` of an image, its pixels read in place (no copy) and kept alive by the part; written
+// to, the part takes pixels of its own.
+QImage PartInPlace(const QImage& img, const QRect& r) {
+    if (r == img.rect()) return img;
+    auto* held = new QImage(img);
+    const uchar* first = held->constBits() + qsizetype(r.y()) * held->bytesPerLine() + qsizetype(r.x()) * 4;
+    return QImage(
+        first, r.width(), r.height(), held->bytesPerLine(), held->format(),
+        [](void* info) { delete static_cast<QImage*>(info); }, held);
+}
+
 // The picture repeated from the image's top-left corner to its right and bottom edges.
 void DrawTiled(QImage& img, const QImage& tile) {
     if (tile.width() <= 0 || tile.height() <= 0) return;
@@ -195,8 +206,13 @@ struct PictureBox::Impl {
         lazy = QSize();
     }
     bool PaintUnmade(QPainter& p, const QRect& exposed) const {
-        if (lazy.isEmpty() || !source.isNull()) return false;
+        if (lazy.isEmpty()) return false;
         const QRect seen = exposed.intersected(QRect(QPoint(0, 0), lazy));
+        if (!source.isNull()) {
+            // Cut from a picture: what is seen of it, read from the picture.
+            p.drawImage(seen.topLeft(), source, seen);
+            return true;
+        }
         p.fillRect(seen, QColor(lazyBack));
         for (const auto& [box, colour] : pending)
             if (box.intersects(seen)) p.fillRect(box.intersected(seen), QColor(colour));
@@ -336,7 +352,12 @@ void PictureBox::setPicture(const Picture& p) {
     Cls();
 }
 
-Picture PictureBox::Image() const { return Picture::FromImage(d_->Made()); }
+Picture PictureBox::Image() const {
+    // An image cut from a picture and not drawn upon is that picture's part, read in place.
+    if (!d_->lazy.isEmpty() && !d_->source.isNull())
+        return Picture::FromImage(PartInPlace(d_->source, QRect(QPoint(0, 0), d_->lazy)));
+    return Picture::FromImage(d_->Made());
+}
 
 void PictureBox::setBackColor(Color c) {
     Control::setBackColor(c);
@@ -401,17 +422,25 @@ void PictureBox::PaintPicture(const Picture& pic, float x, float y, float w, flo
             sh < 0 ? src.height() - toPx(sy) : toPx(sh));
     QRect dst(toPx(x), toPx(y), w < 0 ? s.width() : toPx(w), h < 0 ? s.height() : toPx(h));
     if (s.width() <= 0 || s.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
-    QPainter p(&d_->Drawn());
     if (dst.size() == s.size()) {
         // Unscaled: the part of the source rectangle that lies inside the picture, 1:1.
-        QRect inside = s.intersected(src.rect());
+        const QRect inside = s.intersected(src.rect());
         if (inside.isEmpty()) return;
-        p.drawImage(dst.topLeft() + (inside.topLeft() - s.topLeft()), src, inside);
+        if (inside == s && dst == QRect(QPoint(0, 0), d_->Size()) && src.format() == QImage::Format_RGB32) {
+            // An opaque part over the whole image is the image: read in place until drawn upon,
+            // so that a hotspot's hatch costs no pixels of its own.
+            d_->MakePlain(d_->Size(), ToQColor(BackColor()).rgb());
+            d_->plain.reset();
+            d_->source = PartInPlace(src, inside);
+        } else {
+            QPainter p(&d_->Drawn());
+            p.drawImage(dst.topLeft() + (inside.topLeft() - s.topLeft()), src, inside);
+        }
     } else {
+        QPainter p(&d_->Drawn());
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(QRectF(dst), src, QRectF(s));
     }
-    p.end();
     if (d_->w) d_->w->update();
 }
 

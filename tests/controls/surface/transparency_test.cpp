@@ -151,5 +151,38 @@ TEST(SurfaceTransparency, HitAreaFollowsASizeGivenAfterTheMask) {
     EXPECT_EQ(s.shown(), (std::vector<std::string>{"pcp", "cpc"}));
 }
 
+// A host's picture handed over in place (rows five pixels apart, of which the control's picture
+// takes three): two controls showing it as picture and mask are drawn and hit through its holes
+// alike. A pixel written through a view goes to pixels of the view's own, never to the host's.
+TEST(SurfaceTransparency, ViewsOfAHostPictureShowItAndWritesStayTheirOwn) {
+    constexpr std::uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+    auto host = std::make_shared<std::vector<std::uint32_t>>(
+        std::vector<std::uint32_t>{kWhite, kGreen, kWhite, kBlue, kBlue,  //
+                                   kGreen, kWhite, kGreen, kBlue, kBlue});
+    Scene a, b;
+    std::vector<PicturePtr> views;
+    for (Scene* s : {&a, &b}) {
+        auto view = StdPicture::View(3, 2, host->data(), 5, host, true);
+        ASSERT_TRUE(view);
+        views.push_back(view);
+        s->ctl->setPicture(view);
+        s->ctl->setMaskPicture(view);
+        s->ctl->setMaskColor(0xFFFFFF);
+        s->ctl->setBackStyle(0);
+    }
+    const std::vector<std::string> expected{"pcp", "cpc"};
+    for (Scene* s : {&a, &b}) {
+        EXPECT_EQ(s->shown(), expected);
+        EXPECT_EQ(s->hits(), expected);
+    }
+    views[0]->setPixel(0, 0, kGreen);
+    EXPECT_FALSE(views[0]->IsView());
+    EXPECT_EQ(views[0]->pixel(0, 0), kGreen);
+    EXPECT_EQ(views[0]->pixel(2, 1), kGreen);
+    EXPECT_EQ((*host)[0], kWhite);
+    b.ctl->Refresh();
+    EXPECT_EQ(b.shown(), expected);
+}
+
 }  // namespace
 }  // namespace kelvo::surface::testing
