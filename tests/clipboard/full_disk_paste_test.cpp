@@ -13,6 +13,7 @@
 
 #include "clipboard_fixture.h"
 #include "editing/editing.h"
+#include "output/mht_export.h"
 #include "shared/picture_header.h"
 #include "support/small_disk.h"
 
@@ -55,6 +56,12 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The recovery copy of the last step is written in the background: it lands first, so that
+    // only what the test does next meets the full disk.
+    void fillTheDisk() {
+        output::Finish_MHT_Archive();
+        disk->Fill(0);
+    }
     std::vector<std::string> prompts() const {
         std::vector<std::string> out;
         for (const auto& m : const_cast<PasteOnAFullDisk*>(this)->ui().msgBoxes) out.push_back(m.prompt);
@@ -90,7 +97,7 @@ TEST_F(PasteOnAFullDisk, APictureThatCannotBeWrittenIsNotPastedOnTheCanvas) {
         keyOnPic(1, c.key);
         const int steps = S().UndoMax;
         const auto files = entries("pictures");
-        disk->Fill(0);
+        fillTheDisk();
         ui().msgBoxes.clear();
 
         pasteOnCanvas("picture");
@@ -139,7 +146,7 @@ TEST_F(PasteOnAFullDisk, APictureThatCannotBeWrittenIsNotPastedIntoAPicture) {
         addPicture(1, 0x0000C0);
         platform::Clipboard::SetData(platform::Picture::Filled(20, 10, 0xC00000));
         const int steps = S().UndoMax;
-        disk->Fill(0);
+        fillTheDisk();
         ui().msgBoxes.clear();
 
         keyOnPic(1, Ctrl);
@@ -162,7 +169,7 @@ TEST_F(PasteOnAFullDisk, AHotspotWhoseLinkCannotBeWrittenIsNotPasted) {
     keyOnHotspot(5, Ctrl);
     keyOnHotspot(5, C);
     const int steps = S().UndoMax;
-    disk->Fill(0);
+    fillTheDisk();
     ui().msgBoxes.clear();
 
     pasteOnCanvas("hotspot");
@@ -198,7 +205,7 @@ TEST_F(PasteOnAFullDisk, APastedTextIsShownKeptAndWrittenOnceThereIsRoom) {
     while (!rtf.empty() && (rtf.back() == '\n' || rtf.back() == '\r')) rtf.pop_back();
     ASSERT_NE(rtf.find("Hello there"), std::string::npos);
     const int steps = S().UndoMax;
-    disk->Fill(0);
+    fillTheDisk();
     ui().msgBoxes.clear();
 
     pasteOnCanvas("richtextbox");

@@ -52,6 +52,7 @@ protected:
         ASSERT_EQ(S().UndoMax, 1);
         S().PageModified = 0;
         ui().msgBoxes.clear();
+        output::Finish_MHT_Archive();  // the first step's recovery copy lands with room
         disk->Fill(0);
         openText(2, 0, 900, 1800, 600, Second);
         form().RTBReal_DblClick(2);
