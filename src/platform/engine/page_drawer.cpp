@@ -64,7 +64,7 @@ std::vector<std::string> DrawerEnvironment() {
 // What a Draw waits for.
 struct Awaited {
     std::vector<QImage> images;
-    quint64 drawn = 0;
+    std::vector<quint64> drawn;  // each count the drawer told, not yet passed on
     bool done = false, failed = false;
 };
 
@@ -184,10 +184,9 @@ private:
     // Dispatches events until the draw is answered (true) or the drawer is lost; a drawer that
     // hangs meanwhile is lost here.
     bool await(Awaited& a, const web::Landed& landed) {
-        quint64 reported = 0;
         QElapsedTimer pinged;
         while (!a.done && running()) {
-            if (a.drawn != reported && landed) landed(std::size_t(reported = a.drawn));
+            PassOnDrawn(a, landed);
             if (hung()) {
                 lose();
                 break;
@@ -202,8 +201,16 @@ private:
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         if (!a.done) return false;
-        if (a.drawn != reported && landed) landed(std::size_t(a.drawn));
+        PassOnDrawn(a, landed);
         return true;
+    }
+
+    // Every count in its turn, also of counts that came in one read: a loaded machine lets the
+    // drawer get ahead of the reading.
+    static void PassOnDrawn(Awaited& a, const web::Landed& landed) {
+        if (landed)
+            for (const quint64 n : a.drawn) landed(std::size_t(n));
+        a.drawn.clear();
     }
 
     void heard() {
@@ -235,7 +242,7 @@ private:
         Awaited* a = it == awaited_.end() ? nullptr : it->second;
         switch (m.kind) {
             case Kind::Landed:
-                if (a) a->drawn = m.drawn;
+                if (a) a->drawn.push_back(m.drawn);
                 break;
             case Kind::Image:
                 if (a && m.index < a->images.size()) a->images[m.index] = std::move(m.image);
