@@ -239,6 +239,92 @@ TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
     EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
 }
 
+// Whether Load Webpage's save goes through the save tray (no page name known yet).
+class LoadWebpageOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {
+protected:
+    bool throughTheTray() const { return GetParam(); }
+};
+
+// Load Webpage's "Save webpage before starting a new one?" answered Yes saves the text not
+// stored, once there is room, by Save or through the save tray (a text typed while the tray is
+// open included), before the page to load is asked for.
+TEST_P(LoadWebpageOnAFullDisk, YesSavesTheTextNotStoredBeforeTheNextPageLoads) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    if (!throughTheTray()) SetSaveTarget("written before\r\n");
+    writeFile("DirInUse_webpage.txt", sites.path() + "\r\n");
+    ui().msgBoxes.clear();
+    ui().msgBoxAnswers = {platform::vbYes};
+    ui().dialogAnswers.push_back({.fileName = "/pages/next.htm"});
+    form().LoadWebpage_Click();
+    if (throughTheTray()) {
+        ASSERT_TRUE(Forms().Form3().Visible());
+        openText(3, 0, 1800, 1800, 600, "{\\rtf1\\ansi \\pard typed meanwhile\\par}");
+        Forms().Form3().TextSaveWebpageName.setText("page.htm");
+        Forms().Form3().CommandWebpageSave_Click();
+    }
+    EXPECT_EQ(prompts(), std::vector<std::string>{"Save webpage before starting a new one?"});
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
+    EXPECT_NE(page.find("first"), std::string::npos) << page;
+    EXPECT_NE(SecondBlock(page).find("second words"), std::string::npos) << page;
+    if (throughTheTray()) EXPECT_NE(page.find("typed meanwhile"), std::string::npos) << page;
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_EQ(S().UndoMax, 2) << "the texts are in the step on show";
+    EXPECT_EQ(readFile("do_load.txt"), "/pages/next.htm");
+    EXPECT_EQ(ui().ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveOrTray, LoadWebpageOnAFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThroughTheSaveTray" : "BySave";
+                         });
+
+// Still without room, Yes says the page was not saved and why, and the editor stays with the
+// page: nothing written, no page asked for, the load withdrawn.
+TEST_F(OnAFullDisk, LoadWebpageWhileTheTextStillCannotBeStoredSaysSoAndStays) {
+    CommitTheSecondTextOnAFullDisk();
+    SetSaveTarget("written before\r\n");
+    ui().msgBoxes.clear();
+    ui().msgBoxAnswers = {platform::vbYes};
+    form().LoadWebpage_Click();
+    EXPECT_EQ(prompts(),
+              (std::vector<std::string>{
+                  "Save webpage before starting a new one?",
+                  "The webpage was not saved: the last change could not be stored in the working folder " +
+                      workDir() + " (" + NoRoom() + "). Make room there, then save again."}));
+    EXPECT_EQ(ReadWholeFile(sites / "page.htm"), "written before\r\n");
+    EXPECT_EQ(S().PageModified, 1);
+    EXPECT_TRUE(ui().dialogs.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_TRUE(form().RTB(2).Visible());
+}
+
+// While a change is under way on the canvas (a page read in, a block shift, a rebuild), a change
+// not stored cannot be stored: a save says so and writes nothing.
+TEST_F(OnAFullDisk, ASaveWhileAChangeIsUnderWayIsRefused) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    SetSaveTarget("written before\r\n");
+    for (int State::*flag :
+         {&State::PageLoadPending, &State::BlockShiftRunning, &State::BlockShift, &State::UndoRebuildBusy}) {
+        ui().msgBoxes.clear();
+        S().*flag = 1;
+        form().Save_Click();
+        S().*flag = 0;
+        EXPECT_EQ(prompts(),
+                  std::vector<std::string>{"The webpage was not saved: the page on the canvas is still "
+                                           "being changed. Please save again once it is done."});
+        EXPECT_EQ(ReadWholeFile(sites / "page.htm"), "written before\r\n");
+        EXPECT_EQ(S().PageModified, 1);
+    }
+    ui().msgBoxes.clear();
+    form().Save_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    EXPECT_NE(SecondBlock(ReadWholeFile(sites / "page.htm").value_or("")).find("second words"),
+              std::string::npos);
+}
+
 // A hotspot's link that cannot be written is told, and the link it had stays whole (not cut
 // where the disk ran out of room).
 TEST_F(OnAFullDisk, ALinkThatCannotBeWrittenLeavesTheOlderLinkWhole) {
