@@ -227,6 +227,8 @@ int Store_Missed_Step() {
     return TakeSteps(Forms().Form1(), false);
 }
 
+bool Change_Not_Stored() { return Run().missed; }
+
 void Keep_Unwritten_File(const std::string& path, std::string bytes, std::function<bool()> stillShown) {
     Run().unwritten[path] = {std::move(bytes), std::move(stillShown)};
 }

@@ -43,6 +43,8 @@ int Take_Loaded_Page_Snapshot();
 // when the step on show holds what the canvas shows; EBUSY while steps are held (the canvas may
 // be halfway through a change), else the error (an errno value) of the write that failed.
 int Store_Missed_Step();
+// The canvas shows a change that no step holds (its step could not be stored).
+bool Change_Not_Stored();
 
 // An element file that the canvas shows but that could not be written into the working area (a
 // full disk): its bytes are kept, and written again (beside and renamed) before every step,

@@ -223,21 +223,74 @@ TEST_F(OnAFullDisk, ATextRemovedWhileItsFilesWaitHoldsNoStepBack) {
     EXPECT_EQ(entries("RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
 }
 
-// Undo after a change that was not stored shows the older step; a save then writes what it
-// shows and keeps the steps ahead for Redo.
-TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
+// Whether room is made before the command under test.
+class UndoOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {
+protected:
+    bool room() const { return GetParam(); }
+};
+
+// One Undo after a change not stored takes back that change alone: the canvas shows the step
+// before it, which a save then writes. With room again the change gets its step first, so Redo
+// brings it back; without room it is gone, and the steps before it stay as they were.
+TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
     CommitTheSecondTextOnAFullDisk();
-    disk->Release();
-    form().Undo_Click();
-    ASSERT_EQ(S().UndoIndex, 0);
-    SetSaveTarget("");
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
+    if (room()) disk->Release();
     ui().msgBoxes.clear();
+    form().Undo_Click();
+    EXPECT_EQ(S().UndoIndex, 1);
+    ASSERT_NE(form().RTB.at(1), nullptr);
+    EXPECT_TRUE(form().RTB(1).Visible());
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    EXPECT_EQ(S().UndoMax, room() ? 2 : 1);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, room(), room(), room()}));
+
+    disk->Release();
+    SetSaveTarget("");
     form().Save_Click();
     EXPECT_EQ(prompts(), std::vector<std::string>{});
-    EXPECT_EQ(S().UndoMax, 1);
-    EXPECT_TRUE(form().Redo.Enabled());
-    EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
+    EXPECT_NE(page.find("first"), std::string::npos) << page;
+    EXPECT_EQ(SecondBlock(page), "(no block)");
+
+    form().Redo_Click();
+    if (room()) {
+        ASSERT_NE(form().RTB.at(2), nullptr);
+        EXPECT_TRUE(form().RTB(2).Visible());
+        EXPECT_NE(readFile("RTFs/2.rtf").find("second words"), std::string::npos);
+    } else {
+        EXPECT_EQ(form().RTB.at(2), nullptr);
+    }
+    form().UndoToZero_Click();
+    EXPECT_EQ(form().RTB.at(1), nullptr);
+    form().Redo_Click();
+    EXPECT_EQ(S().UndoIndex, 1) << "the step before stays reachable";
+    ASSERT_NE(form().RTB.at(1), nullptr);
+    EXPECT_EQ(form().RTB.at(2), nullptr);
 }
+
+// On a new page, a first change that could not be stored can be undone: "< Undo" is on and
+// brings back the empty page; with room the change gets its step first, for Redo.
+TEST_P(UndoOnAFullDisk, OnANewPageAFirstChangeNotStoredCanBeUndone) {
+    disk->Fill(0);
+    openText(1, 0, 0, 1800, 600, First);
+    form().RTBReal_DblClick(1);
+    ASSERT_EQ(S().UndoMax, 0);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, false, false, false}));
+    if (room()) disk->Release();
+    form().Undo_Click();
+    EXPECT_EQ(form().RTB.at(1), nullptr);
+    EXPECT_EQ(S().UndoIndex, 0);
+    EXPECT_EQ(entries("RTFs"), std::vector<std::string>{});
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{false, false, false, room(), room()}));
+    form().Redo_Click();
+    EXPECT_EQ(form().RTB.at(1) != nullptr, room());
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomOrNot, UndoOnAFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "RoomAgain" : "StillFull";
+                         });
 
 // Whether Load Webpage's save goes through the save tray (no page name known yet).
 class LoadWebpageOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {
