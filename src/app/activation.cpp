@@ -178,7 +178,7 @@ std::optional<std::string> Choose_Page_To_Load(Form1& f) {
 
 void Form1::Form_Activate() {
     State& s = S();
-    if (s.PageLoadPending == 1) return;
+    if (s.PageLoadPending == 1 || s.PageLoadRequested == 1) return;
 
     page::Save_Header_Info();
     platform::DoEventsNoWait();

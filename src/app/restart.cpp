@@ -39,8 +39,8 @@ bool SaveTargetKnown() {
 // tray restarts nothing.
 void StayWithThePage() {
     State& s = S();
-    if (s.PageLoadPending == 1) {
-        s.PageLoadPending = 0;
+    if (s.PageLoadRequested == 1) {
+        s.PageLoadRequested = 0;
         Kill(AppPath("do_load.txt"));
     }
     s.NewPageAfterSave = 0;
@@ -90,8 +90,8 @@ void Restore_Clipboard_From_Files() {
 
 void Leave_Page_Load_Mode() {
     State& s = S();
-    if (s.PageLoadPending != 1) return;
-    s.PageLoadPending = 0;
+    if (s.PageLoadRequested != 1) return;
+    s.PageLoadRequested = 0;
     Kill(AppPath("do_load.txt"));
     s.NewPageAfterSave = 0;
 }
@@ -152,7 +152,7 @@ void Restart_Program() {
     // page of the page as it is now, header texts included, for the new process to bring back
     // when the chosen page is refused or its load given up; an archive that keeps a page the
     // user has been told about is not written over.
-    const bool load = S().PageLoadPending == 1;
+    const bool load = S().PageLoadRequested == 1;
     if (load && !HandOverThePageToLoad()) {
         StayWithThePage();
         return;
@@ -176,11 +176,11 @@ void Restart_Program() {
 
 }  // namespace app
 
-// An open text edit is finished before the load is asked for: no step is taken while a load is
-// pending.
+// An open text edit is finished before the load is asked for. The page stays open for editing
+// until the restart (the save tray leaves the canvas at hand): its changes are steps as ever.
 void Form1::LoadWebpage_Click() {
     if (!canvas::Finish_Open_Edits()) return;
-    S().PageLoadPending = 1;
+    S().PageLoadRequested = 1;
     WriteWholeFile(AppPath("do_load.txt"), "");
     New_Click();
 }
@@ -196,11 +196,7 @@ void Form1::New_Click() {
         const int answer = platform::MsgBox("Save webpage before starting a new one?",
                                             platform::vbYesNoCancel | platform::vbDefaultButton1);
         if (answer == platform::vbCancel) {
-            if (s.PageLoadPending == 1) {
-                s.PageLoadPending = 0;
-                Kill(AppPath("do_load.txt"));
-            }
-            s.NewPageAfterSave = 0;
+            StayWithThePage();
             return;
         }
         if (answer == platform::vbYes) {

@@ -102,15 +102,15 @@ void Restore_Clipboard_From_Files();
 void Clean_Up_On_Exit();
 // Clean-up, the program started again (same working area, minimised), the end of this
 // process. When the program cannot be started this process stays, with a message. For Load
-// Webpage (PageLoadPending 1) the open dialog comes first and the chosen path goes into the
+// Webpage (PageLoadRequested 1) the open dialog comes first and the chosen path goes into the
 // marker do_load.txt for the new process; Cancel, or a marker that cannot be written, leaves
 // this process with its page as it was and the load withdrawn.
 void Restart_Program();
 // The open dialog of Load Webpage, in the folder of the last page loaded; the chosen file's
 // full path, nullopt on Cancel or when the dialog cannot be shown.
 std::optional<std::string> Choose_Page_To_Load(Form1& f);
-// Withdraws a requested page load: PageLoadPending 0, the marker do_load.txt deleted, and the
-// restart that the save tray was to run after it withdrawn too. Nothing when no load is pending.
+// Withdraws a requested page load: PageLoadRequested 0, the marker do_load.txt deleted, and the
+// restart that the save tray was to run after it withdrawn too. Nothing when no load is requested.
 void Leave_Page_Load_Mode();
 // The program file a restart starts: beside the running program, else the build tree's.
 std::string Program_File_Path();

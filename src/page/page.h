@@ -26,7 +26,8 @@ void Install(Form3& f);
 // For Save, the save tray and Export, before they write: when the last change could not be
 // stored as a step (a full disk), it is stored now (snapshots::Store_Missed_Step), so that what
 // is written is what the canvas shows. False when it still cannot be: the user is told that
-// `notDone` ("The webpage was not saved"), why, and to `again` ("save") once there is room.
+// `notDone` ("The webpage was not saved"), why, and to `again` ("save") once there is room, or
+// once the change under way on the canvas (a page load, a block shift, an undo) is done.
 bool Canvas_Stored_Before_Writing(const std::string& notDone, const std::string& again);
 
 // The five page file settings (PageFolder, SavePageName, SavePagePath, UseUploadFolder,

@@ -1,6 +1,7 @@
 // File > Save and File > Save Webpage as HTM...: saving in place, and turning the chooser window
 // into the save tray. The backups that let the tray's Cancel leave no trace live here too.
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -76,6 +77,12 @@ void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
 bool Canvas_Stored_Before_Writing(const std::string& notDone, const std::string& again) {
     const int error = snapshots::Store_Missed_Step();
     if (error == 0) return true;
+    if (error == EBUSY) {
+        platform::MsgBox(notDone + ": the page on the canvas is still being changed. Please " + again +
+                             " again once it is done.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return false;
+    }
     platform::MsgBox(notDone + ": the last change could not be stored in the working folder " + AppPath() +
                          " (" + std::generic_category().message(error) + "). Make room there, then " + again +
                          " again.",

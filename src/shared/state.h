@@ -37,7 +37,7 @@ struct State {
     int EditBusy = 0;
     int MouseMoveBusy = 0;
     int TextLoading = 0;
-    int PageLoadPending = 0;
+    int PageLoadPending = 0;  // a page is being read into this editor; steps wait for its end
 
     // ---- drag state, twips --------------------------------------------------------------
     float DrawStartX = 0, DrawStartY = 0;
@@ -98,6 +98,8 @@ struct State {
     std::string BackupPicturesFolderName;
     std::string SaveTrayFolder;
     int NewPageAfterSave = 0;
+    // Load Webpage asked for a page: the restart hands it to the next process, activations wait.
+    int PageLoadRequested = 0;
     int QuitAfterSave = 0;
 
     // Enabled states of the top menus kept while the save tray is up.

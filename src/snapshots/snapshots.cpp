@@ -47,6 +47,8 @@ SnapshotRun& Run() {
 
 const std::string StepBuildName = ".step";  // hidden: no lister shows it as a step
 
+// A page being read in, a block shift or a rebuild under way: the one who holds the flag takes
+// the step once the canvas is whole again, so none is taken meanwhile.
 bool Guarded(const State& s) {
     return s.PageLoadPending == 1 || s.BlockShiftRunning == 1 || s.BlockShift == 1 || s.UndoRebuildBusy == 1;
 }
@@ -131,11 +133,11 @@ bool WriteWithReplacedWriter(const RecoveryWriter& writer, const std::string& ta
     return false;
 }
 
-// Takes the step; 0 when it was stored (or not asked for), else the error of the write that
-// failed, told to the user when `tell` says so.
+// Takes the step; 0 when it was stored, EBUSY when steps are held back (nothing stored, nothing
+// told), else the error of the write that failed, told to the user when `tell` says so.
 int TakeOne(Form1& f, bool tell) {
     State& s = S();
-    if (Guarded(s)) return 0;
+    if (Guarded(s)) return EBUSY;
     s.CanvasBusy = 0;
     // The archive of the step before is whole before this one lands: a kill at any moment
     // leaves the archive of the newest step or of the one before it.
@@ -190,13 +192,14 @@ int TakeOne(Form1& f, bool tell) {
     return 0;
 }
 
-// The step, then those deferred while it ran; the error of the first one not stored.
+// The step, then those deferred while it ran; the error of the first one not stored. A step
+// deferred is not stored yet: EBUSY.
 int TakeSteps(Form1& f, bool tell) {
     SnapshotRun& run = Run();
     if (run.running) {
         // From inside a replaced recovery writer: two would write the same scratch files.
         if (!Guarded(S())) run.deferred = true;
-        return 0;
+        return EBUSY;
     }
     run.running = true;
     int error = 0;
@@ -218,9 +221,13 @@ void Take_Snapshot(Form1& f) { TakeSteps(f, true); }
 int Take_Loaded_Page_Snapshot() { return TakeSteps(Forms().Form1(), false); }
 
 int Store_Missed_Step() {
+    // While steps are held the canvas may show a change that no step holds yet.
+    if (Guarded(S()) || Run().running) return EBUSY;
     if (!Run().missed) return 0;
     return TakeSteps(Forms().Form1(), false);
 }
+
+bool Change_Not_Stored() { return Run().missed; }
 
 void Keep_Unwritten_File(const std::string& path, std::string bytes, std::function<bool()> stillShown) {
     Run().unwritten[path] = {std::move(bytes), std::move(stillShown)};

@@ -19,10 +19,11 @@ namespace kelvo::snapshots {
 // renamed into place once whole). A step first waits for the archive of the step before, so
 // the recovery archive on disk is always whole and holds the newest step or the one before it;
 // an archive that could not be written is told at the next step (Write_Recovery_Archive).
-// Returns at once, changing nothing, while a page load, a block shift or a rebuild is under
-// way. When the step on show is not the newest (after undo steps), it first drops the newer
-// steps, whatever the change; the work folders are not touched (the undo commands refilled
-// them when they landed). A call made while another is running (from inside a replaced
+// Returns at once, changing nothing, while steps are held: a page being read in
+// (PageLoadPending), a block shift or a rebuild under way, each of which ends with the canvas
+// in a step. When the step on show is not the newest (after undo steps), it first drops the
+// newer steps, whatever the change; the work folders are not touched (the undo commands
+// refilled them when they landed). A call made while another is running (from inside a replaced
 // recovery writer) is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
 // archive stay as they were, and the user is told once; the change stays on the canvas, the page
@@ -32,15 +33,18 @@ namespace kelvo::snapshots {
 void Take_Snapshot();
 void Take_Snapshot(Form1& f);
 // The one step of a page just loaded (the page reader's): Take_Snapshot, but a step that cannot
-// be stored is not told here. 0 when it was stored, else the error (an errno value) of the write
-// that failed; the history and the recovery archive are then as they were.
+// be stored is not told here. 0 only when it was stored; EBUSY while steps are held, else the
+// error (an errno value) of the write that failed; the history and the recovery archive are
+// then as they were.
 int Take_Loaded_Page_Snapshot();
 
-// For the save commands: when the last step could not be stored, the canvas shows more than
-// the step on show, and the step is taken now, telling nothing. 0 when the step on show holds
-// what the canvas shows (also when steps are not taken at present), else the error (an errno
-// value) of the write that failed.
+// For the commands that write the page or leave it: when the last step could not be stored, the
+// canvas shows more than the step on show, and the step is taken now, telling nothing. 0 only
+// when the step on show holds what the canvas shows; EBUSY while steps are held (the canvas may
+// be halfway through a change), else the error (an errno value) of the write that failed.
 int Store_Missed_Step();
+// The canvas shows a change that no step holds (its step could not be stored).
+bool Change_Not_Stored();
 
 // An element file that the canvas shows but that could not be written into the working area (a
 // full disk): its bytes are kept, and written again (beside and renamed) before every step,

@@ -73,19 +73,24 @@ void LandOn(Form1& f, int32_t target) {
     s.UndoStepped = 1;
 }
 
-bool StepsBehind() { return S().UndoIndex > 0; }
-bool StepsAhead() { return S().UndoIndex < S().UndoMax; }
+// A change whose step could not be stored is the newest change: "< Undo" takes back that change
+// alone, showing the step on show again, and nothing lies ahead of it.
+bool StepsBehind() { return S().UndoIndex > 0 || snapshots::Change_Not_Stored(); }
+bool StepsAhead() { return !snapshots::Change_Not_Stored() && S().UndoIndex < S().UndoMax; }
 int32_t EmptyPage() { return 0; }
-int32_t PreviousStep() { return S().UndoIndex - 1; }
+int32_t PreviousStep() { return snapshots::Change_Not_Stored() ? S().UndoIndex : S().UndoIndex - 1; }
 int32_t NextStep() { return S().UndoIndex + 1; }
 int32_t NewestStep() { return S().UndoMax; }
 
 // One command: refused while a rebuild runs or when there is no step to go to. The rebuild would
 // throw away what is typed in an open edit, so the open edits become steps first, and the
-// command is asked again then, since a step after an undo drops the steps ahead.
+// command is asked again then, since a step after an undo drops the steps ahead. A change not
+// stored gets its step now if there is room, so that "Re-Do >" brings it back; else it is the
+// change that "< Undo" takes back.
 void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
     if (S().UndoRebuildBusy == 1 || !canGo()) return;
     if (!canvas::Finish_Open_Edits() || !canGo()) return;
+    snapshots::Store_Missed_Step();
     S().CanvasBusy = 0;
     LandOn(f, target());
 }

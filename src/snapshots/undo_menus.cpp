@@ -4,6 +4,7 @@
 
 #include "forms/forms.h"
 #include "shared/state.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo::snapshots {
 
@@ -16,10 +17,13 @@ void Disable_Undo_Menus() {
 void Show_Undo_Menus() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    const bool any = s.UndoIndex > 0, ahead = s.UndoIndex < s.UndoMax;
+    // A change whose step could not be stored is the newest change: it can be taken back, and
+    // nothing lies ahead of it.
+    const bool notStored = Change_Not_Stored();
+    const bool any = s.UndoIndex > 0, back = any || notStored, ahead = !notStored && s.UndoIndex < s.UndoMax;
     f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
-    f.Undo.setEnabled(any);
-    f.UndoToZero.setEnabled(any);
+    f.Undo.setEnabled(back);
+    f.UndoToZero.setEnabled(back);
     f.UndoCounter.setEnabled(any);
     f.Redo.setEnabled(ahead);
     f.RedoToMax.setEnabled(ahead);

@@ -6,8 +6,9 @@ namespace kelvo::snapshots {
 // Disables the five undo menus ("<<", "< Undo", the counter, "Re-Do >", ">>") and nothing else.
 void Disable_Undo_Menus();
 // Sets the five undo menus for where the step on show stands, as after a step: the counter
-// shows UndoIndex; "<<", "< Undo" and the counter are enabled above step 0, "Re-Do >" and ">>"
-// below UndoMax.
+// shows UndoIndex and is enabled above step 0; "<<" and "< Undo" are enabled above step 0 and
+// while the canvas shows a change not stored (Change_Not_Stored); "Re-Do >" and ">>" below
+// UndoMax, unless the canvas shows such a change, which is newer than any step.
 void Show_Undo_Menus();
 
 }  // namespace kelvo::snapshots

@@ -125,7 +125,7 @@ TEST_F(Restart, CancelInTheOpenDialogKeepsThePageAsItIs) {
     EXPECT_EQ(f.Caption(), "/pages/site/mypage.htm ");
     EXPECT_EQ(readFile("_output.mht"), "the page's recovery archive");
     EXPECT_FALSE(exists("do_load.txt"));
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     // Activations work again.
     activate();
@@ -140,7 +140,7 @@ TEST_F(Restart, LoadThenCancelWithdrawsTheLoad) {
     EXPECT_EQ(ui().msgBoxes[0].prompt, "Save webpage before starting a new one?");
     EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbYesNoCancel);
     EXPECT_FALSE(exists("do_load.txt"));
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     EXPECT_TRUE(ui().shells.empty());
     EXPECT_FALSE(ui().ended.has_value());
@@ -166,10 +166,14 @@ TEST_F(Restart, LeavingPageLoadModeWithdrawsTheLoadAndItsRestart) {
     S().PageModified = 1;
     ui().msgBoxAnswers.push_back(platform::vbYes);
     form().LoadWebpage_Click();
-    ASSERT_EQ(S().PageLoadPending, 1);
+    ASSERT_EQ(S().PageLoadRequested, 1);
     ASSERT_EQ(S().NewPageAfterSave, 1);
+    activate();  // while the load is requested, this process does not act on its marker
+    EXPECT_TRUE(exists("do_load.txt"));
+    EXPECT_EQ(S().StartupDone, 0);
+    EXPECT_TRUE(ui().dialogs.empty());
     app::Leave_Page_Load_Mode();
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     EXPECT_FALSE(exists("do_load.txt"));
     // Activations work again.
@@ -192,7 +196,7 @@ TEST_F(Restart, ASaveThatFailedKeepsTheEditorRunning) {
     EXPECT_TRUE(ui().shells.empty());
     EXPECT_FALSE(ui().ended.has_value());
     EXPECT_FALSE(exists("do_load.txt"));
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
 }
 
 TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
@@ -209,7 +213,7 @@ TEST_F(Restart, ARelaunchThatFailsDoesNotEndTheProcess) {
     EXPECT_EQ(ui().shells.size(), 1u);
     EXPECT_FALSE(ui().ended.has_value());
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_FALSE(exists("do_load.txt"));
     EXPECT_EQ(std::getenv(app::RestartMark), nullptr);
     ASSERT_TRUE(f.RTB.exists(1));

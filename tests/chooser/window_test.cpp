@@ -70,13 +70,13 @@ TEST_F(Window, EscOnTheSaveTrayAfterLoadWithdrawsThePageLoad) {
     f.setCaption("SAVE Webpage AS");
     f.PictureSaveWebpageTray.setVisible(true);
     f.Show();
-    S().PageLoadPending = 1;
+    S().PageLoadRequested = 1;
     writeFile("do_load.txt", "");
     int key = 27, shift = 0;
     f.KeyDown(key, shift);
     EXPECT_FALSE(f.Visible());
     EXPECT_FALSE(f.PictureSaveWebpageTray.Visible());  // it would cover the picture chooser
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_FALSE(exists("do_load.txt"));
 }
 

@@ -223,20 +223,159 @@ TEST_F(OnAFullDisk, ATextRemovedWhileItsFilesWaitHoldsNoStepBack) {
     EXPECT_EQ(entries("RTFs"), (std::vector<std::string>{"1.bmp", "1.htm", "1.rtf"}));
 }
 
-// Undo after a change that was not stored shows the older step; a save then writes what it
-// shows and keeps the steps ahead for Redo.
-TEST_F(OnAFullDisk, UndoAfterAChangeNotStoredDropsItAndKeepsTheStepsAhead) {
+// Whether room is made before the command under test.
+class UndoOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {
+protected:
+    bool room() const { return GetParam(); }
+};
+
+// One Undo after a change not stored takes back that change alone: the canvas shows the step
+// before it, which a save then writes. With room again the change gets its step first, so Redo
+// brings it back; without room it is gone, and the steps before it stay as they were.
+TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
+    CommitTheSecondTextOnAFullDisk();
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
+    if (room()) disk->Release();
+    ui().msgBoxes.clear();
+    form().Undo_Click();
+    EXPECT_EQ(S().UndoIndex, 1);
+    ASSERT_NE(form().RTB.at(1), nullptr);
+    EXPECT_TRUE(form().RTB(1).Visible());
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    EXPECT_EQ(S().UndoMax, room() ? 2 : 1);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, room(), room(), room()}));
+
+    disk->Release();
+    SetSaveTarget("");
+    form().Save_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
+    EXPECT_NE(page.find("first"), std::string::npos) << page;
+    EXPECT_EQ(SecondBlock(page), "(no block)");
+
+    form().Redo_Click();
+    if (room()) {
+        ASSERT_NE(form().RTB.at(2), nullptr);
+        EXPECT_TRUE(form().RTB(2).Visible());
+        EXPECT_NE(readFile("RTFs/2.rtf").find("second words"), std::string::npos);
+    } else {
+        EXPECT_EQ(form().RTB.at(2), nullptr);
+    }
+    form().UndoToZero_Click();
+    EXPECT_EQ(form().RTB.at(1), nullptr);
+    form().Redo_Click();
+    EXPECT_EQ(S().UndoIndex, 1) << "the step before stays reachable";
+    ASSERT_NE(form().RTB.at(1), nullptr);
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+}
+
+// On a new page, a first change that could not be stored can be undone: "< Undo" is on and
+// brings back the empty page; with room the change gets its step first, for Redo.
+TEST_P(UndoOnAFullDisk, OnANewPageAFirstChangeNotStoredCanBeUndone) {
+    disk->Fill(0);
+    openText(1, 0, 0, 1800, 600, First);
+    form().RTBReal_DblClick(1);
+    ASSERT_EQ(S().UndoMax, 0);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, false, false, false}));
+    if (room()) disk->Release();
+    form().Undo_Click();
+    EXPECT_EQ(form().RTB.at(1), nullptr);
+    EXPECT_EQ(S().UndoIndex, 0);
+    EXPECT_EQ(entries("RTFs"), std::vector<std::string>{});
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{false, false, false, room(), room()}));
+    form().Redo_Click();
+    EXPECT_EQ(form().RTB.at(1) != nullptr, room());
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomOrNot, UndoOnAFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "RoomAgain" : "StillFull";
+                         });
+
+// Whether Load Webpage's save goes through the save tray (no page name known yet).
+class LoadWebpageOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {
+protected:
+    bool throughTheTray() const { return GetParam(); }
+};
+
+// Load Webpage's "Save webpage before starting a new one?" answered Yes saves the text not
+// stored, once there is room, by Save or through the save tray (a text typed while the tray is
+// open included), before the page to load is asked for.
+TEST_P(LoadWebpageOnAFullDisk, YesSavesTheTextNotStoredBeforeTheNextPageLoads) {
     CommitTheSecondTextOnAFullDisk();
     disk->Release();
-    form().Undo_Click();
-    ASSERT_EQ(S().UndoIndex, 0);
-    SetSaveTarget("");
+    if (!throughTheTray()) SetSaveTarget("written before\r\n");
+    writeFile("DirInUse_webpage.txt", sites.path() + "\r\n");
+    ui().msgBoxes.clear();
+    ui().msgBoxAnswers = {platform::vbYes};
+    ui().dialogAnswers.push_back({.fileName = "/pages/next.htm"});
+    form().LoadWebpage_Click();
+    if (throughTheTray()) {
+        ASSERT_TRUE(Forms().Form3().Visible());
+        openText(3, 0, 1800, 1800, 600, "{\\rtf1\\ansi \\pard typed meanwhile\\par}");
+        Forms().Form3().TextSaveWebpageName.setText("page.htm");
+        Forms().Form3().CommandWebpageSave_Click();
+    }
+    EXPECT_EQ(prompts(), std::vector<std::string>{"Save webpage before starting a new one?"});
+    const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
+    EXPECT_NE(page.find("first"), std::string::npos) << page;
+    EXPECT_NE(SecondBlock(page).find("second words"), std::string::npos) << page;
+    if (throughTheTray()) EXPECT_NE(page.find("typed meanwhile"), std::string::npos) << page;
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_EQ(S().UndoMax, 2) << "the texts are in the step on show";
+    EXPECT_EQ(readFile("do_load.txt"), "/pages/next.htm");
+    EXPECT_EQ(ui().ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveOrTray, LoadWebpageOnAFullDisk, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThroughTheSaveTray" : "BySave";
+                         });
+
+// Still without room, Yes says the page was not saved and why, and the editor stays with the
+// page: nothing written, no page asked for, the load withdrawn.
+TEST_F(OnAFullDisk, LoadWebpageWhileTheTextStillCannotBeStoredSaysSoAndStays) {
+    CommitTheSecondTextOnAFullDisk();
+    SetSaveTarget("written before\r\n");
+    ui().msgBoxes.clear();
+    ui().msgBoxAnswers = {platform::vbYes};
+    form().LoadWebpage_Click();
+    EXPECT_EQ(prompts(),
+              (std::vector<std::string>{
+                  "Save webpage before starting a new one?",
+                  "The webpage was not saved: the last change could not be stored in the working folder " +
+                      workDir() + " (" + NoRoom() + "). Make room there, then save again."}));
+    EXPECT_EQ(ReadWholeFile(sites / "page.htm"), "written before\r\n");
+    EXPECT_EQ(S().PageModified, 1);
+    EXPECT_TRUE(ui().dialogs.empty());
+    EXPECT_FALSE(ui().ended.has_value());
+    EXPECT_FALSE(exists("do_load.txt"));
+    EXPECT_TRUE(form().RTB(2).Visible());
+}
+
+// While a change is under way on the canvas (a page read in, a block shift, a rebuild), a change
+// not stored cannot be stored: a save says so and writes nothing.
+TEST_F(OnAFullDisk, ASaveWhileAChangeIsUnderWayIsRefused) {
+    CommitTheSecondTextOnAFullDisk();
+    disk->Release();
+    SetSaveTarget("written before\r\n");
+    for (int State::*flag :
+         {&State::PageLoadPending, &State::BlockShiftRunning, &State::BlockShift, &State::UndoRebuildBusy}) {
+        ui().msgBoxes.clear();
+        S().*flag = 1;
+        form().Save_Click();
+        S().*flag = 0;
+        EXPECT_EQ(prompts(),
+                  std::vector<std::string>{"The webpage was not saved: the page on the canvas is still "
+                                           "being changed. Please save again once it is done."});
+        EXPECT_EQ(ReadWholeFile(sites / "page.htm"), "written before\r\n");
+        EXPECT_EQ(S().PageModified, 1);
+    }
     ui().msgBoxes.clear();
     form().Save_Click();
     EXPECT_EQ(prompts(), std::vector<std::string>{});
-    EXPECT_EQ(S().UndoMax, 1);
-    EXPECT_TRUE(form().Redo.Enabled());
-    EXPECT_EQ(ReadWholeFile(sites / "page.htm").value_or("").find("<div id='text"), std::string::npos);
+    EXPECT_NE(SecondBlock(ReadWholeFile(sites / "page.htm").value_or("")).find("second words"),
+              std::string::npos);
 }
 
 // A hotspot's link that cannot be written is told, and the link it had stays whole (not cut

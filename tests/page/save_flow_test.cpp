@@ -489,7 +489,7 @@ TEST_F(SaveFlow, SaveWithoutATargetOpensTheTrayAndCancelPutsEverythingBack) {
     EXPECT_EQ(tray().TextSaveWebpageName.Text(), "old.htm");
 
     form().Undo.setEnabled(false);
-    S().PageLoadPending = 1;
+    S().PageLoadRequested = 1;
     S().NewPageAfterSave = 1;
     S().QuitAfterSave = 1;
     writeFile("do_load.txt", "");
@@ -504,7 +504,7 @@ TEST_F(SaveFlow, SaveWithoutATargetOpensTheTrayAndCancelPutsEverythingBack) {
     EXPECT_EQ(S().SavePageName, "old.htm");
     EXPECT_EQ(S().PicturesFolderName, "pics");
     EXPECT_EQ(S().UseUploadFolder, 1);
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     EXPECT_EQ(S().QuitAfterSave, 0);
     EXPECT_FALSE(exists("do_load.txt"));
@@ -540,7 +540,7 @@ TEST_F(SaveFlow, AfterLoadTheTraysSaveThenCancelInTheOpenDialogStaysWithTheSaved
     EXPECT_EQ(ui().dialogs[0].kind, platform::DialogKind::Open);
     EXPECT_TRUE(ui().shells.empty());
     EXPECT_FALSE(ui().ended.has_value());
-    EXPECT_EQ(S().PageLoadPending, 0);
+    EXPECT_EQ(S().PageLoadRequested, 0);
     EXPECT_EQ(S().NewPageAfterSave, 0);
     EXPECT_FALSE(exists("do_load.txt"));
     EXPECT_EQ(form().Caption(), std::string(sites_ / "web/index.htm") + " ");
