@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "reader/reader_p.h"
+#include "shared/machine_memory.h"
 #include "shared/picture_header.h"
-#include "shared/pixel_memory.h"
 
 namespace kelvo::reader {
 

@@ -12,7 +12,7 @@
 #include "reader/fixtures.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
-#include "shared/pixel_memory.h"
+#include "shared/machine_memory.h"
 #include "support/bmp_bytes.h"
 #include "support/editor_fixture.h"
 
