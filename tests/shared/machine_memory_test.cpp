@@ -171,12 +171,16 @@ TEST(MachineMemory, AGroupsFilePagesCountAsFreeOnThisKernel) {
     }
     if (folder.empty()) GTEST_SKIP() << "no memory group can be made here";
 
+    constexpr std::int64_t NotJoined = -2;
     test::TempDir dir;
     int answer[2];
     ASSERT_EQ(pipe(answer), 0);
     const pid_t child = fork();
     if (child == 0) {
-        std::ofstream(folder + "/cgroup.procs") << getpid() << std::flush;
+        if (!(std::ofstream(folder + "/cgroup.procs") << getpid() << std::flush)) {
+            (void)!write(answer[1], &NotJoined, sizeof NotJoined);
+            _exit(0);
+        }
         const std::vector<char> block(MB, 'x');
         const int fd = open((dir / "pages").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         for (int i = 0; i < 48 && fd >= 0; ++i)
@@ -194,6 +198,7 @@ TEST(MachineMemory, AGroupsFilePagesCountAsFreeOnThisKernel) {
     std::error_code ec;
     std::filesystem::remove(folder, ec);
     ASSERT_TRUE(answered);
+    if (allowed == NotJoined) GTEST_SKIP() << "this process may not join the group it made";
     EXPECT_LE(allowed, 64 * MB);
     EXPECT_GE(allowed, 56 * MB);
 }
