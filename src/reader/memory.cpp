@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "reader/reader_p.h"
+#include "shared/machine_memory.h"
 #include "shared/picture_header.h"
-#include "shared/pixel_memory.h"
+#include "shared/saturating.h"
 
 namespace kelvo::reader {
 
@@ -42,12 +43,12 @@ Budget& TheBudget() {
 }
 
 std::int64_t Area(std::int64_t w, std::int64_t h) {
-    return std::max<std::int64_t>(w, 0) * std::max<std::int64_t>(h, 0);
+    return SaturatingMul(std::max<std::int64_t>(w, 0), std::max<std::int64_t>(h, 0));
 }
 
 bool Take(std::string_view kind, std::int64_t bytes) {
     Budget& b = TheBudget();
-    b.needed += bytes;
+    b.needed = SaturatingAdd(b.needed, bytes);
     if (!b.machine || bytes <= b.left) {
         b.left -= bytes;
         return true;
@@ -76,20 +77,22 @@ void StartMemoryBudget() {
 
 bool TakePictureMemory(const std::string& file, std::int64_t w, std::int64_t h) {
     const auto size = ReadPictureHeaderSize(file);
-    const std::int64_t picture = size ? Area(size->width, size->height) : 0;
+    // A header declaring more than a picture may hold is refused at the decoding; until then it
+    // counts as the most a picture may cost.
+    const std::int64_t picture = size ? std::min(Area(size->width, size->height), kMaxPicturePixels) : 0;
     // A box larger than its picture has an image of its own, the picture drawn on it.
     const bool larger = !size || w > size->width || h > size->height;
-    return Take("picture", BytesPerPixel * (picture + (larger ? Area(w, h) : 0)));
+    return Take("picture", SaturatingMul(BytesPerPixel, SaturatingAdd(picture, larger ? Area(w, h) : 0)));
 }
 
 bool TakeTextMemory(std::int64_t w, std::int64_t h) {
-    return Take("text", TextImagesAtOnce * BytesPerPixel * Area(w, h));
+    return Take("text", SaturatingMul(TextImagesAtOnce * BytesPerPixel, Area(w, h)));
 }
 
 bool TakeHotspotMemory(std::int64_t w, std::int64_t h) {
     Budget& b = TheBudget();
     if (b.hotspotSizes.count({w, h})) return true;
-    if (!Take("hotspot", HotspotShapeBytesPerPixel * Area(w, h))) return false;
+    if (!Take("hotspot", SaturatingMul(HotspotShapeBytesPerPixel, Area(w, h)))) return false;
     b.hotspotSizes.insert({w, h});
     return true;
 }
@@ -97,7 +100,7 @@ bool TakeHotspotMemory(std::int64_t w, std::int64_t h) {
 std::string BeyondMemoryText() {
     const Budget& b = TheBudget();
     if (b.leftOut.empty() || !b.machine) return {};
-    std::string text = "The webpage needs about " + std::to_string((b.needed + MB - 1) / MB) +
+    std::string text = "The webpage needs about " + std::to_string(b.needed / MB + (b.needed % MB != 0)) +
                        " MB of memory, more than the " + std::to_string(*b.machine / MB) +
                        " MB this computer had free; these of its elements were left out:";
     for (const auto& [kind, count] : b.leftOut)

@@ -5,58 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <mutex>
 
 namespace kelvo {
-
-namespace {
-
-// The number after `key` in a file of "key value" lines (/proc/meminfo: "MemAvailable:  123 kB").
-std::optional<std::int64_t> ValueAfter(const char* path, const std::string& key) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) {
-            std::istringstream rest(line.substr(key.size()));
-            std::int64_t v = 0;
-            if (rest >> v) return v;
-        }
-    return std::nullopt;
-}
-
-// A file holding one number; nullopt for anything else ("max", a missing file).
-std::optional<std::int64_t> NumberIn(const std::string& path) {
-    std::ifstream in(path);
-    std::int64_t v = 0;
-    if (in >> v) return v;
-    return std::nullopt;
-}
-
-// What the control group of this process (cgroup v2) may still take; nullopt without a limit.
-std::optional<std::int64_t> GroupLeft() {
-    std::ifstream in("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("0::", 0) != 0) continue;
-        const std::string group = "/sys/fs/cgroup" + line.substr(3);
-        const auto limit = NumberIn(group + "/memory.max");
-        const auto used = NumberIn(group + "/memory.current");
-        if (limit && used) return std::max<std::int64_t>(*limit - *used, 0);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::int64_t> MemoryTheMachineCanGive() {
-    std::optional<std::int64_t> free;
-    if (const auto kb = ValueAfter("/proc/meminfo", "MemAvailable:")) free = *kb * 1024;
-    if (const auto left = GroupLeft()) free = free ? std::min(*free, *left) : *left;
-    return free;
-}
 
 namespace {
 

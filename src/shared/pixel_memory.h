@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,11 +18,6 @@ namespace kelvo {
 
 // Blocks from this size on are large: mapped on their own, in huge pages.
 inline constexpr std::size_t kLargePixelBlock = std::size_t(2) << 20;
-
-// The memory the machine can give this process now, in bytes: what the system counts as available
-// (MemAvailable of /proc/meminfo), less, under a control group with a memory limit, no more than
-// the group has left. nullopt when the system does not say.
-std::optional<std::int64_t> MemoryTheMachineCanGive();
 
 // Uninitialised memory for `bytes` (any pixel type's alignment); nullptr when the system has none.
 void* TakePixelMemory(std::size_t bytes) noexcept;

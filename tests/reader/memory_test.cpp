@@ -12,7 +12,7 @@
 #include "reader/fixtures.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
-#include "shared/pixel_memory.h"
+#include "shared/machine_memory.h"
 #include "support/bmp_bytes.h"
 #include "support/editor_fixture.h"
 
@@ -125,6 +125,37 @@ TEST_F(LoadMemory, ElementsBeyondWhatTheMachineGivesAreLeftOutAndSaid) {
     EXPECT_FALSE(form().Pic.at(3));
     EXPECT_EQ(form().Hotspot(2).Left(), 70 * 15);
     EXPECT_EQ(form().Hotspot(2).Width(), 100 * 15);
+}
+
+// Pictures whose headers declare more pixels than a picture may hold: each costs the most a
+// picture may (256 MB) whatever its header says, so none lets what follows in. Here every one is
+// left out and so is the hotspot after them.
+TEST_F(LoadMemory, APictureDeclaringMoreThanAPictureMayHoldCostsTheBound) {
+    reader::MachineMemory() = [] { return std::optional<std::int64_t>(1 << 20); };
+    const std::pair<std::uint32_t, std::uint32_t> headers[] = {
+        {2147483647, 2147483647}, {4294967295u, 1}, {8193, 8192}, {8192, 8192}};
+    std::vector<std::string> blocks;
+    std::vector<Part> files;
+    for (int i = 1; i <= 4; ++i) {
+        const auto [w, h] = headers[i - 1];
+        std::string png = "\x89PNG\r\n\x1a\n";
+        png += std::string("\0\0\0\x0dIHDR", 8);
+        for (const std::uint32_t side : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) png += char(side >> shift);
+        png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+        const std::string name = "p" + std::to_string(i) + ".png";
+        blocks.push_back(PictureLine(i, "file://" + name, 10, 10, 100, 100));
+        files.push_back({name, output::Base64Lines(png)});
+    }
+    AddHotspot(blocks, 1, 5, 5, 1000, 1000);  // its mask 2 MB
+    Load("huge.mht", Archive(Page(BodyLine(""), blocks), files));
+
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "The webpage needs about 1026 MB of memory, more than the 1 MB this computer had free; these "
+              "of its elements were left out:\r\n4 pictures\r\n1 hotspot");
+    EXPECT_EQ(S().PicCount, 0);
+    EXPECT_EQ(S().HotspotCount, 0);
 }
 
 }  // namespace
