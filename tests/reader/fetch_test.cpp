@@ -78,7 +78,7 @@ TEST(Fetch, SendsBlanksAsPercent20) {
 }
 
 // Every way a try fails keeps no bytes and says what happened in a sentence that names the address.
-TEST(Fetch, FailuresKeepNoBytesAndNameTheAddress) {
+TEST(Fetch, FailuresKeepNoBytes) {
     LoopbackServer server;
     server.Set("/stall.jpg", {.body = "late", .stallMs = 3000});
     server.Set("/big.jpg", {.body = std::string(5000, 'b')});
