@@ -236,9 +236,22 @@ TEST_F(Download, HostileServersEndInTheQuestionNotAHang) {
                                          "\r\nContent-Length: " + std::to_string(jpeg.size() / 2) +
                                          "\r\nConnection: close\r\n\r\n" + jpeg});
     server.Set("/p/trailers.gif", TrailersWithoutEnd(gif));
+    // A whole gzip body and bytes without end after it; a picture a byte at a time, never silent for
+    // the stall limit; half the JPEG as a part of the file.
+    server.Set("/p/garbage.gif", {.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip(gif),
+                                  .endlessLine = std::string(65536, 'g')});
+    server.Set("/p/trickle.gif",
+               {.raw = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(gif.size()) + "\r\n\r\n",
+                .endlessLine = gif,
+                .dripMs = 200});
+    server.Set("/p/part.jpg",
+               {.raw = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-" +
+                       std::to_string(jpeg.size() / 2 - 1) + "/" + std::to_string(jpeg.size()) +
+                       "\r\nContent-Length: " + std::to_string(jpeg.size() / 2) + "\r\n\r\n" +
+                       jpeg.substr(0, jpeg.size() / 2)});
     for (const char* name :
          {"cut.jpg", "cutgzip.jpg", "cutchunks.jpg", "cutplain.jpg", "endless.gif", "loop.gif", "huge.gif",
-          "stall.gif", "away.gif", "lengths.jpg", "trailers.gif"}) {
+          "stall.gif", "away.gif", "lengths.jpg", "trailers.gif", "garbage.gif", "trickle.gif", "part.jpg"}) {
         SCOPED_TRACE(name);
         PageAt(server.Base() + "/p", {name}, 0);
         ui().msgBoxes.clear();

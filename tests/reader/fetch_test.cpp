@@ -77,6 +77,7 @@ TEST(Fetch, SendsBlanksAsPercent20) {
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"/my%20tile.gif"});
 }
 
+// Every way a try fails keeps no bytes and says what happened in a sentence that names the address.
 TEST(Fetch, FailuresKeepNoBytes) {
     LoopbackServer server;
     server.Set("/stall.jpg", {.body = "late", .stallMs = 3000});
@@ -100,6 +101,7 @@ TEST(Fetch, FailuresKeepNoBytes) {
         {server.Base() + "/tofile", FetchError::BadAddress},
         {server.Base() + "/gone.jpg", FetchError::Status},
         {server.Base() + "/cut.jpg", FetchError::Network},
+        {"http://127.0.0.1:1/refused.jpg", FetchError::Network},
         {server.Base() + "/stall.jpg", FetchError::Stalled},  // last: it holds the server up
     };
     FetchRequest o;
@@ -110,7 +112,8 @@ TEST(Fetch, FailuresKeepNoBytes) {
         const auto r = Get(c.url, o);
         EXPECT_EQ(r.error, c.error) << c.url << ": " << r.description;
         EXPECT_TRUE(r.bytes.empty()) << c.url;
-        EXPECT_FALSE(r.description.empty()) << c.url;
+        // The program's own sentence, naming the address.
+        EXPECT_NE(r.description.find(c.url), std::string::npos) << c.url << ": " << r.description;
     }
     EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
 }
@@ -268,12 +271,14 @@ TEST(Fetch, AsksForTheFileAsItIsAndTakesOnlyAnAnswerItCanRead) {
 }
 
 // What hostile servers send, and what each try gives: no answer holds the try past its limits, none
-// gives coded or cut bytes as the file, and each message says what happened.
+// gives coded, cut or partial bytes as the file, and each message says what happened, naming the
+// address (ADDRESS below), in the program's own words.
 TEST(Fetch, HostileAnswersEndWithWhatHappened) {
     const std::string picture = Picture();
     const std::string gzip = Gzip(picture);
-    const std::string unreadable = "The server's answer could not be read.";
-    const std::string unknownCoding = "The server sent the file in a coding that is not read.";
+    const std::string unreadable = "The server's answer for ADDRESS could not be read.";
+    const std::string unknownCoding = "The server sent ADDRESS in a coding that is not read.";
+    const std::string chunked = "7d0\r\n" + picture + "\r\n0\r\n\r\n";
     struct Case {
         const char* name;
         Route route;
@@ -347,7 +352,28 @@ TEST(Fetch, HostileAnswersEndWithWhatHappened) {
         {"a redirect to a file",
          {.status = 302, .location = "file:///etc/passwd"},
          FetchError::BadAddress,
-         "The server redirected to an address that is not http or https."},
+         "The server redirected ADDRESS to an address that is not http or https."},
+        {"a part of the file",
+         {.raw =
+              "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/2000\r\nContent-Length: 10\r\n\r\n" +
+              picture.substr(0, 10)},
+         FetchError::Status,
+         "The server answered 206 for ADDRESS, not the file."},
+        {"chunked in an HTTP/1.0 answer",
+         {.raw = "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked},
+         FetchError::Network,
+         unreadable},
+        {"a length beside chunked",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 900\r\nTransfer-Encoding: chunked\r\nConnection: "
+                 "close\r\n\r\n" +
+                 chunked},
+         FetchError::Network,
+         unreadable},
+        {"a trailer line past what the library holds",
+         {.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n7d0\r\n" +
+                 picture + "\r\n0\r\nX-Trailer: " + std::string(70000, 't') + "\r\n\r\n"},
+         FetchError::Network,
+         unreadable},
     };
     LoopbackServer server;
     FetchRequest o;
@@ -360,7 +386,10 @@ TEST(Fetch, HostileAnswersEndWithWhatHappened) {
         server.Set(path, c.route);
         const auto r = Get(server.Base() + path, o);
         EXPECT_EQ(r.error, c.error) << r.description;
-        EXPECT_EQ(r.description, c.description);
+        std::string said = c.description;
+        if (const auto at = said.find("ADDRESS"); at != std::string::npos)
+            said.replace(at, 7, server.Base() + path);
+        EXPECT_EQ(r.description, said);
         EXPECT_TRUE(r.bytes == (c.error == FetchError::None ? picture : "")) << r.bytes.size() << " bytes";
     }
     // Nothing without end was read for long: well short of what a stall limit's worth would bring.
@@ -478,7 +507,8 @@ TEST(Fetch, HttpsIsReadOnlyFromAServerItCanVerify) {
     o.stallMs = 5000;
     const auto refused = Get(server.Url("/a.gif"), o);
     EXPECT_EQ(refused.error, FetchError::Network) << refused.description;
-    EXPECT_NE(refused.description.find("certificate"), std::string::npos) << refused.description;
+    EXPECT_EQ(refused.description,
+              "The server's certificate for " + server.Url("/a.gif") + " could not be verified.");
     EXPECT_TRUE(refused.bytes.empty());
     EXPECT_EQ(server.requests(), 0);
 
@@ -514,6 +544,50 @@ TEST(Fetch, AnEndlessChunkedBodyStopsAtTheCap) {
     EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
 }
 
+// What a try reads from the server is bounded, whatever the bytes are for: bytes after a whole
+// compressed body, empty gzip members that add nothing to the file, a chunk's size line that never
+// ends, the body of a redirect. Each ends the try as too large, and the server gets no further than
+// the bound and what the buffers on the way hold.
+TEST(Fetch, NothingIsReadFromTheServerWithoutEnd) {
+    const std::string picture = Picture();
+    std::string members;
+    for (int i = 0; i < 3000; ++i) members += Gzip("");
+    struct Case {
+        const char* name;
+        Route route;
+    } cases[] = {
+        {"a whole gzip body, then bytes without end",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip(picture),
+          .endlessLine = std::string(65536, 'g')}},
+        {"empty gzip members without end",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n", .endlessLine = members}},
+        {"a chunk's size line without end",
+         {.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10;",
+          .endlessLine = std::string(65536, 'x')}},
+        {"a redirect's body without end",
+         {.raw = "HTTP/1.1 302 Found\r\nLocation: /a.gif\r\nTransfer-Encoding: chunked\r\n\r\n",
+          .endlessLine = "10000\r\n" + std::string(0x10000, 'r') + "\r\n"}},
+    };
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = picture});
+    FetchRequest o;
+    o.maxBytes = 1 << 20;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/" + std::to_string(++n) + ".gif";
+        server.Set(path, c.route);
+        const long long before = server.BodyBytesSent();
+        const auto r = Get(server.Base() + path, o);
+        EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
+        EXPECT_EQ(r.description,
+                  "The download of " + server.Base() + path + " is larger than 1048576 bytes.");
+        EXPECT_TRUE(r.bytes.empty()) << r.bytes.size() << " bytes";
+        EXPECT_LT(server.BodyBytesSent() - before, 16LL << 20);
+    }
+    EXPECT_EQ(server.Hits("/a.gif"), 0);
+}
+
 // Runs `f` as the program runs a handler: inside the event loop's delivery of an event, where
 // anything left to the event loop waits until the handler has returned.
 void AsAHandler(const std::function<void()>& f) {
@@ -546,22 +620,63 @@ TEST(Fetch, EachFailedTryOfAnEndlessBodyGivesBackItsMemory) {
         << (resident[0] >> 20) << " MB after the first try, " << (resident[4] >> 20) << " MB after the fifth";
 }
 
-// No deadline while bytes arrive: a server that trickles its body, a pause shorter than the stall limit
-// between its pieces, is read to the end however long that takes; one that stops sending ends the try
-// once the stall limit has passed.
+// No deadline while bytes arrive above the floor: a server that sends its body in pieces, a pause
+// shorter than the stall limit between them, is read to the end however long that takes; one that stops
+// sending ends the try once the stall limit has passed.
 TEST(Fetch, AStalledServerEndsTheTryButASlowSteadyOneIsRead) {
     const std::string picture = Picture();
+    std::string big;
+    for (int i = 0; i < 10; ++i) big += picture;
     LoopbackServer server;
-    server.Set("/slow.gif", {.body = picture, .trickleMs = 300});
+    server.Set("/slow.gif", {.body = big, .trickleMs = 300});
     server.Set("/held.gif", {.body = picture, .holdAt = 500});
     FetchRequest o;
     o.stallMs = 1000;
     const auto slow = Get(server.Base() + "/slow.gif", o);
     ASSERT_TRUE(slow.ok()) << slow.description;
-    EXPECT_EQ(slow.bytes, picture);
+    EXPECT_EQ(slow.bytes, big);
     const auto held = Get(server.Base() + "/held.gif", o);
     EXPECT_EQ(held.error, FetchError::Stalled) << held.description;
     EXPECT_TRUE(held.bytes.empty());
+}
+
+// Bytes that come, but slower than the floor, end the try as a silence does, in the same words, with
+// the status and the address of the answer under way: a body a byte at a time, header lines a byte at
+// a time, the body of a redirect a byte at a time. None is ever silent for the stall limit.
+TEST(Fetch, ATrickleEndsTheTryAsASilenceDoes) {
+    struct Case {
+        const char* name;
+        Route route;
+        int status;
+    } cases[] = {
+        {"a body",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", .endlessLine = "b", .dripMs = 200},
+         200},
+        {"header lines", {.raw = "HTTP/1.1 200 OK\r\n", .endlessLine = "X-Slow: s\r\n", .dripMs = 50}, 200},
+        {"a redirect's body",
+         {.raw = "HTTP/1.1 302 Found\r\nLocation: /a.gif\r\nContent-Length: 100000\r\n\r\n",
+          .endlessLine = "r",
+          .dripMs = 200},
+         302},
+    };
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = Picture()});
+    FetchRequest o;
+    o.stallMs = 1000;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = server.Base() + "/" + std::to_string(++n) + ".gif";
+        server.Set(address.substr(server.Base().size()), c.route);
+        const auto r = Get(address, o);
+        EXPECT_EQ(r.error, FetchError::Stalled) << r.description;
+        EXPECT_EQ(r.description,
+                  "For " + address + ", the server sent next to nothing for longer than 1000 ms.");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.address, address);
+        EXPECT_TRUE(r.bytes.empty());
+    }
+    EXPECT_EQ(server.Hits("/a.gif"), 0);
 }
 
 // Sets environment variables for one scope (an empty value unsets), then puts back what was there.

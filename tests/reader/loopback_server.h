@@ -69,6 +69,7 @@ struct Route {
     long long holdAt = -1;    // after this many bytes of the body nothing more, the connection held open
     std::string raw;          // sent as it stands in place of the answer (status line, fields, body)
     std::string endlessLine;  // after the answer, sent again and again until the client goes
+    int dripMs = 0;           // endlessLine sent a byte at a time, this long apart, for up to 20 s
 };
 
 // A chunked answer of `body` in one chunk, then trailer lines that never end.
@@ -202,7 +203,11 @@ private:
         if (!kept) head += "Connection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
         if (known && !fail && !r.raw.empty()) {
-            if (Send(c, r.raw) && !r.endlessLine.empty()) SendWithoutEnd(c, r.endlessLine);
+            if (!Send(c, r.raw) || r.endlessLine.empty()) return false;
+            if (r.dripMs > 0)
+                Drip(c, r.endlessLine, r.dripMs);
+            else
+                SendWithoutEnd(c, r.endlessLine);
             return false;
         }
         if (known && !fail && r.endless) {
@@ -242,6 +247,16 @@ private:
         for (long long sent = 0; sent < (256LL << 20) && Send(c, bytes);
              sent += static_cast<long long>(bytes.size()))
             bodySent_ += static_cast<long long>(bytes.size());
+    }
+    // `bytes` again and again, one byte every `pauseMs`, until the client goes or 20 s have passed (a
+    // bound for a client that never gives up).
+    void Drip(int c, const std::string& bytes, int pauseMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (std::size_t at = 0; std::chrono::steady_clock::now() < end; at = (at + 1) % bytes.size()) {
+            if (!Send(c, bytes.substr(at, 1))) return;
+            bodySent_ += 1;
+            Pause(pauseMs);
+        }
     }
     void Trickle(int c, const std::string& head, const std::string& body, int pauseMs) {
         if (!Send(c, head)) return;

@@ -120,21 +120,14 @@ private:
             [this, read](platform::FetchResult result) { Complete(read, std::move(result)); });
     }
 
-    // Why a fetch gave no picture, for the reading-result message.
+    // Why a fetch gave no picture, for the reading-result message: the fetch's own sentence, or, for a
+    // server's refusal, the host's words.
     QString Failure(const platform::FetchResult& result) const {
-        switch (result.error) {
-            case platform::FetchError::TooLarge:
-                return QString("The picture is larger than %1 bytes.").arg(site_.Limits.maxBytes);
-            case platform::FetchError::Status:
-                if (result.status >= 400)
-                    return QString("Error transferring %1 - server replied: %2")
-                        .arg(QString::fromStdString(result.address),
-                             QString::fromStdString(result.reason.empty() ? std::to_string(result.status)
-                                                                          : result.reason));
-                break;
-            default:
-                break;
-        }
+        if (result.error == platform::FetchError::Status && result.status >= 400)
+            return QString("Error transferring %1 - server replied: %2")
+                .arg(QString::fromStdString(result.address),
+                     QString::fromStdString(result.reason.empty() ? std::to_string(result.status)
+                                                                  : result.reason));
         return QString::fromStdString(result.description);
     }
 

@@ -76,6 +76,7 @@ HeadVerdict AnswerHeads::Read(std::string_view line) {
         contentCodings_.clear();
         transferCodings_.clear();
         transferCoded_ = false;
+        http10_ = text.substr(0, 9) == "HTTP/1.0 ";
         length_.clear();
     } else if (text.empty()) {
         if (inHead_) verdict_ = Ended();
@@ -102,8 +103,10 @@ HeadVerdict AnswerHeads::Field(std::string_view line) {
 }
 
 // A transfer coding, where there is one, must be chunked alone: curl would hand over any other as the
-// body, and a second chunked would leave chunks' framing in it.
+// body, and a second chunked would leave chunks' framing in it. HTTP/1.0 has no transfer codings, and
+// a length beside one frames the body a second way (RFC 9112 section 6.1): readers differ on which wins.
 HeadVerdict AnswerHeads::Ended() const {
+    if (transferCoded_ && (http10_ || !length_.empty())) return HeadVerdict::Unreadable;
     if (transferCoded_ && CodingList(transferCodings_) != std::vector<std::string>{"chunked"})
         return HeadVerdict::UnknownCoding;
     return HeadVerdict::Fine;

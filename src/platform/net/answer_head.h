@@ -3,7 +3,9 @@
 // trailers after a chunked body, line by line as curl hands them over: what they say of the body, and
 // whether they can be trusted. curl frames the body by them; an answer that one reader could frame one
 // way and another reader another way (RFC 9112 sections 5 and 6), or whose coding is not read, is
-// refused here before a byte of its body is taken. Qt-free; the downloads (fetch.h) use it.
+// refused here before a byte of its body is taken: a lone CR, a folded line, a Content-Length that is
+// not one plain number or differs from another, a Transfer-Encoding in an HTTP/1.0 answer or beside a
+// Content-Length, a transfer coding other than chunked alone. Qt-free; the downloads (fetch.h) use it.
 
 #include <cstddef>
 #include <string>
@@ -13,7 +15,8 @@ namespace kelvo::platform {
 
 enum class HeadVerdict {
     Fine,
-    Unreadable,     // a lone CR, a folded line, Content-Length not one plain number, or past the bound
+    Unreadable,     // a lone CR, a folded line, Content-Length not one plain number, Transfer-Encoding
+                    // in HTTP/1.0 or with Content-Length, or past the bound
     UnknownCoding,  // a Transfer-Encoding other than chunked alone
 };
 
@@ -40,6 +43,7 @@ private:
     bool inHead_ = false;  // between a status line and the blank line after it
     std::string reason_, contentCodings_, transferCodings_, length_;
     bool transferCoded_ = false;  // a Transfer-Encoding field came, empty or not
+    bool http10_ = false;         // the status line says HTTP/1.0
 };
 
 }  // namespace kelvo::platform

@@ -21,20 +21,166 @@ namespace kelvo::platform {
 
 namespace {
 
-constexpr const char* kOnlyWeb = "Only http and https addresses are downloaded.";
-constexpr const char* kTooLarge = "The file is larger than allowed.";
-constexpr const char* kCut = "The download ended before the whole file had arrived.";
-constexpr const char* kUnknownCoding = "The server sent the file in a coding that is not read.";
-constexpr const char* kUnreadable = "The server's answer could not be read.";
-constexpr const char* kRedirects = "The server redirected too often.";
-constexpr const char* kRedirectedAway = "The server redirected to an address that is not http or https.";
-constexpr const char* kCancelled = "The download was cancelled.";
-constexpr const char* kNoStart = "The download could not start.";
-
 // How often FetchAndWait asks whether the caller has cancelled.
 constexpr int kCancelPollMs = 50;
 // The most of a file decoded in one turn of the event loop: a few milliseconds' work.
 constexpr std::size_t kSlice = std::size_t(1) << 20;
+// Bytes slower than this over the stall period end the try as a silence does: a trickle holds no try.
+constexpr long kFloorBytesPerSecond = 1024;
+// What a try may read from the server past twice the cap: the heads, and the bodies of redirects.
+constexpr std::uint64_t kWireSlack = std::uint64_t(1) << 20;
+
+// The most a try reads from the server, framing and heads included: room for a file of `maxBytes`
+// coded and framed, and for what comes before it. Whatever follows a whole body counts too.
+std::uint64_t WireBound(std::size_t maxBytes) {
+    const std::uint64_t cap = maxBytes;
+    if (cap > (UINT64_MAX - kWireSlack) / 2) return UINT64_MAX;
+    return 2 * cap + kWireSlack;
+}
+
+// Why a try gave no file; each has its own sentence (Failure).
+enum class Why {
+    OnlyWeb,
+    RedirectedAway,
+    NoStart,
+    Cancelled,
+    Stalled,
+    TooLarge,
+    Cut,
+    Unreadable,
+    UnknownCoding,
+    Redirects,
+    Status,
+    NoHost,
+    NoConnection,
+    Certificate,
+    NoSecureConnection,
+    NoAnswer,
+    NoMemory,
+    Other,
+};
+
+FetchError ErrorOf(Why why) {
+    switch (why) {
+        case Why::OnlyWeb:
+        case Why::RedirectedAway:
+            return FetchError::BadAddress;
+        case Why::Cancelled:
+            return FetchError::Cancelled;
+        case Why::Stalled:
+            return FetchError::Stalled;
+        case Why::TooLarge:
+            return FetchError::TooLarge;
+        case Why::Redirects:
+            return FetchError::Redirects;
+        case Why::Status:
+            return FetchError::Status;
+        default:
+            return FetchError::Network;
+    }
+}
+
+// The one place a failure is put into words: a sentence of the program's own, naming `address`
+// (without user name and password), never the words of the library below.
+std::string Sentence(Why why, const std::string& a, const FetchRequest& request, int status) {
+    switch (why) {
+        case Why::OnlyWeb:
+            return "Only http and https addresses with a host are downloaded, not \"" + a + "\".";
+        case Why::RedirectedAway:
+            return "The server redirected " + a + " to an address that is not http or https.";
+        case Why::NoStart:
+            return "The download of " + a + " could not start.";
+        case Why::Cancelled:
+            return "The download of " + a + " was cancelled.";
+        case Why::Stalled:
+            return "For " + a + ", the server sent next to nothing for longer than " +
+                   std::to_string(request.stallMs) + " ms.";
+        case Why::TooLarge:
+            return "The download of " + a + " is larger than " + std::to_string(request.maxBytes) + " bytes.";
+        case Why::Cut:
+            return "The download of " + a + " ended before the whole file had arrived.";
+        case Why::Unreadable:
+            return "The server's answer for " + a + " could not be read.";
+        case Why::UnknownCoding:
+            return "The server sent " + a + " in a coding that is not read.";
+        case Why::Redirects:
+            return "The server redirected " + a + " too often.";
+        case Why::Status:
+            return "The server answered " + std::to_string(status) + " for " + a + ", not the file.";
+        case Why::NoHost:
+            return "The host of " + a + " could not be found.";
+        case Why::NoConnection:
+            return "No connection could be made for " + a + ".";
+        case Why::Certificate:
+            return "The server's certificate for " + a + " could not be verified.";
+        case Why::NoSecureConnection:
+            return "No secure connection could be made for " + a + ".";
+        case Why::NoAnswer:
+            return "The server sent no answer for " + a + ".";
+        case Why::NoMemory:
+            return "There was not enough memory for the download of " + a + ".";
+        case Why::Other:
+            break;
+    }
+    return "The download of " + a + " failed.";
+}
+
+FetchResult Failure(Why why, std::string address, const FetchRequest& request, int status = 0) {
+    FetchResult r;
+    r.error = ErrorOf(why);
+    r.status = status;
+    r.description = Sentence(why, address, request, status);
+    r.address = std::move(address);
+    return r;
+}
+
+// Why curl ended a try with `code`, where the code alone tells.
+Why WhyOf(CURLcode code) {
+    switch (code) {
+        case CURLE_FILESIZE_EXCEEDED:
+            return Why::TooLarge;
+        case CURLE_TOO_MANY_REDIRECTS:
+            return Why::Redirects;
+        case CURLE_OPERATION_TIMEDOUT:  // the speed floor
+            return Why::Stalled;
+        case CURLE_PARTIAL_FILE:
+            return Why::Cut;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_RECV_ERROR:  // also a chunk's framing curl cannot read, or a trailer past what it holds
+        case CURLE_BAD_CONTENT_ENCODING:
+            return Why::Unreadable;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return Why::NoHost;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SEND_ERROR:
+            return Why::NoConnection;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return Why::Certificate;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_ENGINE_NOTFOUND:
+        case CURLE_SSL_ENGINE_SETFAILED:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_USE_SSL_FAILED:
+            return Why::NoSecureConnection;
+        case CURLE_GOT_NOTHING:
+            return Why::NoAnswer;
+        case CURLE_OUT_OF_MEMORY:
+            return Why::NoMemory;
+        default:
+            return Why::Other;
+    }
+}
+
+// The one rule for statuses: only these final answers carry the file. 206 is a part of it (no range
+// is ever asked for); 204 and 205 carry nothing; the others are not a file.
+bool CarriesTheFile(long status) { return status == 200 || status == 203; }
 
 std::string WithBlanksEncoded(const std::string& address) {
     std::string out;
@@ -51,13 +197,6 @@ std::string WithBlanksEncoded(const std::string& address) {
 bool CurlReady() {
     static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return ready;
-}
-
-FetchResult Failure(FetchError error, std::string description) {
-    FetchResult r;
-    r.error = error;
-    r.description = std::move(description);
-    return r;
 }
 
 using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
@@ -94,7 +233,7 @@ public:
     Transfer(FetchRequest request, std::function<void(FetchResult)> done);
     ~Transfer() override { Close(); }
 
-    void AfterTurn() override { ReportProgress(); }
+    void AfterTurn() override;
     void Ended(CURLcode code) override;
 
 private:
@@ -111,26 +250,29 @@ private:
     void Resume();
     void ReportProgress();
     long Status() const;
+    std::string Address() const;
+    FetchResult Failed(Why why);
     FetchResult Outcome(CURLcode code);
-    FetchResult Ending(CURLcode code, int status);
     FetchResult FileOutcome(ContentDecoding decoding);
 
     static std::size_t OnHeader(char* data, std::size_t, std::size_t n, void* self);
     static std::size_t OnBody(char* data, std::size_t, std::size_t n, void* self);
+    static int OnDebug(CURL*, curl_infotype type, char*, std::size_t n, void* self);
 
     FetchRequest request_;
     std::function<void(FetchResult)> done_;
     CurlSession* session_ = nullptr;
-    CURL* easy_ = nullptr;
-    QTimer stall_;   // restarted by every byte from the server, and by every slice decoded
-    QTimer slices_;  // the next slice of a body that stands for more than one
-    char errorText_[CURL_ERROR_SIZE] = {};
+    CURL* easy_ = nullptr;  // nullptr once the try has ended
+    QTimer stall_;          // restarted by every byte from the server, and by every slice decoded
+    QTimer slices_;         // the next slice of a body that stands for more than one
     AnswerHeads heads_;
-    std::optional<FetchResult> headRefused_;
+    std::optional<Why> headRefused_;
+    std::string asked_;       // the address the last answer came for
+    std::uint64_t wire_ = 0;  // bytes read from the server, as they came: heads, framing, every body
     // The body of the final answer, from its first byte.
     std::unique_ptr<ContentDecoder> decoder_;
     ContentDecoding decoding_ = ContentDecoding::Reading;
-    bool statusRefused_ = false;     // a body came with a status other than 2xx
+    bool statusRefused_ = false;     // a body came with a status that carries no file
     bool paused_ = false;            // curl holds bytes until the slices have caught up
     std::optional<CURLcode> ended_;  // curl has ended while slices were left
     std::int64_t received_ = 0, reported_ = 0;
@@ -140,18 +282,15 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     : request_(std::move(request)), done_(std::move(done)) {
     stall_.setSingleShot(true);
     stall_.setInterval(std::max(request_.stallMs, 1));
-    connect(&stall_, &QTimer::timeout, this, [this] {
-        Report(Failure(FetchError::Stalled, "The server sent nothing for longer than " +
-                                                std::to_string(request_.stallMs) + " ms."));
-    });
+    connect(&stall_, &QTimer::timeout, this, [this] { Report(Failed(Why::Stalled)); });
     slices_.setSingleShot(true);
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, [this] { DecodeSlice(); });
     const std::string address = WithBlanksEncoded(request_.address);
     if (!IsWebAddress(address))
-        ReportLater(Failure(FetchError::BadAddress, kOnlyWeb));
+        ReportLater(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
     else if (!Start(address))
-        ReportLater(Failure(FetchError::Network, kNoStart));
+        ReportLater(Failure(Why::NoStart, WithoutCredentials(request_.address), request_));
 }
 
 bool Fetch::Transfer::Start(const std::string& address) {
@@ -167,6 +306,7 @@ bool Fetch::Transfer::Start(const std::string& address) {
 // Every option is needed: a libcurl that cannot set one of them does not fetch.
 bool Fetch::Transfer::SetOptions(const std::string& address) {
     const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
+    const long stallSeconds = (static_cast<long>(std::max(request_.stallMs, 1)) + 999) / 1000;
     return Set(easy_, CURLOPT_URL, address.c_str()) && Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
            Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && Set(easy_, CURLOPT_FOLLOWLOCATION, 1L) &&
            Set(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.maxRedirects)) &&
@@ -178,9 +318,14 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            (request_.certificates.empty() || Set(easy_, CURLOPT_CAINFO, request_.certificates.c_str())) &&
            Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
            // An abandoned name lookup is left to end on its own rather than waited for.
-           Set(easy_, CURLOPT_QUICK_EXIT, 1L) && Set(easy_, CURLOPT_ERRORBUFFER, errorText_) &&
-           Set(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) && Set(easy_, CURLOPT_HEADERDATA, this) &&
-           Set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) && Set(easy_, CURLOPT_WRITEDATA, this);
+           Set(easy_, CURLOPT_QUICK_EXIT, 1L) && Set(easy_, CURLOPT_LOW_SPEED_LIMIT, kFloorBytesPerSecond) &&
+           Set(easy_, CURLOPT_LOW_SPEED_TIME, stallSeconds) &&
+           // curl shows what it reads, as it reads it, only to a debug function: the count of the
+           // bytes framing, redirects and trailers hide from the callbacks below.
+           Set(easy_, CURLOPT_VERBOSE, 1L) && Set(easy_, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug) &&
+           Set(easy_, CURLOPT_DEBUGDATA, this) && Set(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) &&
+           Set(easy_, CURLOPT_HEADERDATA, this) && Set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) &&
+           Set(easy_, CURLOPT_WRITEDATA, this);
 }
 
 void Fetch::Transfer::Close() {
@@ -205,8 +350,18 @@ void Fetch::Transfer::Report(FetchResult result) {
     if (done) done(std::move(result));
 }
 
+// What curl read in its turn: past the bound, the try ends there, whatever it was reading.
+void Fetch::Transfer::AfterTurn() {
+    if (!easy_) return;
+    if (wire_ > WireBound(request_.maxBytes))
+        Report(Failed(Why::TooLarge));
+    else
+        ReportProgress();
+}
+
 // The file is reported once the slices have caught up with what curl handed over.
 void Fetch::Transfer::Ended(CURLcode code) {
+    if (!easy_) return;
     if (decoder_ && decoder_->Pending() && code == CURLE_OK)
         ended_ = code;
     else
@@ -217,14 +372,18 @@ void Fetch::Transfer::Ended(CURLcode code) {
 // other than the line's length fails the transfer.
 std::size_t Fetch::Transfer::Head(std::string_view line) {
     Moved();
+    char* address = nullptr;
+    if (line.starts_with("HTTP/") && curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK &&
+        address)
+        asked_ = address;
     switch (heads_.Read(line)) {
         case HeadVerdict::Fine:
             return line.size();
         case HeadVerdict::Unreadable:
-            headRefused_ = Failure(FetchError::Network, kUnreadable);
+            headRefused_ = Why::Unreadable;
             return 0;
         case HeadVerdict::UnknownCoding:
-            headRefused_ = Failure(FetchError::Network, kUnknownCoding);
+            headRefused_ = Why::UnknownCoding;
             return 0;
     }
     return 0;
@@ -235,8 +394,7 @@ std::size_t Fetch::Transfer::Head(std::string_view line) {
 std::size_t Fetch::Transfer::Body(std::string_view bytes) {
     Moved();
     if (!decoder_) {
-        const long status = Status();
-        if (status < 200 || status > 299) {
+        if (!CarriesTheFile(Status())) {
             statusRefused_ = true;
             return 0;
         }
@@ -298,47 +456,45 @@ long Fetch::Transfer::Status() const {
     return status;
 }
 
-// The result of a transfer curl has ended with `code`, with the answer's status and the address.
-FetchResult Fetch::Transfer::Outcome(CURLcode code) {
-    const int status = static_cast<int>(Status());
-    FetchResult r = headRefused_ ? *headRefused_ : Ending(code, status);
-    r.status = status;
-    if (status != 0) r.reason = heads_.Reason();
+// The last address asked, after redirects, without what would log in: the one the last answer came
+// for (curl moves on to a redirect's target before it refuses one), else the one curl is at.
+std::string Fetch::Transfer::Address() const {
     char* last = nullptr;
+    if (!asked_.empty()) return WithoutCredentials(asked_);
     if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last)
-        r.address = WithoutCredentials(last);
+        return WithoutCredentials(last);
+    return WithoutCredentials(request_.address);
+}
+
+// The try's failure, with the last answer's status and the address.
+FetchResult Fetch::Transfer::Failed(Why why) {
+    FetchResult r = Failure(why, Address(), request_, static_cast<int>(Status()));
+    if (r.status != 0) r.reason = heads_.Reason();
     return r;
 }
 
-FetchResult Fetch::Transfer::Ending(CURLcode code, int status) {
-    if (statusRefused_ || (code == CURLE_OK && (status < 200 || status > 299)))
-        return Failure(FetchError::Status, "The server answered " + std::to_string(status) + ".");
+// The result of a transfer curl has ended with `code`.
+FetchResult Fetch::Transfer::Outcome(CURLcode code) {
+    if (headRefused_) return Failed(*headRefused_);
+    const long status = Status();
+    if (statusRefused_ || (code == CURLE_OK && !CarriesTheFile(status))) return Failed(Why::Status);
     switch (code) {
         case CURLE_OK:
             if (!decoder_) StartFile();  // an empty body
             return FileOutcome(decoder_->Finish());
         case CURLE_WRITE_ERROR:
             return FileOutcome(decoding_);
-        case CURLE_FILESIZE_EXCEEDED:
-            return Failure(FetchError::TooLarge, kTooLarge);
-        case CURLE_TOO_MANY_REDIRECTS:
-            return Failure(FetchError::Redirects, kRedirects);
         case CURLE_UNSUPPORTED_PROTOCOL:
             // The address was checked before: a redirect's, or an answer without a status line.
-            if (status >= 300 && status <= 399) return Failure(FetchError::BadAddress, kRedirectedAway);
-            return Failure(FetchError::Network, kUnreadable);
-        case CURLE_WEIRD_SERVER_REPLY:
-            return Failure(FetchError::Network, kUnreadable);
+            return Failed(status >= 300 && status <= 399 ? Why::RedirectedAway : Why::Unreadable);
         case CURLE_OUT_OF_MEMORY:
             // Before the body: a head line past what curl holds.
-            if (!decoder_) return Failure(FetchError::Network, kUnreadable);
+            if (!decoder_) return Failed(Why::Unreadable);
             break;
-        case CURLE_PARTIAL_FILE:
-            return Failure(FetchError::Network, kCut);
         default:
             break;
     }
-    return Failure(FetchError::Network, errorText_[0] ? errorText_ : curl_easy_strerror(code));
+    return Failed(WhyOf(code));
 }
 
 FetchResult Fetch::Transfer::FileOutcome(ContentDecoding decoding) {
@@ -346,17 +502,20 @@ FetchResult Fetch::Transfer::FileOutcome(ContentDecoding decoding) {
         case ContentDecoding::Whole: {
             FetchResult r;
             r.bytes = decoder_->TakeFile();
+            r.status = static_cast<int>(Status());
+            r.reason = heads_.Reason();
+            r.address = Address();
             return r;
         }
         case ContentDecoding::TooLarge:
-            return Failure(FetchError::TooLarge, kTooLarge);
+            return Failed(Why::TooLarge);
         case ContentDecoding::Unknown:
-            return Failure(FetchError::Network, kUnknownCoding);
+            return Failed(Why::UnknownCoding);
         case ContentDecoding::Cut:
         case ContentDecoding::Reading:
             break;
     }
-    return Failure(FetchError::Network, kCut);
+    return Failed(Why::Cut);
 }
 
 std::size_t Fetch::Transfer::OnHeader(char* data, std::size_t, std::size_t n, void* self) {
@@ -377,13 +536,21 @@ std::size_t Fetch::Transfer::OnBody(char* data, std::size_t, std::size_t n, void
     }
 }
 
+// Every byte read from the server once (the body before its chunks are taken apart); what curl
+// writes, and what the TLS layer reads, count nothing.
+int Fetch::Transfer::OnDebug(CURL*, curl_infotype type, char*, std::size_t n, void* self) {
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) static_cast<Transfer*>(self)->wire_ += n;
+    return 0;
+}
+
 Fetch::Fetch(FetchRequest request, std::function<void(FetchResult)> done)
     : transfer_(new Transfer(std::move(request), std::move(done))) {}
 
 Fetch::~Fetch() { delete transfer_; }
 
 FetchResult FetchAndWait(const FetchRequest& request, const std::function<bool()>& cancelled) {
-    if (cancelled && cancelled()) return Failure(FetchError::Cancelled, kCancelled);
+    const auto cancel = [&] { return Failure(Why::Cancelled, WithoutCredentials(request.address), request); };
+    if (cancelled && cancelled()) return cancel();
     std::optional<FetchResult> result;
     QEventLoop loop;
     {
@@ -394,7 +561,7 @@ FetchResult FetchAndWait(const FetchRequest& request, const std::function<bool()
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (result || !cancelled()) return;
-            result = Failure(FetchError::Cancelled, kCancelled);
+            result = cancel();
             loop.quit();
         });
         if (cancelled) poll.start(kCancelPollMs);

@@ -7,18 +7,23 @@
 // Every fetch: http and https only, for redirects too, and at most `maxRedirects` of them; blanks in
 // the address sent as %20; the proxy the environment names (http_proxy, https_proxy, all_proxy, and
 // no_proxy for the hosts reached directly); the addresses of both families tried side by side, so one
-// that never answers does not hold up the other; https verified against the system's certificates;
-// the file asked for as it is, a body coded all the same read through content_coding.h (the codings
-// of all its Content-Encoding fields together). A body that ends before its end fails, however it is
+// that never answers does not hold up the other; https verified against the system's certificates; the
+// file asked for as it is, a body coded all the same read through content_coding.h (the codings of all
+// its Content-Encoding fields together). Only a final answer of 200 or 203 carries the file: any other
+// status fails, 206 (a part of the file) too. A body that ends before its end fails, however it is
 // framed and coded: short of its declared length, before its last chunk, or a compressed stream that
 // does not end. An answer whose framing is in doubt fails (answer_head.h): a CR outside a line end, a
-// folded line, a Content-Length that is not one plain number, a transfer coding other than chunked
-// alone, no status line; so do heads and trailers past 256 KB together. No deadline while
-// bytes arrive; `stallMs` without a byte from the server ends the try. No more than `maxBytes` of the
-// file are held at any time, and what a try held is freed when it ends. A compressed body is decoded a
-// slice at a time, the event loop running between slices, so that a cancel or the fetch's end is
-// honoured within milliseconds whatever the body stands for. The fetches of a thread share its
-// connections (curl_session.h): the next request to a host goes over the one the last answer left open.
+// folded line, a Content-Length that is not one plain number, a Transfer-Encoding in an HTTP/1.0
+// answer or beside a Content-Length, a transfer coding other than chunked alone, no status line; so do
+// heads and trailers past 256 KB together. No deadline while bytes arrive at 1 KB a second or more;
+// `stallMs` without a byte from the server, or with less than 1 KB a second over that long, ends the
+// try. No more than `maxBytes` of the file are held at any time, and what a try held is freed when it
+// ends; no more than twice `maxBytes` and a megabyte are read from the server in one try, counting
+// everything it sends (heads, chunks' framing, redirects' bodies, whatever follows a whole body), and
+// the try ends as too large once they are passed. A compressed body is decoded a slice at a time, the
+// event loop running between slices, so that a cancel or the fetch's end is honoured within
+// milliseconds whatever the body stands for. The fetches of a thread share its connections
+// (curl_session.h): the next request to a host goes over the one the last answer left open.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +35,12 @@ namespace kelvo::platform {
 
 struct FetchRequest {
     std::string address;
-    std::size_t maxBytes = std::size_t(64)
-                           << 20;  // a larger file, or a larger declared length, fails; any value
-    int stallMs = 30000;           // this long without a byte from the server (also to connect) fails the try
+    // A larger file, or a larger declared length, fails; so do more than twice it (and a megabyte) read
+    // from the server. Any value.
+    std::size_t maxBytes = std::size_t(64) << 20;
+    // This long without a byte from the server (also to connect), or with less than 1 KB a second over
+    // this long, fails the try.
+    int stallMs = 30000;
     int maxRedirects = 5;
     // A PEM file of the certificates https servers are verified against; empty: the system's.
     std::string certificates;
@@ -44,23 +52,25 @@ struct FetchRequest {
 enum class FetchError {
     None,
     BadAddress,  // not http or https with a host; or a redirect to such an address
-    Stalled,     // stallMs without a byte
-    TooLarge,    // the file, or its declared length, passes maxBytes
+    Stalled,     // stallMs without a byte, or with bytes below the floor
+    TooLarge,    // the file, or its declared length, passes maxBytes; or what the server sent, its bound
     Network,     // no connection, TLS refused, a body cut short, an answer that cannot be read (its
                  // framing in doubt), a coding other than gzip or deflate, or more than one; options
                  // this libcurl cannot set
-    Status,      // a final answer other than 2xx
+    Status,      // a final answer other than 200 and 203
     Redirects,   // more than maxRedirects
     Cancelled,
 };
 
 struct FetchResult {
     FetchError error = FetchError::None;
-    int status = 0;           // the last HTTP status, 0 when none came
-    std::string reason;       // that answer's reason phrase ("Not Found"); "" when it gave none
-    std::string address;      // the last address asked (after redirects), without user name and password
-    std::string description;  // a sentence for a message box, naming no user name or password; "" on success
-    std::string bytes;        // the file; empty on any failure
+    int status = 0;       // the last HTTP status, 0 when none came
+    std::string reason;   // that answer's reason phrase ("Not Found"); "" when it gave none
+    std::string address;  // the last address asked (after redirects), without user name and password
+    // On failure, one sentence of the program's own for a message box, naming `address` (never a user
+    // name or password, never the words of the library below); "" on success.
+    std::string description;
+    std::string bytes;  // the file; empty on any failure
     bool ok() const { return error == FetchError::None; }
 };
 

@@ -14,6 +14,11 @@ extern "C" __attribute__((visibility("default"))) void KelvoFetchAndWait(
     } catch (const std::bad_alloc&) {
         result = {};
         result.error = kelvo::platform::FetchError::Network;
-        result.description = "There was not enough memory for the download.";
+        try {
+            result.address = kelvo::platform::WithoutCredentials(request.address);
+            result.description = "There was not enough memory for the download of " + result.address + ".";
+        } catch (const std::bad_alloc&) {
+            result.description = "There was not enough memory for the download.";
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/core/events.h"
 #include "platform/core/platform_p.h"
 #include "platform/net/fetch_module.h"
+#include "shared/web_address.h"
 
 namespace kelvo::platform {
 
@@ -32,7 +33,9 @@ FetchResult DownloadFromWeb(const FetchRequest& request, const std::function<boo
     FetchResult result;
     if (!entry) {
         result.error = FetchError::Network;
-        result.description = "The download module could not be loaded.";
+        result.address = AddressWithoutCredentials(request.address);
+        result.description = "The download of " + result.address +
+                             " could not start: the download module could not be loaded.";
         return result;
     }
     entry(request, cancelled, result);

@@ -386,19 +386,19 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
          "/ssh.png",
          {"SSH-2.0-OpenSSH_9.2", {}},
          kErrDownloadFailed,
-         "The server's answer could not be read."},
+         "could not be read."},
         {"status 099",
          "/099.png",
          {"HTTP/1.1 099 Early\r\nContent-Length: 1", "x"},
          kErrDownloadFailed,
-         "The server's answer could not be read."},
+         "could not be read."},
         {"two lengths that disagree",
          "/lengths.png",
          {"HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
               "\r\nContent-Length: " + QByteArray::number(png.size() / 2),
           png},
          kErrDownloadFailed,
-         "The server's answer could not be read."},
+         "could not be read."},
     };
     server_.Route("/good.png", Ok("image/png", png));
     for (const FailedRead& c : cases)
@@ -415,6 +415,10 @@ TEST_F(Drovane, AReadWithoutAPictureReportsTheResultAndKeepsThePicture) {
         EXPECT_EQ(messages_[0].substr(0, head.size()), head) << messages_[0];
         EXPECT_NE(QString::fromStdString(messages_[0]).indexOf(c.descriptionHas, 0, Qt::CaseInsensitive), -1)
             << messages_[0];
+        // A read that failed names the address it asked.
+        if (c.error == kErrDownloadFailed) {
+            EXPECT_NE(messages_[0].find(server_.Url(c.path)), std::string::npos) << messages_[0];
+        }
         EXPECT_EQ(ready_, 1);
         EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF00FF00u);
     }
@@ -452,9 +456,56 @@ TEST_F(Drovane, TrailerLinesWithoutEndEndTheRead) {
     Download(endless.Base() + "/trailers.png");
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Error " + std::to_string(kErrDownloadFailed) +
-                                " reading result.\r\nThe server's answer could not be read.");
+                                " reading result.\r\nThe server's answer for " + endless.Base() +
+                                "/trailers.png could not be read.");
     EXPECT_EQ(ready_, 0);
     EXPECT_LT(endless.BodyBytesSent(), 16LL << 20);
+}
+
+// Servers that never let a read end on their own (on a thread of their own, as fast as the socket
+// takes their bytes, or a byte at a time): a picture gzipped and then bytes without end, a picture a
+// byte at a time; and one that sends a part of the picture. Each ends the read with the
+// reading-result message in the program's own sentence, naming the address, well within the stall
+// limit's time of the last byte; the picture is kept and no event is raised.
+TEST_F(Drovane, HostileServersEndTheReadWithTheProgramsSentence) {
+    QImage small(4, 4, QImage::Format_ARGB32);
+    small.fill(0xFF00FF00);
+    const std::string png = PngBytes(small).toStdString();
+    kelvo::test::LoopbackServer hostile;
+    hostile.Set("/good.png", {.body = png});
+    hostile.Set("/garbage.png",
+                {.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + kelvo::test::Gzip(png),
+                 .endlessLine = std::string(65536, 'g')});
+    hostile.Set("/trickle.png", {.raw = "HTTP/1.1 200 OK\r\nContent-Length: 60000\r\n\r\n" + png.substr(0, 8),
+                                 .endlessLine = png.substr(8),
+                                 .dripMs = 200});
+    hostile.Set("/part.png",
+                {.raw = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/" +
+                        std::to_string(png.size()) + "\r\nContent-Length: 10\r\n\r\n" + png.substr(0, 10)});
+    Download(hostile.Base() + "/good.png");
+    ASSERT_EQ(ready_, 1) << (messages_.empty() ? "" : messages_[0]);
+
+    const std::string failed = "Error " + std::to_string(kErrDownloadFailed) + " reading result.\r\n";
+    const struct {
+        const char* path;
+        std::string sentence;  // ADDRESS for the address asked
+    } cases[] = {
+        {"/garbage.png", "The download of ADDRESS is larger than 65536 bytes."},
+        {"/trickle.png", "For ADDRESS, the server sent next to nothing for longer than 2000 ms."},
+        {"/part.png", "The server answered 206 for ADDRESS, not the file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        messages_.clear();
+        Download(hostile.Base() + c.path);
+        ASSERT_EQ(messages_.size(), 1u);
+        std::string sentence = c.sentence;
+        sentence.replace(sentence.find("ADDRESS"), 7, hostile.Base() + c.path);
+        EXPECT_EQ(messages_[0], failed + sentence);
+        EXPECT_EQ(ready_, 1);
+        EXPECT_EQ(control_->Picture().pixel(0, 0), 0xFF00FF00u);
+    }
+    EXPECT_LT(hostile.BodyBytesSent(), 16LL << 20);
 }
 
 TEST_F(Drovane, AnAddressThatCannotBeReadReportsTheStartAndAsksNoServer) {
