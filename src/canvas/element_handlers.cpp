@@ -120,6 +120,10 @@ void Form1::Pic_MouseDown(int Index, int Button, int Shift, float /*X*/, float /
 void Form1::Hotspot_MouseDown(int Index, int Button, int Shift, float /*X*/, float /*Y*/) {
     cv::Disable_Text_Menus(*this);
     if (Button != 2) return;
+    // The hover's highlight (opaque) ends with the hover. Kept through the pick-up, the hotspot
+    // would come back from its drop opaque, hiding what lies under it and taking its presses,
+    // until a move over the canvas cleared it: no move comes while the pointer stays still.
+    if (SurfaceFace* h = Hotspot.at(Index)) h->setBackStyle(0);
     cv::Pick_Up_Element(
         *this, [this, Index] { return Hotspot.at(Index); }, "hotspot", FakeHotspot, Shift,
         [Index] {
