@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "canvas/handlers.h"
-#include "canvas/palette.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
@@ -30,7 +29,6 @@ void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, con
         s.MoveOriginTop = el->Top();
     }
     if (Shift == 1) s.BlockShift = 1;
-    Take_Palette_For_Gesture(f, true);
     Finish_Text_Editing();
     f.File.setEnabled(false);
     f.Preview.setEnabled(false);
@@ -51,6 +49,7 @@ void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, con
                   el->Width(), el->Height());
         el->setVisible(false);
     }
+    f.ControlPanel.setVisible(false);
     Capture_Canvas_To_PictureFake();
     f.FakeShape.Move(fake.Left(), fake.Top(), fake.Width(), fake.Height());
     f.FakeShape.setVisible(true);

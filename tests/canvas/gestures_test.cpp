@@ -98,10 +98,11 @@ TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
     }
 }
 
-// Every gesture ends with the palette as the gesture found it: shown again when it was shown, also
-// after a block shift of a text or a hotspot; still hidden when it was hidden (F2), also after the
-// next release on the canvas. A gesture given up or ended by a delete counts as an end.
-TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
+// Every gesture ends with the palette shown, whether F2 had hidden it before or not, a block shift
+// of a text or a hotspot too (not left for a release on the bare canvas); the next release on the
+// canvas leaves it shown, and F2 hides it again. A gesture given up or ended by a delete counts as
+// an end.
+TEST_F(Gestures, EveryGestureEndsWithThePaletteShown) {
     auto key = [this](int code) {
         int k = code, shift = 0;
         form().Form_KeyDown(k, shift);
@@ -141,15 +142,19 @@ TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
             draw(&Form1::LabelPic_Click, 300, 3000, 600, 600);
             draw(&Form1::LabelPic_Click, 3000, 3000, 600, 600);
             f.PictureGrid_MouseUp(1, 0, 0, 0);
-            f.ControlPanel.setVisible(shown);
+            ASSERT_TRUE(f.ControlPanel.Visible());
+            if (!shown) key(113);
+            ASSERT_EQ(f.ControlPanel.Visible(), shown);
 
             c.gesture();
             if (c.keyAfter != 0) key(c.keyAfter);
             ASSERT_EQ(S().GestureActive, 0);
             ASSERT_EQ(S().DrawArmed, 0);
-            EXPECT_EQ(f.ControlPanel.Visible(), shown);
+            EXPECT_TRUE(f.ControlPanel.Visible());
             f.PictureGrid_MouseUp(1, 0, 0, 0);
-            EXPECT_EQ(f.ControlPanel.Visible(), shown) << "after the next canvas release";
+            EXPECT_TRUE(f.ControlPanel.Visible()) << "after the next canvas release";
+            key(113);
+            EXPECT_FALSE(f.ControlPanel.Visible()) << "F2";
         }
     }
 }
