@@ -16,6 +16,7 @@
 #include "platform/net/answer_head.h"
 #include "platform/net/content_coding.h"
 #include "platform/net/curl_session.h"
+#include "shared/web_address.h"
 
 namespace kelvo::platform {
 
@@ -147,7 +148,9 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     slices_.setSingleShot(true);
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, [this] { DecodeSlice(); });
-    const std::string address = WithBlanksEncoded(request_.address);
+    // The user name and password go to curl apart from the address, read by the one rule that also
+    // shows the address without them: curl's own reading differs when they hold an '@'.
+    const std::string address = WithBlanksEncoded(AddressWithoutCredentials(request_.address));
     if (!IsWebAddress(address))
         ReportLater(Failure(FetchError::BadAddress, kOnlyWeb));
     else if (!Start(address))
@@ -167,7 +170,11 @@ bool Fetch::Transfer::Start(const std::string& address) {
 // Every option is needed: a libcurl that cannot set one of them does not fetch.
 bool Fetch::Transfer::SetOptions(const std::string& address) {
     const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
-    return Set(easy_, CURLOPT_URL, address.c_str()) && Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
+    const AddressLogin login = SplitAddressLogin(request_.address);
+    return Set(easy_, CURLOPT_URL, address.c_str()) &&
+           (!login.user || Set(easy_, CURLOPT_USERNAME, login.user->c_str())) &&
+           (!login.password || Set(easy_, CURLOPT_PASSWORD, login.password->c_str())) &&
+           Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
            Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && Set(easy_, CURLOPT_FOLLOWLOCATION, 1L) &&
            Set(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.maxRedirects)) &&
            // The file as it is; a body coded all the same is decoded here, where a cut stream is told apart.

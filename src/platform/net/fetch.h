@@ -19,6 +19,7 @@
 // slice at a time, the event loop running between slices, so that a cancel or the fetch's end is
 // honoured within milliseconds whatever the body stands for. The fetches of a thread share its
 // connections (curl_session.h): the next request to a host goes over the one the last answer left open.
+// A user name and password in the address are those shared/web_address.h reads for the screen.
 
 #include <cstddef>
 #include <cstdint>
