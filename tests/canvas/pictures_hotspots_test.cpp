@@ -148,7 +148,9 @@ TEST_F(PicturesAndHotspots, ADroppedHotspotLetsThePictureUnderItShowAndTakeItsPr
         // The hatch's lines lie where (x + y) % 16 is 0, counted from the hotspot's corner.
         QWidget* canvas = f.PictureGrid.widget();
         const QPoint corner(int(f.Hotspot(1).Left() / 15), int(f.Hotspot(1).Top() / 15));
-        const auto shown = [&](QPoint p) { return canvas->grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0) | 0xFF000000u; };
+        const auto shown = [&](QPoint p) {
+            return canvas->grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0) | 0xFF000000u;
+        };
         EXPECT_EQ(shown(corner + QPoint(8, 8)), qRgb(96, 112, 160));
         const QPoint hole = corner + QPoint(4, 8);
         EXPECT_EQ(shown(hole), qRgb(255, 0, 0));

@@ -279,7 +279,8 @@ TEST_F(RoundTrip, TheSaveTrayShowsAnUploadAddressWithoutItsPassword) {
     tray.CommandWebpageSave_Click();
     EXPECT_EQ(S().PageModified, 0);
     EXPECT_EQ(S().PicturesFolderName, web);
-    EXPECT_NE(ReadWholeFile(outDir + "/my page.htm").value_or("").find("url(" + web + "/sun%20set.gif)"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(outDir + "/my page.htm").value_or("").find("url(" + web + "/sun%20set.gif)"),
+              std::string::npos);
 }
 
 // Load Webpage asks for the page, then starts the editor again, which loads it. Cancel leaves
