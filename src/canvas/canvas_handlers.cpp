@@ -61,7 +61,7 @@ bool Commit_Held_Element(Form1& f) {
         el->setVisible(true);
     }
     if (kind == "hotspot") Paint_Hotspot_Crosshatch();
-    if (kind != "label") Give_Back_Palette(f);  // a held label leaves the palette as it is
+    if (kind != "label") Show_Palette_After_Gesture(f);  // the pick-up of a label left it alone
     s.GestureActive = 0;
     Show_Scroll_Bars(f);
     f.setMousePointer(pf::vbArrow);
@@ -145,7 +145,7 @@ void End_Canvas_Drawing(Form1& f) {
     f.PictureGrid.setMousePointer(pf::vbArrow);
     f.Shape1.setVisible(false);
     s.DrawArmed = 0;
-    Give_Back_Palette(f);
+    Show_Palette_After_Gesture(f);  // the tool took it down
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "canvas/handlers.h"
-#include "canvas/palette.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
@@ -30,7 +29,6 @@ void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, con
         s.MoveOriginTop = el->Top();
     }
     if (Shift == 1) s.BlockShift = 1;
-    Take_Palette_For_Gesture(f, true);
     Finish_Text_Editing();
     f.File.setEnabled(false);
     f.Preview.setEnabled(false);
@@ -51,6 +49,7 @@ void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, con
                   el->Width(), el->Height());
         el->setVisible(false);
     }
+    f.ControlPanel.setVisible(false);
     Capture_Canvas_To_PictureFake();
     f.FakeShape.Move(fake.Left(), fake.Top(), fake.Width(), fake.Height());
     f.FakeShape.setVisible(true);
@@ -120,6 +119,10 @@ void Form1::Pic_MouseDown(int Index, int Button, int Shift, float /*X*/, float /
 void Form1::Hotspot_MouseDown(int Index, int Button, int Shift, float /*X*/, float /*Y*/) {
     cv::Disable_Text_Menus(*this);
     if (Button != 2) return;
+    // The hover's highlight (opaque) ends with the hover. Kept through the pick-up, the hotspot
+    // would come back from its drop opaque, hiding what lies under it and taking its presses,
+    // until a move over the canvas cleared it: no move comes while the pointer stays still.
+    if (SurfaceFace* h = Hotspot.at(Index)) h->setBackStyle(0);
     cv::Pick_Up_Element(
         *this, [this, Index] { return Hotspot.at(Index); }, "hotspot", FakeHotspot, Shift,
         [Index] {

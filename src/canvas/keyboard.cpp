@@ -86,13 +86,10 @@ void Delete_Current_Element(Form1& f) {
     f.FakeShape.setVisible(false);
     f.PictureFake.setVisible(false);
     Show_All_Elements();
-    // The element held is gone with its gesture, which gives the palette back as it found it.
-    if (s.GestureActive != 1 || Give_Back_Palette(f)) {
-        f.ControlPanel.setVisible(true);
-        f.ControlPanel.ZOrder(0);
-        s.ShowPanelOnGridMouseUp = 1;
-    }
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
     f.PictureGrid.setMousePointer(pf::vbArrow);
+    s.ShowPanelOnGridMouseUp = 1;
     s.GestureActive = 0;
     // A delete ends a Shift pick-up too: otherwise its snapshot would be dropped and the next
     // drop of another element would shift everything below it.

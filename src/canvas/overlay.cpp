@@ -233,7 +233,12 @@ void End_Block_Shift(Form1& f, bool snapMove) {
     Send_Esc(f);
     s.BlockShiftRunning = 0;
     snapshots::Take_Snapshot();
-    if (Give_Back_Palette(f)) s.ShowPanelOnGridMouseUp = 1;
+    // A picture's shift shows the palette at once; a text's or a hotspot's leaves it to the next
+    // release on the canvas, which shows it (never to the next Undo).
+    if (kind == "picture")
+        Show_Palette_After_Gesture(f);
+    else
+        s.ShowPanelOnGridMouseUp = 1;
 }
 
 // The held element takes the outline's place.
@@ -290,11 +295,11 @@ void Drop_Held_Element(Form1& f) {
     Take_Down_Overlay(f, kind);
     if (kind == "richtextbox") Render_Dropped_Text(f);
     Show_All_Elements();
-    const bool paletteShown = Give_Back_Palette(f);
+    Show_Palette_After_Gesture(f);
     f.PictureGrid.setMousePointer(pf::vbArrow);
     f.setMousePointer(pf::vbArrow);
     pf::DoEvents();
-    if (paletteShown) s.ShowPanelOnGridMouseUp = 1;
+    s.ShowPanelOnGridMouseUp = 1;
     s.GestureActive = 0;
     // A drop by key can come in the middle of a drag whose release then finds no gesture to
     // end: the drop ends it, or the stale flag would keep releases from selecting anything.
@@ -424,7 +429,7 @@ void Release_Draw_Mode(Form1& f) {
     Create_Drawn_Element(f);
     if (f.SnapToGridDraw.Checked()) Snap_Drawn_Element_To_Grid();
     Tear_Down_Draw(f);
-    Give_Back_Palette(f);
+    Show_Palette_After_Gesture(f);
     snapshots::Take_Snapshot();
 }
 

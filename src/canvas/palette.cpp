@@ -75,7 +75,8 @@ int16_t& Current_Index_Of(Tool tool) {
     return s.CurrentLabelIndex;
 }
 
-void Hide_Outlines(Form1& f) {
+void Hide_Panel_And_Outlines(Form1& f) {
+    f.ControlPanel.setVisible(false);
     for (pf::Control* c :
          {static_cast<pf::Control*>(&f.FakeRTB), static_cast<pf::Control*>(&f.FakePic),
           static_cast<pf::Control*>(&f.FakeHotspot), static_cast<pf::Control*>(&f.FakeUniformText),
@@ -108,25 +109,10 @@ void Set_Draw_Pointers(Form1& f) {
 
 }  // namespace
 
-void Take_Palette_For_Gesture(Form1& f, bool commitsEdits) {
-    State& s = S();
-    if (s.BlockShiftRunning != 1)
-        s.PaletteShownBeforeGesture =
-            f.ControlPanel.Visible() || (commitsEdits && f.Text_Being_Edited(s.TextCount));
-    f.ControlPanel.setVisible(false);
-}
-
-bool Give_Back_Palette(Form1& f) {
-    State& s = S();
-    if (s.BlockShiftRunning == 1) return false;
-    const bool shown = s.PaletteShownBeforeGesture.value_or(true);
-    s.PaletteShownBeforeGesture.reset();
-    f.ControlPanel.setVisible(shown);
-    if (shown)
-        f.ControlPanel.ZOrder(0);
-    else
-        s.ShowPanelOnGridMouseUp = 0;
-    return shown;
+void Show_Palette_After_Gesture(Form1& f) {
+    if (S().BlockShiftRunning == 1) return;
+    f.ControlPanel.setVisible(true);
+    f.ControlPanel.ZOrder(0);
 }
 
 int First_Free_Index(const std::function<bool(int)>& isFree) {
@@ -147,8 +133,7 @@ void Arm_Tool(Form1& f, Tool tool) {
         pf::Beep();
         return;
     }
-    Take_Palette_For_Gesture(f, tool != Tool::Label);
-    Hide_Outlines(f);
+    Hide_Panel_And_Outlines(f);
     if (tool != Tool::Label) Clear_Canvas_Chrome(f, tool);
 
     const int index = Free_Index(f, tool, false);
@@ -164,10 +149,10 @@ void Arm_Tool(Form1& f, Tool tool) {
 void Disarm_Tool(Form1& f) {
     const State& s = S();
     if (s.DrawArmed != 1 || s.GestureActive == 1) return;
-    Hide_Outlines(f);
+    Hide_Panel_And_Outlines(f);
     Tear_Down_Draw(f);
     snapshots::Show_Undo_Menus();
-    Give_Back_Palette(f);
+    Show_Palette_After_Gesture(f);
 }
 
 }  // namespace kelvo::canvas

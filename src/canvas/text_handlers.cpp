@@ -5,7 +5,6 @@
 #include "forms/forms.h"
 #include "snapshots/undo_menus.h"
 #include "canvas/handlers.h"
-#include "canvas/palette.h"
 #include "canvas/procedures.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -66,7 +65,6 @@ void Form1::RTB_MouseDown(int Index, int Button, int Shift, float, float) {
         s.MoveOriginTop = face->Top();
     }
     if (Shift == platform::vbShiftMask) s.BlockShift = 1;  // Shift alone arms the block shift
-    canvas::Take_Palette_For_Gesture(*this, true);
     canvas::Finish_Text_Editing();
     Disable_Menus_For_Gesture(*this);
     Enter_Gesture(*this);
@@ -75,6 +73,7 @@ void Form1::RTB_MouseDown(int Index, int Button, int Shift, float, float) {
     s.ElementKind = "richtextbox";
     Place_Fake_Text_Box(*this, Index);
     if (SurfaceFace* face = RTB.at(Index)) face->setVisible(false);
+    ControlPanel.setVisible(false);
     // The frozen image shows the canvas without the box, the panel and the bars.
     canvas::Capture_Canvas_To_PictureFake();
     Outline_Over_Fake_Text_Box(*this);

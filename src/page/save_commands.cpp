@@ -65,7 +65,8 @@ void ForEachPageFileSetting(State& s, Copy copy) {
 
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
-    if (!s.PicturesFolderName.empty()) f3.TextSavePicturePath.setText(s.PicturesFolderName);
+    if (!s.PicturesFolderName.empty())
+        f3.TextSavePicturePath.setText(Picture_Folder_Shown(s.PicturesFolderName));
     if (!Page_Needs_Picture_Folder())
         f3.TextSavePicturePath.setText(NotRequiredText);
     else if (s.PicturesFolderName.empty())

@@ -22,6 +22,7 @@
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo {
 
@@ -120,6 +121,16 @@ PictureFolderForm Classify_Picture_Folder(const std::string& P) {
     return PictureFolderForm::Relative;
 }
 
+std::string Picture_Folder_Shown(const std::string& folder) {
+    const PictureFolderForm form = Classify_Picture_Folder(folder);
+    const bool web = form == PictureFolderForm::Slashed || form == PictureFolderForm::WebAddress;
+    return web ? AddressWithoutCredentials(folder) : folder;
+}
+
+std::string Picture_Folder_Typed(const std::string& text, const std::string& folder) {
+    return !folder.empty() && text == Picture_Folder_Shown(folder) ? folder : text;
+}
+
 std::string Page_Name_Problem(const std::string& name) {
     if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
         return "The webpage name must be a plain file name such as index.htm, without '/' or '\\'. "
@@ -181,7 +192,7 @@ void Form3::CommandWebpageSave_Click() {
         platform::MsgBox("Please type webpage name (or cancel)");
         return;
     }
-    const std::string P = TextSavePicturePath.Text();
+    const std::string P = page::Picture_Folder_Typed(TextSavePicturePath.Text(), s.PicturesFolderName);
     if (P.empty()) {
         platform::MsgBox("Please type the name of a picture folder to be created (or cancel)");
         return;

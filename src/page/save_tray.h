@@ -28,6 +28,13 @@ enum class PictureFolderForm {
 };
 PictureFolderForm Classify_Picture_Folder(const std::string& P);
 
+// The picture folder as the tray's box shows it: a web address without the user name and password
+// it may hold (shared/web_address.h), a folder name as it stands.
+std::string Picture_Folder_Shown(const std::string& folder);
+// The picture folder the box's `text` stands for: `folder`, the one the page has, when the text is
+// still as the box showed it (so a page saved again keeps its address whole), else the text.
+std::string Picture_Folder_Typed(const std::string& text, const std::string& folder);
+
 // Why a page name (trimmed, as file-system bytes) cannot be saved under the chosen folder; ""
 // when it can. A name must be one file name: no separator, not "." or "..", not too long.
 std::string Page_Name_Problem(const std::string& name);

@@ -9,6 +9,7 @@
 #include "chooser/chooser.h"
 #include "editing/editing.h"
 #include "forms/forms.h"
+#include "page/save_tray.h"
 #include "shared/file_ops.h"
 #include "shared/line_reader.h"
 #include "shared/picture_header.h"
@@ -309,7 +310,7 @@ void Set_Save_Defaults_From_Loaded_Page() {
     Form3& f3 = Forms().Form3();
     f3.TextSaveWebpageName.setText(pageName);
     s.SavePageName = pageName;
-    f3.TextSavePicturePath.setText(folder);
+    f3.TextSavePicturePath.setText(page::Picture_Folder_Shown(folder));
     s.PicturesFolderName = folder;
 }
 

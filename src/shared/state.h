@@ -47,8 +47,6 @@ struct State {
     float MoveOriginLeft = 0, MoveOriginTop = 0;
     int16_t MovedHotspotIndex = 0;
     int ShowPanelOnGridMouseUp = 0;
-    // Whether ControlPanel was shown when the gesture under way took it; empty between gestures.
-    std::optional<bool> PaletteShownBeforeGesture;
 
     // ---- floating panel drag ------------------------------------------------------------
     int PanelDragGrabbed = 0;

@@ -98,10 +98,11 @@ TEST_F(Gestures, DrawMoveResizeDropAndDeleteEachKind) {
     }
 }
 
-// Every gesture ends with the palette as the gesture found it: shown again when it was shown, also
-// after a block shift of a text or a hotspot; still hidden when it was hidden (F2), also after the
-// next release on the canvas. A gesture given up or ended by a delete counts as an end.
-TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
+// Every gesture ends with the palette shown, whether F2 had hidden it before or not, but for a block
+// shift held by a text or a hotspot, which leaves it to the next release on the canvas; after that
+// release it is shown, and F2 hides it again. A gesture given up or ended by a delete counts as an
+// end.
+TEST_F(Gestures, EveryGestureEndsWithThePaletteShown) {
     auto key = [this](int code) {
         int k = code, shift = 0;
         form().Form_KeyDown(k, shift);
@@ -117,6 +118,7 @@ TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
         const char* name;
         std::function<void()> gesture;
         int keyAfter = 0;  // a key the gesture ends with
+        bool shownAtOnce = true;  // else at the next release on the canvas
     };
     const Case cases[] = {
         {"a picture drawn", [&] { draw(&Form1::LabelPic_Click, 6000, 300, 600, 600); }},
@@ -124,8 +126,8 @@ TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
         {"the hotspot tool given up by Esc", [&] { form().LabelHotspot_Click(); }, 27},
         {"a picture moved and dropped", [&] { carry(&Form1::Pic_MouseDown, 1, 0, 600, 3300); }},
         {"a text dropped by Esc", [&] { form().RTB_MouseDown(1, 2, 0, 0, 0); }, 27},
-        {"a block shift held by a hotspot", [&] { carry(&Form1::Hotspot_MouseDown, 1, 1, 3300, 600); }},
-        {"a block shift held by a text", [&] { carry(&Form1::RTB_MouseDown, 1, 1, 600, 600); }},
+        {"a block shift held by a hotspot", [&] { carry(&Form1::Hotspot_MouseDown, 1, 1, 3300, 600); }, 0, false},
+        {"a block shift held by a text", [&] { carry(&Form1::RTB_MouseDown, 1, 1, 600, 600); }, 0, false},
         {"a block shift held by a picture", [&] { carry(&Form1::Pic_MouseDown, 1, 1, 600, 3300); }},
         {"a held picture deleted", [&] { form().Pic_MouseDown(2, 2, 0, 0, 0); }, 46},
     };
@@ -141,15 +143,19 @@ TEST_F(Gestures, EveryGestureEndsWithThePaletteAsItWas) {
             draw(&Form1::LabelPic_Click, 300, 3000, 600, 600);
             draw(&Form1::LabelPic_Click, 3000, 3000, 600, 600);
             f.PictureGrid_MouseUp(1, 0, 0, 0);
-            f.ControlPanel.setVisible(shown);
+            ASSERT_TRUE(f.ControlPanel.Visible());
+            if (!shown) key(113);
+            ASSERT_EQ(f.ControlPanel.Visible(), shown);
 
             c.gesture();
             if (c.keyAfter != 0) key(c.keyAfter);
             ASSERT_EQ(S().GestureActive, 0);
             ASSERT_EQ(S().DrawArmed, 0);
-            EXPECT_EQ(f.ControlPanel.Visible(), shown);
+            EXPECT_EQ(f.ControlPanel.Visible(), c.shownAtOnce);
             f.PictureGrid_MouseUp(1, 0, 0, 0);
-            EXPECT_EQ(f.ControlPanel.Visible(), shown) << "after the next canvas release";
+            EXPECT_TRUE(f.ControlPanel.Visible()) << "after the next canvas release";
+            key(113);
+            EXPECT_FALSE(f.ControlPanel.Visible()) << "F2";
         }
     }
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
 #include "canvas/handlers.h"
 #include "shared/state.h"
 #include "canvas_fixture.h"
@@ -105,6 +110,54 @@ TEST_F(PicturesAndHotspots, HotspotHoverHighlightsItAndTheWalkStopsAtAHiddenOne)
     // Hotspot 4 stands at 2400, 600: canvas pixels of the pointer.
     EXPECT_EQ(f.LabelMouseLoc.Caption(), "161,42");
     EXPECT_EQ(f.LabelMouseLocFake.Caption(), "161,42");
+}
+
+// A hotspot hovered (its highlight is opaque), picked up, moved or resized and dropped, the pointer
+// still after the drop: it is drawn transparent at once, the picture under it showing through the
+// holes of its hatch, and a press there reaches the picture.
+TEST_F(PicturesAndHotspots, ADroppedHotspotLetsThePictureUnderItShowAndTakeItsPresses) {
+    Form1& f = form();
+    const struct {
+        const char* gesture;
+        std::function<void()> moveAndDrop;
+    } cases[] = {
+        {"moved, dropped by a press away",
+         [&] {
+             hoverAndDrag(1000, 1000, 1300, 1150);
+             dropHeld();
+         }},
+        {"resized by its right edge, dropped by Esc",
+         [&] {
+             hoverAndDrag(f.FakeShape.Left() + f.FakeShape.Width(), 1000, 2100, 1000);
+             int esc = 27, shift = 0;
+             f.Form_KeyDown(esc, shift);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        TearDown();
+        SetUp();
+        addPicture(1, 0, 0, 4500, 4500).setPicture(platform::Picture::Filled(300, 300, 0x0000FF));
+        draw(&Form1::LabelHotspot_Click, 600, 600, 900, 900);
+        f.Hotspot_MouseMove(1, 0, 0, 120, 120);
+        ASSERT_EQ(f.Hotspot(1).BackStyle(), 1);
+        f.Hotspot_MouseDown(1, 2, 0, 120, 120);
+        c.moveAndDrop();
+        ASSERT_EQ(S().GestureActive, 0);
+
+        // The hatch's lines lie where (x + y) % 16 is 0, counted from the hotspot's corner.
+        QWidget* canvas = f.PictureGrid.widget();
+        const QPoint corner(int(f.Hotspot(1).Left() / 15), int(f.Hotspot(1).Top() / 15));
+        const auto shown = [&](QPoint p) {
+            return canvas->grab(QRect(p, QSize(1, 1))).toImage().pixel(0, 0) | 0xFF000000u;
+        };
+        EXPECT_EQ(shown(corner + QPoint(8, 8)), qRgb(96, 112, 160));
+        const QPoint hole = corner + QPoint(4, 8);
+        EXPECT_EQ(shown(hole), qRgb(255, 0, 0));
+        QWidget* pressed = canvas->childAt(hole);
+        QWidget* picture = f.Pic(1).widget();
+        EXPECT_TRUE(pressed == picture || picture->isAncestorOf(pressed));
+    }
 }
 
 TEST_F(PicturesAndHotspots, PictureHoverShowsItsTooltipAndReadout) {

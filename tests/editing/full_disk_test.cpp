@@ -320,7 +320,9 @@ TEST_P(LoadWebpageOnAFullDisk, YesSavesTheTextNotStoredBeforeTheNextPageLoads) {
     const std::string page = ReadWholeFile(sites / "page.htm").value_or("");
     EXPECT_NE(page.find("first"), std::string::npos) << page;
     EXPECT_NE(SecondBlock(page).find("second words"), std::string::npos) << page;
-    if (throughTheTray()) EXPECT_NE(page.find("typed meanwhile"), std::string::npos) << page;
+    if (throughTheTray()) {
+        EXPECT_NE(page.find("typed meanwhile"), std::string::npos) << page;
+    }
     EXPECT_EQ(S().PageModified, 0);
     EXPECT_EQ(S().UndoMax, 2) << "the texts are in the step on show";
     EXPECT_EQ(readFile("do_load.txt"), "/pages/next.htm");

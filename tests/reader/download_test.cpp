@@ -136,6 +136,57 @@ TEST_F(Download, CredentialsInThePictureSourceAreSentButNeverShown) {
     for (const auto& m : ui().msgBoxes) EXPECT_EQ(m.prompt.find("secret"), std::string::npos) << m.prompt;
 }
 
+// However the page writes a source's user name and password (an '@' in them, a blank, a tab or a
+// quote before the address), the question and the download window's captions never show them; a
+// source that is fetched logs in with the name and password the shown address leaves out.
+TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
+    LoopbackServer server;
+    server.Set("/p/a.gif", {.body = gif});
+    const std::string hostAndPath = server.Base().substr(7) + "/p";
+    const struct {
+        std::string source, shown;
+        std::string authorization;  // "" when the address is refused before anything is sent
+    } cases[] = {
+        {"http://us@er:se@cret@" + hostAndPath, "http://" + hostAndPath, "Basic dXNAZXI6c2VAY3JldA=="},
+        {"http://kelvo:p%40ss@" + hostAndPath, "http://" + hostAndPath, "Basic a2Vsdm86cEBzcw=="},
+        {" http://kelvo:secret@" + hostAndPath, " http://" + hostAndPath, ""},
+        {"\t'http://kelvo:secret@" + hostAndPath, "\t'http://" + hostAndPath, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::size_t requests = server.RequestHeads().size();
+        PageAt(c.source, {"a.gif"}, 0);
+        std::vector<std::string> captions;
+        reader::WaitingForServer() = [&] { captions.push_back(Forms().Form2().Caption()); };
+        ui().msgBoxes.clear();
+        ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel, platform::vbCancel};
+        MkDirAll(path("download"));
+        reader::Ask_And_Download_Pictures();
+        ui().msgBoxAnswers.clear();
+
+        ASSERT_FALSE(ui().msgBoxes.empty());
+        EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + c.shown + "'. If"),
+                  std::string::npos)
+            << ui().msgBoxes[0].prompt;
+        ASSERT_FALSE(captions.empty());
+        for (const auto& caption : captions)
+            EXPECT_EQ(caption, " Downloading a.gif from " + c.shown + " ..........");
+        for (const auto& m : ui().msgBoxes) {
+            EXPECT_EQ(m.prompt.find("cret"), std::string::npos) << m.prompt;
+            EXPECT_EQ(m.prompt.find("p%40ss"), std::string::npos) << m.prompt;
+        }
+        const auto heads = server.RequestHeads();
+        if (c.authorization.empty()) {
+            EXPECT_EQ(heads.size(), requests);
+        } else {
+            ASSERT_EQ(heads.size(), requests + 1);
+            EXPECT_NE(heads.back().find("\r\nAuthorization: " + c.authorization + "\r\n"), std::string::npos)
+                << heads.back();
+            EXPECT_EQ(readFile("download/a.gif"), gif);
+        }
+    }
+}
+
 TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {
     LoopbackServer server;
     server.Set("/p/a.gif", {.body = gif, .failuresFirst = 3});

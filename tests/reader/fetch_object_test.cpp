@@ -52,7 +52,9 @@ TEST(Fetch, DestroyingAFetchInsideItsProgressEndsIt) {
 }
 
 // The address a result names: the downloads' own reading of it, without what would log in.
-TEST(Fetch, AnAddressWithoutCredentialsIsReadAsCurlReadsIt) {
+// A fetch's address is shown without its login by the rule the screen and the request's login use:
+// a user information holding an '@' is never half shown.
+TEST(Fetch, AnAddressIsShownWithoutCredentialsAsTheScreenShowsIt) {
     const struct {
         const char* address;
         const char* shown;
@@ -60,11 +62,12 @@ TEST(Fetch, AnAddressWithoutCredentialsIsReadAsCurlReadsIt) {
         {"http://kelvo:secret@127.0.0.1:8080/p/gone@2x.gif", "http://127.0.0.1:8080/p/gone@2x.gif"},
         {"https://kelvo@www.example.com/p/a b.gif?x=1", "https://www.example.com/p/a b.gif?x=1"},
         {"http://kelvo:secret;auth=NTLM@www.example.com/a.gif", "http://www.example.com/a.gif"},
-        {"HTTP://www.example.com", "http://www.example.com/"},
+        {"HTTP://www.example.com", "HTTP://www.example.com"},
         {"http://www.example.com/p/../a.gif", "http://www.example.com/p/../a.gif"},
         {"www.example.com/pictures", "www.example.com/pictures"},
-        {"http://kelvo@secret@www.example.com/a.gif", ""},
-        {"http://kelvo:secret@www example com/a.gif", ""},
+        {"http://kelvo@secret@www.example.com/a.gif", "http://www.example.com/a.gif"},
+        {"http://us@er:se@cret@www.example.com/a.gif", "http://www.example.com/a.gif"},
+        {"http://kelvo:secret@www example com/a.gif", "http://www example com/a.gif"},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::WithoutCredentials(c.address), c.shown) << c.address;
 }

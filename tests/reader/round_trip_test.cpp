@@ -46,7 +46,9 @@ protected:
         c.setVisible(true);
         c.Move(l, t, w, h);
     }
-    void BuildPage() {
+    // The page saved with its pictures in `pictures`: a folder beside it, or a web address whose
+    // copies go into "for upload".
+    void BuildPage(const std::string& pictures = "My pictures", int upload = 0) {
         Form1& f = form();
         f.TextPageTitle.setTextUtf8(Title);
         f.TextPageDescription.setTextUtf8(Description);
@@ -96,8 +98,8 @@ protected:
         S().PageFolder = outDir;
         S().SavePageName = "my page.htm";
         S().SavePagePath = outDir + "/my page.htm";
-        S().PicturesFolderName = "My pictures";
-        S().UseUploadFolder = 0;
+        S().PicturesFolderName = pictures;
+        S().UseUploadFolder = upload;
         ASSERT_TRUE(output::Write_Upload_Page());
         ASSERT_TRUE(output::Write_MHT_Archive(outDir + "/my page.mht"));
     }
@@ -255,6 +257,30 @@ TEST_F(RoundTrip, CharactersBeyondAsciiLoadBackTheSame) {
         Load(file);
         ExpectThePage(outDir + "/" + file);
     }
+}
+
+// A page saved for upload to an address holding a user name and password, loaded back: the save
+// tray's picture box shows the address without them, and a Save As that leaves the box as shown
+// saves the page with the address whole.
+TEST_F(RoundTrip, TheSaveTrayShowsAnUploadAddressWithoutItsPassword) {
+    const std::string web = "http://user:secret@127.0.0.1:18771", shown = "http://127.0.0.1:18771";
+    BuildPage(web, 1);
+    FreshEditor();
+    Load("my page.htm");
+    ExpectThePage(outDir + "/my page.htm");
+    Form3& tray = Forms().Form3();
+    EXPECT_EQ(tray.TextSavePicturePath.Text(), shown);
+    EXPECT_EQ(S().PicturesFolderName, web);
+
+    writeFile("DirInUse_webpage.txt", outDir + "\r\n");
+    form().SaveAs_Click();
+    EXPECT_EQ(tray.TextSavePicturePath.Text(), shown);
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbYes};  // the web address taken; overwrite
+    tray.CommandWebpageSave_Click();
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_EQ(S().PicturesFolderName, web);
+    EXPECT_NE(ReadWholeFile(outDir + "/my page.htm").value_or("").find("url(" + web + "/sun%20set.gif)"),
+              std::string::npos);
 }
 
 // Load Webpage asks for the page, then starts the editor again, which loads it. Cancel leaves

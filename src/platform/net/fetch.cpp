@@ -16,6 +16,7 @@
 #include "platform/net/answer_head.h"
 #include "platform/net/content_coding.h"
 #include "platform/net/curl_session.h"
+#include "shared/web_address.h"
 
 namespace kelvo::platform {
 
@@ -286,7 +287,9 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     slices_.setSingleShot(true);
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, [this] { DecodeSlice(); });
-    const std::string address = WithBlanksEncoded(request_.address);
+    // The user name and password go to curl apart from the address, read by the one rule that also
+    // shows the address without them: curl's own reading differs when they hold an '@'.
+    const std::string address = WithBlanksEncoded(AddressWithoutCredentials(request_.address));
     if (!IsWebAddress(address))
         ReportLater(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
     else if (!Start(address))
@@ -307,7 +310,11 @@ bool Fetch::Transfer::Start(const std::string& address) {
 bool Fetch::Transfer::SetOptions(const std::string& address) {
     const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
     const long stallSeconds = (static_cast<long>(std::max(request_.stallMs, 1)) + 999) / 1000;
-    return Set(easy_, CURLOPT_URL, address.c_str()) && Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
+    const AddressLogin login = SplitAddressLogin(request_.address);
+    return Set(easy_, CURLOPT_URL, address.c_str()) &&
+           (!login.user || Set(easy_, CURLOPT_USERNAME, login.user->c_str())) &&
+           (!login.password || Set(easy_, CURLOPT_PASSWORD, login.password->c_str())) &&
+           Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
            Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && Set(easy_, CURLOPT_FOLLOWLOCATION, 1L) &&
            Set(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.maxRedirects)) &&
            // The file as it is; a body coded all the same is decoded here, where a cut stream is told apart.
@@ -577,13 +584,6 @@ bool IsWebAddress(const std::string& address) {
     return (scheme == "http" || scheme == "https") && !UrlPart(url.get(), CURLUPART_HOST).empty();
 }
 
-std::string WithoutCredentials(std::string_view address) {
-    const std::string text(address);
-    const Url url = ParsedUrl(text, CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS);
-    if (!url) return text.find('@') == std::string::npos ? text : std::string();
-    for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
-        curl_url_set(url.get(), part, nullptr, 0);
-    return UrlPart(url.get(), CURLUPART_URL);
-}
+std::string WithoutCredentials(std::string_view address) { return AddressWithoutCredentials(address); }
 
 }  // namespace kelvo::platform

@@ -24,6 +24,7 @@
 // event loop running between slices, so that a cancel or the fetch's end is honoured within
 // milliseconds whatever the body stands for. The fetches of a thread share its connections
 // (curl_session.h): the next request to a host goes over the one the last answer left open.
+// A user name and password in the address are those shared/web_address.h reads for the screen.
 
 #include <cstddef>
 #include <cstdint>
@@ -98,10 +99,9 @@ FetchResult FetchAndWait(const FetchRequest& request, const std::function<bool()
 // True for an address a fetch starts from: http or https with a host (blanks allowed).
 bool IsWebAddress(const std::string& address);
 
-// `address` without the user name, password and login options its authority may hold, as curl
-// reads and writes it back (the scheme in small letters, "/" for an empty path; "http://u:p@h/a b"
-// -> "http://h/a b"). An address curl cannot read comes back as it is when it holds no "@", else "".
-// Never throws but for want of memory.
+// `address` without the user name and password its authority may hold, read by the one rule the
+// screen and the request's login use (shared/web_address.h), so that a user information holding an
+// '@' is never half shown. Never throws but for want of memory.
 std::string WithoutCredentials(std::string_view address);
 
 }  // namespace kelvo::platform
