@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "reader/loopback_server.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
-#include "shared/pixel_memory.h"
 #include "support/bmp_bytes.h"
 #include "support/editor_fixture.h"
 #include "support/small_disk.h"
@@ -36,7 +36,7 @@ std::string Lines64(const std::string& bytes) { return output::Base64Lines(bytes
 class LeftOut : public EditorFixture {
 protected:
     void TearDown() override {
-        reader::MachineMemory() = MemoryTheMachineCanGive;
+        reader::MachineMemory() = machineMemory;
         output::Finish_MHT_Archive();
         EditorFixture::TearDown();
     }
@@ -49,6 +49,8 @@ protected:
     std::string keptAside() const {
         return "\r\n\r\nAll of it, as the page was, is kept as " + path("_output_not_loaded.mht") + ".";
     }
+    // What the memory budget asks the machine, as it was before a test gave it a figure.
+    const std::function<std::optional<std::int64_t>()> machineMemory = reader::MachineMemory();
 };
 
 // A page naming its picture in Windows-1252 (caf%E9.bmp, the file named by that byte, as another
@@ -146,7 +148,7 @@ TEST_F(LeftOut, WhateverTheRecoveryLoadLeavesOutTheArchiveIsKeptWhole) {
         EXPECT_EQ(readFile("_output_not_loaded.mht"), c.archive);
         EXPECT_NE(readFile("_output.mht"), c.archive);
         EXPECT_EQ(S().UndoMax, 1);
-        reader::MachineMemory() = MemoryTheMachineCanGive;
+        reader::MachineMemory() = machineMemory;
     }
 }
 
