@@ -1,12 +1,10 @@
 // The load driver: check, fetch the pictures, hand the page to the rebuild; a page that cannot
 // be written into the working area leaves the empty page.
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "app/shell.h"
-
 #include "platform/core/interaction.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
@@ -70,8 +68,7 @@ int KeepSourceWhole() {
         return 0;
     }
     std::string aside;
-    if (const std::error_code moved = app::Keep_Recovery_Archive_Aside(aside))
-        return moved.value() ? moved.value() : EIO;
+    if (const std::error_code moved = app::Keep_Recovery_Archive_Aside(aside)) return moved.value();
     NoteSourceKept("All of it, as the page was, is kept as " + aside + ".");
     return 0;
 }

@@ -357,8 +357,9 @@ TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten)
 
 // A PNG and a JPEG whose headers claim more than a picture may hold are refused before they are
 // decoded on the snapshot rebuild's road and the page reader's: the step's element shows nothing
-// else and the user is told; the loaded page leaves the picture out, said in the load's message. (A PNG wider than the canvas that loads is no reason: the canvas may have been
-// wider when the PNG was chosen.)
+// else and the user is told; the loaded page leaves the picture out, said in the load's message.
+// (A PNG wider than the canvas that loads is no reason: the canvas may have been wider when the
+// PNG was chosen.)
 TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
     struct Case {
         const char* name;

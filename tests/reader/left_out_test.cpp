@@ -87,7 +87,8 @@ TEST_F(LeftOut, PicturesNamedInWindows1252LoadUnderTheirUtf8Names) {
 // kept whole beside before the page's step replaces it.
 TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
     const std::string gif = readFile("transparent.gif");
-    std::vector<std::string> blocks = {PictureLine(1, "file://fine.gif"), PictureLine(2, "file://damaged.gif"),
+    std::vector<std::string> blocks = {PictureLine(1, "file://fine.gif"),
+                                       PictureLine(2, "file://damaged.gif"),
                                        PictureLine(3, "file://broken.png")};
     std::vector<Part> parts = {{"fine.gif", Lines64(gif)},
                                {"damaged.gif", "R0lGOD*hAQ\r\n"},
@@ -105,8 +106,9 @@ TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
     std::string named = "wall.gif\r\ndamaged.gif\r\nbroken.png";
     for (int i = 1; i <= 17; ++i) named += "\r\nno" + std::to_string(i) + ".gif";
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_EQ(ui().msgBoxes[0].prompt, "These pictures of the webpage could not be read and were left out:\r\n" +
-                                           named + "\r\n... and 23 more." + keptAside());
+    EXPECT_EQ(ui().msgBoxes[0].prompt,
+              "These pictures of the webpage could not be read and were left out:\r\n" + named +
+                  "\r\n... and 23 more." + keptAside());
     EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
     EXPECT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1}));
     EXPECT_FALSE(form().Pic(1).picture().empty());
@@ -132,8 +134,7 @@ TEST_F(LeftOut, WhateverTheRecoveryLoadLeavesOutTheArchiveIsKeptWhole) {
         std::function<void()> prepare;
         std::string archive;
     } cases[] = {
-        {"memory",
-         [] { reader::MachineMemory() = [] { return std::optional<std::int64_t>(1 << 20); }; },
+        {"memory", [] { reader::MachineMemory() = [] { return std::optional<std::int64_t>(1 << 20); }; },
          Archive(Page(BodyLine(""), pictures), {{"p.bmp", Lines64(bmp)}})},
         {"a link the editor refuses", [] {},
          Archive(Page(BodyLine(""), HotspotBlock(1, "<a href='nodot' target='_blank'>" + Img())), {})},
@@ -207,10 +208,11 @@ TEST_F(LoadOnASmallDisk, WhereverTheLoadFindsNoRoomThePageIsKeptAsideAndSaidOnce
     for (int i = 1; i <= 3; ++i) pictures.push_back(PictureLine(i, "file://p" + std::to_string(i) + ".bmp"));
     std::vector<std::string> hotspots;
     for (int i = 1; i <= 3; ++i)
-        for (const auto& l : HotspotBlock(i, "<a href='www.example.com/" + std::to_string(i) + ".htm'>" + Img()))
+        for (const auto& l :
+             HotspotBlock(i, "<a href='www.example.com/" + std::to_string(i) + ".htm'>" + Img()))
             hotspots.push_back(l);
-    const std::vector<std::string> text =
-        TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard text\\par", "}"}, 5, 5, 300, 200);
+    const std::vector<std::string> text = TextBlock(
+        1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard text\\par", "}"}, 5, 5, 300, 200);
     LoopbackServer server;
     for (int i = 1; i <= 3; ++i) server.Set("/pics/w" + std::to_string(i) + ".bmp", {.body = bmp});
     std::vector<std::string> webPictures;
@@ -226,15 +228,17 @@ TEST_F(LoadOnASmallDisk, WhereverTheLoadFindsNoRoomThePageIsKeptAsideAndSaidOnce
         std::size_t room = Room;
         std::size_t questions = 0;  // the download question
     } cases[] = {
-        {"pictures", "", Archive(Page(BodyLine(""), pictures), {{"p1.bmp", Lines64(bmp)},
-                                                                {"p2.bmp", Lines64(bmp)},
-                                                                {"p3.bmp", Lines64(bmp)}}),
+        {"pictures", "",
+         Archive(Page(BodyLine(""), pictures),
+                 {{"p1.bmp", Lines64(bmp)}, {"p2.bmp", Lines64(bmp)}, {"p3.bmp", Lines64(bmp)}}),
          When::RebuildStarts},
         {"hotspots", "", Archive(Page(BodyLine(""), hotspots), {}), When::RebuildStarts, 0},
         {"RTFs", "", Archive(Page(BodyLine(""), text), {}), When::RebuildStarts},
         {"download, from the page's folder", "chosen.htm",
-         Page(BodyLine(""), {PictureLine(1, "pics/p1.bmp"), PictureLine(2, "pics/p2.bmp")}), When::BeforeTheLoad},
-        {"download, from the web", "chosen.htm", Page(BodyLine(""), webPictures), When::BeforeTheLoad, Room, 1},
+         Page(BodyLine(""), {PictureLine(1, "pics/p1.bmp"), PictureLine(2, "pics/p2.bmp")}),
+         When::BeforeTheLoad},
+        {"download, from the web", "chosen.htm", Page(BodyLine(""), webPictures), When::BeforeTheLoad, Room,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -274,14 +278,15 @@ TEST_F(LoadOnASmallDisk, WhereverTheLoadFindsNoRoomThePageIsKeptAsideAndSaidOnce
             continue;
         }
         const std::string first = c.chosen.empty() ? "Kelvo could not bring back the page it had left"
-                                                    : "Kelvo could not load " + path(c.chosen);
-        EXPECT_EQ(ui().msgBoxes.back().prompt,
-                  first + ": the working folder " + workDir() + " could not take it (" +
-                      std::generic_category().message(disk->mounted() ? ENOSPC : EFBIG) + ").\r\n\r\n" +
-                      (c.chosen.empty() ? "That page" : "The page you left") + " is kept as " +
-                      path("_output_not_loaded.mht") +
-                      ": load it with Load Webpage once there is room.\r\n\r\nThe editor goes on with an empty "
-                      "page.");
+                                                   : "Kelvo could not load " + path(c.chosen);
+        EXPECT_EQ(
+            ui().msgBoxes.back().prompt,
+            first + ": the working folder " + workDir() + " could not take it (" +
+                std::generic_category().message(disk->mounted() ? ENOSPC : EFBIG) + ").\r\n\r\n" +
+                (c.chosen.empty() ? "That page" : "The page you left") + " is kept as " +
+                path("_output_not_loaded.mht") +
+                ": load it with Load Webpage once there is room.\r\n\r\nThe editor goes on with an empty "
+                "page.");
         EXPECT_EQ(readFile("_output_not_loaded.mht"), kept);
         EXPECT_EQ(form().Pic.Indices(), std::vector<int>{0});
         EXPECT_EQ(form().Hotspot.Indices(), std::vector<int>{0});

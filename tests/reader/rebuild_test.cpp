@@ -581,7 +581,8 @@ TEST_F(LoadMessages, RefusedLinksAreNamedWithoutCredentials) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor does not take these links of the webpage; their hotspots were kept and their links "
-              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot" + keptWhole("links.htm"));
+              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot" +
+                  keptWhole("links.htm"));
 }
 
 // A page of more hotspots than the editor can take (here with 9997 of its hotspots in use): it
@@ -603,7 +604,8 @@ TEST_F(LoadMessages, MoreElementsThanTheEditorTakesAreSaidOnce) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor takes at most 9999 elements of a kind; these of the webpage were left out:\r\n"
-              "3 hotspots" + keptWhole("many.htm"));
+              "3 hotspots" +
+                  keptWhole("many.htm"));
     EXPECT_EQ(readFile("hotspots/9998.txt"), "\"different browser\",\"www.example.com/1.htm\"\r\n");
     EXPECT_EQ(readFile("hotspots/9999.txt"), "\"different browser\",\"www.example.com/2.htm\"\r\n");
     EXPECT_EQ(form().Hotspot(9999).Left(), 20 * 15);
