@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "platform/core/control.h"
 
@@ -54,6 +55,11 @@ void Recovery_Load_Ended();
 // later step replaces it, and one message says that the page is not loaded, why, and where the
 // archive is kept (or, should the move fail, that the next change replaces it).
 void Page_Not_Stored(const std::string& page, int error);
+// Before the step of a page loaded from the recovery archive itself, when the load did not take
+// all of it: the archive, which that step would replace, goes aside as the question's No keeps it.
+// `aside` gets where; the error when the move failed (the archive is then where it was).
+// Page_Not_Stored, should the step then fail, names that place.
+std::error_code Keep_Recovery_Archive_Aside(std::string& aside);
 // Whether _output.mht is still the very archive the user has been told keeps a page (its move
 // aside failed, in Page_Not_Stored or after the recovery question's No). The clean-up of exit,
 // New and Load then leaves it as it is; a step that writes a new archive ends this.

@@ -352,6 +352,12 @@ std::error_code MoveArchiveAside(const std::string& aside) {
     return ec;
 }
 
+// Where a load moved the recovery archive aside before its step (Keep_Recovery_Archive_Aside).
+std::string& MovedAsideByTheLoad() {
+    static std::string aside;
+    return aside;
+}
+
 // What the user is told of a page that stays in the recovery archive's own place.
 std::string StillInPlace(const std::string& left) {
     return left + " is still in " + RecoveryArchive() +
@@ -414,9 +420,18 @@ void Page_Not_Stored(const std::string& page, int error) {
                     ": load it with Load Webpage once there is room.";
         else
             text += "\r\n\r\n" + StillInPlace(left);
+    } else if (const std::string& aside = MovedAsideByTheLoad(); recovery && FileExists(aside)) {
+        text += "\r\n\r\nThat page is kept as " + aside + ": load it with Load Webpage once there is room.";
     }
     platform::MsgBox(text + "\r\n\r\nThe editor goes on with an empty page.",
                      platform::vbOKOnly | platform::vbExclamation);
+}
+
+std::error_code Keep_Recovery_Archive_Aside(std::string& aside) {
+    aside = RecoveryArchiveAside();
+    const std::error_code ec = MoveArchiveAside(aside);
+    MovedAsideByTheLoad() = ec ? std::string() : aside;
+    return ec;
 }
 
 }  // namespace app

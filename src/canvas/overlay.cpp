@@ -377,7 +377,14 @@ void Make_Hotspot_Face_And_Record(Form1& f, SurfaceFace& h, int n) {
     h.setMaskPicture(face);
     h.setVisible(true);
     h.ZOrder(0);
-    WriteWholeFile(AppPath(HotspotLinkFileName(n)), WriteRecord({"same browser", ""}));
+    // Whole or kept to be written again by the next step, as a text's files are: no step holds
+    // a hotspot without its record.
+    const std::string record = AppPath(HotspotLinkFileName(n));
+    const std::string bytes = WriteRecord({"same browser", ""});
+    if (ReplaceFileBeside(record, bytes, LinkAtTarget::Replace))
+        snapshots::Forget_Unwritten_File(record);
+    else
+        snapshots::Keep_Unwritten_File(record, bytes, [n] { return Forms().Form1().Hotspot.exists(n); });
     f.PictureGrid.setMousePointer(pf::vbDefault);
     s.CanvasBusy = 0;
 }

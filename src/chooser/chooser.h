@@ -34,9 +34,17 @@ inline constexpr int32_t PreviewKeyColour = 0x8DA4F0;  // RGB(240, 164, 141) as 
 // "12_a_logo.gif", 1 -> "12_a_logo". Never fails.
 std::string Import_Base_Name(const std::string& path, int16_t picIndex);
 
-// Whether the last Select Pic took its picture: false after one that did nothing or was refused
-// (a picture that could not be read or copied into the working area; the user was told, and
-// the element or the wallpaper is as it was).
+// How the last Select Pic ended: it took its picture, did nothing, or refused a picture that
+// could not be read (or decoded) or copied into the working area. The element or the wallpaper is
+// then as it was. Outside a page load the user was told; during one (PageLoadPending 1) nothing
+// is said here, so that the page reader can say every refusal of the load in its one message.
+enum class ImportEnd { Taken, NothingDone, Unreadable, NotCopied };
+struct ImportOutcome {
+    ImportEnd end = ImportEnd::NothingDone;
+    int error = 0;  // NotCopied: why the copy failed (an errno value: ENOSPC for a full disk)
+};
+ImportOutcome Last_Import();
+// Last_Import() ended Taken.
 bool Last_Import_Taken();
 
 // Re-reads the remembered folder of the present mode (DirInUse_pictures.txt or

@@ -2,6 +2,7 @@
 // page's wallpaper; one snapshot per import. Driven by the user and, with zero arguments and
 // preset shared variables, by the snapshot rebuild, the page reader and the paste.
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -72,28 +73,32 @@ void Remember_Folder(const std::string& file, const std::string& folder) {
     WriteWholeFile(file, bytes);
 }
 
-void Refuse_Picture(const std::string& path) {
+// How the last Select Pic ended (Last_Import).
+ImportOutcome& Outcome() {
+    static ImportOutcome outcome;
+    return outcome;
+}
+
+// During a page load the reader says every refusal of the load at once: nothing is told here.
+void Refuse_Picture(const std::string& path, bool reader) {
+    Outcome() = {ImportEnd::Unreadable, 0};
     platform::Screen::setMousePointer(platform::vbDefault);
-    Tell_Picture_Not_Loaded(path);
+    if (!reader) Tell_Picture_Not_Loaded(path);
 }
 
 // A picture that could not be copied into the working area is not imported: the canvas would
-// show what no step, page or archive can hold.
-void Refuse_Copy(const std::string& folder) {
+// show what no step, page or archive can hold. `error`: the copy's errno.
+void Refuse_Copy(const std::string& folder, int error, bool reader) {
+    Outcome() = {ImportEnd::NotCopied, error};
     platform::Screen::setMousePointer(platform::vbDefault);
+    if (reader) return;
     platform::MsgBox(
         "The picture could not be copied into " + folder + " (is the disk full?), so it was not imported.",
         platform::vbOKOnly | platform::vbExclamation);
 }
 
-// Whether the last Select Pic took its picture (Last_Import_Taken).
-bool& Import_Taken() {
-    static bool taken = false;
-    return taken;
-}
-
 void Final_Steps(Form1& main) {
-    Import_Taken() = true;
+    Outcome() = {ImportEnd::Taken, 0};
     Enable_Main_Menus(main);
     snapshots::Take_Snapshot();
     platform::Screen::setMousePointer(platform::vbDefault);
@@ -140,7 +145,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
         tile = f.PicturePreview.Image();
     } else {
         tile = platform::LoadPicture(s.WallpaperFileName);
-        if (!tile) return Refuse_Picture(s.WallpaperFileName);
+        if (!tile) return Refuse_Picture(s.WallpaperFileName, reader);
     }
     // The copy is made aside first: the chosen file may lie in wallpaper/ itself.
     const std::string folder = AppPath("wallpaper");
@@ -148,8 +153,9 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     const std::string staged = AppPath("wallpaper_import.tmp");
     s.ChosenFilePath = s.WallpaperFileName;
     if (!FileCopy(s.WallpaperFileName, staged)) {
+        const int error = errno;
         KillFile(staged);
-        return Refuse_Copy(folder);
+        return Refuse_Copy(folder, error, reader);
     }
     EmptyFolder(folder);
     std::error_code ec;
@@ -197,8 +203,10 @@ void Show_Png_Picture(Form3& f, Form1& main, platform::PictureBox& el, SavedSize
         // one that took the picture may have been wider than this one.
         s.PngSourcePath = s.ChosenFilePath;
         if (!Draw_Page_Png(f, s.ChosenFilePath)) {
-            // The file stays in pictures/; the element shows nothing rather than another picture,
-            // and the page reader goes on with the next.
+            // The element shows nothing rather than another picture; its copy goes, and the page
+            // reader leaves it out and goes on with the next.
+            Clear_Element_Files(s.CurrentPicIndex, true, "");
+            Outcome() = {ImportEnd::Unreadable, 0};
             s.ConvertedPngPending = 0;
             Unload_Chooser_Unless_Reader(reader);
             platform::Screen::setMousePointer(platform::vbDefault);
@@ -249,8 +257,9 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
             if (!Copy_Into_Place(
                     s.ChosenFilePath,
                     Element_File(Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex), ".png"))) {
+                const int error = errno;
                 el.setAutoSize(autoSizeBefore);
-                return Refuse_Copy(AppPath("pictures"));
+                return Refuse_Copy(AppPath("pictures"), error, reader);
             }
             return Show_Png_Picture(f, main, el, saved, false, false);
         }
@@ -274,14 +283,15 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
         pic = Load_Chosen_Picture(s.ChosenFilePath, false);
         if (!pic) {
             el.setAutoSize(autoSizeBefore);
-            return Refuse_Picture(s.ChosenFilePath);
+            return Refuse_Picture(s.ChosenFilePath, reader);
         }
     }
     // Copied first, then the element's other files go: the chosen file may be one of them.
     const std::string target = Element_File(name, s.ConvertExtension);
     if (!Copy_Into_Place(s.ChosenFilePath, target)) {
+        const int error = errno;
         el.setAutoSize(autoSizeBefore);
-        return Refuse_Copy(AppPath("pictures"));
+        return Refuse_Copy(AppPath("pictures"), error, reader);
     }
     if (clearing) Clear_Element_Files(s.CurrentPicIndex, false, target);
 
@@ -301,7 +311,9 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
 
 }  // namespace
 
-bool Last_Import_Taken() { return Import_Taken(); }
+ImportOutcome Last_Import() { return Outcome(); }
+
+bool Last_Import_Taken() { return Outcome().end == ImportEnd::Taken; }
 
 std::string Import_Base_Name(const std::string& path, int16_t picIndex) {
     const auto cut = path.find_last_of("/\\");
@@ -324,7 +336,7 @@ namespace ch = kelvo::chooser;
 void Form3::Command1_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
     State& s = S();
     s.StartupDone = 1;
-    ch::Import_Taken() = false;
+    ch::Outcome() = {};
     // The save tray's caption is no import mode: nothing to import, nothing to snapshot.
     const std::string caption = Caption();
     if (!ch::Is_Import_Mode(caption)) return;

@@ -204,12 +204,20 @@ void Form1::CommandHotspotCallOK_Click() {
     e.dialogHotspot = 0;
     // Written beside and renamed: a record that cannot be written (a full disk) leaves the older
     // link whole rather than cut.
-    if (!ReplaceFileBeside(RecordPath(index), Hotspot_Link_Record(kind, *link, Popup_From_Dialog(*this)),
-                           LinkAtTarget::Replace)) {
+    const std::string record = Hotspot_Link_Record(kind, *link, Popup_From_Dialog(*this));
+    if (!ReplaceFileBeside(RecordPath(index), record, LinkAtTarget::Replace)) {
+        // A page load says nothing per hotspot: its one step writes the record again, and the page
+        // is not stored while it cannot be.
+        if (S().PageLoadPending == 1) {
+            snapshots::Keep_Unwritten_File(RecordPath(index), record,
+                                           [index] { return Forms().Form1().Hotspot.exists(index); });
+            return;
+        }
         platform::MsgBox("The link of hotspot " + std::to_string(index) + " could not be saved.",
                          platform::vbExclamation);
         return;
     }
+    snapshots::Forget_Unwritten_File(RecordPath(index));
     snapshots::Take_Snapshot();
 }
 

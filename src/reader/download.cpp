@@ -27,10 +27,12 @@ platform::FetchRequest& Limits() {
     return limits;
 }
 
-enum class PassOutcome { Done, Cancelled };
+// A pass ends when every picture came, when the user cancels, or when a picture that came finds
+// no room in the working area (the page cannot be loaded whole: no more is downloaded).
+enum class PassOutcome { Done, Cancelled, NoRoom };
 // How the tries of one name ended: the picture came, the user gave up at the Retry/Cancel
-// question, or pressed Cancel Download.
-enum class NameOutcome { Got, GivenUp, Cancelled };
+// question, pressed Cancel Download, or the picture found no room.
+enum class NameOutcome { Got, GivenUp, Cancelled, NoRoom };
 
 bool CancelPressed() { return S().CancelDownload == 1; }
 
@@ -77,7 +79,10 @@ bool TryOnce(Form2& f2, const std::string& name, const std::string& target) {
     const auto result = platform::DownloadFromWeb(request, CancelWhileWaiting);
     WriteFileWhole(AppPath("downloaded_file.bin"), result.bytes);
     if (!result.ok() || result.bytes.empty()) return false;
-    if (!WriteFileWhole(target, result.bytes)) return false;
+    if (!WriteFileWhole(target, result.bytes)) {
+        NoteNotWritten();
+        return false;
+    }
     return ShowPicture(f2, target, name);
 }
 
@@ -104,6 +109,7 @@ NameOutcome DownloadName(Form2& f2, const std::string& name, const std::string& 
     for (;;) {
         if (CancelPressed()) return NameOutcome::Cancelled;
         if (TryOnce(f2, name, target)) return NameOutcome::Got;
+        if (NotWrittenError()) return NameOutcome::NoRoom;
         if (CancelPressed()) return NameOutcome::Cancelled;
         if (++tries < TriesBeforeAsking) continue;
         Download_Window_Not_On_Top();
@@ -154,6 +160,9 @@ PassOutcome DownloadPass() {
                 case NameOutcome::GivenUp:
                     CancelPass(f2);
                     return PassOutcome::Cancelled;
+                case NameOutcome::NoRoom:
+                    EndPass(f2);
+                    return PassOutcome::NoRoom;
                 case NameOutcome::Got:
                     break;
             }
@@ -201,7 +210,7 @@ DownloadOutcome Ask_And_Download_Pictures() {
                 "from this site folder?",
             platform::vbOKCancel);
         if (answer != platform::vbOK) return DownloadOutcome::Abandoned;
-        if (DownloadPass() == PassOutcome::Done) return DownloadOutcome::Done;
+        if (DownloadPass() != PassOutcome::Cancelled) return DownloadOutcome::Done;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/pictures/picture.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/paths.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
 
@@ -50,14 +51,22 @@ void ImportWallpaper(const std::string& body) {
     const std::string leaf = ReferenceLeaf(value, true);
     const auto file = ReadablePicture(leaf);
     if (!file) return;
+    const std::string before = s.WallpaperFileName;
     s.WallpaperFileName = *file;
     s.ChosenFilePath = *file;
     s.PngSourcePath = *file;
     Form3& f3 = Forms().Form3();
     f3.setCaption(chooser::WallpaperCaption);
     s.ConvertExtension = Right(*file, 4);
+    // A wallpaper that cannot be taken is left out and said with the rest of the load, not in a
+    // message of its own: a PNG is decoded as a page's PNG is (the preview would tell the user),
+    // and Select Pic tells nothing during a load.
+    const auto leaveOut = [&] {
+        NoteUnreadable(LeafOf(*file));
+        s.WallpaperFileName = before;
+    };
     if (LCase(s.ConvertExtension) == ".png") {
-        f3.File1_MouseDown(0, 0, 0.f, 0.f);
+        if (!chooser::Draw_Page_Png(f3, *file)) return leaveOut();
     } else {
         if (auto picture = platform::LoadPicture(*file)) {
             f3.PicturePreview.setPicture(*picture);
@@ -70,6 +79,9 @@ void ImportWallpaper(const std::string& body) {
         }
     }
     f3.Command1_MouseUp(0, 0, 0.f, 0.f);
+    const chooser::ImportOutcome import = chooser::Last_Import();
+    if (import.end == chooser::ImportEnd::NotCopied) NoteNotWritten(import.error);
+    if (import.end != chooser::ImportEnd::Taken) leaveOut();
 }
 
 }  // namespace

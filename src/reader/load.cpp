@@ -2,7 +2,9 @@
 // be written into the working area leaves the empty page.
 
 #include <filesystem>
+#include <system_error>
 
+#include "app/shell.h"
 #include "platform/core/interaction.h"
 #include "reader/reader.h"
 #include "reader/reader_p.h"
@@ -37,23 +39,39 @@ LoadOutcome LoadSteps(const std::string& path) {
         Extract_HTML_From_MHT();
         return Rebuilt(Redirect_Picture_Paths_To_Download());
     }
-    switch (Fetch_Pictures_From_Source()) {
-        case SourceOutcome::NotCompatible:
-            Show_Not_Compatible();
-            return Left;
-        case SourceOutcome::ProbeFailed:
-            if (Ask_And_Download_Pictures() == DownloadOutcome::Abandoned) return Left;
-            break;
-        case SourceOutcome::NoReference:
-        case SourceOutcome::Copied:
-            break;
+    const SourceOutcome source = Fetch_Pictures_From_Source();
+    if (source == SourceOutcome::NotCompatible) {
+        Show_Not_Compatible();
+        return Left;
     }
-    if (kind != FileKind::Page) return Left;
+    // A picture of a page that found no room in download: the page cannot be loaded whole, nor
+    // its pictures downloaded.
+    const bool page = kind == FileKind::Page;
+    if (const int error = NotWrittenError(); page && error) return Rebuilt(error);
+    if (source == SourceOutcome::ProbeFailed) {
+        if (Ask_And_Download_Pictures() == DownloadOutcome::Abandoned) return Left;
+        if (const int error = NotWrittenError(); page && error) return Rebuilt(error);
+    }
+    if (!page) return Left;
     Copy_Webpage_To_Output_HTM();
     return Rebuilt(Redirect_Picture_Paths_To_Download());
 }
 
 }  // namespace
+
+int KeepSourceWhole() {
+    const std::string& source = S().LoadPagePath;
+    std::error_code ec;
+    if (!std::filesystem::equivalent(source, AppPath("_output.mht"), ec)) {
+        NoteSourceKept("All of it is still in " + source +
+                       ", which the load leaves as it is: save under another name to keep that file whole.");
+        return 0;
+    }
+    std::string aside;
+    if (const std::error_code moved = app::Keep_Recovery_Archive_Aside(aside)) return moved.value();
+    NoteSourceKept("All of it, as the page was, is kept as " + aside + ".");
+    return 0;
+}
 
 void Copy_Webpage_To_Output_HTM() {
     if (!FileCopy(S().LoadPagePath, AppPath("_output.htm"))) NoteNotWritten();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/interaction.h"
@@ -284,7 +285,7 @@ std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf) {
 
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf) {
     auto name = DecodedLeaf(encodedLeaf);
-    if (name) *name = PlainFileName(*name);
+    if (name) *name = PlainFileName(ToWellFormedUtf8(*name));
     return name;
 }
 
@@ -398,6 +399,12 @@ NameList& Fitted() {
     return elements;
 }
 
+// Where the load's source is kept whole, said after what the load left out.
+std::string& SourceKept() {
+    static std::string sentence;
+    return sentence;
+}
+
 // Elements past the editor's capacity, counted per kind in the order the kinds came.
 std::vector<std::pair<std::string, long long>>& BeyondCapacity() {
     static std::vector<std::pair<std::string, long long>> counts;
@@ -451,6 +458,8 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
+void NoteUnreadable(std::string_view name) { Unreadable().Note(name); }
+
 void NoteRefusedLink(std::string_view link, bool email) {
     constexpr std::size_t ShownChars = 60;
     const std::string_view trimmed = TrimView(link);
@@ -470,7 +479,15 @@ void NoteBeyondCapacity(std::string_view kind) {
     ++it->second;
 }
 
+bool LoadProblemsNoted() {
+    return !Skipped().empty() || !Unreadable().empty() || !RefusedLinks().empty() || !Fitted().empty() ||
+           !BeyondCapacity().empty() || !BeyondMemoryText().empty();
+}
+
+void NoteSourceKept(std::string sentence) { SourceKept() = std::move(sentence); }
+
 void ForgetLoadProblems() {
+    SourceKept().clear();
     Skipped().clear();
     Unreadable().clear();
     RefusedLinks().clear();
@@ -498,6 +515,7 @@ void SayLoadProblems() {
                                        "outside it, and were brought within its bounds:"));
     if (!BeyondCapacity().empty()) AddSection(text, CapacityText());
     if (const std::string memory = BeyondMemoryText(); !memory.empty()) AddSection(text, memory);
+    if (!text.empty() && !SourceKept().empty()) AddSection(text, SourceKept());
     ForgetLoadProblems();
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }

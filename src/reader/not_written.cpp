@@ -16,8 +16,9 @@ int& FirstNotWritten() {
 
 }  // namespace
 
-void NoteNotWritten() {
-    const int error = errno;
+void NoteNotWritten() { NoteNotWritten(errno); }
+
+void NoteNotWritten(int error) {
     const bool noRoom = error == ENOSPC || error == EDQUOT || error == EFBIG;
     if (noRoom && FirstNotWritten() == 0) FirstNotWritten() = error;
 }

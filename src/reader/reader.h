@@ -35,13 +35,16 @@ struct LoadOutcome {
 // window's activation. Does nothing while PageLoadPending is 0. A file this editor did not
 // write is refused with the not-compatible message and leaves the current page as it was;
 // the user may end the load at the download question. Names that were skipped, pictures that
-// could not be read, hotspots whose links the editor refuses, elements brought within the
-// canvas's bounds and elements past its capacity are said once, in one message, at the end.
-// A page whose step cannot be stored, or whose archive's pictures or working page the working
-// area has no room for, is not loaded: nothing is said here (the caller tells the user), no
-// step is taken, and the empty page comes back with the header panel and page colour as they
-// were before the load. Never throws; changes neither PageLoadPending nor LoadPagePath (the
-// rebuild clears the flag just before its snapshot).
+// could not be read (the wallpaper's included), hotspots whose links the editor refuses,
+// elements brought within the canvas's bounds, elements past its capacity and elements left out
+// for want of memory are said once, in one message, at the end, with where the page is kept
+// whole: a file of the user's is never written by a load; the recovery archive, when it is the
+// page loaded, goes aside before the step replaces it (a load that cannot put it aside is not
+// stored). A page whose step cannot be stored, or for whose pictures, wallpaper, texts, links or
+// working page the working area has no room, is not loaded: nothing is said here (the caller
+// tells the user), no step is taken, and the empty page comes back with the header panel and
+// page colour as they were before the load. Never throws; changes neither PageLoadPending nor
+// LoadPagePath (the rebuild clears the flag just before its snapshot).
 LoadOutcome Load_Webpage();
 
 // The save tray's page name and picture folder taken from the loaded file (none for the

@@ -125,8 +125,11 @@ private:
 // characters kept); nullopt otherwise.
 std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
 // The one leaf-name rule for names taken from a page or an archive, and the name the file gets
-// in download: DecodedLeaf's name with each control character made '_' (PlainFileName), as an
-// imported picture's copy is named, so that the page saved again names it plainly.
+// in download: DecodedLeaf's name as UTF-8, each byte that begins no well-formed UTF-8 sequence
+// read as its Windows-1252 character (caf%E9.bmp names café.bmp, as the page's own bytes are
+// Windows-1252), so that the picture can be opened by name; and each control character made '_'
+// (PlainFileName), as an imported picture's copy is named, so that the page saved again names
+// it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
 // last '/' (and, with `backslashToo`, the last '\\').
@@ -142,6 +145,9 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 // Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
+// A picture (named by its file's leaf) that the import refused as no picture it could read: left
+// out.
+void NoteUnreadable(std::string_view name);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
 // A hotspot's link the editor refuses (Checked_Hotspot_Link, as its link dialog does): the
@@ -153,9 +159,15 @@ void NoteRefusedLink(std::string_view link, bool email);
 void NoteFitted(std::string_view element);
 // One more element of `kind` ("hotspot") past MaxElementsOfAKind, left out.
 void NoteBeyondCapacity(std::string_view kind);
+// Whether this load noted anything of the page it did not take as it stands (each Note above,
+// and an element left out for want of memory).
+bool LoadProblemsNoted();
+// Where the source of a load that did not take everything is kept whole: said last.
+void NoteSourceKept(std::string sentence);
 // What this load noted (the skipped names, the pictures that could not be read, the refused
-// links, the elements made to fit, the elements past the capacity), each once, in one message
-// (the first twenty of each list and how many more); then every list is empty again.
+// links, the elements made to fit, the elements past the capacity, those left out for want of
+// memory), each once, in one message (the first twenty of each list and how many more), and where
+// the source is kept whole; then every list is empty again.
 void SayLoadProblems();
 // Empties every list without a word.
 void ForgetLoadProblems();
@@ -205,10 +217,18 @@ FileKind KindOf(const std::string& loadPath);
 bool Page_Check(const std::string& path);
 bool Archive_Check(const std::string& path);
 void Copy_Webpage_To_Output_HTM();
+// Before the step of a load that did not take all of its source: the source kept whole, and
+// where said last in the load's message. A file of the user's is never written by a load, so it
+// stays as it is; the recovery archive, the one source the step replaces, goes aside
+// (app::Keep_Recovery_Archive_Aside). 0, or the error of a move that failed: the step must then
+// not be taken.
+int KeepSourceWhole();
 // A write of the load into the working area that failed (errno tells why): one that failed for
 // want of room (a full disk or quota, a file size limit) is kept, the first of the load, since
 // the page can then not be loaded whole; any other is skipped as before.
 void NoteNotWritten();
+// The same for a write whose errno was `error`.
+void NoteNotWritten(int error);
 // The error of the first write kept by NoteNotWritten in this load; 0 when none.
 int NotWrittenError();
 // Starts a load with no write kept.
@@ -273,7 +293,8 @@ private:
 // ---- web download (download.cpp) -------------------------------------------------------------
 
 enum class DownloadOutcome { Done, Abandoned };
-// The question, the passes and their cancels; Done when every picture came.
+// The question, the passes and their cancels; Done when every picture came, or when one found no
+// room in the working area (NoteNotWritten: the pass ends there).
 DownloadOutcome Ask_And_Download_Pictures();
 // The names a pass downloads, in page order (written to picture_download_list.txt).
 std::vector<std::string> Picture_Download_List();

@@ -104,6 +104,11 @@ int Rebuild_Page_From_Output_HTM() {
         canvas::Normalise_Layer_Order();
     }
     s.PageLoadPending = 0;
+    // A picture that found no room is not on the page: the page is not stored as loaded. (A text
+    // or a link that found none is written again by the step, which fails while it cannot be.)
+    if (const int error = NotWrittenError()) return error;
+    if (LoadProblemsNoted())
+        if (const int error = KeepSourceWhole()) return error;
     if (const int error = snapshots::Take_Loaded_Page_Snapshot()) return error;
     Form1& f = Forms().Form1();
     f.setCaption(s.LoadPagePath + " ");

@@ -15,6 +15,7 @@
 #include "shared/picture_header.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/paths.h"
 #include "shared/picture_url.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
@@ -103,6 +104,19 @@ std::string RtfFromComment(const std::string& line) {
     return Replace(Replace(line, "--!\\'3e", "--!>"), "--\\'3e", "-->");
 }
 
+// A picture Select Pic did not take is left out, not kept as an empty box: its element goes and
+// its index serves the next. Said in the load's message; a copy that found no room keeps the page
+// from being stored.
+void LeaveOutUntaken(Form1& f, const std::string& file) {
+    const chooser::ImportOutcome import = chooser::Last_Import();
+    if (import.end == chooser::ImportEnd::Taken) return;
+    if (import.end == chooser::ImportEnd::NotCopied) NoteNotWritten(import.error);
+    NoteUnreadable(LeafOf(file));
+    State& s = S();
+    f.Pic.Unload(s.CurrentPicIndex);
+    --s.CurrentPicIndex;
+}
+
 }  // namespace
 
 void Rebuild_Pictures_From_List(RebuildProgress& progress) {
@@ -138,6 +152,7 @@ void Rebuild_Pictures_From_List(RebuildProgress& progress) {
         s.ConvertSourcePath.clear();
         s.ConvertTargetPath.clear();
         f3.Command1_MouseUp(0, 0, 0.f, 0.f);
+        LeaveOutUntaken(f, *file);
     }
     // The chooser stays loaded from one import to the next during a load; it goes once here, as
     // after the last import.

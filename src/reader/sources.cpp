@@ -1,6 +1,7 @@
 // Where a page's pictures come from: the picture folder beside the page, the "for upload"
 // folder, or (after the question) the web; local copies go into App.Path/download.
 
+#include <cerrno>
 #include <filesystem>
 
 #include "reader/reader_p.h"
@@ -39,18 +40,23 @@ std::optional<std::string> Parenthesised(const std::string& line) {
 
 bool IsAnchor(const std::string& line) { return BeginsWith(line, "<a href='"); }
 
-// Copies a file named by the page from `folder` into download under its leaf name (LeafFromPage).
-// The source is looked for under the decoded name, then as written.
+// Copies a file named by the page from `folder` into download under its leaf name (LeafFromPage),
+// whole or not at all; a copy that finds no room is kept (NoteNotWritten). The source is looked
+// for under the decoded name, then as written.
 bool CopyIntoDownload(const std::string& folder, const std::string& encodedName) {
     const auto name = DecodedLeaf(encodedName);
-    if (!name) {
+    const auto leaf = LeafFromPage(encodedName);
+    if (!name || !leaf) {
         NoteSkippedName(encodedName);
         return false;
     }
     std::string source = folder + "/" + *name;
     if (!FileExists(source) && DecodedLeaf(Replace(encodedName, "%", "%25")))
         source = folder + "/" + encodedName;
-    return FileCopy(source, AppPath("download") + "/" + PlainFileName(*name));
+    errno = 0;
+    if (CopyFileBeside(source, AppPath("download") + "/" + *leaf, LinkAtTarget::Replace)) return true;
+    NoteNotWritten();
+    return false;
 }
 
 // The page's own folder, or a folder beside it named by the page (under either spelling).

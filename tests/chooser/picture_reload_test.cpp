@@ -356,17 +356,16 @@ TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten)
 }
 
 // A PNG and a JPEG whose headers claim more than a picture may hold are refused before they are
-// decoded on the snapshot rebuild's road and the page reader's: the element shows nothing else, and
-// the user is told. (A PNG wider than the canvas that loads is no reason: the canvas may have been
-// wider when the PNG was chosen.)
+// decoded on the snapshot rebuild's road and the page reader's: the step's element shows nothing
+// else and the user is told; the loaded page leaves the picture out, said in the load's message.
+// (A PNG wider than the canvas that loads is no reason: the canvas may have been wider when the
+// PNG was chosen.)
 TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
     struct Case {
         const char* name;
         const char* rebuildProblem;
-        const char* readerMessage;  // nullptr: none (a PNG the reader refuses is passed over)
-    } cases[] = {{"small.png", "the picture 1_a_small.png cannot be decoded", nullptr},
-                 {"small.jpg", "the picture 1_a_small.jpg might be too big",
-                  "Sorry, but this picture file cannot be loaded. It might be too big."}};
+    } cases[] = {{"small.png", "the picture 1_a_small.png cannot be decoded"},
+                 {"small.jpg", "the picture 1_a_small.jpg might be too big"}};
     claimingPicture("huge.jpg", 30000, 30000);
     const std::string hugeJpeg = photoBytes("huge.jpg");
     picture("huge.png", 20, 10);
@@ -406,14 +405,15 @@ TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
         replace(c, outDir + "/pics/" + c.name);
         ui().msgBoxes.clear();
         loadSaved("page.htm");
-        ASSERT_NE(form().Pic.at(1), nullptr);
-        EXPECT_TRUE(form().Pic(1).picture().empty());
-        if (c.readerMessage) {
-            ASSERT_EQ(ui().msgBoxes.size(), 1u);
-            EXPECT_EQ(ui().msgBoxes[0].prompt, c.readerMessage);
-        } else {
-            EXPECT_TRUE(ui().msgBoxes.empty());
-        }
+        EXPECT_EQ(form().Pic.at(1), nullptr);
+        EXPECT_EQ(S().PicCount, 0);
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_EQ(ui().msgBoxes[0].prompt.rfind(
+                      "These pictures of the webpage could not be read and were left out:\r\n" +
+                          std::string(c.name) + "\r\n\r\nAll of it is still in " + outDir + "/page.htm",
+                      0),
+                  0u)
+            << ui().msgBoxes[0].prompt;
         EXPECT_LT(PeakMemoryKib() - peakBefore, 64 * 1024) << "KiB more at the peak";
     }
 }

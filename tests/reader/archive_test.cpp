@@ -53,11 +53,11 @@ TEST_F(ArchiveFiles, PartsOfBothReferenceFormsDecodeToTheirSources) {
         ASSERT_TRUE(reader::Archive_Check(S().LoadPagePath)) << form.name;
         reader::Extract_MHT_Pictures();
         EXPECT_EQ(Downloaded(),
-                  (std::set<std::string>{"my tile.gif", "photo.jpg", "caf\xe9.png", "transparent.gif"}))
+                  (std::set<std::string>{"my tile.gif", "photo.jpg", "caf\xc3\xa9.png", "transparent.gif"}))
             << form.name;
         EXPECT_EQ(Read(work + "/download/photo.jpg"), photo) << form.name;
         EXPECT_EQ(Read(work + "/download/my tile.gif"), Gif) << form.name;
-        EXPECT_EQ(Read(work + "/download/caf\xe9.png"), "PNG") << form.name;
+        EXPECT_EQ(Read(work + "/download/caf\xc3\xa9.png"), "PNG") << form.name;
         reader::Extract_HTML_From_MHT();
         EXPECT_EQ(Read(work + "/_output.htm"), form.html) << form.name;
     }

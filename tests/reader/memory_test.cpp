@@ -119,7 +119,9 @@ TEST_F(LoadMemory, ElementsBeyondWhatTheMachineGivesAreLeftOutAndSaid) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The webpage needs about 2 MB of memory, more than the 1 MB this computer had free; these "
-              "of its elements were left out:\r\n1 picture\r\n1 hotspot");
+              "of its elements were left out:\r\n1 picture\r\n1 hotspot\r\n\r\nAll of it is still in " +
+                  path("big.mht") +
+                  ", which the load leaves as it is: save under another name to keep that file whole.");
     EXPECT_EQ(S().PicCount, 2);
     EXPECT_EQ(S().HotspotCount, 2);
     EXPECT_FALSE(form().Pic.at(3));

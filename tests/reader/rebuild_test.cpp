@@ -235,6 +235,11 @@ protected:
         S().PageLoadPending = 1;
         EXPECT_EQ(reader::Load_Webpage().end, reader::LoadEnd::Loaded);
     }
+    // What the message of a load that did not take all of the user's file says last.
+    std::string keptWhole(const std::string& file) const {
+        return "\r\n\r\nAll of it is still in " + path(file) +
+               ", which the load leaves as it is: save under another name to keep that file whole.";
+    }
 };
 
 // An archive whose parts are missing or damaged, among them many, and a name that is no plain
@@ -260,7 +265,7 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
               "These picture names of the webpage are not plain file names and were skipped:\r\n"
               "..%2Fout.gif\r\n\r\n"
               "These pictures of the webpage could not be read and were left out:\r\n" +
-                  unreadable + "\r\n... and 9 more.");
+                  unreadable + "\r\n... and 9 more." + keptWhole("a.mht"));
     EXPECT_EQ(S().PicCount, 1);
     ASSERT_NE(form().Pic.at(1), nullptr);
     EXPECT_FALSE(form().Pic.at(1)->picture().empty());
@@ -307,7 +312,8 @@ TEST_F(LoadMessages, APictureOnOneLineLongerThanALineKeptLoadsWholeOrIsSaid) {
         if (!whole) {
             ASSERT_EQ(ui().msgBoxes.size(), 1u);
             EXPECT_EQ(ui().msgBoxes[0].prompt,
-                      "These pictures of the webpage could not be read and were left out:\r\nbig.jpg");
+                      "These pictures of the webpage could not be read and were left out:\r\nbig.jpg" +
+                          keptWhole("big.mht"));
             EXPECT_EQ(S().PicCount, 0);
             continue;
         }
@@ -439,7 +445,8 @@ protected:
                   "These elements of the webpage were larger than the canvas or far outside it, and were "
                   "brought within "
                   "its bounds:\r\n"
-                  "picture 1\r\npicture 2\r\ntext 1\r\nhotspot 1");
+                  "picture 1\r\npicture 2\r\ntext 1\r\nhotspot 1" +
+                      keptWhole(file));
         const float canvasW = form().PictureGrid.Width(), canvasH = form().PictureGrid.Height();
         // At most 16384 px off the canvas.
         const float farOff = 16384 * 15;
@@ -492,7 +499,7 @@ TEST_F(LoadMessages, RefusedLinksAreNamedInOneMessage) {
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor does not take these links of the webpage; their hotspots were kept and their links "
               "left empty:" +
-                  named + "\r\n... and 282 more.");
+                  named + "\r\n... and 282 more." + keptWhole("links.htm"));
     EXPECT_EQ(S().HotspotCount, 304);
     const std::string noLink = "\"same browser\",\"\"\r\n";
     const std::string step = "snapshots/" + std::to_string(S().UndoMax) + "/";
@@ -553,7 +560,7 @@ TEST_F(LoadMessages, LinksAtAndPastWhatTheLinkBoxHoldsAreTakenWholeOrNamedOnce) 
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor does not take these links of the webpage; their hotspots were kept and their links "
               "left empty:" +
-                  named + "\r\n... and 10 more.");
+                  named + "\r\n... and 10 more." + keptWhole("links.htm"));
     EXPECT_EQ(S().HotspotCount, 32);
     EXPECT_EQ(readFile("hotspots/1.txt"), "\"different browser\",\"" + atTheBox + "\"\r\n");
     EXPECT_EQ(readFile("hotspots/2.txt"), "\"different browser\",\"x.com\"\r\n");
@@ -574,7 +581,8 @@ TEST_F(LoadMessages, RefusedLinksAreNamedWithoutCredentials) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor does not take these links of the webpage; their hotspots were kept and their links "
-              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot");
+              "left empty:\r\nhttp://nodot/page\r\nsomeone@nodot" +
+                  keptWhole("links.htm"));
 }
 
 // A page of more hotspots than the editor can take (here with 9997 of its hotspots in use): it
@@ -596,7 +604,8 @@ TEST_F(LoadMessages, MoreElementsThanTheEditorTakesAreSaidOnce) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The editor takes at most 9999 elements of a kind; these of the webpage were left out:\r\n"
-              "3 hotspots");
+              "3 hotspots" +
+                  keptWhole("many.htm"));
     EXPECT_EQ(readFile("hotspots/9998.txt"), "\"different browser\",\"www.example.com/1.htm\"\r\n");
     EXPECT_EQ(readFile("hotspots/9999.txt"), "\"different browser\",\"www.example.com/2.htm\"\r\n");
     EXPECT_EQ(form().Hotspot(9999).Left(), 20 * 15);

@@ -50,7 +50,7 @@ TEST_F(PictureSourceFiles, RelativeRoadCopiesFromTheNamedFolderUnderDecodedNames
     EXPECT_EQ(reader::Fetch_Pictures_From_Source(), SourceOutcome::Copied);
     EXPECT_EQ(S().PictureSourceKind, "relative");
     EXPECT_EQ(Downloaded(),
-              (std::set<std::string>{"a b.jpg", "wall paper.gif", "transparent.gif", "caf\xe9.png"}));
+              (std::set<std::string>{"a b.jpg", "wall paper.gif", "transparent.gif", "caf\xc3\xa9.png"}));
     EXPECT_EQ(Read(work + "/download/a b.jpg"), "A");
 }
 
