@@ -155,7 +155,9 @@ TEST_F(LoadMemory, APictureDeclaringMoreThanAPictureMayHoldCostsTheBound) {
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "The webpage needs about 1026 MB of memory, more than the 1 MB this computer had free; these "
-              "of its elements were left out:\r\n4 pictures\r\n1 hotspot");
+              "of its elements were left out:\r\n4 pictures\r\n1 hotspot\r\n\r\nAll of it is still in " +
+                  path("huge.mht") +
+                  ", which the load leaves as it is: save under another name to keep that file whole.");
     EXPECT_EQ(S().PicCount, 0);
     EXPECT_EQ(S().HotspotCount, 0);
 }
