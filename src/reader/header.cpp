@@ -62,7 +62,7 @@ void ImportWallpaper(const std::string& body) {
     // message of its own: a PNG is decoded as a page's PNG is (the preview would tell the user),
     // and Select Pic tells nothing during a load.
     const auto leaveOut = [&] {
-        NoteUnreadable(LeafOf(*file));
+        NoteUnreadable(*file);
         s.WallpaperFileName = before;
     };
     if (LCase(s.ConvertExtension) == ".png") {

@@ -15,6 +15,7 @@
 #include "shared/cp1252.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"
+#include "shared/picture_header.h"
 #include "shared/picture_url.h"
 #include "shared/vbstring.h"
 #include "shared/web_address.h"
@@ -458,7 +459,10 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 
 void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
 
-void NoteUnreadable(std::string_view name) { Unreadable().Note(name); }
+void NoteUnreadable(const std::string& file) {
+    const std::string leaf = LeafOf(file);
+    Unreadable().Note(PictureFileTooBig(file) ? leaf + " (it might be too big)" : leaf);
+}
 
 void NoteRefusedLink(std::string_view link, bool email) {
     constexpr std::size_t ShownChars = 60;

@@ -145,9 +145,9 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 // Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
-// A picture (named by its file's leaf) that the import refused as no picture it could read: left
-// out.
-void NoteUnreadable(std::string_view name);
+// A picture file that the import refused as no picture it could read: left out, named by its leaf,
+// with "(it might be too big)" when its header declares more than a picture may hold.
+void NoteUnreadable(const std::string& file);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
 // A hotspot's link the editor refuses (Checked_Hotspot_Link, as its link dialog does): the

@@ -111,7 +111,7 @@ void LeaveOutUntaken(Form1& f, const std::string& file) {
     const chooser::ImportOutcome import = chooser::Last_Import();
     if (import.end == chooser::ImportEnd::Taken) return;
     if (import.end == chooser::ImportEnd::NotCopied) NoteNotWritten(import.error);
-    NoteUnreadable(LeafOf(file));
+    NoteUnreadable(file);
     State& s = S();
     f.Pic.Unload(s.CurrentPicIndex);
     --s.CurrentPicIndex;

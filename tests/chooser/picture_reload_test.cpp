@@ -410,7 +410,8 @@ TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
         ASSERT_EQ(ui().msgBoxes.size(), 1u);
         EXPECT_EQ(ui().msgBoxes[0].prompt.rfind(
                       "These pictures of the webpage could not be read and were left out:\r\n" +
-                          std::string(c.name) + "\r\n\r\nAll of it is still in " + outDir + "/page.htm",
+                          std::string(c.name) + " (it might be too big)\r\n\r\nAll of it is still in " +
+                          outDir + "/page.htm",
                       0),
                   0u)
             << ui().msgBoxes[0].prompt;

@@ -89,26 +89,28 @@ TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
     const std::string gif = readFile("transparent.gif");
     std::vector<std::string> blocks = {PictureLine(1, "file://fine.gif"),
                                        PictureLine(2, "file://damaged.gif"),
-                                       PictureLine(3, "file://broken.png")};
+                                       PictureLine(3, "file://broken.png"),
+                                       PictureLine(4, "file://huge.gif")};
     std::vector<Part> parts = {{"fine.gif", Lines64(gif)},
                                {"damaged.gif", "R0lGOD*hAQ\r\n"},
                                {"broken.png", Lines64("\x89PNG\r\n\x1a\n no more")},
-                               {"wall.gif", Lines64("GIF89a and no more")}};
+                               {"wall.gif", Lines64(std::string("GIF89a\x01\0\x01\0 and no more", 21))},
+                               {"huge.gif", Lines64(std::string("GIF89a\xff\xff\xff\xff\0\0\0", 13))}};
     for (int i = 1; i <= 40; ++i) {
         const std::string name = "no" + std::to_string(i) + ".gif";
-        blocks.push_back(PictureLine(3 + i, "file://" + name, 10 * i, 10));
+        blocks.push_back(PictureLine(4 + i, "file://" + name, 10 * i, 10));
         parts.push_back({name, Lines64("not a picture " + std::to_string(i))});
     }
     const std::string archive = Archive(Page(BodyLine("file://wall.gif"), blocks), parts);
 
     Recover(archive);
 
-    std::string named = "wall.gif\r\ndamaged.gif\r\nbroken.png";
-    for (int i = 1; i <= 17; ++i) named += "\r\nno" + std::to_string(i) + ".gif";
+    std::string named = "wall.gif\r\ndamaged.gif\r\nbroken.png\r\nhuge.gif (it might be too big)";
+    for (int i = 1; i <= 16; ++i) named += "\r\nno" + std::to_string(i) + ".gif";
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "These pictures of the webpage could not be read and were left out:\r\n" + named +
-                  "\r\n... and 23 more." + keptAside());
+                  "\r\n... and 24 more." + keptAside());
     EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
     EXPECT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1}));
     EXPECT_FALSE(form().Pic(1).picture().empty());
