@@ -44,11 +44,11 @@ void WaitForEvents(int stepMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// When a wait on the engine (its start, a pass, a shown page's load) gives up: once the engine has done nothing for
-// timeoutMs of it, as when a page waits for a picture that never comes; or once it has kept the
-// engine busy for BusyMs of processor time without an end, as a page that animates beside such a
-// picture does (a pass takes a fraction of a second of it). A busy machine makes the engine slow,
-// never idle: its wait goes on however long the engine takes while it works.
+// When a wait on the engine (its start, a pass, a shown page's load) gives up: once the engine
+// has done nothing for timeoutMs of it, as when a page waits for a picture that never comes; or
+// once it has kept the engine busy for BusyMs of processor time without an end, as a page that
+// animates beside such a picture does (a pass takes a fraction of a second of it). A busy machine
+// makes the engine slow, never idle: its wait goes on however long the engine takes while it works.
 class EngineWait {
 public:
     EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
