@@ -1,7 +1,10 @@
-# kelvo_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; its cases are registered with CTest one by one.
+# kelvo_add_test(<name> [READS_OUTSIDE_INPUT] SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; its cases are registered with CTest one by one. READS_OUTSIDE_INPUT:
+# it tests code that reads what comes from outside (files, pages, answers of servers); its cases
+# carry the label outside-input, and the target `outside_input_tests` builds every such binary
+# (the sanitizer build runs them: the asan presets).
 function(kelvo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "READS_OUTSIDE_INPUT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kelvo_test_main GTest::gtest GTest::gmock)
   # Test helpers (tests/support/temp_dir.h) are included as "support/<header>.h".
@@ -11,9 +14,15 @@ function(kelvo_add_test name)
   # from cmake/test_environment.cmake.
   target_compile_definitions(${name} PRIVATE
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KELVO_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  set(properties "")
+  if(T_READS_OUTSIDE_INPUT)
+    set(properties PROPERTIES LABELS outside-input)
+    set_property(GLOBAL APPEND PROPERTY KELVO_OUTSIDE_INPUT_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES)
+    NO_PRETTY_VALUES
+    ${properties})
 endfunction()
 
 # kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.

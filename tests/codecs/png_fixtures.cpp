@@ -148,6 +148,8 @@ Bytes WritePng(const PngRecipe& s) {
     return out;
 }
 
+// libpng leaves by longjmp on a damaged file: no object of this frame that owns memory is made
+// after the setjmp (one would be skipped over, never freed). The rows go straight into `out`.
 bool ReadWithLibpng(const Bytes& file, Rgba& out) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -162,14 +164,13 @@ bool ReadWithLibpng(const Bytes& file, Rgba& out) {
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     out.width = int(png_get_image_width(png, info));
     out.height = int(png_get_image_height(png, info));
     out.pixels.assign(size_t(out.width) * out.height * 4, 0);
-    std::vector<png_bytep> rows;
-    for (int y = 0; y < out.height; ++y) rows.push_back(&out.pixels[size_t(y) * out.width * 4]);
-    png_read_image(png, rows.data());
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < out.height; ++y) png_read_row(png, &out.pixels[size_t(y) * out.width * 4], nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

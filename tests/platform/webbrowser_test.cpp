@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,35 @@ TEST(WebBrowser, AShownPagesDialogsAreAnsweredAtOnceAndItsScriptsReadNoLocalFile
     EXPECT_NE(browser.DocumentHtml().find("data-result=\"confirm false prompt  no file\""), std::string::npos)
         << browser.DocumentHtml();
     EXPECT_EQ(watch.opened, 0);
+}
+
+// A shown page is waited for as long as the engine works on it, however long past the bound a
+// loaded machine makes that; a page the engine idles on (a picture that never comes) is given up
+// once it has done nothing for the bound.
+TEST(WebBrowser, AShownPageIsWaitedForWhileTheEngineWorksAndGivenUpOnceItIdles) {
+    kelvo::test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "never.png").c_str(), 0600), 0);
+    // Its script keeps the engine busy for seven times the bound.
+    Write(dir / "slow.htm",
+          "<html><body><p>Slow</p><script>for (var t = Date.now(); Date.now() - t < 2100;) {}</script>"
+          "</body></html>");
+    Write(dir / "held.htm", "<html><body><p>Held</p><img src='never.png'></body></html>");
+    TestForm f;
+    WebBrowser browser(&f.PictureGrid);
+    browser.Move(0, 0, 200 * 15, 100 * 15);
+    browser.Navigate("about:blank");
+    ASSERT_TRUE(browser.WaitUntilLoaded());  // the engine has started
+    const struct {
+        const char* page;
+        int boundMs;
+        bool loaded;
+    } cases[] = {{"slow.htm", 300, true}, {"held.htm", 1000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        browser.Navigate(dir / c.page);
+        EXPECT_EQ(browser.WaitUntilLoaded(c.boundMs), c.loaded);
+        EXPECT_EQ(browser.Busy(), !c.loaded);
+    }
 }
 
 std::vector<QImage> Images(const std::vector<Picture>& pictures) {

@@ -602,6 +602,9 @@ void AsAHandler(const std::function<void()>& f) {
 // A load retries a failed picture within its handler: what each try held is given back when it ends,
 // so more tries of an endless body take no more memory than one.
 TEST(Fetch, EachFailedTryOfAnEndlessBodyGivesBackItsMemory) {
+#ifdef KELVO_SANITIZE
+    GTEST_SKIP() << "the address checker holds freed memory back to catch its later use";
+#endif
     platform::EnsureApplication();
     LoopbackServer server;
     server.Set("/endless.gif", {.endless = true});

@@ -7,9 +7,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef KELVO_SANITIZE
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     const int failed = RUN_ALL_TESTS();
     std::fflush(nullptr);
+#ifdef KELVO_SANITIZE
+    // The quick exit skips the leak check the sanitizer build runs at the end: it runs here, and
+    // a leak fails the run.
+    __lsan_do_leak_check();
+#endif
     std::quick_exit(failed);
 }

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,12 +44,55 @@ void WaitForEvents(int stepMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-// Dispatches events until done, asking again after each dispatch or stepMs.
+// When a wait on the engine (its start, a pass, a shown page's load) gives up: once the engine
+// has done nothing for timeoutMs of it, as when a page waits for a picture that never comes; or
+// once it has kept the engine busy for BusyMs of processor time without an end, as a page that
+// animates beside such a picture does (a pass takes a fraction of a second of it). A busy machine
+// makes the engine slow, never idle: its wait goes on however long the engine takes while it works.
+class EngineWait {
+public:
+    EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
+        started_.start();
+    }
+
+    bool givesUp() const {
+        // A quick wait reads nothing of the engine's processes.
+        if (!started_.hasExpired(FirstLookMs)) return false;
+        if (!usedBefore_) usedBefore_ = engine_->usedMs();
+        return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
+               engine_->usedMs() - *usedBefore_ >= BusyMs;
+    }
+
+private:
+    static constexpr int FirstLookMs = 250;
+    static constexpr long long BusyMs = 30000;
+    WorkWatch* engine_;
+    int timeoutMs_;
+    mutable std::optional<long long> usedBefore_;
+    QElapsedTimer started_;
+};
+
+// Runs one round of a wait on the engine and counts what this thread did in it beyond looking
+// as the engine's work: the engine's browser side runs on this thread, and grabbing a large
+// frame can take it long.
+template <class Round>
+void Counted(WorkWatch& engine, Round round) {
+    constexpr long long LookUs = 500;
+    const long long before = ThisThreadProcessorUs(), reading = engine.readingUs();
+    round();
+    const long long used = ThisThreadProcessorUs() - before - (engine.readingUs() - reading);
+    engine.addOwnWork(std::max(used - LookUs, 0LL));
+}
+
+// Dispatches events until done; false once the wait gives up (EngineWait). The engine is this
+// process and those under it.
 template <class Done>
-bool DispatchUntil(Done done, const QDeadlineTimer& deadline, int stepMs = 5) {
+bool DispatchWhileTheEngineWorks(Done done, int timeoutMs) {
+    WorkWatch engine(::getpid(), ::gettid());
+    const EngineWait wait(engine, timeoutMs);
     while (!done()) {
-        if (deadline.hasExpired()) return false;
-        WaitForEvents(stepMs);
+        if (wait.givesUp()) return false;
+        Counted(engine, [] { WaitForEvents(5); });
     }
     return true;
 }
@@ -137,7 +179,7 @@ public:
 
     bool wait(int timeoutMs) override {
         if (serial_ == 0) return false;
-        return DispatchUntil([this] { return !busy(); }, QDeadlineTimer(timeoutMs)) && loadOk_;
+        return DispatchWhileTheEngineWorks([this] { return !busy(); }, timeoutMs) && loadOk_;
     }
 
     QString evaluate(const QString& script, int timeoutMs) override {
@@ -147,7 +189,7 @@ public:
             result = v.toString();
             done = true;
         });
-        DispatchUntil([&] { return done; }, QDeadlineTimer(timeoutMs));
+        DispatchWhileTheEngineWorks([&] { return done; }, timeoutMs);
         return result;
     }
 
@@ -487,46 +529,6 @@ private:
     QElapsedTimer sinceGrab_;
     QImage frame_;
 };
-
-// When a wait on the engine (its start, a pass) gives up: once the engine has done nothing for
-// timeoutMs of it, as when a page waits for a picture that never comes; or once it has kept the
-// engine busy for BusyMs of processor time without an end, as a page that animates beside such a
-// picture does (a pass takes a fraction of a second of it). A busy machine makes the engine slow,
-// never idle: its wait goes on however long the engine takes while it works.
-class EngineWait {
-public:
-    EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
-        started_.start();
-    }
-
-    bool givesUp() const {
-        // A quick wait reads nothing of the engine's processes.
-        if (!started_.hasExpired(FirstLookMs)) return false;
-        if (!usedBefore_) usedBefore_ = engine_->usedMs();
-        return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
-               engine_->usedMs() - *usedBefore_ >= BusyMs;
-    }
-
-private:
-    static constexpr int FirstLookMs = 250;
-    static constexpr long long BusyMs = 30000;
-    WorkWatch* engine_;
-    int timeoutMs_;
-    mutable std::optional<long long> usedBefore_;
-    QElapsedTimer started_;
-};
-
-// Runs one round of a wait on the engine and counts what this thread did in it beyond looking
-// as the engine's work: the engine's browser side runs on this thread, and grabbing a large
-// frame can take it long.
-template <class Round>
-void Counted(WorkWatch& engine, Round round) {
-    constexpr long long LookUs = 500;
-    const long long before = ThisThreadProcessorUs(), reading = engine.readingUs();
-    round();
-    const long long used = ThisThreadProcessorUs() - before - (engine.readingUs() - reading);
-    engine.addOwnWork(std::max(used - LookUs, 0LL));
-}
 
 // Draws pages into images, pass by pass. A render of many passes spreads them over several
 // hosts, each a page process of its own, so that their loads run side by side; the hosts beyond

@@ -28,10 +28,12 @@ public:
     virtual void load(const QUrl& url) = 0;
     // True from load until the page has loaded and, when shown, drawn a frame.
     virtual bool busy() const = 0;
-    // Dispatches events until not busy; false on timeout or when the load failed.
+    // Dispatches events until not busy; false when the load failed, or once the engine has done
+    // nothing on it for timeoutMs (or been kept busy by it for half a minute of processor time):
+    // a busy machine only makes it slower.
     virtual bool wait(int timeoutMs) = 0;
     virtual QUrl url() const = 0;
-    // The result of a script, as text ("" when it fails or times out).
+    // The result of a script, as text ("" when it fails, or is given up as wait gives up).
     virtual QString evaluate(const QString& script, int timeoutMs) = 0;
 };
 

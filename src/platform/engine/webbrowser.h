@@ -1,7 +1,7 @@
 #pragma once
 // The browser control: a web engine view placed like any control (twips on its container).
 // Navigate starts loading; WaitUntilLoaded dispatches events until the page has loaded and a
-// frame of it has been drawn, with a bound. A shown page runs its scripts as a browser does,
+// frame of it has been drawn, while the engine works on it. A shown page runs its scripts as a browser does,
 // but its script dialogs are answered at once (alert dismissed, confirm and prompt cancelled),
 // so no page can block the program, and its scripts cannot read local files.
 //
@@ -40,8 +40,10 @@ public:
     void Navigate(const std::string& urlOrFile);
     // True while the last Navigate has not finished loading and drawing.
     bool Busy() const;
-    // Dispatches events until the last Navigate has loaded and drawn its page; false when that
-    // took longer than timeoutMs or the load failed.
+    // Dispatches events until the last Navigate has loaded and drawn its page; false when the
+    // load failed, or once the engine has done nothing on it for timeoutMs (or been kept busy by
+    // it for half a minute of processor time): an engine a loaded machine holds back still works,
+    // and is waited for.
     bool WaitUntilLoaded(int timeoutMs = 10000);
     // The address of the page shown ("" before the first Navigate or RenderPage).
     std::string LocationURL() const;
