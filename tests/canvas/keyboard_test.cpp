@@ -293,7 +293,7 @@ TEST_F(Keyboard, ShiftOfAHotspotMovesWhatLiesBelowAndGivesThePanelBack) {
     EXPECT_EQ(f.Pic(1).Left(), 720);
     EXPECT_EQ(readFile("shiftpictures.txt"), " 1 \r\n");
     EXPECT_EQ(S().UndoMax, before + 1);
-    EXPECT_TRUE(f.ControlPanel.Visible());  // shown at once, not left for a canvas release
+    EXPECT_FALSE(f.ControlPanel.Visible());  // a hotspot's shift leaves it to the next canvas release
     f.PictureGrid_MouseUp(1, 0, 0, 0);
     EXPECT_TRUE(f.ControlPanel.Visible());
 }
