@@ -30,9 +30,6 @@ struct TextEditorAccess {
     std::function<void(int Index, float Left, float Top)> Move;
     // Commits the open edit of text element Index, as a double-click on its editor does.
     std::function<void(int Index)> Commit;
-    // Whether a text the user changed is being committed (or drawn again after a drop): events
-    // are dispatched while its face is drawn (editing::Edit_Being_Committed).
-    std::function<bool()> Busy;
 };
 TextEditorAccess& TextEditors();
 

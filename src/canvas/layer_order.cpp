@@ -56,14 +56,8 @@ void Finish_Text_Editing() {
 }
 
 // The commit stores the typing as a step; what the page commands write and what undo rebuilds
-// come from the steps, so an edit left open would be lost to them. A command that comes while a
-// commit draws its face (events are dispatched meanwhile) would act before the commit's step,
-// inside the commit: it is refused, as a greyed menu would be.
+// come from the steps, so an edit left open would be lost to them.
 bool Finish_Open_Edits() {
-    if (const TextEditorAccess& editors = TextEditors(); editors.Busy && editors.Busy()) {
-        platform::Beep();
-        return false;
-    }
     Form1& f = Forms().Form1();
     if (!f.Text_Being_Edited(S().TextCount)) return true;
     const int32_t shown = S().UndoIndex;

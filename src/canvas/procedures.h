@@ -77,8 +77,7 @@ void Finish_Text_Editing();
 // Before a command that rebuilds, writes or leaves the page: commits the open text edits as
 // Finish_Text_Editing does (each commit takes a step) and shows the control panel again, since
 // the edit is over. True when none was open or a step was stored; false when none was (the user
-// has been told why), and, with a beep, while a commit is drawing its face (a command clicked
-// meanwhile): the command then leaves the page as it is.
+// has been told why): the command then leaves the page as it is.
 bool Finish_Open_Edits();
 
 // ---- block shift ---------------------------------------------------------------------------------

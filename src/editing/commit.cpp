@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "content/rtf_to_html.h"
 #include "editing/editing.h"
 #include "editing/editing_state.h"
 #include "editing/rich_text.h"
+#include "platform/core/input_gate.h"
 #include "platform/core/interaction.h"
 #include "platform/engine/webbrowser.h"
 #include "platform/pictures/picture.h"
@@ -201,12 +203,27 @@ void Show_Rendered_Face(SurfaceFace& face, const platform::Picture& picture, con
 }
 
 // A rendering under way for as long as it lives, also when the rendering throws: a flag left
-// standing would hold every later rendering and refuse the page commands for good.
+// standing would hold every later rendering for good.
 struct Rendering {
     Rendering() { Editing().rendering = true; }
     ~Rendering() { Editing().rendering = false; }
     Rendering(const Rendering&) = delete;
     Rendering& operator=(const Rendering&) = delete;
+};
+
+// While a text the user changed is drawn and stored, events are dispatched (its face is drawn by
+// another process and the window keeps drawing), and no command of the user's may act in the
+// middle: it would meet the text neither edited nor a step, or take it away from under the
+// drawing. The user's input is refused for as long as one lives. The commits of a page load or an
+// undo rebuild bring back what is stored already, and leave the input alone: Exit may end them.
+class UsersInputRefused {
+public:
+    UsersInputRefused() {
+        if (S().PageLoadPending == 0 && S().UndoRebuildBusy == 0) refused_.emplace();
+    }
+
+private:
+    std::optional<platform::RefuseUserInput> refused_;
 };
 
 // Runs the renderings asked for while the last one ran, in order.
@@ -279,6 +296,7 @@ void Render_Dropped(int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
     if (!box || !face) return;
+    const UsersInputRefused refused;
     box->Move(face->Left(), face->Top(), face->Width(), face->Height());
     {
         const Rendering rendering;
@@ -384,6 +402,7 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
 
 void Commit(int Index) {
     if (Queued_Behind_Rendering([Index] { Commit(Index); })) return;
+    const UsersInputRefused refused;
     Form1& f = Forms().Form1();
     State& s = S();
     s.UndoStepped = 0;
@@ -401,11 +420,6 @@ void Commit(int Index) {
 }
 
 void Render_Text_Box_Image() { Render_Dropped(S().CurrentTextIndex); }
-
-bool Edit_Being_Committed() {
-    const State& s = S();
-    return Editing().rendering && s.PageLoadPending == 0 && s.UndoRebuildBusy == 0;
-}
 
 }  // namespace kelvo::editing
 

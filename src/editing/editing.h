@@ -40,7 +40,10 @@ platform::RichTextBox* Open_Text_Editor(int Index);
 // Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).
 // When the browser engine has failed (platform::BrowserEngineFailed), the face is left blank at
 // once and the user is told, once per run, that text boxes are shown without their text; the
-// text itself is kept. Prepare_Text_Faces tells the same way.
+// text itself is kept. Prepare_Text_Faces tells the same way. From its start to its step, the
+// user's input is refused (platform::RefuseUserInput): the drawing dispatches events, and a
+// command would act on the text neither edited nor stored. Not so for the commits of a page load
+// or an undo rebuild.
 void Commit(int Index);
 // Writes `bytes` as text element n's file `name` (RTFs/<n>.rtf, .htm, .bmp), beside and
 // renamed. One that cannot be written (a full disk) is kept and written again before the next
@@ -51,14 +54,9 @@ bool Write_Text_File(int n, const std::string& name, std::string bytes);
 // CurrentTextHtml). A converter failure leaves the fragment empty (never another element's).
 void Write_Current_Text_As_Temp_HTM();
 // Renders CurrentTextIndex again after a drop: the face gets the new picture; RTFs/<n>.htm and
-// .bmp, rtb_options.txt, the menus and the snapshots are left alone.
+// .bmp, rtb_options.txt, the menus and the snapshots are left alone. The user's input is refused
+// while the face is drawn, as in a commit.
 void Render_Text_Box_Image();
-// True while a text the user changed is being committed, or drawn again after a drop: its face is
-// being drawn, which dispatches events, and a command run then would act inside the drawing (a
-// commit's typing is not yet a step; an undo would take the element away from under it). The
-// page commands are refused meanwhile (canvas::Finish_Open_Edits). The commits of a page load
-// or an undo rebuild do not count: they bring back what is stored already, and Exit may end them.
-bool Edit_Being_Committed();
 
 // Starts the browser engine, which draws a sample page in the format of a new text box and in
 // each web font once it has started, and reads and shows the tint picture, so that the first

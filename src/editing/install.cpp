@@ -26,7 +26,6 @@ void Fill_Canvas_Editor_Hook(Form1& f) {
         if (RichTextBox* box = f.RTBReal.at(i)) box->Move(left, top);
     };
     hook.Commit = [](int i) { Commit(i); };
-    hook.Busy = [] { return Edit_Being_Committed(); };
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include "platform/vb.h"
 #include "shared/state.h"
 #include "support/temp_dir.h"
+#include "support/user_input.h"
 
 namespace kelvo::test {
 namespace {
 
 namespace fs = std::filesystem;
+namespace pf = kelvo::platform;
 
 constexpr const char* OldText = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard Old words\\par}";
 constexpr const char* Typed = "typed words";
@@ -42,12 +44,17 @@ struct Case {
     std::vector<std::string> questions;  // the message boxes shown, in order
     const char* written;                 // the file the command writes, in the site's folder
     bool ends;
+    pf::Menu Form1::*menu = nullptr;  // where the user chooses it; none: the panel's Save button
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class PageCommandWhileEditing : public EditingFixture, public ::testing::WithParamInterface<Case> {
 protected:
+    void SetUp() override {
+        EditingFixture::SetUp();
+        ShowForInput(form());
+    }
     Form3& tray() { return Forms().Form3(); }
     std::string site() const { return sites_ / "web"; }
 
@@ -73,6 +80,16 @@ protected:
         ASSERT_EQ(form().Text_Element_State(1), Form1::TextElementState::Editing);
         box.setSelStart(int(box.Text().size()));
         box.setSelText(std::string(" ") + Typed);
+    }
+    // The command as the user gives it: through the menu bar, or the panel's Save button.
+    void choose(pf::Menu& item) {
+        for (pf::Menu* m = &item; m; m = m->Parent()) m->setEnabled(true);
+        ChooseMenu(item);
+    }
+    void userPress(const Case& c) {
+        if (c.menu) return choose(form().*c.menu);
+        form().CommandSave.setEnabled(true);
+        Click(form().CommandSave);
     }
     void saveInTray() {
         tray().TextSaveWebpageName.setText("index.htm");
@@ -122,7 +139,7 @@ TEST_P(PageCommandWhileEditing, ClickedWhileTheCommitDrawsItsFaceIsRefusedThenWo
     const int beeps = ui().beeps;
     int pressed = 0;
     duringRender = [&] {
-        if (pressed++ == 0) (form().*c.press)();
+        if (pressed++ == 0) userPress(c);
     };
     form().RTBReal_DblClick(1);
     duringRender = nullptr;
@@ -151,33 +168,37 @@ const Case Cases[] = {
      {platform::vbYes},
      {ExitQuestion},
      "index.htm",
-     true},
+     true,
+     &Form1::Quit},
     {"Exit on a page never saved",
      Page::Unsaved,
      &Form1::Quit_Click,
      {platform::vbYes},
      {ExitQuestion},
      "index.htm",
-     true},
+     true,
+     &Form1::Quit},
     {"Exit on a page saved before",
      Page::Saved,
      &Form1::Quit_Click,
      {platform::vbYes},
      {ExitQuestion},
      "index.htm",
-     true},
-    {"Save", Page::Saved, &Form1::Save_Click, {}, {}, "index.htm", false},
-    {"Save As", Page::Unsaved, &Form1::SaveAs_Click, {}, {}, "index.htm", false},
+     true,
+     &Form1::Quit},
+    {"Save", Page::Saved, &Form1::Save_Click, {}, {}, "index.htm", false, &Form1::Save},
+    {"Save As", Page::Unsaved, &Form1::SaveAs_Click, {}, {}, "index.htm", false, &Form1::SaveAs},
     {"the panel's Save", Page::FirstText, &Form1::CommandSave_Click, {}, {}, "index.htm", false},
-    {"New", Page::Saved, &Form1::New_Click, {platform::vbYes}, {NewQuestion}, "index.htm", true},
+    {"New", Page::Saved, &Form1::New_Click, {platform::vbYes}, {NewQuestion}, "index.htm", true, &Form1::New},
     {"Load Webpage",
      Page::Saved,
      &Form1::LoadWebpage_Click,
      {platform::vbYes},
      {NewQuestion},
      "index.htm",
-     true},
-    {"Export as MHT", Page::Unsaved, &Form1::Export_Click, {}, {}, "index.mht", false},
+     true,
+     &Form1::LoadWebpage},
+    {"Export as MHT", Page::Unsaved, &Form1::Export_Click, {}, {}, "index.mht", false, &Form1::Export},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachCommand, PageCommandWhileEditing, ::testing::ValuesIn(Cases),
@@ -196,7 +217,7 @@ TEST_F(PageCommandWhileEditing, UndoClickedWhileTheCommitDrawsItsFaceIsRefused) 
     const int beeps = ui().beeps;
     int pressed = 0;
     duringRender = [&] {
-        if (pressed++ == 0) form().Undo_Click();
+        if (pressed++ == 0) choose(form().Undo);
     };
     form().RTBReal_DblClick(1);
     duringRender = nullptr;

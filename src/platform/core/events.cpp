@@ -61,7 +61,7 @@ public:
         bool handled = false;
         std::optional<KeyDeliveryScope> keyDelivery;
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) keyDelivery.emplace();
-        RunHandler([&] { handled = QApplication::notify(o, e); });
+        RunHandler([&] { handled = RefusedAsUserInput(o, e) || QApplication::notify(o, e); });
         return handled;
     }
 };

@@ -99,6 +99,9 @@ private:
 };
 
 void EnsureApplicationForWidgets();
+// The gate of the user's input (input_gate.h), asked by the application for every event it
+// delivers: true when the event is refused or held, and must not be delivered now.
+bool RefusedAsUserInput(QObject* receiver, QEvent* e);
 // Waits for the font set-up InitApplication started, if any (the first form's text needs it).
 void AwaitFontSetup();
 // Counts the controls whose drawing is held (Control::setDrawingHeld).

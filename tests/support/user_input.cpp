@@ -1,0 +1,149 @@
+#include "support/user_input.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegion>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <QSpontaneKeyEvent>
+
+#include <vector>
+
+#include "platform/core/control.h"
+#include "platform/core/form.h"
+#include "platform/core/menu.h"
+
+namespace kelvo::test {
+
+namespace {
+
+// The window a widget lies in and a point of it in the window's coordinates.
+struct Spot {
+    QWindow* window = nullptr;
+    QPoint pos;
+};
+
+Spot SpotIn(QWidget* w, QPoint local) {
+    QWidget* top = w->window();
+    return {top->windowHandle(), w->mapTo(top, local)};
+}
+
+// The middle of the largest part of the widget that nothing covers.
+QPoint VisibleMiddle(QWidget* w) {
+    QRect best;
+    for (const QRect& r : w->visibleRegion())
+        if (r.width() * r.height() > best.width() * best.height()) best = r;
+    return best.isEmpty() ? w->rect().center() : best.center();
+}
+
+Spot MiddleOf(platform::Control& c) {
+    QWidget* w = c.widget();
+    return SpotIn(w, VisibleMiddle(w));
+}
+
+// Delivered as the window system delivers it, at once.
+void Spontaneous(QObject* receiver, QEvent& e) {
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(receiver, &e);
+}
+
+// The popup of a menu that has items, once it is open: the menu bar's opens at its click, a
+// submenu a moment after the click on its item in an open popup.
+QMenu* OpenedPopup(platform::Menu& m) {
+    QMenu* popup = m.submenu();
+    if (!popup) return nullptr;
+    const bool submenu = m.Parent() != nullptr;
+    if (submenu && m.Parent()->submenu()->isVisible())
+        QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000);
+    return popup->isVisible() ? popup : nullptr;
+}
+
+}  // namespace
+
+void ShowForInput(platform::Form& form) {
+    form.Show();
+    QMainWindow* w = form.window();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QTest::qWaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 2000);
+}
+
+void Press(platform::Control& c, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
+    const Spot s = MiddleOf(c);
+    QTest::mousePress(s.window, b, mods, s.pos);
+}
+
+void Release(platform::Control& c, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
+    const Spot s = MiddleOf(c);
+    QTest::mouseRelease(s.window, b, mods, s.pos);
+}
+
+void Click(platform::Control& c, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
+    const Spot s = MiddleOf(c);
+    QTest::mouseClick(s.window, b, mods, s.pos);
+}
+
+void ClickAt(platform::Control& c, int xPx, int yPx) {
+    const Spot s = SpotIn(c.widget(), {xPx, yPx});
+    QTest::mouseClick(s.window, Qt::LeftButton, {}, s.pos);
+}
+
+void DoubleClick(platform::Control& c) {
+    const Spot s = MiddleOf(c);
+    QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.pos);
+}
+
+void MoveOver(platform::Control& c) {
+    const Spot s = MiddleOf(c);
+    QTest::mouseMove(s.window, s.pos);
+}
+
+void MoveTo(platform::Control& c, int xPx, int yPx) {
+    const Spot s = SpotIn(c.widget(), {xPx, yPx});
+    QTest::mouseMove(s.window, s.pos);
+}
+
+void Wheel(platform::Control& c) {
+    QWidget* w = c.widget();
+    const QPoint at = VisibleMiddle(w);
+    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    Spontaneous(w, e);
+}
+
+void Key(platform::Form& form, Qt::Key key, Qt::KeyboardModifiers mods, platform::Control* focus) {
+    if (focus) focus->widget()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form.window()->windowHandle(), key, mods);
+}
+
+bool ChooseMenu(platform::Menu& item) {
+    std::vector<platform::Menu*> way;
+    for (platform::Menu* m = &item; m; m = m->Parent()) way.insert(way.begin(), m);
+    QMenuBar* bar = way.front()->ParentForm()->window()->menuBar();
+    const Spot top = SpotIn(bar, bar->actionGeometry(way.front()->action()).center());
+    QTest::mouseClick(top.window, Qt::LeftButton, {}, top.pos);
+    for (std::size_t i = 1; i < way.size(); ++i) {
+        QMenu* popup = OpenedPopup(*way[i - 1]);
+        if (!popup) return false;
+        const Spot at = SpotIn(popup, popup->actionGeometry(way[i]->action()).center());
+        QTest::mouseClick(at.window, Qt::LeftButton, {}, at.pos);
+    }
+    return true;
+}
+
+void CloseMenus() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+void CloseBox(platform::Form& form) {
+    QCloseEvent e;
+    Spontaneous(form.window()->windowHandle(), e);
+}
+
+}  // namespace kelvo::test

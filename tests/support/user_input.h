@@ -1,0 +1,49 @@
+#pragma once
+// The user's input as the window system brings it: the mouse and keys are delivered to a form's
+// window (offscreen, at once), which routes them to the widget under the pointer or with the
+// focus, and menus are chosen by clicking through the menu bar and its popups. Everything the
+// program does with such input (the gate of the user's input, the window's routing, popups,
+// access keys, the controls' own events) then runs as for a real user, unlike a handler called
+// from code.
+
+#include <qnamespace.h>
+
+namespace kelvo::platform {
+class Control;
+class Form;
+class Menu;
+}  // namespace kelvo::platform
+
+namespace kelvo::test {
+
+// The form's window shown (offscreen) and active, so that it takes input.
+void ShowForInput(platform::Form& form);
+
+// At the middle of the control's visible part (or `xPx`, `yPx` pixels into the control).
+void Press(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
+void Release(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
+void Click(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
+void ClickAt(platform::Control& c, int xPx, int yPx);
+void DoubleClick(platform::Control& c);
+// The pointer moved over the control with no button held (to `xPx`, `yPx` pixels into it).
+void MoveOver(platform::Control& c);
+void MoveTo(platform::Control& c, int xPx, int yPx);
+// The wheel turned one notch down over the control.
+void Wheel(platform::Control& c);
+
+// A key pressed and released in the form's window: it goes to the widget with the focus, which
+// `focus` takes first when given.
+void Key(platform::Form& form, Qt::Key key, Qt::KeyboardModifiers mods = {}, platform::Control* focus = nullptr);
+
+// Clicks the item's menu in the menu bar, then the item in each popup that opens on the way.
+// True when the item's own click was delivered, false when the way ended at a popup that did
+// not open.
+bool ChooseMenu(platform::Menu& item);
+
+// The menus left open (a menu bar's popup opened by its access key) closed.
+void CloseMenus();
+
+// The window's close box clicked.
+void CloseBox(platform::Form& form);
+
+}  // namespace kelvo::test
