@@ -116,7 +116,7 @@ TEST_F(PicturesAndHotspots, HotspotHoverHighlightsItAndTheWalkStopsAtAHiddenOne)
 // still after the drop: it is drawn transparent at once, the picture under it showing through the
 // holes of its hatch, and a press there reaches the picture.
 TEST_F(PicturesAndHotspots, ADroppedHotspotLetsThePictureUnderItShowAndTakeItsPresses) {
-    Form1& f = form();
+    // Each case starts a fresh editor: the form is reached anew, never kept across cases.
     const struct {
         const char* gesture;
         std::function<void()> moveAndDrop;
@@ -128,15 +128,16 @@ TEST_F(PicturesAndHotspots, ADroppedHotspotLetsThePictureUnderItShowAndTakeItsPr
          }},
         {"resized by its right edge, dropped by Esc",
          [&] {
-             hoverAndDrag(f.FakeShape.Left() + f.FakeShape.Width(), 1000, 2100, 1000);
+             hoverAndDrag(form().FakeShape.Left() + form().FakeShape.Width(), 1000, 2100, 1000);
              int esc = 27, shift = 0;
-             f.Form_KeyDown(esc, shift);
+             form().Form_KeyDown(esc, shift);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.gesture);
         TearDown();
         SetUp();
+        Form1& f = form();
         addPicture(1, 0, 0, 4500, 4500).setPicture(platform::Picture::Filled(300, 300, 0x0000FF));
         draw(&Form1::LabelHotspot_Click, 600, 600, 900, 900);
         f.Hotspot_MouseMove(1, 0, 0, 120, 120);

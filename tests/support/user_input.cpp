@@ -60,7 +60,7 @@ QMenu* OpenedPopup(platform::Menu& m) {
     if (!popup) return nullptr;
     const bool submenu = m.Parent() != nullptr;
     if (submenu && m.Parent()->submenu()->isVisible())
-        QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000);
+        (void)QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000);
     return popup->isVisible() ? popup : nullptr;
 }
 
@@ -71,7 +71,7 @@ void ShowForInput(platform::Form& form) {
     QMainWindow* w = form.window();
     w->activateWindow();
     QApplication::setActiveWindow(w);
-    QTest::qWaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 2000);
+    (void)QTest::qWaitFor([w] { return w->windowHandle() && w->windowHandle()->isExposed(); }, 2000);
 }
 
 void Press(platform::Control& c, Qt::MouseButton b, Qt::KeyboardModifiers mods) {
