@@ -14,6 +14,7 @@
 #include "editing/editing.h"
 #include "forms/forms.h"
 #include "platform/core/events.h"
+#include "platform/core/input_gate.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"
@@ -285,6 +286,9 @@ void Render_Dropped_Text(Form1& f) {
 }
 
 void Drop_Held_Element(Form1& f) {
+    // The drop dispatches events (the snap's wait, a text's face, the block shift) before its step:
+    // a command clicked meanwhile would act on the page half dropped.
+    const pf::RefuseUserInput refused;
     State& s = S();
     const std::string kind = s.ElementKind;
     const bool shifting = s.BlockShift == 1;

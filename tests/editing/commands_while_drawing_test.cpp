@@ -5,8 +5,14 @@
 // same input reaches it. The browser engine is stood in for; its drawing is where the input comes.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/editing_fixture.h"
@@ -407,6 +413,51 @@ TEST_F(CommandsWhileATextIsDrawn, DeleteWhileADroppedTextIsDrawnAgainIsRefused) 
     EXPECT_TRUE(form().RTB(1).Visible());
     ASSERT_EQ(S().UndoMax, 2);
     EXPECT_NE(readFile("snapshots/2/texts.txt"), "");
+}
+
+// Runs `work` from the event loop right after the control's next press has been taken: inside
+// whatever the press's handler dispatches.
+class AfterPress : public QObject {
+public:
+    AfterPress(pf::Control& c, std::function<void()> work) : work_(std::move(work)) {
+        c.widget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress && work_) QTimer::singleShot(0, this, std::exchange(work_, {}));
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+// A picture's drop dispatches events before its step (the snap to the grid waits for the window).
+// Delete pressed meanwhile removed the picture in the middle of the drop. It is refused with a
+// beep: the picture lands where it was dropped, as a step, and Delete acts after.
+TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropDispatchesIsRefused) {
+    form().SnapToGridMove.setChecked(true);
+    form().ConfirmDeletes.setChecked(false);
+    addPicture(1, 600, 600, 600, 600);
+    snapshots::Take_Snapshot();
+    const int steps = S().UndoMax;
+    form().Pic_MouseDown(1, pf::vbRightButton, 0, 0, 0);  // picked up
+    ASSERT_EQ(S().GestureActive, 1);
+
+    MoveOver(form().PictureFake);
+    int beeps = -1;
+    AfterPress during(form().PictureFake, [&] {
+        const int before = ui().beeps;
+        Key(form(), Qt::Key_Delete, {}, &form().PictureGrid);
+        beeps = ui().beeps - before;
+    });
+    Click(form().PictureFake);  // the drop
+
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(S().GestureActive, 0);
+    ASSERT_TRUE(form().Pic.exists(1));
+    EXPECT_TRUE(form().Pic(1).Visible());
+    EXPECT_EQ(S().UndoMax, steps + 1);
+    EXPECT_NE(readFile("snapshots/" + std::to_string(steps + 1) + "/pictures.txt"), "");
 }
 
 }  // namespace
