@@ -15,6 +15,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/core/control_array.h"
 #include "platform/core/control_p.h"
 #include "platform/core/events.h"
 #include "platform/core/form.h"
@@ -385,6 +386,7 @@ bool Control::Move(float l, float t, float w, float h) {
 
 void Control::setVisible(bool v) {
     visible_ = v;
+    if (array_) array_->memberVisibleSet(index_, v);
     if (w_->slot) {
         makeWidgetIfShown();
         return;
