@@ -10,8 +10,12 @@
 //   (a BMP and a PNG in turn), and hotspots, pictures and texts each as large as the canvas; the
 //   load's time and the peak memory of the editor's processes together (the page drawer and the
 //   browser engine's processes under it) and of the editor.
+// - Growth: archives of 1,000, 4,000 and 8,000 overlapping hotspots, and of as many texts, each
+//   loaded in a fresh process, as the recovery archive is at start; the time at the largest
+//   count against the smallest one's scaled up by the count, as the ratio line (about 1 when a
+//   load's time grows linearly with its elements).
 // A load that does not rebuild every element, or any message box, fails the benchmark.
-// Usage: load_bench [--quick]
+// Usage: load_bench [--quick] [--growth]   (--growth: the growth loads alone)
 //        load_bench --load <page> <pictures> <texts> <hotspots>   (one load, in a fresh process)
 
 #include <png.h>
@@ -67,6 +71,14 @@ const ScaleCase kScale[] = {
     {"canvas-sized pictures", {.pictures = 8, .canvasSized = true}, {.pictures = 2, .canvasSized = true}},
     {"canvas-sized texts", {.texts = 8, .canvasSized = true}, {.texts = 2, .canvasSized = true}},
 };
+
+// The loads whose time should grow linearly with the count of their elements.
+struct GrowthCase {
+    const char* what;
+    int Page::*count;
+};
+const GrowthCase kGrowth[] = {{"hotspots", &Page::hotspots}, {"texts", &Page::texts}};
+const std::vector<int> kGrowthCounts{1000, 4000, 8000}, kGrowthCountsQuick{100, 200, 400};
 
 // The canvas, in pixels (Form1's PictureGrid).
 constexpr int kCanvasW = 1024, kCanvasH = 2500;
@@ -320,15 +332,48 @@ void PagesAtScale(BenchEditor& editor, const fs::path& root, bool quick) {
     }
 }
 
+// Each growth case's archive at every count, loaded in a fresh process; the time at the largest
+// count against the smallest's times the counts' ratio.
+void Growth(BenchEditor& editor, const fs::path& root, bool quick) {
+    std::printf(
+        "\ngrowth: archives of overlapping elements, each loaded in a fresh process (to the step stored):\n");
+    const std::vector<int>& counts = quick ? kGrowthCountsQuick : kGrowthCounts;
+    for (const GrowthCase& c : kGrowth) {
+        std::vector<double> seconds;
+        for (const int count : counts) {
+            Page page{.stacked = true};
+            page.*c.count = count;
+            const fs::path folder = root / ("growth-" + std::string(c.what) + "-" + std::to_string(count));
+            SavePage(editor, page, folder, true);
+            const ColdRun run =
+                RunColdChild({"--load", (folder / "page.mht").string(), std::to_string(page.pictures),
+                              std::to_string(page.texts), std::to_string(page.hotspots)});
+            fs::remove_all(folder);
+            seconds.push_back(run.seconds);
+            std::printf("%5d %-9s %8.3fs load, %6.2f ms an element\n", count, c.what, run.seconds,
+                        1000 * run.seconds / count);
+            std::fflush(stdout);
+        }
+        const int first = counts.front(), last = counts.back();
+        PrintRatio(
+            "load growth " + std::string(c.what) + " " + std::to_string(last) + "/" + std::to_string(first),
+            seconds.back(), seconds.front() * last / first);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
     if (argc == 6 && std::string(argv[1]) == "--load") return LoadInThisProcess(argv + 2);
+    const bool growthAlone = argc == 2 && std::string(argv[1]) == "--growth";
     BenchEditor editor;
     const fs::path root = MakeTempFolder("kelvo-load-bench-");
-    MixedPage(editor, root, quick);
-    PagesAtScale(editor, root, quick);
+    if (!growthAlone) {
+        MixedPage(editor, root, quick);
+        PagesAtScale(editor, root, quick);
+    }
+    Growth(editor, root, quick);
     fs::remove_all(root);
     return 0;
 }

@@ -10,15 +10,23 @@
 
 namespace kelvo::canvas {
 
+namespace {
+
+// The hidden members from 1 to count shown, in index order; those shown already stay as they are.
+template <class T>
+void Show_Hidden_Members(platform::ControlArray<T>& members, int count) {
+    for (int i = members.NextHidden(1); i > 0 && i <= count; i = members.NextHidden(i + 1))
+        if (T* m = members.at(i)) m->setVisible(true);
+}
+
+}  // namespace
+
 void Show_All_Elements() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    for (int i = 1; i <= s.TextCount; ++i)
-        if (SurfaceFace* face = f.RTB.at(i)) face->setVisible(true);
-    for (int i = 1; i <= s.PicCount; ++i)
-        if (platform::PictureBox* pic = f.Pic.at(i)) pic->setVisible(true);
-    for (int i = 1; i <= s.HotspotCount; ++i)
-        if (SurfaceFace* h = f.Hotspot.at(i)) h->setVisible(true);
+    Show_Hidden_Members(f.RTB, s.TextCount);
+    Show_Hidden_Members(f.Pic, s.PicCount);
+    Show_Hidden_Members(f.Hotspot, s.HotspotCount);
 }
 
 void Normalise_Layer_Order() {
@@ -42,11 +50,9 @@ void Finish_Text_Editing() {
     f.ControlPanel.setVisible(false);
     const int count = s.TextCount;  // taken once: a commit does not widen the pass
     const TextEditorAccess& editors = TextEditors();
-    for (int i = 1; i <= count; ++i) {
-        // Being edited: the face hidden and its editor shown. A face hidden for a pick-up has
-        // no editor shown, and a face or editor that does not exist counts as not edited.
-        const SurfaceFace* face = f.RTB.at(i);
-        if (!face || face->Visible()) continue;
+    // Being edited: the face hidden and its editor shown. A face hidden for a pick-up has no
+    // editor shown, and a face or editor that does not exist counts as not edited.
+    for (int i = f.RTB.NextHidden(1); i > 0 && i <= count; i = f.RTB.NextHidden(i + 1)) {
         if (!editors.Visible || !editors.Visible(i)) continue;
         if (editors.Commit) editors.Commit(i);
     }

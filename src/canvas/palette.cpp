@@ -34,10 +34,13 @@ const char* Kind_Of(Tool tool) {
     return "";
 }
 
+// The lowest index from 1 to kMaxIndex whose member is missing or hidden and that `inUse`
+// does not hold; 0 when none. The array finds those members itself: no look-up per member.
 template <class T>
-bool Member_Free(const platform::ControlArray<T>& arr, int i) {
-    const T* m = arr.at(i);
-    return !m || !m->Visible();
+int First_Free_Member(const platform::ControlArray<T>& arr, const std::function<bool(int)>& inUse = {}) {
+    for (int i = arr.FirstUnshown(1); i <= kMaxIndex; i = arr.FirstUnshown(i + 1))
+        if (!inUse || !inUse(i)) return i;
+    return 0;
 }
 
 // Free members of the tool's kind. A text face hidden while its text is edited is in use:
@@ -45,17 +48,15 @@ bool Member_Free(const platform::ControlArray<T>& arr, int i) {
 int Free_Index(Form1& f, Tool tool, bool editedTextsInUse) {
     switch (tool) {
         case Tool::Text:
-            return First_Free_Index([&](int i) {
-                if (editedTextsInUse && f.Text_Element_State(i) == Form1::TextElementState::Editing)
-                    return false;
-                return Member_Free(f.RTB, i);
+            return First_Free_Member(f.RTB, [&](int i) {
+                return editedTextsInUse && f.Text_Element_State(i) == Form1::TextElementState::Editing;
             });
         case Tool::Picture:
-            return First_Free_Index([&](int i) { return Member_Free(f.Pic, i); });
+            return First_Free_Member(f.Pic);
         case Tool::Hotspot:
-            return First_Free_Index([&](int i) { return Member_Free(f.Hotspot, i); });
+            return First_Free_Member(f.Hotspot);
         case Tool::Label:
-            return First_Free_Index([&](int i) { return Member_Free(f.UniformText, i); });
+            return First_Free_Member(f.UniformText);
     }
     return 0;
 }

@@ -136,6 +136,17 @@ void Lay_Browser_Over_Editor(Form1& f, const RichTextBox& box) {
     web.ZOrder(0);
 }
 
+// The browser a frame larger than the editor, at the canvas's top-left corner, where a commit
+// draws. Placed there before it is shown: a shown browser moved costs the window system a pass
+// over every element on the canvas.
+void Lay_Browser_At_Corner(Form1& f, const RichTextBox& box) {
+    platform::WebBrowser& web = f.WebBrowser1;
+    const BrowserSize size = Browser_Size(f, box);
+    web.Move(0, 0, size.width, size.height);
+    web.setVisible(true);
+    web.ZOrder(0);
+}
+
 // The scratch pages are written for whoever reads them; nothing of ours does (a face is drawn
 // from the page itself), so a full disk only leaves them as they were, never cut.
 void Write_Scratch(const std::string& name, const std::string& bytes) {
@@ -262,7 +273,7 @@ void Update_Menus_After_Commit(Form1& f) {
 void Render_Committed(Form1& f, int n) {
     RichTextBox* box = f.RTBReal.at(n);
     SurfaceFace* face = f.RTB.at(n);
-    if (box) Lay_Browser_Over_Editor(f, *box);
+    if (box) Lay_Browser_At_Corner(f, *box);
     if (box && !FileExists(AppPath(TextRtfFileName(n))))
         Write_Text_File(n, TextRtfFileName(n), box->TextRTF());
     Write_Current_Text_As_Temp_HTM();
@@ -273,6 +284,7 @@ void Render_Committed(Form1& f, int n) {
         face->setPicture({});
         face->setMaskPicture({});
     }
+    // Without an editor the browser goes to the corner as it is.
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
     const platform::Picture rendering = Render_Cut_Out(f);

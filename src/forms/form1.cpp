@@ -436,7 +436,8 @@ Form1::TextElementState Form1::Text_Element_State(int i) const {
 }
 
 bool Form1::Text_Being_Edited(int count) const {
-    for (int i = 1; i <= count; ++i)
+    // Only a hidden face can be edited.
+    for (int i = RTB.NextHidden(1); i > 0 && i <= count; i = RTB.NextHidden(i + 1))
         if (Text_Element_State(i) == TextElementState::Editing) return true;
     return false;
 }

@@ -346,6 +346,10 @@ public:
     RebuildProgress& operator=(const RebuildProgress&) = delete;
     // One more element made, or passed over.
     void Step();
+    // Lets the window system in as a step does, counting nothing: for a long run of work between
+    // steps (the texts' editors, made before their faces are drawn), whose events would
+    // otherwise pile up until the next step.
+    void KeepUp();
     // Before the texts are made their faces are drawn, the longest part of a load of many
     // texts: the caption counts them ("<page> - drawing text n of N").
     void FacesDrawn(std::size_t drawn, std::size_t texts);

@@ -70,6 +70,11 @@ void RebuildProgress::Step() {
     if (total_ <= 0) return;
     ++done_;
     Show();
+    KeepUp();
+}
+
+void RebuildProgress::KeepUp() {
+    if (total_ <= 0) return;
     if (std::chrono::steady_clock::now() - LastProgressDispatch() >= ProgressDispatchInterval) {
         platform::DoEventsExceptInput();
         LastProgressDispatch() = std::chrono::steady_clock::now();

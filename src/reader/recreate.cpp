@@ -87,9 +87,11 @@ Geometry Fitted(Geometry g, const char* kind, int index) {
     return g;
 }
 
+// Moved before it is shown: a shown element moved costs the window system a pass over every
+// element on the canvas.
 void Place(platform::Control& c, const Geometry& g) {
-    c.setVisible(true);
     c.Move(g.left, g.top, g.width < 0 ? 0 : g.width, g.height < 0 ? 0 : g.height);
+    c.setVisible(true);
 }
 
 // A quoted list item's text ("" for an empty item).
@@ -204,6 +206,7 @@ void Rebuild_Texts_From_List(RebuildProgress& progress) {
         if (auto* editor = f.RTBReal.at(n)) editor->setTextRTF(rtf);
         if (auto* face = f.RTB.at(n)) face->ZOrder(0);
         texts.push_back(n);
+        progress.KeepUp();
     }
     // Every face drawn in one go, then the commits in order.
     editing::Prepare_Text_Faces(texts, [&](std::size_t drawn) { progress.FacesDrawn(drawn, texts.size()); });

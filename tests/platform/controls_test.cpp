@@ -151,6 +151,57 @@ TEST(PlatformControlArrays, MissingMembersAreDetectableAndHarmless) {
     EXPECT_EQ(f.Pic.Indices(), expected);
 }
 
+// Where a new member could go (the lowest index missing or hidden) and which members are hidden,
+// as members are loaded, shown, hidden and unloaded, and far past the indices a canvas uses.
+TEST(PlatformControlArrays, TheLowestFreeIndexAndTheHiddenMembersFollowTheMembers) {
+    // On members first to last: 'l' Load, 's' Load and show, 'h' hide, 'u' Unload, 'v' show
+    // without a Load (a missing member touches the stand-in).
+    struct Op {
+        char what;
+        int first, last;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        int from, firstFree;
+        std::vector<int> hidden;
+    };
+    const Case cases[] = {
+        {"none", {}, 1, 1, {}},
+        {"a run shown", {{'s', 1, 3}}, 1, 4, {}},
+        {"a member loaded, never shown", {{'l', 1, 1}}, 1, 1, {1}},
+        {"a hole unloaded", {{'s', 1, 3}, {'u', 2, 2}}, 1, 2, {}},
+        {"a member hidden", {{'s', 1, 3}, {'h', 2, 2}}, 1, 2, {2}},
+        {"a hidden member unloaded", {{'s', 1, 3}, {'h', 2, 2}, {'u', 2, 2}}, 1, 2, {}},
+        {"a hole filled again", {{'s', 1, 3}, {'u', 2, 2}, {'s', 2, 2}}, 1, 4, {}},
+        {"the template shown", {{'v', 0, 0}, {'l', 1, 1}}, 0, 1, {1}},
+        {"a missing member touched", {{'s', 1, 6}, {'v', 7, 7}}, 1, 7, {}},
+        {"runs across 64 and 128", {{'s', 1, 130}, {'h', 64, 64}}, 65, 131, {64}},
+        {"from inside a run", {{'s', 1, 9}, {'l', 12, 12}}, 4, 10, {12}},
+        {"far past a canvas's indices", {{'s', 70000, 70001}, {'l', 70003, 70003}}, 70000, 70002, {70003}},
+        {"hidden in index order",
+         {{'l', 9, 9}, {'l', 3, 3}, {'s', 5, 5}, {'l', 70000, 70000}},
+         3,
+         3,
+         {3, 9, 70000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestForm f;
+        for (const Op& op : c.ops)
+            for (int i = op.first; i <= op.last; ++i) {
+                if (op.what == 'l' || op.what == 's') f.Pic.Load(i);
+                if (op.what == 's' || op.what == 'v') f.Pic(i).setVisible(true);
+                if (op.what == 'h') f.Pic(i).setVisible(false);
+                if (op.what == 'u') f.Pic.Unload(i);
+            }
+        EXPECT_EQ(f.Pic.FirstUnshown(c.from), c.firstFree);
+        std::vector<int> hidden;
+        for (int i = f.Pic.NextHidden(0); i > 0; i = f.Pic.NextHidden(i + 1)) hidden.push_back(i);
+        EXPECT_EQ(hidden, c.hidden);
+    }
+}
+
 TEST(PlatformControlArrays, ArrayEventsCarryTheIndex) {
     TestForm f;
     std::vector<int> seen;

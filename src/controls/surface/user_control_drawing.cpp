@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -159,26 +162,36 @@ QRegion OpaqueShape(const StdPicture& m, std::uint32_t key) {
 // The shapes of views, each shared by the surfaces whose mask pictures show the same pixels with
 // the same key colour (hotspots of one size cut from the one hatch): a shape costs some bytes a
 // pixel. An entry lasts while a surface holds its shape and the pixels it was made from live.
-struct SharedShape {
-    std::weak_ptr<const void> owner;
-    const std::uint32_t* first;
+// Found by its pixels' place, not by a pass over all: a page holds a shape per text face.
+struct ShapePlace {
+    std::uintptr_t first;
     std::size_t stride;
     int width, height;
     std::uint32_t key;
+    auto operator<=>(const ShapePlace&) const = default;
+};
+struct SharedShape {
+    std::weak_ptr<const void> owner;
     std::weak_ptr<const QRegion> shape;
+    bool expired() const { return shape.expired() || owner.expired(); }
 };
 
 std::shared_ptr<const QRegion> ShapeOf(const StdPicture& m, std::uint32_t key) {
     if (!m.IsView()) return std::make_shared<const QRegion>(OpaqueShape(m, key));
-    static std::vector<SharedShape> shapes;
-    std::erase_if(shapes, [](const SharedShape& s) { return s.shape.expired() || s.owner.expired(); });
-    for (const SharedShape& s : shapes)
-        // Pixels at the same place, while the holder of those there first lives, are the same.
-        if (s.first == m.Row(0) && s.stride == m.Stride() && s.width == m.Width && s.height == m.Height &&
-            s.key == key)
-            if (auto shape = s.shape.lock()) return shape;
+    static std::map<ShapePlace, SharedShape> shapes;
+    static std::size_t sweptAt = 0;  // the entries the last sweep left
+    const ShapePlace place{reinterpret_cast<std::uintptr_t>(m.Row(0)), m.Stride(), m.Width, m.Height, key};
+    // Pixels at the same place, while the holder of those there first lives, are the same.
+    const auto found = shapes.find(place);
+    if (found != shapes.end() && !found->second.expired())
+        if (auto shape = found->second.shape.lock()) return shape;
+    // Entries whose shape or pixels have gone are swept once they could be half of all.
+    if (shapes.size() >= 2 * sweptAt + 16) {
+        std::erase_if(shapes, [](const auto& entry) { return entry.second.expired(); });
+        sweptAt = shapes.size();
+    }
     auto shape = std::make_shared<const QRegion>(OpaqueShape(m, key));
-    shapes.push_back({m.ViewOwner(), m.Row(0), m.Stride(), m.Width, m.Height, key, shape});
+    shapes[place] = {m.ViewOwner(), shape};
     return shape;
 }
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/core/control_array.h"
 #include "platform/core/control_p.h"
 #include "platform/core/events.h"
 #include "platform/core/form.h"
@@ -385,6 +386,7 @@ bool Control::Move(float l, float t, float w, float h) {
 
 void Control::setVisible(bool v) {
     visible_ = v;
+    if (array_) array_->memberVisibleSet(index_, v);
     if (w_->slot) {
         makeWidgetIfShown();
         return;
@@ -554,8 +556,25 @@ QObject* HoldDrawing(QWidget* w) {
     return nullptr;
 }
 
+// Has the window draw the area of w again, whole, as one change. Enabling a widget's updates
+// tells every widget on it to draw, each a change of its own, which the window clips against
+// all the widgets above it: on a canvas of thousands of overlapping elements, minutes of
+// drawing. A widget shown and hidden over w marks the area instead, and the changes of the
+// widgets inside it fall within it.
+void MarkAreaForDrawing(QWidget* w) {
+    QWidget* parent = w->parentWidget();
+    if (!parent || !w->isVisible() || !parent->updatesEnabled()) return;
+    QWidget cover(parent);
+    cover.setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover.setFocusPolicy(Qt::NoFocus);
+    cover.setGeometry(w->geometry());
+    cover.show();
+    cover.hide();
+}
+
 void ReleaseDrawing(QWidget* w, QObject* pendingHold) {
     delete pendingHold;
+    MarkAreaForDrawing(w);
     w->setUpdatesEnabled(true);
 }
 

@@ -16,6 +16,7 @@ namespace kelvo::platform {
 
 class Form;
 class ControlEvents;
+class ControlArrayBase;
 
 class Control {
 public:
@@ -210,6 +211,9 @@ private:
     bool fontBold_ = false, fontItalic_ = false, fontUnderline_ = false;
     int dragMode_ = vbManual;
     int index_ = -1;
+    // The array this control is a member of (the template and stand-ins are none), told of
+    // every change of Visible.
+    ControlArrayBase* array_ = nullptr;
     // The detached stand-in a control array hands out for a missing member: never shown.
     bool standIn_ = false;
     bool makingWidget_ = false;

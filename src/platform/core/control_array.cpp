@@ -1,5 +1,8 @@
 #include "platform/core/control_array.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace kelvo::platform {
 
 ControlArrayBase::ControlArrayBase(Control* container, Factory factory)
@@ -30,6 +33,8 @@ bool ControlArrayBase::Load(int index) {
     m->setVisible(false);
     Control& ref = *m;
     members_[index] = std::move(m);
+    ref.array_ = this;
+    memberVisibleSet(index, false);
     wireCommon(ref, index);
     wireMember(ref, index);
     return true;
@@ -41,6 +46,9 @@ bool ControlArrayBase::Unload(int index) {
     if (it == members_.end()) return false;
     std::unique_ptr<Control> m = std::move(it->second);
     members_.erase(it);
+    hidden_.erase(index);
+    setShownBit(index, false);
+    m->array_ = nullptr;
     Control::releaseLater(std::move(m));
     return true;
 }
@@ -52,6 +60,49 @@ std::vector<int> ControlArrayBase::Indices() const {
     v.reserve(members_.size());
     for (const auto& [i, m] : members_) v.push_back(i);
     return v;
+}
+
+void ControlArrayBase::memberVisibleSet(int index, bool visible) {
+    if (index < 1) return;
+    if (visible)
+        hidden_.erase(index);
+    else
+        hidden_.insert(index);
+    setShownBit(index, visible);
+}
+
+void ControlArrayBase::setShownBit(int index, bool visible) {
+    if (index < 1 || index >= TrackedIndices) return;
+    const std::size_t word = std::size_t(index) / 64;
+    const std::uint64_t bit = std::uint64_t(1) << (index % 64);
+    if (word >= shown_.size()) {
+        if (!visible) return;
+        shown_.resize(word + 1);
+    }
+    if (visible)
+        shown_[word] |= bit;
+    else
+        shown_[word] &= ~bit;
+}
+
+int ControlArrayBase::FirstUnshown(int from) const {
+    int i = std::max(from, 1);
+    while (i < TrackedIndices) {
+        const std::size_t word = std::size_t(i) / 64;
+        if (word >= shown_.size()) return i;
+        const std::uint64_t unshown = ~shown_[word] >> (i % 64);
+        if (unshown != 0) return i + std::countr_zero(unshown);
+        i = int(word + 1) * 64;
+    }
+    for (;; ++i) {
+        const Control* m = memberOrNull(i);
+        if (!m || !m->Visible()) return i;
+    }
+}
+
+int ControlArrayBase::NextHidden(int from) const {
+    const auto it = hidden_.lower_bound(std::max(from, 1));
+    return it == hidden_.end() ? 0 : *it;
 }
 
 Control* ControlArrayBase::memberOrNull(int index) const {

@@ -6,10 +6,15 @@
 // Touching a missing member never crashes: operator() hands out a detached stand-in and
 // counts the miss (MissingTouches): code that reaches past the members goes on, and the count
 // shows that it did.
+// The array follows its members' own Visible flags, so that the lowest free index and the hidden
+// members are found without a look-up per member: a canvas of thousands of elements asks for
+// them at every element drawn.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/core/control.h"
@@ -33,6 +38,11 @@ public:
     int UBound() const;
     // Existing indices in ascending order.
     std::vector<int> Indices() const;
+    // The lowest index from `from` up (1 at least) whose member is missing or hidden (its own
+    // Visible flag).
+    int FirstUnshown(int from) const;
+    // The lowest index from `from` up (1 at least) of a hidden member; 0 when there is none.
+    int NextHidden(int from) const;
     // Touches of missing members so far.
     int MissingTouches() const { return missing_; }
 
@@ -51,10 +61,19 @@ protected:
     virtual void wireMember(Control&, int) {}
 
 private:
+    friend class Control;
     void wireCommon(Control& c, int index);
+    // A member's Visible flag was set (Control::setVisible).
+    void memberVisibleSet(int index, bool visible);
+    void setShownBit(int index, bool visible);
     Control* container_;
     Factory factory_;
     std::map<int, std::unique_ptr<Control>> members_;
+    // The members from 1 up that are shown, a bit each, below TrackedIndices (above it each
+    // member is looked up); and the hidden members from 1 up.
+    static constexpr int TrackedIndices = 1 << 16;
+    std::vector<std::uint64_t> shown_;
+    std::set<int> hidden_;
     std::unique_ptr<Control> standIn_;
     int missing_ = 0;
 };
