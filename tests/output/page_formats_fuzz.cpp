@@ -6,11 +6,11 @@
 // and nothing outside the working area and the page's folder may change.
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "output/mht_export.h"
@@ -23,12 +23,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Root() {
-    static const fs::path root = [] {
+// The run's own area; a run that ends (its time or run count spent) leaves none behind, a crash
+// keeps it.
+struct Area {
+    fs::path root;
+    Area() {
         std::string pattern = (fs::temp_directory_path() / "kelvo-output-fuzz-XXXXXX").string();
-        return fs::path(mkdtemp(pattern.data()));
-    }();
-    return root;
+        root = mkdtemp(pattern.data());
+    }
+    ~Area() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+const fs::path& Root() {
+    static const Area area;
+    return area.root;
 }
 
 void Put(const fs::path& p, const std::string& bytes) {

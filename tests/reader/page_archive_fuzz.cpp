@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
@@ -32,6 +33,11 @@ struct Area {
         kelvo::WriteWholeFile(pages + "/for upload/a.jpg", "U");
         kelvo::WriteWholeFile(root + "/a/victim.jpg", "V");
         kelvo::SetAppPath(work);
+    }
+    // A run that ends (its time or run count spent) leaves no area behind; a crash keeps it.
+    ~Area() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
     }
 };
 
