@@ -235,11 +235,8 @@ void End_Block_Shift(Form1& f, bool snapMove) {
     s.BlockShiftRunning = 0;
     snapshots::Take_Snapshot();
     // A picture's shift shows the palette at once; a text's or a hotspot's leaves it to the next
-    // release on the canvas, which shows it (never to the next Undo).
-    if (kind == "picture")
-        Show_Palette_After_Gesture(f);
-    else
-        s.ShowPanelOnGridMouseUp = 1;
+    // release on the canvas, which the Esc drop above set to show it (never to the next Undo).
+    if (kind == "picture") Show_Palette_After_Gesture(f);
 }
 
 // The held element takes the outline's place.
