@@ -145,8 +145,9 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
 // Names that failed the leaf rule during this load.
 void NoteSkippedName(std::string_view name);
-// A picture file that the import refused as no picture it could read: left out, named by its leaf,
-// with "(it might be too big)" when its header declares more than a picture may hold.
+// A picture file that the import refused as no picture it could read (its element is kept without
+// a picture), named by its leaf, with "(it might be too big)" when its header declares more than a
+// picture may hold.
 void NoteUnreadable(const std::string& file);
 // The most elements of one kind the canvas holds (the members 1 to 9999 of its control array).
 inline constexpr int MaxElementsOfAKind = 9999;
@@ -180,8 +181,8 @@ void ForgetLoadProblems();
 // load's message after the capacity's. With nothing said by the machine there is no bound.
 void StartMemoryBudget();
 // True, the need taken, when the element fits: a picture from its file's header and its box's
-// size, a text face at its size, a hotspot's mask at its size (once per size: hotspots of one size
-// share it). Sizes in pixels.
+// size (a box without a picture, file "", from its size alone), a text face at its size, a
+// hotspot's mask at its size (once per size: hotspots of one size share it). Sizes in pixels.
 bool TakePictureMemory(const std::string& file, std::int64_t w, std::int64_t h);
 bool TakeTextMemory(std::int64_t w, std::int64_t h);
 bool TakeHotspotMemory(std::int64_t w, std::int64_t h);

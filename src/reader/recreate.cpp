@@ -106,17 +106,13 @@ std::string RtfFromComment(const std::string& line) {
     return Replace(Replace(line, "--!\\'3e", "--!>"), "--\\'3e", "-->");
 }
 
-// A picture Select Pic did not take is left out, not kept as an empty box: its element goes and
-// its index serves the next. Said in the load's message; a copy that found no room keeps the page
-// from being stored.
-void LeaveOutUntaken(Form1& f, const std::string& file) {
+// A picture Select Pic did not take is said in the load's message; its element stays as placed,
+// without a picture. A copy that found no room keeps the page from being stored.
+void NoteUntaken(const std::string& file) {
     const chooser::ImportOutcome import = chooser::Last_Import();
     if (import.end == chooser::ImportEnd::Taken) return;
     if (import.end == chooser::ImportEnd::NotCopied) NoteNotWritten(import.error);
     NoteUnreadable(file);
-    State& s = S();
-    f.Pic.Unload(s.CurrentPicIndex);
-    --s.CurrentPicIndex;
 }
 
 }  // namespace
@@ -129,19 +125,23 @@ void Rebuild_Pictures_From_List(RebuildProgress& progress) {
     if (lines.empty()) return;
     Form1& f = Forms().Form1();
     for (std::size_t i = 0; i + 5 <= lines.size(); i += 5, progress.Step()) {
+        // A picture whose file cannot be had (its name no plain file name, the file missing, empty
+        // or no picture Select Pic can read) keeps its element, an empty box at its place and size
+        // that the user can give a picture: every later picture keeps the index of its record.
         const auto file = ReadablePicture(lines[i]);
-        if (!file) continue;
         if (s.CurrentPicIndex >= MaxElementsOfAKind) {
             NoteBeyondCapacity("picture");
             continue;
         }
-        if (const auto [w, h] = FittedPixels(GeometryAt(lines, i + 1)); !TakePictureMemory(*file, w, h))
+        if (const auto [w, h] = FittedPixels(GeometryAt(lines, i + 1));
+            !TakePictureMemory(file.value_or(""), w, h))
             continue;
         const int n = ++s.CurrentPicIndex;
         if (!f.Pic.at(n)) f.Pic.Load(n);
         platform::PictureBox* pic = f.Pic.at(n);
         if (!pic) continue;
         Place(*pic, Fitted(GeometryAt(lines, i + 1), "picture", n));
+        if (!file) continue;
         s.ChosenFilePath = *file;
         s.PngSourcePath = *file;
         Form3& f3 = Forms().Form3();
@@ -154,7 +154,7 @@ void Rebuild_Pictures_From_List(RebuildProgress& progress) {
         s.ConvertSourcePath.clear();
         s.ConvertTargetPath.clear();
         f3.Command1_MouseUp(0, 0, 0.f, 0.f);
-        LeaveOutUntaken(f, *file);
+        NoteUntaken(*file);
     }
     // The chooser stays loaded from one import to the next during a load; it goes once here, as
     // after the last import.

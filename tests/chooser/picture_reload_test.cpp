@@ -357,9 +357,9 @@ TEST_F(PictureReload, PicturesOfMoreThanSixteenThousandPixelsASideLoadAsWritten)
 
 // A PNG and a JPEG whose headers claim more than a picture may hold are refused before they are
 // decoded on the snapshot rebuild's road and the page reader's: the step's element shows nothing
-// else and the user is told; the loaded page leaves the picture out, said in the load's message.
-// (A PNG wider than the canvas that loads is no reason: the canvas may have been wider when the
-// PNG was chosen.)
+// else and the user is told; the loaded page keeps the element without the picture, said in the
+// load's message. (A PNG wider than the canvas that loads is no reason: the canvas may have been
+// wider when the PNG was chosen.)
 TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
     struct Case {
         const char* name;
@@ -405,8 +405,9 @@ TEST_F(PictureReload, PicturesWhoseHeadersClaimTooMuchAreRefusedOnEveryRoad) {
         replace(c, outDir + "/pics/" + c.name);
         ui().msgBoxes.clear();
         loadSaved("page.htm");
-        EXPECT_EQ(form().Pic.at(1), nullptr);
-        EXPECT_EQ(S().PicCount, 0);
+        ASSERT_NE(form().Pic.at(1), nullptr);
+        EXPECT_TRUE(form().Pic(1).picture().empty());
+        EXPECT_EQ(S().PicCount, 1);
         ASSERT_EQ(ui().msgBoxes.size(), 1u);
         EXPECT_EQ(ui().msgBoxes[0].prompt.rfind(
                       "These pictures of the webpage could not be read and were left out:\r\n" +

@@ -83,8 +83,9 @@ TEST_F(LeftOut, PicturesNamedInWindows1252LoadUnderTheirUtf8Names) {
 
 // The recovery archive of a page from elsewhere whose 40 picture parts hold no picture, with a
 // wallpaper that is none, a damaged part and a PNG that does not decode: one message names them
-// (the first twenty), the one picture that is a picture is on the page alone, and the archive is
-// kept whole beside before the page's step replaces it.
+// (the first twenty), the one picture that is a picture is the one picture on the page (the
+// others' elements are kept empty), and the archive is kept whole beside before the page's step
+// replaces it.
 TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
     const std::string gif = readFile("transparent.gif");
     std::vector<std::string> blocks = {PictureLine(1, "file://fine.gif"),
@@ -112,10 +113,12 @@ TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
               "These pictures of the webpage could not be read and were left out:\r\n" + named +
                   "\r\n... and 24 more." + keptAside());
     EXPECT_EQ(readFile("_output_not_loaded.mht"), archive);
-    EXPECT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1}));
+    ASSERT_EQ(form().Pic.Indices().size(), 45u);
     EXPECT_FALSE(form().Pic(1).picture().empty());
+    for (int i = 2; i <= 44; ++i) EXPECT_TRUE(form().Pic(i).picture().empty()) << i;
     const std::string listed = readFile("snapshots/1/pictures.txt");
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << "the step lists one picture:\n" << listed;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 44) << "the step lists every element:\n"
+                                                                  << listed;
     EXPECT_EQ(S().WallpaperFileName, "");
     std::vector<std::string> stored;
     for (const auto& e : std::filesystem::directory_iterator(path("pictures")))
@@ -123,6 +126,87 @@ TEST_F(LeftOut, PartsThatAreNoPicturesAreSaidOnceAndTheArchiveIsKeptWhole) {
     EXPECT_EQ(stored, std::vector<std::string>{"1_a_fine.gif"});
     EXPECT_NE(readFile("_output.mht"), archive);
     EXPECT_TRUE(exists("_output.mht"));
+}
+
+// A picture that cannot be had, whatever the reason, keeps its element: an empty box at its place
+// and size, which the step lists and Undo and Redo bring back as it was; the picture after it keeps
+// its index. No page or archive written afterwards refers to a picture for the empty box.
+TEST_F(LeftOut, APictureThatCannotBeHadKeepsItsElementAndLaterPicturesTheirIndex) {
+    const std::string gif = readFile("transparent.gif"), bmp = GreyBmp(7, 5);
+    const struct {
+        const char* reason;
+        std::string reference;
+        std::vector<Part> parts;
+        std::string said;
+    } cases[] = {
+        {"missing", "file://lost.gif", {}, "could not be read and were left out:\r\nlost.gif"},
+        {"empty",
+         "file://empty.gif",
+         {{"empty.gif", ""}},
+         "could not be read and were left out:\r\nempty.gif"},
+        {"no picture",
+         "file://no.gif",
+         {{"no.gif", Lines64("not a picture")}},
+         "could not be read and were left out:\r\nno.gif"},
+        {"a PNG that does not decode",
+         "file://broken.png",
+         {{"broken.png", Lines64("\x89PNG\r\n\x1a\n no more")}},
+         "could not be read and were left out:\r\nbroken.png"},
+        {"a header claiming too much",
+         "file://huge.gif",
+         {{"huge.gif", Lines64(std::string("GIF89a\xff\xff\xff\xff\0\0\0", 13))}},
+         "could not be read and were left out:\r\nhuge.gif (it might be too big)"},
+        {"a name that is no plain file name",
+         "file://..%2Fout.gif",
+         {{"..%2Fout.gif", Lines64(gif)}},
+         "not plain file names and were skipped:\r\n..%2Fout.gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        SetUp();
+        std::vector<Part> parts = c.parts;
+        parts.push_back({"first.gif", Lines64(gif)});
+        parts.push_back({"third.bmp", Lines64(bmp)});
+        Recover(Archive(Page(BodyLine(""), {PictureLine(1, "file://first.gif", 10, 10, 1, 1),
+                                            PictureLine(2, c.reference, 40, 20, 30, 40),
+                                            PictureLine(3, "file://third.bmp", 90, 10, 7, 5)}),
+                        parts));
+
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_NE(ui().msgBoxes[0].prompt.find(c.said), std::string::npos) << ui().msgBoxes[0].prompt;
+        // As the user sees it, and after Undo and Redo: the empty box between the two pictures.
+        const auto expectKept = [&](const char* seen) {
+            SCOPED_TRACE(seen);
+            ASSERT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1, 2, 3}));
+            EXPECT_FALSE(form().Pic(1).picture().empty());
+            const platform::PictureBox& kept = form().Pic(2);
+            EXPECT_TRUE(kept.Visible());
+            EXPECT_TRUE(kept.picture().empty());
+            EXPECT_EQ(std::vector<float>({kept.Left(), kept.Top(), kept.Width(), kept.Height()}),
+                      std::vector<float>({600, 300, 450, 600}));
+            EXPECT_EQ(form().Pic(3).picture().widthPx(), 7);
+            EXPECT_EQ(S().PicCount, 3);
+        };
+        expectKept("loaded");
+        form().Undo_Click();
+        form().Redo_Click();
+        expectKept("after Undo and Redo");
+        EXPECT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_NE(readFile("snapshots/1/pictures.txt").find("\r\n2,600,300,450,600\r\n"), std::string::npos)
+            << readFile("snapshots/1/pictures.txt");
+        std::vector<std::string> stored;
+        for (const auto& e : std::filesystem::directory_iterator(path("pictures")))
+            stored.push_back(e.path().filename().string());
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, (std::vector<std::string>{"1_a_first.gif", "3_a_third.bmp"}));
+        // The page and the recovery archive: the two pictures, no block for the empty box.
+        output::Finish_MHT_Archive();
+        for (const char* written : {"_output.htm", "_output.mht"}) {
+            const std::string page = readFile(written);
+            EXPECT_NE(page.find("<div id='picture3a'"), std::string::npos) << written;
+            EXPECT_EQ(page.find("picture2a"), std::string::npos) << written;
+        }
+    }
 }
 
 // Whatever the recovery load leaves out, the page that was in the archive is kept whole beside,

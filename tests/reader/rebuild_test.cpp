@@ -243,7 +243,8 @@ protected:
 };
 
 // An archive whose parts are missing or damaged, among them many, and a name that is no plain
-// file name: one message names each once, and the picture that could be read is on the page.
+// file name: one message names each once, and the picture that could be read is on the page at
+// its own index, among the elements kept without a picture.
 TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
     const std::string gif = readFile("transparent.gif");
     std::vector<std::string> blocks = {PictureLine(1, "file://lost.gif"), PictureLine(2, "file://fine.gif"),
@@ -266,10 +267,14 @@ TEST_F(LoadMessages, PicturesThatCannotBeReadAreNamedOnceAndTheRestLoads) {
               "..%2Fout.gif\r\n\r\n"
               "These pictures of the webpage could not be read and were left out:\r\n" +
                   unreadable + "\r\n... and 9 more." + keptWhole("a.mht"));
-    EXPECT_EQ(S().PicCount, 1);
-    ASSERT_NE(form().Pic.at(1), nullptr);
-    EXPECT_FALSE(form().Pic.at(1)->picture().empty());
-    EXPECT_EQ(readFile("pictures/1_a_fine.gif"), gif);
+    EXPECT_EQ(S().PicCount, 31);
+    ASSERT_NE(form().Pic.at(2), nullptr);
+    EXPECT_FALSE(form().Pic.at(2)->picture().empty());
+    EXPECT_EQ(readFile("pictures/2_a_fine.gif"), gif);
+    for (const int kept : {1, 3, 4, 5, 31}) {
+        ASSERT_NE(form().Pic.at(kept), nullptr) << kept;
+        EXPECT_TRUE(form().Pic.at(kept)->picture().empty()) << kept;
+    }
 }
 
 // A JPEG of `size` bytes: a small picture, comment segments making up the rest.
@@ -295,7 +300,7 @@ std::string PaddedJpeg(std::size_t size) {
 
 // A picture whose base64 text is one line longer than the longest line the reader keeps: it
 // loads whole, and the step's recovery archive keeps it whole; the same line damaged past that
-// length leaves the picture out, said in the load's one message.
+// length leaves the picture out of its element, said in the load's one message.
 TEST_F(LoadMessages, APictureOnOneLineLongerThanALineKeptLoadsWholeOrIsSaid) {
     const std::string jpeg = PaddedJpeg(12644201);
     std::string text = output::Base64Lines(jpeg);
@@ -314,7 +319,8 @@ TEST_F(LoadMessages, APictureOnOneLineLongerThanALineKeptLoadsWholeOrIsSaid) {
             EXPECT_EQ(ui().msgBoxes[0].prompt,
                       "These pictures of the webpage could not be read and were left out:\r\nbig.jpg" +
                           keptWhole("big.mht"));
-            EXPECT_EQ(S().PicCount, 0);
+            ASSERT_EQ(S().PicCount, 1);
+            EXPECT_TRUE(form().Pic(1).picture().empty());
             continue;
         }
         EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
