@@ -14,24 +14,41 @@
 //   loaded in a fresh process, as the recovery archive is at start; the time at the largest
 //   count against the smallest one's scaled up by the count, as the ratio line (about 1 when a
 //   load's time grows linearly with its elements).
+// - The pointer: archives of 4,000 and 8,000 overlapping hotspots, each loaded in a fresh process
+//   on a virtual X server of the benchmark's own (Xvfb), with the pointer resting over the canvas
+//   where the hotspots land and with it elsewhere (off the editor's window), as the recovery
+//   archive is at start; the time with the pointer over the canvas against the time with it
+//   elsewhere, as the ratio line (about 1 when where the pointer rests costs nothing). Without
+//   Xvfb it is said and not measured.
 // A load that does not rebuild every element, or any message box, fails the benchmark.
-// Usage: load_bench [--quick] [--growth]   (--growth: the growth loads alone)
+// Usage: load_bench [--quick] [--growth | --pointer]   (--growth, --pointer: those loads alone)
 //        load_bench --load <page> <pictures> <texts> <hotspots>   (one load, in a fresh process)
+//        load_bench --pointer-load <display> <archive> <hotspots> over|elsewhere   (the same, on X)
 
 #include <png.h>
+
+#include <QCursor>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench.h"
 #include "bench_editor.h"
 #include "forms/resources.h"
+#include "private_display.h"
 #include "output/base64.h"
 #include "output/mht_export.h"
 #include "output/saved_page.h"
@@ -71,6 +88,9 @@ const ScaleCase kScale[] = {
     {"canvas-sized pictures", {.pictures = 8, .canvasSized = true}, {.pictures = 2, .canvasSized = true}},
     {"canvas-sized texts", {.texts = 8, .canvasSized = true}, {.texts = 2, .canvasSized = true}},
 };
+
+// The loads timed with the pointer over the canvas and elsewhere.
+const std::vector<int> kPointerCounts{4000, 8000}, kPointerCountsQuick{200};
 
 // The loads whose time should grow linearly with the count of their elements.
 struct GrowthCase {
@@ -192,9 +212,12 @@ struct Phases {
     double total() const { return reading + decoding + rebuilding; }
 };
 
-Phases LoadPage(BenchEditor& editor, const fs::path& file, const Page& page) {
+// `beforeTimed` runs once the editor is shown, before the load's clock starts.
+Phases LoadPage(BenchEditor& editor, const fs::path& file, const Page& page,
+                const std::function<void()>& beforeTimed = {}) {
     using namespace kelvo::reader;
     FreshEditor(editor.workDir());
+    if (beforeTimed) beforeTimed();
     kelvo::State& s = kelvo::S();
     s.LoadPagePath = file.string();
     s.LoadPageFolder = file.parent_path().string();
@@ -232,6 +255,51 @@ int LoadInThisProcess(char** argv) {
         .pictures = std::atoi(argv[1]), .texts = std::atoi(argv[2]), .hotspots = std::atoi(argv[3])};
     BenchEditor editor;
     ReportColdSeconds(LoadPage(editor, argv[0], page).total());
+    return 0;
+}
+
+// Runs the events until `done` holds, for at most 10 s; fails the benchmark with `what` then.
+void WaitUntil(const std::function<bool()>& done, const std::string& what) {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > until) Fail(what);
+        kelvo::platform::DoEventsNoWait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The pointer put where it rests during the load, and the window told of it: over the canvas
+// where the stacked elements land, or off the editor's window.
+void RestPointer(kelvo::Form1& f, bool overCanvas) {
+    QMainWindow* window = f.window();
+    WaitUntil([window] { return window->windowHandle() && window->windowHandle()->isExposed(); },
+              "the editor's window did not show");
+    QWidget* canvas = f.PictureGrid.widget();
+    if (overCanvas) {
+        QCursor::setPos(canvas->mapToGlobal(QPoint(100, 100)));
+        WaitUntil([canvas] { return canvas->underMouse(); }, "the pointer did not come over the canvas");
+        return;
+    }
+    const QRect screen = window->screen()->geometry();
+    const QPoint away = screen.bottomRight() - QPoint(2, 2);
+    if (window->frameGeometry().contains(away)) Fail("the editor's window covers the screen");
+    QCursor::setPos(away);
+    WaitUntil([window] { return !window->underMouse(); }, "the pointer did not leave the editor's window");
+    // What the window system sent of the move is in before the load starts.
+    for (int i = 0; i < 10; ++i) {
+        kelvo::platform::DoEventsNoWait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The child of a pointer case: one load of stacked hotspots on the display given.
+int PointerLoadInThisProcess(char** argv) {
+    setenv("DISPLAY", argv[0], 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const Page page{.hotspots = std::atoi(argv[2]), .stacked = true};
+    const bool over = std::string(argv[3]) == "over";
+    BenchEditor editor;
+    ReportColdSeconds(LoadPage(editor, argv[1], page, [&] { RestPointer(editor.form(), over); }).total());
     return 0;
 }
 
@@ -361,19 +429,59 @@ void Growth(BenchEditor& editor, const fs::path& root, bool quick) {
     }
 }
 
+// Archives of stacked hotspots, each loaded in a fresh process on the benchmark's own X server
+// with the pointer over the canvas and elsewhere, each side in turn; the best of each side.
+void PointerRest(BenchEditor& editor, const fs::path& root, bool quick) {
+    const std::unique_ptr<PrivateDisplay> display = PrivateDisplay::Start();
+    if (!display) {
+        std::printf(
+            "\npointer: no Xvfb here, so the load with the pointer over the canvas is not measured\n");
+        return;
+    }
+    const int rounds = quick ? 1 : 2;
+    std::printf(
+        "\npointer: archives of overlapping hotspots, each loaded in a fresh process on an Xvfb of the\n"
+        "benchmark's own (to the step stored), the pointer resting over the canvas where they land\n"
+        "or off the editor's window; best of %d, each side in turn:\n",
+        rounds);
+    for (const int count : quick ? kPointerCountsQuick : kPointerCounts) {
+        const Page page{.hotspots = count, .stacked = true};
+        const fs::path folder = root / ("pointer-" + std::to_string(count));
+        SavePage(editor, page, folder, true);
+        double over = 1e30, elsewhere = 1e30;
+        const auto run = [&](const char* where) {
+            return RunColdChild({"--pointer-load", display->name(), (folder / "page.mht").string(),
+                                 std::to_string(count), where})
+                .seconds;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            over = std::min(over, run("over"));
+            elsewhere = std::min(elsewhere, run("elsewhere"));
+        }
+        fs::remove_all(folder);
+        std::printf("%5d hotspots %8.3fs load with the pointer over the canvas, %8.3fs with it elsewhere\n",
+                    count, over, elsewhere);
+        PrintRatio("load pointer over canvas/elsewhere " + std::to_string(count) + " hotspots", over,
+                   elsewhere);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = TakeQuickFlag(argc, argv);
     if (argc == 6 && std::string(argv[1]) == "--load") return LoadInThisProcess(argv + 2);
-    const bool growthAlone = argc == 2 && std::string(argv[1]) == "--growth";
+    if (argc == 6 && std::string(argv[1]) == "--pointer-load") return PointerLoadInThisProcess(argv + 2);
+    const std::string alone = argc == 2 ? argv[1] : "";
     BenchEditor editor;
     const fs::path root = MakeTempFolder("kelvo-load-bench-");
-    if (!growthAlone) {
+    if (alone.empty()) {
         MixedPage(editor, root, quick);
         PagesAtScale(editor, root, quick);
     }
-    Growth(editor, root, quick);
+    if (alone.empty() || alone == "--growth") Growth(editor, root, quick);
+    if (alone.empty() || alone == "--pointer") PointerRest(editor, root, quick);
     fs::remove_all(root);
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A display of the benchmark's own (a virtual X server) and a probe of how soon a program's main
-// thread answers it: the window manager's ping (_NET_WM_PING), which a Qt program answers from
-// its main thread's event loop, as it handles input. A ping that waits is a click that waits.
+// A probe of how soon a program's main thread answers the display: the window manager's ping
+// (_NET_WM_PING), which a Qt program answers from its main thread's event loop, as it handles
+// input. A ping that waits is a click that waits.
 
 #include <sys/types.h>
 
@@ -11,23 +11,9 @@
 #include <vector>
 
 #include "bench.h"
+#include "private_display.h"
 
 namespace kelvo::bench {
-
-// A virtual X server (Xvfb, looked up in PATH) on a free display number, ended with this
-// object (or with the benchmark's process, should it fail).
-class PrivateDisplay {
-public:
-    // nullopt when no X server can be started here.
-    static std::unique_ptr<PrivateDisplay> Start();
-    ~PrivateDisplay();
-    const std::string& name() const { return name_; }  // ":N", for DISPLAY
-
-private:
-    PrivateDisplay(pid_t pid, std::string name) : pid_(pid), name_(std::move(name)) {}
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 // Watches one program's windows on the display: when its first window is mapped, and how soon
 // its main thread answers pings sent every few milliseconds from then on.

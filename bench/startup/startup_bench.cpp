@@ -41,8 +41,6 @@
 // Built without the X client library: offscreen only.
 namespace kelvo::bench {
 struct PingProbe::Connection {};
-std::unique_ptr<PrivateDisplay> PrivateDisplay::Start() { return nullptr; }
-PrivateDisplay::~PrivateDisplay() = default;
 PingProbe::PingProbe(const std::string&, double) {}
 PingProbe::~PingProbe() = default;
 void PingProbe::Step() {}
@@ -235,7 +233,11 @@ int main(int argc, char** argv) {
     const std::string tag = std::to_string(getpid());
     const fs::path home = fs::temp_directory_path() / ("kelvo_bench_" + tag);
     const fs::path bareHome = fs::temp_directory_path() / ("kelvo_bench_bare_" + tag);
+#ifdef KELVO_BENCH_X11
     const std::unique_ptr<PrivateDisplay> display = PrivateDisplay::Start();
+#else
+    const std::unique_ptr<PrivateDisplay> display;
+#endif
     std::printf("display: %s\n", display ? "a virtual X server (Xvfb) of its own"
                                          : "offscreen (no Xvfb or X client library: the unresponsive "
                                            "stretch is not measured)");

@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kelvo::platform {
+class PointerSetAside;
+}
 
 namespace kelvo::reader {
 
@@ -337,8 +342,10 @@ int List_Hotspots_From_HTM();
 
 // The rebuild's sign of progress, from construction to destruction: the canvas is not drawn
 // (each new element would draw all those under it again), the main window's caption counts the
-// elements ("<page> - loading element n of N") and the pointer is busy. On destruction the
-// canvas is drawn once and the caption it found comes back. Nothing happens for no element.
+// elements ("<page> - loading element n of N") and the pointer is busy. The pointer is set aside
+// from the main window meanwhile (platform::PointerSetAside), so that the elements shown cost the
+// same wherever it rests. On destruction the canvas is drawn once, the element under the pointer
+// entered and the caption it found comes back. Nothing happens for no element.
 class RebuildProgress {
 public:
     explicit RebuildProgress(int total);
@@ -359,6 +366,7 @@ private:
     void Show();
     int done_ = 0, total_ = 0;
     std::string caption_;
+    std::unique_ptr<platform::PointerSetAside> pointerAside_;
 };
 // Told the count and the total at each step and each count of faces drawn (tests watch the
 // window with it).

@@ -6,6 +6,7 @@
 #include "canvas/procedures.h"
 #include "forms/forms.h"
 #include "platform/core/events.h"
+#include "platform/core/form.h"
 #include "platform/core/interaction.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
@@ -55,6 +56,7 @@ RebuildProgress::RebuildProgress(int total) : total_(total) {
     Form1& f = Forms().Form1();
     caption_ = f.Caption();
     f.setDrawingHeld(true);
+    pointerAside_ = std::make_unique<platform::PointerSetAside>(f);
     LastProgressDispatch() = std::chrono::steady_clock::now();
     Show();
 }
@@ -63,6 +65,7 @@ RebuildProgress::~RebuildProgress() {
     if (total_ <= 0) return;
     Form1& f = Forms().Form1();
     f.setDrawingHeld(false);
+    pointerAside_.reset();
     f.setCaption(caption_);
 }
 

@@ -2,7 +2,9 @@
 // back into the editor.
 
 #include <QBuffer>
+#include <QCursor>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "reader/reader_env.h"
 #include "reader/reader_p.h"
 #include "support/editor_fixture.h"
+#include "support/user_input.h"
 
 namespace kelvo::test {
 namespace {
@@ -659,6 +662,49 @@ TEST_F(LoadMessages, ALongLoadCountsItsElementsAndGivesTheEditorBack) {
     ASSERT_NE(form().clientWidget(), nullptr);
     EXPECT_TRUE(form().clientWidget()->updatesEnabled());
     EXPECT_FALSE(Forms().Form3.Loaded());
+}
+
+// Widgets entered by the pointer, in order (an application-wide watch).
+class EnterWatch : public QObject {
+public:
+    EnterWatch() { qApp->installEventFilter(this); }
+    ~EnterWatch() override { qApp->removeEventFilter(this); }
+    std::vector<const QWidget*> entered;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Enter && o->isWidgetType()) entered.push_back(static_cast<QWidget*>(o));
+        return false;
+    }
+};
+
+// The pointer resting over the canvas where a page's hotspots land, one over the other: none is
+// entered as it is shown during the load (each entry costs the window system a question for the
+// pointer's place and a search of the canvas); when the load ends, the topmost is under the
+// pointer, entered once, and every hotspot is shown.
+TEST_F(LoadMessages, ALoadUnderThePointerEntersItsElementsOnlyOnceItEnds) {
+    constexpr int Hotspots = 30;
+    ShowForInput(form());
+    QWidget* canvas = form().PictureGrid.widget();
+    QCursor::setPos(canvas->mapToGlobal(QPoint(60, 60)));
+    ASSERT_TRUE(QTest::qWaitFor([canvas] { return canvas->underMouse(); }, 2000));
+    std::vector<std::string> blocks;
+    for (int i = 1; i <= Hotspots; ++i)
+        for (const auto& b : HotspotBlock(i, "<a href='next.htm'>" + Img(), 20, 20, 80, 80))
+            blocks.push_back(b);
+
+    EnterWatch watch;
+    Load("stacked.mht", Archive(Page(BodyLine(""), blocks), {}));
+
+    std::vector<int> hotspotsEntered;
+    for (const QWidget* w : watch.entered)
+        for (int i = 1; i <= Hotspots; ++i)
+            if (form().Hotspot.at(i) && form().Hotspot(i).widget() == w) hotspotsEntered.push_back(i);
+    EXPECT_EQ(hotspotsEntered, std::vector<int>{Hotspots});
+    EXPECT_TRUE(form().Hotspot(Hotspots).widget()->underMouse());
+    for (int i = 1; i <= Hotspots; ++i) {
+        EXPECT_TRUE(form().Hotspot(i).Visible()) << i;
+        EXPECT_TRUE(form().Hotspot(i).widget()->isVisible()) << i;
+    }
+    EXPECT_TRUE(ui().msgBoxes.empty());
 }
 
 // Drawing the faces of many texts is the longest part of their load: the caption counts the

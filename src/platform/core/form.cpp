@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -335,6 +338,92 @@ void releaseFormLater(std::unique_ptr<Form> f) {
     if (!f) return;
     f->markUnloaded();
     Control::releaseLater(std::unique_ptr<Control>(f.release()));
+}
+
+namespace {
+
+// Qt taken to know the pointer away from the window: it leaves every control it had entered.
+void LeaveWindow(QWindow* window) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &leave);
+}
+
+// The pointer set aside from a window (PointerSetAside): while it lives, the window system's
+// entry of the pointer into the window is held back, and a move over the window is delivered,
+// then the pointer set aside again, so that Qt, which takes the pointer to be away, looks for it
+// at no control shown or hidden. Deleted with the window, or when the last hold ends.
+class PointerAside : public QObject {
+public:
+    explicit PointerAside(QWindow* window) : QObject(window) { window->installEventFilter(this); }
+    int holds = 0;
+    // The pointer was over the window when the first hold began, or came over it meanwhile.
+    bool enterAtEnd = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Enter:
+                enterAtEnd = true;
+                return true;
+            case QEvent::Leave:
+                if (!delivering_) enterAtEnd = false;
+                return false;
+            case QEvent::MouseMove: {
+                if (delivering_ || static_cast<QMouseEvent*>(e)->buttons() != Qt::NoButton) return false;
+                delivering_ = true;
+                QCoreApplication::sendEvent(watched, e);
+                LeaveWindow(static_cast<QWindow*>(watched));
+                delivering_ = false;
+                enterAtEnd = true;
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool delivering_ = false;
+};
+
+// The pointer entered where it is, as the window system enters it: one question for its place.
+void EnterWherePointerIs(QWindow* window) {
+    const QPoint global = QCursor::pos(window->screen());
+    const QPoint local = window->mapFromGlobal(global);
+    if (!QRect(QPoint(), window->size()).contains(local)) return;
+    QEnterEvent enter(local, local, global);
+    QCoreApplication::sendEvent(window, &enter);
+}
+
+}  // namespace
+
+struct PointerSetAside::Hold {
+    QPointer<PointerAside> aside;
+};
+
+PointerSetAside::PointerSetAside(Form& form) : hold_(std::make_unique<Hold>()) {
+    QMainWindow* w = form.window();
+    QWindow* window = w ? w->windowHandle() : nullptr;
+    if (!window) return;
+    auto* aside = window->findChild<PointerAside*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!aside) {
+        // Qt knows the pointer over the window by the controls it entered: it leaves them all.
+        const bool over = w->underMouse();
+        if (over) LeaveWindow(window);
+        aside = new PointerAside(window);
+        aside->enterAtEnd = over;
+    }
+    ++aside->holds;
+    hold_->aside = aside;
+}
+
+PointerSetAside::~PointerSetAside() {
+    PointerAside* aside = hold_->aside.data();
+    if (!aside || --aside->holds > 0) return;
+    auto* window = static_cast<QWindow*>(aside->parent());
+    const bool enter = aside->enterAtEnd;
+    delete aside;
+    if (enter) EnterWherePointerIs(window);
 }
 
 }  // namespace kelvo::platform

@@ -129,6 +129,26 @@ private:
     friend struct FormWindowAccess;
 };
 
+// While one lives, the form's window takes the pointer to be away from it, wherever it rests:
+// a control shown or hidden meanwhile (a page load's thousands) is not entered or left under the
+// pointer, and costs no question to the display server for the pointer's place nor a search of
+// the window for the control under it, so a long run of such changes takes as long wherever the
+// pointer rests. When the last one ends, the control under the pointer is entered, as when the
+// pointer comes in. Moves over the window meanwhile are delivered as ever, the pointer set aside
+// again after each; a button pressed over it takes the pointer in until the next move. A form
+// whose window was never shown has no pointer to set aside; nothing happens then.
+class PointerSetAside {
+public:
+    explicit PointerSetAside(Form& form);
+    ~PointerSetAside();
+    PointerSetAside(const PointerSetAside&) = delete;
+    PointerSetAside& operator=(const PointerSetAside&) = delete;
+
+private:
+    struct Hold;
+    std::unique_ptr<Hold> hold_;
+};
+
 // Destroys a form after the events that are running (a Qt deferred delete).
 void releaseFormLater(std::unique_ptr<Form> f);
 
