@@ -438,7 +438,7 @@ void PointerRest(BenchEditor& editor, const fs::path& root, bool quick) {
             "\npointer: no Xvfb here, so the load with the pointer over the canvas is not measured\n");
         return;
     }
-    const int rounds = quick ? 1 : 2;
+    const int rounds = quick ? 1 : 3;
     std::printf(
         "\npointer: archives of overlapping hotspots, each loaded in a fresh process on an Xvfb of the\n"
         "benchmark's own (to the step stored), the pointer resting over the canvas where they land\n"
