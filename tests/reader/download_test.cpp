@@ -151,6 +151,8 @@ TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
         {"http://kelvo:p%40ss@" + hostAndPath, "http://" + hostAndPath, "Basic a2Vsdm86cEBzcw=="},
         {" http://kelvo:secret@" + hostAndPath, " http://" + hostAndPath, ""},
         {"\t'http://kelvo:secret@" + hostAndPath, "\t'http://" + hostAndPath, ""},
+        // A login a C string would cut to "a:secret" is never sent.
+        {"http://a%00b:secret@" + hostAndPath, "http://" + hostAndPath, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
