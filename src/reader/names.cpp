@@ -296,8 +296,7 @@ std::string ReferenceLeaf(std::string_view reference, bool backslashToo) {
         r.remove_prefix(7);
     else if (StartsWithNoCase(r, "cid:"))
         r.remove_prefix(4);
-    std::size_t cut = r.find_last_of(backslashToo ? "/\\" : "/");
-    return std::string(cut == std::string_view::npos ? r : r.substr(cut + 1));
+    return SplitFolderAndName(r, backslashToo).name;
 }
 
 namespace {
@@ -457,7 +456,11 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
     return file;
 }
 
-void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
+void NoteSkippedName(std::string_view name) {
+    // A name may be a whole address (an archive's reference): shown without its password.
+    const std::string shown = AddressWithoutCredentials(name);
+    Skipped().Note(shown.empty() ? "(no file name)" : shown);
+}
 
 void NoteUnreadable(const std::string& file) {
     const std::string leaf = LeafOf(file);

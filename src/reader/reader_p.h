@@ -81,8 +81,10 @@ bool Blank(std::string_view line);
 // The text of `line` after `lowerKey` (found lower-cased) up to the next "'"; nullopt when
 // either is missing.
 std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey);
-// A reference's last path step (all of it when it has no "/").
-std::string AfterLastSlash(const std::string& r);
+// The file name of a reference on the web road: the text after its last "/", split on it as an
+// address (SplitFolderAndName), so that a name never holds the address's user information; empty
+// for an address with no path. All of it when it has no "/" and no scheme.
+std::string WebPictureName(const std::string& r);
 
 // A text block holds the user's own lines, which may look like any line of the page: its HTML
 // (markup as the user typed it), from the line after the block's div line to the writer's
@@ -132,7 +134,8 @@ std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
 // it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
-// last '/' (and, with `backslashToo`, the last '\\').
+// last '/' (and, with `backslashToo`, the last '\\'), split as an address (SplitFolderAndName):
+// empty for a web address with no path, never a part of its user information.
 std::string ReferenceLeaf(std::string_view reference, bool backslashToo);
 // A folder of App.Path/download for a name from outside under either spelling: the decoded
 // name when that file exists, else the name as written when that file exists, else the
@@ -143,7 +146,8 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 // missing or damaged, a picture the page's folder lacks, a download that failed) as a picture
 // that could not be read; nullopt for both.
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
-// Names that failed the leaf rule during this load.
+// Names that failed the leaf rule during this load, shown without the user name and password an
+// address among them may hold, an empty one as "(no file name)".
 void NoteSkippedName(std::string_view name);
 // A picture file that the import refused as no picture it could read: left out, named by its leaf,
 // with "(it might be too big)" when its header declares more than a picture may hold.

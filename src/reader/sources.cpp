@@ -9,6 +9,7 @@
 #include "shared/file_ops.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
@@ -21,10 +22,7 @@ std::optional<std::string> QuotedAfter(const std::string& line, std::string_view
     return Mid(line, start, q - start);
 }
 
-std::string AfterLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
-    return p ? Mid(r, p + 1) : r;
-}
+std::string WebPictureName(const std::string& r) { return SplitFolderAndName(r).name; }
 
 namespace {
 
@@ -79,11 +77,6 @@ std::string AfterFirstSlash(const std::string& r) {
     return p ? Mid(r, p + 1) : r;
 }
 
-std::string BeforeLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
-    return p ? Left(r, p - 1) : "";
-}
-
 void CopyRelative(const std::string& reference) {
     const auto slash = InStr(reference, "/");
     const auto folder = FolderBesidePage(slash ? Left(reference, slash - 1) : "");
@@ -104,8 +97,9 @@ void CopyRelative(const std::string& reference) {
 
 // One probe: the reference's folder becomes the web source, its file is copied from "for upload".
 bool Probe(const std::string& reference, const std::string& forUpload) {
-    S().InternetImageSource = BeforeLastSlash(reference);
-    return CopyIntoDownload(forUpload, AfterLastSlash(reference));
+    const AddressFolderAndName split = SplitFolderAndName(reference);
+    S().InternetImageSource = split.folder;
+    return CopyIntoDownload(forUpload, split.name);
 }
 
 SourceOutcome CopyFromUploadFolder() {
@@ -136,11 +130,11 @@ SourceOutcome CopyFromUploadFolder() {
     if (havePicture) {
         if (pictures.empty() || !Probe(pictures.front(), forUpload)) return SourceOutcome::ProbeFailed;
         for (const auto& r : pictures)
-            if (!CopyIntoDownload(forUpload, AfterLastSlash(r))) pictureMissing = true;
+            if (!CopyIntoDownload(forUpload, WebPictureName(r))) pictureMissing = true;
     }
     if (haveAnchor) {
         if (!Probe(firstAnchor, forUpload)) return SourceOutcome::ProbeFailed;
-        for (const auto& r : anchors) CopyIntoDownload(forUpload, AfterLastSlash(r));
+        for (const auto& r : anchors) CopyIntoDownload(forUpload, WebPictureName(r));
         return SourceOutcome::Copied;
     }
     return pictureMissing ? SourceOutcome::ProbeFailed : SourceOutcome::Copied;

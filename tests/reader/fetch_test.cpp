@@ -746,6 +746,23 @@ TEST(Fetch, NoMessageNamesTheUserOrPassword) {
               server.Base() + "/gone@2x.gif");
 }
 
+// A login that holds a NUL once decoded is refused in the program's words before anything is sent,
+// never sent as the part before the NUL.
+TEST(Fetch, ALoginHoldingANulIsRefusedBeforeAnythingIsSent) {
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = "GIF89a"});
+    for (const std::string login : {"a%00b:pw", "ab:p%00w", "%00"}) {
+        SCOPED_TRACE(login);
+        const auto r = Get("http://" + login + "@" + server.Base().substr(7) + "/a.gif");
+        EXPECT_EQ(r.error, FetchError::BadAddress);
+        EXPECT_EQ(r.description, "The user name or password in the address of " + server.Base() +
+                                     "/a.gif holds a NUL character (%00), which cannot be sent; nothing was "
+                                     "asked of the server.");
+        EXPECT_TRUE(r.bytes.empty());
+    }
+    EXPECT_TRUE(server.RequestHeads().empty());
+}
+
 // Cancel ends a try that waits for a server that never answers, long before the stall limit.
 TEST(Fetch, CancelEndsTheWaitForAServerThatNeverAnswers) {
     LoopbackServer server;

@@ -42,6 +42,7 @@ std::uint64_t WireBound(std::size_t maxBytes) {
 // Why a try gave no file; each has its own sentence (Failure).
 enum class Why {
     OnlyWeb,
+    UnsendableLogin,
     RedirectedAway,
     NoStart,
     Cancelled,
@@ -64,6 +65,7 @@ enum class Why {
 FetchError ErrorOf(Why why) {
     switch (why) {
         case Why::OnlyWeb:
+        case Why::UnsendableLogin:
         case Why::RedirectedAway:
             return FetchError::BadAddress;
         case Why::Cancelled:
@@ -87,6 +89,9 @@ std::string Sentence(Why why, const std::string& a, const FetchRequest& request,
     switch (why) {
         case Why::OnlyWeb:
             return "Only http and https addresses with a host are downloaded, not \"" + a + "\".";
+        case Why::UnsendableLogin:
+            return "The user name or password in the address of " + a +
+                   " holds a NUL character (%00), which cannot be sent; nothing was asked of the server.";
         case Why::RedirectedAway:
             return "The server redirected " + a + " to an address that is not http or https.";
         case Why::NoStart:
@@ -292,6 +297,8 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     const std::string address = WithBlanksEncoded(AddressWithoutCredentials(request_.address));
     if (!IsWebAddress(address))
         ReportLater(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
+    else if (!SplitAddressLogin(request_.address).Sendable())
+        ReportLater(Failure(Why::UnsendableLogin, WithoutCredentials(request_.address), request_));
     else if (!Start(address))
         ReportLater(Failure(Why::NoStart, WithoutCredentials(request_.address), request_));
 }

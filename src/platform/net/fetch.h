@@ -24,7 +24,8 @@
 // event loop running between slices, so that a cancel or the fetch's end is honoured within
 // milliseconds whatever the body stands for. The fetches of a thread share its connections
 // (curl_session.h): the next request to a host goes over the one the last answer left open.
-// A user name and password in the address are those shared/web_address.h reads for the screen.
+// A user name and password in the address are those shared/web_address.h reads for the screen; one
+// that holds a NUL once decoded is refused (BadAddress) before anything is sent, never sent cut short.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +53,8 @@ struct FetchRequest {
 
 enum class FetchError {
     None,
-    BadAddress,  // not http or https with a host; or a redirect to such an address
+    BadAddress,  // not http or https with a host, or a login that cannot be sent; or a redirect to
+                 // an address not http or https
     Stalled,     // stallMs without a byte, or with bytes below the floor
     TooLarge,    // the file, or its declared length, passes maxBytes; or what the server sent, its bound
     Network,     // no connection, TLS refused, a body cut short, an answer that cannot be read (its
