@@ -524,9 +524,12 @@ TEST(Fetch, HttpsIsReadOnlyFromAServerItCanVerify) {
 // An HTTP/2 frame: its length, type, flags, stream and payload.
 std::string Frame(char type, char flags, int stream, const std::string& payload) {
     const auto n = payload.size();
-    return {static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n), type, flags,
-            static_cast<char>(stream >> 24), static_cast<char>(stream >> 16), static_cast<char>(stream >> 8),
-            static_cast<char>(stream)};
+    const std::string head = {static_cast<char>(n >> 16),      static_cast<char>(n >> 8),
+                              static_cast<char>(n),            type,
+                              flags,                           static_cast<char>(stream >> 24),
+                              static_cast<char>(stream >> 16), static_cast<char>(stream >> 8),
+                              static_cast<char>(stream)};
+    return head + payload;
 }
 
 // An https server on 127.0.0.1 in this thread that speaks HTTP/2 (its choice by ALPN, before HTTP/1.1)
