@@ -616,6 +616,7 @@ FetchResult Fetch::Transfer::Outcome(CURLcode code) {
     if (statusRefused_ || (code == CURLE_OK && !CarriesTheFile(status))) return Failed(Why::Status);
     switch (code) {
         case CURLE_OK:
+            if (heads_.InHead()) return Failed(Why::Cut);  // curl takes a head cut off by the close as whole
             if (!decoder_) StartFile();  // an empty body
             return FileOutcome(decoder_->Finish());
         case CURLE_WRITE_ERROR:
