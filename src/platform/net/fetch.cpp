@@ -314,7 +314,8 @@ private:
     void ReportLater(FetchResult result);
     void Report(FetchResult result);
     void Watch();
-    bool GoesOn();
+    enum class Weigh { Always, AtMostEachMs };
+    bool GoesOn(Weigh weigh = Weigh::Always);
     long TunnelStatus() const;
     std::size_t Head(std::string_view line);
     std::size_t Body(std::string_view bytes);
@@ -343,6 +344,7 @@ private:
     AnswerHeads heads_;
     std::optional<Why> refused_;  // why the transfer ended curl's work from one of its callbacks
     long tunnelStatus_ = 0;       // the proxy's answer when it refused the tunnel
+    std::chrono::steady_clock::time_point weighed_;  // when GoesOn last asked what was read
     bool proxyHead_ = false;      // the head being read is a proxy's answer to a tunnel
     std::size_t proxyHeadBytes_ = 0;
     std::string asked_;           // the address the last answer came for
@@ -466,15 +468,20 @@ void Fetch::Transfer::Watch() {
 
 // Also inside curl's turn, from its callbacks: false, with the reason kept, once more than the bound
 // has been read from the try's connections, or a proxy has refused the tunnel (its answer's body is
-// not read).
-bool Fetch::Transfer::GoesOn() {
+// not read). What was read is asked of the system at every call but from the progress callback, which
+// curl also calls for every byte of a proxy's answer: there at most once a millisecond, the proxy's
+// head being bounded on its own.
+bool Fetch::Transfer::GoesOn(Weigh weigh) {
     if (refused_) return false;
     if (const long tunnel = TunnelStatus(); tunnel >= 300) {
         tunnelStatus_ = tunnel;
         refused_ = Why::ProxyRefused;
-    } else if (session_->Received(this) > WireBound(request_.maxBytes)) {
-        refused_ = Why::TooMuchSent;
+        return false;
     }
+    const auto now = std::chrono::steady_clock::now();
+    if (weigh == Weigh::AtMostEachMs && now - weighed_ < std::chrono::milliseconds(1)) return true;
+    weighed_ = now;
+    if (session_->Received(this) > WireBound(request_.maxBytes)) refused_ = Why::TooMuchSent;
     return !refused_;
 }
 
@@ -675,7 +682,7 @@ std::size_t Fetch::Transfer::OnBody(char* data, std::size_t, std::size_t n, void
 
 // Non-zero ends the transfer (CURLE_ABORTED_BY_CALLBACK), the reason kept.
 int Fetch::Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(self)->GoesOn() ? 0 : 1;
+    return static_cast<Transfer*>(self)->GoesOn(Weigh::AtMostEachMs) ? 0 : 1;
 }
 
 // A read of a body no other callback is shown: a debug function cannot end the transfer, but a pause
