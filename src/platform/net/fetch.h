@@ -29,9 +29,10 @@
 // as stalled, however they are spread; while the try itself decodes slices of its file, the period
 // starts afresh. No more than `maxBytes` of the file are held at any time, and what a try held is
 // freed when it ends. Once what was read passes twice `maxBytes` and a megabyte, the try ends as too
-// large: the count is looked at after each read curl makes (up to 16 KB of an answer; through TLS,
-// the records that brought them; a proxy's answer byte by byte), so it passes them by one read at
-// most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB head end the turn, and a
+// large: the count is looked at after each read curl makes of a body (up to 16 KB; through TLS, the
+// records that brought them), after each line of a head, and at least once a millisecond while curl
+// reads otherwise (a proxy's answer, a TLS handshake), so that it passes them by one read, or a
+// millisecond's bytes, at most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB head end the turn, and a
 // compressed body is decoded a slice at a time, the event loop running between slices: no answer holds
 // the event loop, and a cancel or the fetch's end is honoured within milliseconds. The fetches of a
 // thread share its connections (curl_session.h): the next request to a host goes over the one the
