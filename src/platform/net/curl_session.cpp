@@ -40,7 +40,12 @@ CurlSession::CurlSession(CURLM* multi) : multi_(multi) {
 }
 
 CurlSession::~CurlSession() {
-    for (const auto& [easy, client] : clients_) curl_multi_remove_handle(multi_, easy);
+    // What the closes below count goes to no one: a transfer still added may be gone by now.
+    std::vector<CURL*> added;
+    for (const auto& [easy, client] : clients_) added.push_back(easy);
+    clients_.clear();
+    for (auto& [socket, counted] : counted_) counted.user = nullptr;
+    for (CURL* easy : added) curl_multi_remove_handle(multi_, easy);
     curl_multi_cleanup(multi_);  // closes the kept connections, through Watch and OnCloseSocket
 }
 
