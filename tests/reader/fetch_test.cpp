@@ -527,25 +527,25 @@ TEST(Fetch, HttpsIsReadOnlyFromAServerItCanVerify) {
 
 // An HTTP/2 frame: its length, type, flags, stream and payload.
 std::string Frame(char type, char flags, int stream, const std::string& payload) {
-    const auto n = payload.size();
-    const std::string head = {static_cast<char>(n >> 16),      static_cast<char>(n >> 8),
-                              static_cast<char>(n),            type,
-                              flags,                           static_cast<char>(stream >> 24),
-                              static_cast<char>(stream >> 16), static_cast<char>(stream >> 8),
-                              static_cast<char>(stream)};
-    return head + payload;
+    const auto n = static_cast<unsigned>(payload.size());
+    std::string frame;
+    for (int shift : {16, 8, 0}) frame += static_cast<char>(n >> shift);
+    frame += {type, flags};
+    for (int shift : {24, 16, 8, 0}) frame += static_cast<char>(stream >> shift);
+    return frame + payload;
 }
 
 // An https server on 127.0.0.1 in this thread that speaks HTTP/2 (its choice by ALPN, before HTTP/1.1)
-// whatever the client asks: to the first bytes of a request it answers its settings and a head of status 200, then frames
-// of a type no reader knows, as fast as its socket takes them, up to 512 MB.
+// whatever the client asks: to the first bytes of a request it answers its settings and a head of
+// status 200, then frames of a type no reader knows, as fast as its socket takes them, up to 512 MB.
 class EndlessFramesServer {
 public:
     EndlessFramesServer() {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(QSslCertificate(kLocalhostCertificate));
         config.setPrivateKey(QSslKey(kLocalhostKey, QSsl::Ec));
-        config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        config.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
         server_.setSslConfiguration(config);
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
@@ -558,10 +558,11 @@ public:
                     socket->write(head.data(), static_cast<qint64>(head.size()));
                     Refill(socket);
                 });
-                QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, [this, socket](qint64 n) {
-                    written_ += n;
-                    Refill(socket);
-                });
+                QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket,
+                                 [this, socket](qint64 n) {
+                                     written_ += n;
+                                     Refill(socket);
+                                 });
             }
         });
     }
@@ -573,8 +574,8 @@ public:
 private:
     void Refill(QSslSocket* socket) {
         static const std::string frames = Frame(static_cast<char>(0xFA), 0, 0, std::string(16384, '\0'));
-        while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < (1 << 20) && written_ < (512LL << 20) &&
-               socket->state() == QAbstractSocket::ConnectedState)
+        while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < (1 << 20) &&
+               written_ < (512LL << 20) && socket->state() == QAbstractSocket::ConnectedState)
             socket->write(frames.data(), static_cast<qint64>(frames.size()));
     }
     QSslServer server_;
@@ -682,8 +683,9 @@ TEST(Fetch, RedirectsOnOneConnectionEndAtTheBound) {
     o.maxBytes = 64 * 1024;  // a bound of 1152 KB, passed within the third answer
     const auto r = Get(server.Base() + "/r0.gif", o);
     EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
-    EXPECT_EQ(r.description, "For " + server.Base() +
-                                 "/r2.gif, the server sent more than a file of at most 65536 bytes may take.");
+    EXPECT_EQ(r.description,
+              "For " + server.Base() +
+                  "/r2.gif, the server sent more than a file of at most 65536 bytes may take.");
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/r0.gif", "/r1.gif", "/r2.gif"}));
     EXPECT_EQ(server.ConnectionsAccepted(), 1);
 }
@@ -708,7 +710,10 @@ TEST(Fetch, TheFloorHoldsOverTheLastStallPeriod) {
           .pieceMs = 6000},
          6500,
          FetchError::Stalled},
-        {"header lines at 5 KB a second for 2.5 s", {.pieces = slowHead, .pieceMs = 20}, 1000, FetchError::None},
+        {"header lines at 5 KB a second for 2.5 s",
+         {.pieces = slowHead, .pieceMs = 20},
+         1000,
+         FetchError::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

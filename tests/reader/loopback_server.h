@@ -201,8 +201,9 @@ private:
         int status = known ? (fail ? 500 : r.status) : 404;
         std::string body = known && !fail ? r.body : "";
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
-        const bool kept = keep_ && (!known || fail ||
-                                    (r.raw.empty() && r.pieces.empty() && r.framing != Framing::Close && r.cutAt < 0));
+        const bool kept =
+            keep_ && (!known || fail ||
+                      (r.raw.empty() && r.pieces.empty() && r.framing != Framing::Close && r.cutAt < 0));
         if (!kept) head += "Connection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
         if (known && !fail && !r.pieces.empty()) {

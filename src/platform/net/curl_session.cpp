@@ -185,7 +185,8 @@ int CurlSession::OnTimer(CURLM*, long ms, void* self) {
 
 curl_socket_t CurlSession::OnOpenSocket(void* client, curlsocktype purpose, curl_sockaddr* address) {
     if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
-    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (socket == CURL_SOCKET_BAD) return socket;
     try {
         const auto* entry = static_cast<const Client*>(client);

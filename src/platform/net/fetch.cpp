@@ -255,7 +255,8 @@ bool Set(CURL* easy, CURLoption option, Value value) {
 }
 
 std::int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -266,7 +267,8 @@ class SpeedFloor {
 public:
     explicit SpeedFloor(int periodMs)
         : periodMs_(std::max(periodMs, 1)),
-          least_(std::max<std::uint64_t>(1, (kFloorBytesPerSecond * static_cast<std::uint64_t>(periodMs_) + 999) / 1000)) {}
+          least_(std::max<std::uint64_t>(
+              1, (kFloorBytesPerSecond * static_cast<std::uint64_t>(periodMs_) + 999) / 1000)) {}
 
     // A period starts afresh from `received` at `now`.
     void Restart(std::int64_t now, std::uint64_t received) { samples_.assign(1, {now, received}); }
@@ -344,10 +346,11 @@ private:
     AnswerHeads heads_;
     std::optional<Why> refused_;  // why the transfer ended curl's work from one of its callbacks
     long tunnelStatus_ = 0;       // the proxy's answer when it refused the tunnel
-    std::chrono::steady_clock::time_point weighed_;  // when GoesOn last asked what was read
     bool proxyHead_ = false;      // the head being read is a proxy's answer to a tunnel
     std::size_t proxyHeadBytes_ = 0;
-    std::string asked_;           // the address the last answer came for
+    std::string asked_;  // the address the last answer came for
+    // When GoesOn last asked what was read.
+    std::chrono::steady_clock::time_point weighed_;
     // The body of the final answer, from its first byte.
     std::unique_ptr<ContentDecoder> decoder_;
     ContentDecoding decoding_ = ContentDecoding::Reading;
@@ -409,7 +412,8 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            // An abandoned name lookup is left to end on its own rather than waited for.
            Set(easy_, CURLOPT_QUICK_EXIT, 1L) &&
            // Called inside curl's loops, byte by byte where curl reads a proxy's answer so.
-           Set(easy_, CURLOPT_NOPROGRESS, 0L) && Set(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
+           Set(easy_, CURLOPT_NOPROGRESS, 0L) &&
+           Set(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
            Set(easy_, CURLOPT_XFERINFODATA, this) &&
            // curl shows each read of a body to a debug function only, also a body it passes over (a
            // redirect's) and reads of chunks' framing alone.
@@ -688,7 +692,8 @@ int Fetch::Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, 
 // A read of a body no other callback is shown: a debug function cannot end the transfer, but a pause
 // ends curl's reading at once; the turn's end then reports the reason.
 int Fetch::Transfer::OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self) {
-    if (type == CURLINFO_DATA_IN && !static_cast<Transfer*>(self)->GoesOn()) curl_easy_pause(easy, CURLPAUSE_ALL);
+    if (type == CURLINFO_DATA_IN && !static_cast<Transfer*>(self)->GoesOn())
+        curl_easy_pause(easy, CURLPAUSE_ALL);
     return 0;
 }
 

@@ -32,11 +32,11 @@
 // large: the count is looked at after each read curl makes of a body (up to 16 KB; through TLS, the
 // records that brought them), after each line of a head, and at least once a millisecond while curl
 // reads otherwise (a proxy's answer, a TLS handshake), so that it passes them by one read, or a
-// millisecond's bytes, at most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB head end the turn, and a
-// compressed body is decoded a slice at a time, the event loop running between slices: no answer holds
-// the event loop, and a cancel or the fetch's end is honoured within milliseconds. The fetches of a
-// thread share its connections (curl_session.h): the next request to a host goes over the one the
-// last answer left open.
+// millisecond's bytes, at most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB
+// head end the turn, and a compressed body is decoded a slice at a time, the event loop running between
+// slices: no answer holds the event loop, and a cancel or the fetch's end is honoured within
+// milliseconds. The fetches of a thread share its connections (curl_session.h): the next request to a
+// host goes over the one the last answer left open.
 // A user name and password in the address are those shared/web_address.h reads for the screen.
 
 #include <cstddef>
