@@ -504,7 +504,7 @@ TEST_F(Drovane, HostileServersEndTheReadWithTheProgramsSentence) {
         const char* path;
         std::string sentence;  // ADDRESS for the address asked
     } cases[] = {
-        {"/garbage.png", "The download of ADDRESS is larger than 65536 bytes."},
+        {"/garbage.png", "For ADDRESS, the server sent more than a file of at most 65536 bytes may take."},
         {"/trickle.png", "For ADDRESS, the server sent next to nothing for longer than 2000 ms."},
         {"/part.png", "The server answered 206 for ADDRESS, not the file."},
     };
