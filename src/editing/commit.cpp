@@ -49,16 +49,42 @@ constexpr const char* PageHead[] = {
 
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
 
-// An engine that failed draws no face for the rest of the run, and does not hold anything up:
-// the user is told once that text boxes show no drawing of their text.
-void Tell_Once_If_Faces_Cannot_Be_Drawn() {
+// A face drawn plainly is the engine's failure, not the text's: the user is told once what the
+// frame means, and that the text is drawn properly again.
+void Tell_Once_Faces_Are_Drawn_Plainly() {
     static bool told = false;
-    if (told || !platform::BrowserEngineFailed()) return;
+    if (told) return;
     told = true;
     platform::MsgBox(
-        "The browser engine cannot draw pages in this run, so text boxes are shown without their "
-        "text. Their text is kept and saved with the page; start Kelvo again to see it drawn.",
+        "The browser engine could not draw a text box, so its text is shown plainly, in a grey "
+        "frame. The text is kept and saved with the page; the box is drawn again the next time it "
+        "is committed.",
         platform::vbOKOnly | platform::vbExclamation);
+}
+
+// The frame of a face drawn plainly, around the page's viewport: the box shows where it lies and
+// takes clicks on it, as on its letters.
+constexpr std::uint8_t PlainFrameGrey = 0x80;
+
+// The text of `box` drawn plainly into the cut-out (`box` may be null: the frame alone), for a
+// face the engine could not draw: it is shown, framed, and takes the clicks any text takes.
+platform::Picture Plain_Face(const RichTextBox* box, int viewW, int viewH, int w, int h) {
+    platform::Picture drawn = box ? box->DrawnPlainly(viewW, viewH, w, h) : platform::Picture();
+    PixelBuffer face = ToPixels(drawn.empty() ? platform::Picture::Filled(w, h, 0xFFFFFF) : drawn);
+    const int right = std::min(viewW, face.width) - 1, bottom = std::min(viewH, face.height) - 1;
+    const auto grey = [&](int x, int y) {
+        std::uint8_t* px = face.at(x, y);
+        px[0] = px[1] = px[2] = PlainFrameGrey;
+    };
+    for (int x = 0; x <= right; ++x) {
+        grey(x, 0);
+        grey(x, bottom);
+    }
+    for (int y = 0; y <= bottom; ++y) {
+        grey(0, y);
+        grey(right, y);
+    }
+    return ToPicture(face);
 }
 
 // The browser's address becomes the page's, and the page is drawn in one load and no script; the
@@ -172,11 +198,11 @@ CutSizes Cut_Sizes(float width, float height) {
 // The address every face is drawn at: what a text's page names is found beside it.
 std::string Face_Address() { return "file://" + AppPath("temp.htm"); }
 
-// The page of CurrentTextHtml rendered into the cut-out of the browser (the page's top-left),
-// saved as temp.bmp and returned as it is stored there. The page is drawn as it is in memory,
-// not from temp.htm, which a full disk may have kept from an earlier text.
-// A failed rendering leaves a white cut-out.
-platform::Picture Render_Cut_Out(Form1& f) {
+// The page of CurrentTextHtml (the text of `box`) rendered into the cut-out of the browser (the
+// page's top-left), saved as temp.bmp and returned as it is stored there. The page is drawn as it
+// is in memory, not from temp.htm, which a full disk may have kept from an earlier text.
+// A rendering that failed gives the text drawn plainly in a frame (Plain_Face).
+platform::Picture Render_Cut_Out(Form1& f, const RichTextBox* box) {
     platform::WebBrowser& web = f.WebBrowser1;
     const CutSizes c = Cut_Sizes(web.Width(), web.Height());
     const std::string url = Face_Address();
@@ -185,8 +211,10 @@ platform::Picture Render_Cut_Out(Form1& f) {
     auto cut = render ? render(url, page, c.viewW, c.viewH, c.w, c.h)
                       : Take_Prepared_Face(page, c.viewW, c.viewH, c.w, c.h);
     if (!cut && !render) cut = Browser_Render(url, page, c.viewW, c.viewH, c.w, c.h);
-    if (!cut && !render) Tell_Once_If_Faces_Cannot_Be_Drawn();
-    if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
+    if (!cut) {
+        cut = Plain_Face(box, c.viewW, c.viewH, c.w, c.h);
+        Tell_Once_Faces_Are_Drawn_Plainly();
+    }
     f.PictureTemp.setPicture(*cut);
     Write_Scratch("temp.bmp", platform::BmpBytes(*cut));
     return *cut;
@@ -287,7 +315,7 @@ void Render_Committed(Form1& f, int n) {
     // Without an editor the browser goes to the corner as it is.
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
-    const platform::Picture rendering = Render_Cut_Out(f);
+    const platform::Picture rendering = Render_Cut_Out(f, box);
     Write_Text_File(n, TextBmpFileName(n), platform::BmpBytes(rendering));
     const platform::Picture picture = Tinted_Face_Picture(f, rendering);
     if (!face) return;
@@ -320,7 +348,7 @@ void Render_Dropped(int n) {
         Write_Text_Box_Page();
         box->setVisible(false);
         f.ControlPanel.setVisible(false);
-        const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f));
+        const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f, box));
         Show_Rendered_Face(*face, picture, box);
         face->setVisible(true);
         if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);
@@ -409,7 +437,6 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     }
     const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
-    Tell_Once_If_Faces_Cannot_Be_Drawn();
 }
 
 void Commit(int Index) {

@@ -25,6 +25,10 @@ void Release(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::Keybo
 void Click(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void ClickAt(platform::Control& c, int xPx, int yPx);
 void DoubleClick(platform::Control& c);
+// At the middle of the largest part that the control's mask leaves drawn (a face its mask picture
+// shapes), where a user would click it; the plain middle when it has no mask.
+void ClickDrawn(platform::Control& c, Qt::MouseButton b = Qt::LeftButton);
+void DoubleClickDrawn(platform::Control& c);
 // The pointer moved over the control with no button held (to `xPx`, `yPx` pixels into it).
 void MoveOver(platform::Control& c);
 void MoveTo(platform::Control& c, int xPx, int yPx);
