@@ -40,7 +40,7 @@ const char* const Told =
     "is kept and saved with the page; the box is drawn again the next time it is committed.";
 
 // The grey of the frame a text drawn plainly has around its page, at its top-left corner.
-constexpr std::int64_t PlainFrame = 0x808080;
+constexpr std::int64_t PlainFrame = 0x606060;
 
 // A text's face as its last drawing left it (RTFs/<n>.bmp): whether the frame of a plain drawing
 // is there, and whether its letters are.

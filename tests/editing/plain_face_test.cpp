@@ -97,15 +97,16 @@ TEST_P(PlainFace, ShowsTheTextInAFrameAndTakesTheClicksOfAnyText) {
     SurfaceFace& face = form().RTB(1);
     ASSERT_TRUE(face.Visible());
 
-    // The frame's left edge and the letters are drawn.
+    // The frame's left edge, as far down as the face shows inside its border, and the letters
+    // are drawn.
     const pf::Picture picture = face.Picture();
     ASSERT_FALSE(picture.empty());
-    const int viewH = 1200 / pf::TwipsPerPixel;
+    const int viewH = 1200 / pf::TwipsPerPixel, shownH = viewH - 4;
     int frame = 0, dark = 0;
-    for (int y = 0; y < viewH; ++y) frame += picture.pixelBGR(0, y) != face.MaskColor();
+    for (int y = 0; y < shownH; ++y) frame += picture.pixelBGR(0, y) != face.MaskColor();
     for (int y = 1; y + 1 < viewH; ++y)
         for (int x = 1; x + 1 < picture.widthPx(); ++x) dark += (picture.pixelBGR(x, y) & 0xFF) < 0x40;
-    EXPECT_EQ(frame, viewH);
+    EXPECT_EQ(frame, shownH);
     EXPECT_GT(dark, 20) << "the text";
     EXPECT_GT(ShownPixels(form(), face), viewH) << "the canvas shows nothing of the face";
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -643,20 +644,24 @@ public:
         faces();
     }
 
-    bool failed() const override { return faces_ && faces_->failed(); }
+    bool failed() const override { return faces_ && faces_->failed() && !again_; }
 
+    // Asked for while events are dispatched, also by a render's own wait: the renderer that failed
+    // goes when the next render or warm-up begins, never from under one.
     void tryAgain() override {
-        if (failed()) faces_.reset();
+        if (faces_ && faces_->failed()) again_ = true;
     }
 
 private:
     FaceRenderer& faces() {
+        if (std::exchange(again_, false)) faces_.reset();
         if (!faces_) faces_ = std::make_unique<FaceRenderer>(sample_.value_or(OneWord()));
         return *faces_;
     }
 
     std::optional<Sample> sample_;
     std::unique_ptr<FaceRenderer> faces_;
+    bool again_ = false;
 };
 
 }  // namespace
