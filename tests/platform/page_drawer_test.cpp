@@ -25,17 +25,24 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/form.h"
 #include "platform/engine/page_drawer.h"
 #include "platform/engine/page_drawing.h"
 #include "platform/engine/webbrowser.h"
 #include "platform/spawn.h"
+#include "platform/widgets/picturebox.h"
 #include "support/fresh_process.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"
+#include "support/user_input.h"
 
 using namespace kelvo::platform;
 
 namespace {
+
+struct TestForm : Form {
+    PictureBox PictureGrid{this};
+};
 
 // The processes of a process group that have not ended (zombies count as ended).
 std::vector<pid_t> LiveMembers(pid_t group) {
@@ -276,10 +283,34 @@ private:
     double longest_ = 0;
 };
 
-// A stopped drawer hangs: it is ended and replaced within seconds, and the pages come. The
-// request is larger than the socket takes at once; the wait never holds the thread.
-TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
-    kelvo::test::InFreshProcess([] {
+// The processes a stall stops: the drawer, or its engine's processes while the drawer answers
+// (on a loaded machine the drawer's own threads never look idle).
+struct Stall {
+    const char* what;
+    bool drawer, engine;
+};
+const Stall kStalls[] = {{"drawer", true, false}, {"engine's processes", false, true}};
+
+std::vector<pid_t> StalledBy(const Stall& stall, pid_t drawer) {
+    std::vector<pid_t> stopped;
+    for (const pid_t pid : LiveMembers(drawer)) {
+        std::error_code ec;
+        const bool engine =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() ==
+            "QtWebEngineProcess";
+        if (pid == drawer ? stall.drawer : engine && stall.engine) stopped.push_back(pid);
+    }
+    return stopped;
+}
+
+class StalledDrawer : public ::testing::TestWithParam<Stall> {};
+
+// A stall hangs the drawer: it is ended with its engine and replaced within seconds, and the
+// pages come, without waiting for the stall to end. The request is larger than the socket takes
+// at once; the wait never holds the thread.
+TEST_P(StalledDrawer, IsReplacedAndTheWaitNeverHoldsTheThread) {
+    const Stall stall = GetParam();
+    kelvo::test::InFreshProcess([stall] {
         kelvo::test::TempDir dir;
         // A page at a path of 4000 bytes: 60 of them make a request of half a megabyte.
         std::string deep = dir.path();
@@ -289,20 +320,24 @@ TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
         const std::vector<PageShot> shots(60, {"file://" + deep + "/page.htm", 100, 40, 100, 40});
         ASSERT_TRUE(HasDarkPixel(RenderPages({shots.front()}).front()));
         const pid_t stopped = pid_t(drawing::DrawerProcess());
-        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        const std::vector<pid_t> held = StalledBy(stall, stopped);
+        ASSERT_FALSE(held.empty());
+        for (const pid_t pid : held) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
 
-        // Should the wait hold the thread, the drawer goes on after a minute, and the test fails.
+        // Should the wait hold the thread or wait for the stall's end, the stall ends after a
+        // minute, and the test fails.
         std::atomic<bool> returned{false}, woken{false};
         std::thread watchdog([&] {
             for (int i = 0; i < 600 && !returned; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!returned) woken = ::kill(stopped, SIGCONT) == 0;
+            if (returned) return;
+            for (const pid_t pid : held) woken = ::kill(pid, SIGCONT) == 0 || woken;
         });
         EventGaps gaps;
         const std::vector<Picture> pictures = RenderPages(shots);
         returned = true;
         watchdog.join();
-        EXPECT_FALSE(woken) << "the wait held the thread";
+        EXPECT_FALSE(woken) << "the wait lasted as long as the stall";
         EXPECT_LT(gaps.longestSeconds(), 2.0) << "events were dispatched all along";
         EXPECT_TRUE(HasDarkPixel(pictures.front()));
         EXPECT_TRUE(HasDarkPixel(pictures.back()));
@@ -311,6 +346,13 @@ TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
         EXPECT_FALSE(BrowserEngineFailed());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(PageDrawer, StalledDrawer, ::testing::ValuesIn(kStalls), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+});
 
 // A drawer slow to answer, its engine working on a page many times the bound: it is waited for,
 // not replaced, and the page comes.
@@ -332,11 +374,13 @@ TEST(PageDrawer, ASlowDrawerThatWorksIsWaitedFor) {
 }
 
 // A drawer that keeps ending as it starts is given up after the second time in a row: the
-// pages are blank, and the engine is not loaded here in its place.
-TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram) {
+// pages are blank, and the engine is not loaded here in its place. It stays given up, each
+// drawing blank at once, until the user presses a button: the next drawing starts a fresh drawer.
+TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpUntilTheUsersNextPress) {
     kelvo::test::InFreshProcess([] {
         kelvo::test::TempDir dir;
         std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Never</p></body></html>";
+        const PageShot shot{"file://" + dir / "page.htm", 100, 40, 100, 40};
         // Ends every drawer of this process as soon as it is seen.
         std::atomic<bool> stop{false};
         std::atomic<int> ended{0};
@@ -358,13 +402,22 @@ TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        const std::vector<Picture> pictures = RenderPages({{"file://" + dir / "page.htm", 100, 40, 100, 40}});
+        const std::vector<Picture> pictures = RenderPages({shot});
         stop = true;
         ender.join();
         EXPECT_EQ(ended, 2);
         EXPECT_FALSE(HasDarkPixel(pictures.front()));
         EXPECT_TRUE(BrowserEngineFailed());
         EXPECT_FALSE(BrowserEngineLoaded()) << "the engine was loaded in the program";
+
+        EXPECT_FALSE(HasDarkPixel(RenderPages({shot}).front()));
+        EXPECT_EQ(drawing::DrawerProcess(), 0) << "a drawer was started before the user's press";
+        TestForm form;
+        kelvo::test::ShowForInput(form);
+        kelvo::test::Click(form.PictureGrid);
+        EXPECT_FALSE(BrowserEngineFailed());
+        EXPECT_TRUE(HasDarkPixel(RenderPages({shot}).front()));
+        EXPECT_NE(drawing::DrawerProcess(), 0);
     });
 }
 

@@ -50,6 +50,14 @@ Spot MiddleOf(platform::Control& c) {
     return SpotIn(w, VisibleMiddle(w));
 }
 
+Spot DrawnMiddleOf(platform::Control& c) {
+    QWidget* w = c.widget();
+    QRect best;
+    for (const QRect& r : w->mask())
+        if (r.width() * r.height() > best.width() * best.height()) best = r;
+    return best.isEmpty() ? MiddleOf(c) : SpotIn(w, best.center());
+}
+
 // Delivered as the window system delivers it, at once.
 void Spontaneous(QObject* receiver, QEvent& e) {
     QSpontaneKeyEvent::setSpontaneous(&e);
@@ -147,6 +155,16 @@ void ClickAt(platform::Control& c, int xPx, int yPx) {
 
 void DoubleClick(platform::Control& c) {
     const Spot s = MiddleOf(c);
+    QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.pos);
+}
+
+void ClickDrawn(platform::Control& c, Qt::MouseButton b) {
+    const Spot s = DrawnMiddleOf(c);
+    QTest::mouseClick(s.window, b, {}, s.pos);
+}
+
+void DoubleClickDrawn(platform::Control& c) {
+    const Spot s = DrawnMiddleOf(c);
     QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.pos);
 }
 

@@ -27,6 +27,10 @@ void Release(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::Keybo
 void Click(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void ClickAt(platform::Control& c, int xPx, int yPx);
 void DoubleClick(platform::Control& c);
+// At the middle of the largest part that the control's mask leaves drawn (a face its mask picture
+// shapes), where a user would click it; the plain middle when it has no mask.
+void ClickDrawn(platform::Control& c, Qt::MouseButton b = Qt::LeftButton);
+void DoubleClickDrawn(platform::Control& c);
 // The pointer moved over the control with no button held (to `xPx`, `yPx` pixels into it). The
 // control takes the move also when the pointer stood there already (left there by an earlier
 // test, which the window system remembers): it leaves the spot and comes back, as a user's would.
