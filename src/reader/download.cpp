@@ -153,8 +153,8 @@ PassOutcome DownloadPass() {
         s.DownloadFileName = name;
         f2.setCaption(" Downloading " + name + " from " + source + " ..........");
         s.DownloadUrl = s.InternetImageSource + "/" + name;
-        if (const auto leaf = LeafFromPage(name)) {
-            switch (DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
+        if (const auto target = DownloadTarget(name)) {
+            switch (DownloadName(f2, name, *target)) {
                 case NameOutcome::Cancelled:
                     return cancelled();
                 case NameOutcome::GivenUp:
