@@ -94,6 +94,7 @@ int MoveWorkingFileAside(const std::string& source) {
     const auto aside = MoveAside(source, AppPath(), "_output_not_loaded" + ExtensionOf(source), ec);
     if (!aside) return ec.value() ? ec.value() : EIO;
     MovedAside() = {*aside, false};
+    Read_Page_From(*aside);
     return 0;
 }
 
@@ -103,6 +104,7 @@ int MoveWorkingFileAside(const std::string& source) {
 void SettleWorkingFileAside(const std::string& source, LoadEnd end) {
     const Aside aside = MovedAside();
     MovedAside() = {};
+    Read_Page_From("");
     if (aside.path.empty()) return;
     std::error_code ec;
     if (end == LoadEnd::Left) {
@@ -113,11 +115,6 @@ void SettleWorkingFileAside(const std::string& source, LoadEnd end) {
 }
 
 }  // namespace
-
-const std::string& Page_Read() {
-    const std::string& aside = MovedAside().path;
-    return aside.empty() ? S().LoadPagePath : aside;
-}
 
 int KeepSourceWhole() {
     const std::string& source = S().LoadPagePath;
@@ -151,6 +148,7 @@ LoadOutcome Load_Webpage() {
     ForgetNotWritten();
     ForgetDownloadNames();
     MovedAside() = {};
+    Read_Page_From("");
     const PageHeader header = Current_Page_Header();
     const std::string source = s.LoadPagePath;
     LoadOutcome outcome;

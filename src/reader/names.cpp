@@ -568,6 +568,22 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 bool Is_Download_Folder(const std::string& folder) { return SameFolder(folder, AppPath("download")); }
 
+namespace {
+
+std::string& PageReadInstead() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+const std::string& Page_Read() {
+    const std::string& instead = PageReadInstead();
+    return instead.empty() ? S().LoadPagePath : instead;
+}
+
+void Read_Page_From(std::string path) { PageReadInstead() = std::move(path); }
+
 void EmptyDownloadFolder() {
     ForgetDownloadNames();
     const std::string folder = AppPath("download");

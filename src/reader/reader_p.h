@@ -229,8 +229,10 @@ std::string ScriptUnescape(std::string_view text);
 // ---- the load (load.cpp, compat.cpp) ------------------------------------------------------
 
 // The file the load reads: LoadPagePath, or, when that is a working file the load itself writes
-// (the working page _output.htm, its copy _output5.htm), where it was moved aside before the load.
+// (the working page _output.htm, its copy _output5.htm), where it was moved aside before the load
+// (Read_Page_From; an empty path reads LoadPagePath again).
 const std::string& Page_Read();
+void Read_Page_From(std::string path);
 enum class FileKind { Archive, Page, Other };
 FileKind KindOf(const std::string& loadPath);
 // The page check of every file kind, and the archive check after it.

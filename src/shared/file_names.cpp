@@ -30,7 +30,8 @@ Parts Split(std::string_view name) {
 std::string_view Cut(std::string_view text, std::size_t n) {
     if (n >= text.size()) return text;
     // At most three continuation bytes belong to the character the cut falls in.
-    for (std::size_t back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80; ++back)
+    for (std::size_t back = 0; back < 3 && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80;
+         ++back)
         --n;
     return text.substr(0, n);
 }
@@ -39,9 +40,8 @@ std::string_view Cut(std::string_view text, std::size_t n) {
 // that does not fit.
 std::string Joined(Parts parts, std::string_view suffix, std::size_t limit) {
     if (parts.extension.size() + suffix.size() >= limit) parts.extension = {};
-    const std::size_t room = limit > parts.extension.size() + suffix.size()
-                                 ? limit - parts.extension.size() - suffix.size()
-                                 : 0;
+    const std::size_t room =
+        limit > parts.extension.size() + suffix.size() ? limit - parts.extension.size() - suffix.size() : 0;
     std::string name(Cut(parts.stem, room));
     name += suffix;
     name += parts.extension;
@@ -75,7 +75,8 @@ std::string FreeFileName(std::string_view wanted, const std::function<bool(const
 std::string FolderNames::NameOf(const std::string& source, std::string_view wanted) {
     if (auto it = bySource_.find(source); it != bySource_.end()) return it->second;
     const std::string name = FreeFileName(
-        wanted, [&](const std::string& n) { return given_.count(n) > 0 || EntryStands(JoinPath(folder_, n)); },
+        wanted,
+        [&](const std::string& n) { return given_.count(n) > 0 || EntryStands(JoinPath(folder_, n)); },
         limit_);
     bySource_.emplace(source, name);
     given_.insert(name);
@@ -93,7 +94,8 @@ void FolderNames::Forget() {
 }
 
 std::string FreeNameIn(const std::string& folder, std::string_view wanted, std::size_t limit) {
-    return FreeFileName(wanted, [&](const std::string& n) { return EntryStands(JoinPath(folder, n)); }, limit);
+    return FreeFileName(
+        wanted, [&](const std::string& n) { return EntryStands(JoinPath(folder, n)); }, limit);
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error) {
@@ -123,8 +125,8 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to, std:
     return false;
 }
 
-std::optional<std::string> MoveAside(const std::string& file, const std::string& folder, std::string_view wanted,
-                                     std::error_code& error) {
+std::optional<std::string> MoveAside(const std::string& file, const std::string& folder,
+                                     std::string_view wanted, std::error_code& error) {
     // Another name taken between the look and the move is passed; a folder that keeps saying so
     // (one that tells no name as taken that it then refuses) ends the tries.
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -66,7 +66,8 @@ private:
 };
 
 // The first free name FreeFileName gives `wanted` in `folder` (a name no entry there holds).
-std::string FreeNameIn(const std::string& folder, std::string_view wanted, std::size_t limit = MaxFileNameBytes);
+std::string FreeNameIn(const std::string& folder, std::string_view wanted,
+                       std::size_t limit = MaxFileNameBytes);
 
 // Renames `from` to `to`, never over an entry that stands at `to` (a copy kept aside never
 // replaces another): false with `error` (EEXIST when `to` is taken) and `from` as it was.
@@ -74,7 +75,7 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to, std:
 
 // Moves `file` into `folder` under FreeNameIn(folder, wanted), taking the next free name should
 // one be taken meanwhile; the new path, or nullopt with `error` and the file where it was.
-std::optional<std::string> MoveAside(const std::string& file, const std::string& folder, std::string_view wanted,
-                                     std::error_code& error);
+std::optional<std::string> MoveAside(const std::string& file, const std::string& folder,
+                                     std::string_view wanted, std::error_code& error);
 
 }  // namespace kelvo

@@ -563,6 +563,25 @@ TEST_F(LoadOnAFullDisk, LoadWebpageKeepsThePageLeftAside) {
     ExpectTheEmptyPage();
 }
 
+// The working page chosen with Load Webpage on a full disk: it went aside before the load wrote its
+// own working page, and the message says where it is kept, with the page the editor had.
+TEST_F(LoadOnAFullDisk, TheWorkingPageChosenIsKeptAsideAndSaid) {
+    const std::string page = test::Page(
+        test::BodyLine(""),
+        test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard chosen\\par", "}"}));
+    writeFile("_output.htm", page);
+    writeFile("do_load.txt", path("_output.htm"));
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+    const std::string kept = "That page is kept as " + path("_output_not_loaded.htm") +
+                             ": load it with Load Webpage once there is room.\r\n\r\n";
+    std::string expected = notLoaded("Kelvo could not load " + path("_output.htm"), "The page you left");
+    expected.insert(expected.find("The page you left"), kept);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, expected);
+    EXPECT_EQ(readFile("_output_not_loaded.htm"), page);
+    ExpectTheEmptyPage();
+}
+
 // Should the archive not move aside either (held where it is), the page stays in _output.mht, as
 // the message says: no way out of the editor removes or replaces it.
 struct WayOut {
@@ -631,11 +650,10 @@ TEST_F(RecoveryLoad, NoKeepsThePageInPlaceWhenItCannotMoveAndExitLeavesIt) {
     activate();
     // The question said where the page would be kept: the user is told where it is instead.
     ASSERT_EQ(ui().msgBoxes.size(), 2u);
-    EXPECT_EQ(ui().msgBoxes[1].prompt, "Kelvo could not keep the page it had left as " +
-                                           path("_output_not_loaded.mht") + " (" +
-                                           std::generic_category().message(EBUSY) + ").\r\n\r\n" +
-                                           "That page is still in " + path("_output.mht") +
-                                           ": copy it elsewhere, since the next change replaces it.");
+    EXPECT_EQ(ui().msgBoxes[1].prompt,
+              "Kelvo could not keep the page it had left as " + path("_output_not_loaded.mht") + " (" +
+                  std::generic_category().message(EBUSY) + ").\r\n\r\n" + "That page is still in " +
+                  path("_output.mht") + ": copy it elsewhere, since the next change replaces it.");
     EXPECT_EQ(S().TextCount, 0);
     held.Release();
 

@@ -182,7 +182,8 @@ TEST_F(LeftOut, TheArchiveIsKeptUnderAFreeNameAndReplacesNoCopy) {
         c.put();
         Recover(archive);
         ASSERT_EQ(ui().msgBoxes.size(), 1u);
-        EXPECT_TRUE(ui().msgBoxes[0].prompt.ends_with("All of it, as the page was, is kept as " + path(c.kept) + "."))
+        EXPECT_TRUE(
+            ui().msgBoxes[0].prompt.ends_with("All of it, as the page was, is kept as " + path(c.kept) + "."))
             << ui().msgBoxes[0].prompt;
         EXPECT_EQ(readFile(c.kept), archive);
         EXPECT_EQ(S().UndoMax, 1);

@@ -36,12 +36,12 @@ struct Source {
 const std::string LongName = std::string(249, 'n') + ".bmp";  // 253 bytes
 
 const std::vector<Source> Sources = {
-    {"caf%E9.bmp", "caf\xE9.bmp"},          // read as Windows-1252
-    {"caf%C3%A9.bmp", "caf\xC3\xA9.bmp"},   // read as UTF-8: the same name to the eye
-    {"x%01.bmp", "x\x01.bmp"},              // control characters, both made '_'
+    {"caf%E9.bmp", "caf\xE9.bmp"},         // read as Windows-1252
+    {"caf%C3%A9.bmp", "caf\xC3\xA9.bmp"},  // read as UTF-8: the same name to the eye
+    {"x%01.bmp", "x\x01.bmp"},             // control characters, both made '_'
     {"x%02.bmp", "x\x02.bmp"},
     {"a.bmp", "a.bmp"},
-    {"a.bmp.part", "a.bmp.part"},           // what a scratch copy of a.bmp was once called
+    {"a.bmp.part", "a.bmp.part"},  // what a scratch copy of a.bmp was once called
     {LongName, LongName},
 };
 
@@ -49,8 +49,8 @@ const std::vector<Source> Sources = {
 // first; the name cut to fit the working files; a name of no picture type followed by the type the
 // picture is of.
 const std::vector<std::string> SavedNames = {
-    "caf\xC3\xA9.bmp", "caf\xC3\xA9_2.bmp", "x_.bmp", "x__2.bmp", "a.bmp", "a.bmp.part.bmp",
-    std::string(244, 'n') + ".bmp"};
+    "caf\xC3\xA9.bmp", "caf\xC3\xA9_2.bmp",           "x_.bmp", "x__2.bmp", "a.bmp",
+    "a.bmp.part.bmp",  std::string(244, 'n') + ".bmp"};
 
 platform::Color Colour(std::size_t i) {
     return platform::RGB(int(20 + 30 * i), int(200 - 20 * i), int(3 + 7 * i));
@@ -123,7 +123,9 @@ protected:
 TEST_F(OwnFiles, EachElementShowsItsOwnPictureFromEveryRoad) {
     enum class Road { Folder, Archive, Web };
     for (const Road road : {Road::Folder, Road::Archive, Road::Web}) {
-        SCOPED_TRACE(road == Road::Folder ? "the page's folder" : road == Road::Archive ? "an archive" : "the web");
+        SCOPED_TRACE(road == Road::Folder    ? "the page's folder"
+                     : road == Road::Archive ? "an archive"
+                                             : "the web");
         SetUp();
         TempDir pages;
         LoopbackServer server;
@@ -160,6 +162,27 @@ TEST_F(OwnFiles, EachElementShowsItsOwnPictureFromEveryRoad) {
         }
         ExpectEachPictureItsOwn();
     }
+}
+
+// A wallpaper named with no picture type is kept with the type its bytes show, as a picture is
+// (a.bmp.part above): the step and the saved page see it.
+TEST_F(OwnFiles, AWallpaperNamedWithNoPictureTypeIsSavedWithThePage) {
+    const std::string gif = readFile("transparent.gif");
+    TempDir pages, saved;
+    const std::string file = pages / "tile.mht";
+    ASSERT_TRUE(WriteWholeFile(
+        file, Archive(Page(BodyLine("file://tile.part"), {}), {{"tile.part", output::Base64Lines(gif)}})));
+    loadPage(file, pages.path());
+    EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(readFile("wallpaper/tile.part.gif"), gif);
+    S().PageFolder = saved.path();
+    S().SavePageName = "saved.htm";
+    S().SavePagePath = saved / "saved.htm";
+    S().PicturesFolderName = "pics";
+    S().UseUploadFolder = 0;
+    ASSERT_TRUE(output::Write_Upload_Page());
+    EXPECT_NE(ReadWholeFile(saved / "saved.htm")->find("background='pics/tile.part.gif'"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(saved / "pics/tile.part.gif"), gif);
 }
 
 // A page kept in the working area's download folder, or whose pictures are kept there, is loaded
@@ -217,12 +240,17 @@ TEST_F(OwnFiles, TheWorkingPageChosenAsThePageIsKept) {
         std::string message, keptAside;
     } cases[] = {
         {"loaded whole", written, {}, "", ""},
-        {"a link refused", Page(BodyLine(""), refused), {},
+        {"a link refused",
+         Page(BodyLine(""), refused),
+         {},
          "The editor does not take these links of the webpage; their hotspots were kept and their links "
          "left empty:\r\nnodot\r\n\r\nAll of it, as the page was, is kept as ",
          "_output_not_loaded.htm"},
         {"nothing loaded: the download question declined",
-         Page(BodyLine(""), {PictureLine(1, "http://127.0.0.1:1/p/a.bmp")}), {platform::vbCancel}, "", ""},
+         Page(BodyLine(""), {PictureLine(1, "http://127.0.0.1:1/p/a.bmp")}),
+         {platform::vbCancel},
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +270,8 @@ TEST_F(OwnFiles, TheWorkingPageChosenAsThePageIsKept) {
         }
         std::vector<std::string> kept;
         for (const auto& e : fs::directory_iterator(workDir()))
-            if (e.path().filename().string().starts_with("_output_not_loaded")) kept.push_back(e.path().filename());
+            if (e.path().filename().string().starts_with("_output_not_loaded"))
+                kept.push_back(e.path().filename());
         EXPECT_EQ(kept, c.keptAside.empty() ? std::vector<std::string>{} : std::vector{c.keptAside});
     }
 }

@@ -49,8 +49,8 @@ TEST(FileNames, FittedNames) {
 
 TEST(FileNames, FreeNames) {
     const std::set<std::string> taken = {
-        "a.bmp",   "a_2.bmp", "logo",         Long(244) + ".bmp", Long(242) + "_2.bmp", "_output_not_loaded.mht",
-        "x_.bmp",  "x__2.bmp"};
+        "a.bmp",  "a_2.bmp", "logo", Long(244) + ".bmp", Long(242) + "_2.bmp", "_output_not_loaded.mht",
+        "x_.bmp", "x__2.bmp"};
     const auto isTaken = [&](const std::string& n) { return taken.count(n) > 0; };
     struct Case {
         const char* what;
@@ -107,7 +107,8 @@ TEST(FileNames, CopiesKeptAsideNeverReplaceOneAnother) {
     test::TempDir dir;
     ASSERT_TRUE(WriteWholeFile(dir / "_output_not_loaded.mht", "first"));
     for (int n = 2; n <= 999; ++n)
-        ASSERT_TRUE(WriteWholeFile(dir / ("_output_not_loaded_" + std::to_string(n) + ".mht"), std::to_string(n)));
+        ASSERT_TRUE(
+            WriteWholeFile(dir / ("_output_not_loaded_" + std::to_string(n) + ".mht"), std::to_string(n)));
     ASSERT_TRUE(WriteWholeFile(dir / "_output.mht", "the page"));
     std::error_code error;
     const auto kept = MoveAside(dir / "_output.mht", dir.path(), "_output_not_loaded.mht", error);
