@@ -152,10 +152,10 @@ PassOutcome DownloadPass() {
         if (CancelPressed()) return cancelled();
         s.DownloadFileName = name;
         s.DownloadUrl = s.InternetImageSource + "/" + name;
-        if (const auto leaf = LeafFromPage(name)) {
+        if (const auto target = DownloadTarget(name)) {
             // A name is a step of the address's path (WebPictureName): it holds no login.
             f2.setCaption(" Downloading " + name + " from " + source + " ..........");
-            switch (DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
+            switch (DownloadName(f2, name, *target)) {
                 case NameOutcome::Cancelled:
                     return cancelled();
                 case NameOutcome::GivenUp:

@@ -10,7 +10,7 @@ namespace kelvo::reader {
 
 std::vector<std::string> Picture_Download_List() {
     std::vector<std::string> names;
-    PageLines f(S().LoadPagePath);
+    PageLines f(Page_Read());
     std::string line;
     bool body = false;
     while (f.Next(line)) {

@@ -312,13 +312,7 @@ bool RichTextBox::setFileName(const std::string& path) {
 
 bool RichTextBox::SaveFile(const std::string& path, int type) const {
     const std::string bytes = type == 1 ? Text() : TextRTF();
-    const std::string tmp = path + ".part";
-    if (!WriteNewFile(tmp, bytes)) return false;
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileBeside(path, bytes, LinkAtTarget::Replace);
 }
 
 void RichTextBox::setBackColor(Color c) { Control::setBackColor(c); }
