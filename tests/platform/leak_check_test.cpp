@@ -1,6 +1,6 @@
-// The sanitizer build's leak check sees a leak of ours that the browser engine's frames lie under (a
-// slot of ours the engine calls when a page has loaded), and still passes over the engine's own
-// allocations (cmake/leak_suppressions.txt).
+// The sanitizer build's leak check (built there only) sees a leak of ours that the browser engine's
+// frames lie under (a slot of ours the engine calls when a page has loaded), and still passes over
+// the engine's own allocations (cmake/leak_suppressions.txt).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#ifdef KELVO_SANITIZE
 #include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -46,17 +44,10 @@ __attribute__((noinline)) void ForgetAnAllocationOfOurs() {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     if (!loaded) std::quick_exit(2);
-#ifdef KELVO_SANITIZE
     std::quick_exit(__lsan_do_recoverable_leak_check() ? 1 : 0);
-#else
-    std::quick_exit(0);
-#endif
 }
 
 TEST(LeakCheck, SeesOurLeakUnderTheEnginesFramesAndNotTheEnginesOwn) {
-#ifndef KELVO_SANITIZE
-    GTEST_SKIP() << "the leak check runs in the sanitizer build";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(LoadAPageAndCheckForLeaks(false), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(LoadAPageAndCheckForLeaks(true), ::testing::ExitedWithCode(1),
