@@ -181,15 +181,20 @@ public:
     // True once the drawer has ended (and was reaped), waiting up to `seconds`.
     bool endsWithin(double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (waitpid(drawer_, nullptr, WNOHANG) != drawer_) {
+        while (waitpid(drawer_, &status_, WNOHANG) != drawer_) {
             if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
     }
 
+    // Once it has ended: whether it ended as it ends itself (its group killed), and not by a
+    // report of the sanitizer build's checks, which end a process with a status of their own.
+    bool endedOnItsOwnTerms() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+
 private:
     pid_t drawer_ = 0;
+    int status_ = 0;
     int socket_ = -1;
     drawing::FrameReader reader_;
 };
@@ -437,6 +442,55 @@ TEST(PageDrawer, EndsWithTheEnginesProcessesWhenTheProgramsSocketCloses) {
     d.closeSocket();
     ASSERT_TRUE(d.endsWithin(20)) << "the drawer ends when its socket closes";
     EXPECT_EQ(MembersLeftAfter(d.drawer(), 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+}
+
+// The drawer's side of the messages and of the pictures' hand-over, start to end: it starts its
+// engine for a sample, answers a ping while it draws, draws two pages (one from its file, one from
+// the text it is given) into images of their viewports, and ends when the socket closes. The
+// sanitizer build runs the drawer with its checks: a report there ends it otherwise, and fails this.
+TEST(PageDrawer, AnswersEachRequestHandsOverThePicturesAndEndsOnItsOwnTerms) {
+    kelvo::test::TempDir dir;
+    std::ofstream(dir / "file.htm") << "<html><body><p style='font:20px serif'>File</p></body></html>";
+    std::ofstream(dir / "given.htm") << "<html><body></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    drawing::Message warmUp{drawing::Kind::WarmUp};
+    warmUp.sample = {QStringLiteral("<body>x</body>"), QSize(20, 20)};
+    ASSERT_TRUE(d.send(warmUp));
+    drawing::Message draw{drawing::Kind::Draw, 5, 10000,
+                          {{QString::fromStdString(dir / "file.htm"), {120, 40}},
+                           {QString::fromStdString(dir / "given.htm"), {60, 30},
+                            QStringLiteral("<p style='margin:0;font:24px serif'>Given</p>")}}};
+    ASSERT_TRUE(d.send(draw));
+    ASSERT_TRUE(d.send({drawing::Kind::Ping}));
+
+    std::vector<drawing::Kind> kinds;
+    std::vector<QImage> images(2);
+    quint64 landed = 0;
+    while (std::optional<drawing::Message> m = d.next()) {
+        kinds.push_back(m->kind);
+        if (m->kind == drawing::Kind::Landed) landed = m->drawn;
+        if (m->kind == drawing::Kind::Image && m->id == 5 && m->index < images.size())
+            images[m->index] = m->image;
+        if (m->kind == drawing::Kind::Done) {
+            EXPECT_EQ(m->id, 5u);
+            EXPECT_FALSE(m->failed);
+            break;
+        }
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), drawing::Kind::Ready);
+    EXPECT_EQ(kinds.back(), drawing::Kind::Done);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), drawing::Kind::Pong), kinds.end());
+    EXPECT_EQ(landed, 2u);
+    EXPECT_EQ(images[0].size(), QSize(120, 40));
+    EXPECT_EQ(images[1].size(), QSize(60, 30));
+    EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images[0])));
+    EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images[1])));
+
+    d.closeSocket();
+    ASSERT_TRUE(d.endsWithin(60)) << "the drawer ends when its socket closes";
+    EXPECT_TRUE(d.endedOnItsOwnTerms()) << "the drawer's checks made a report (its output above)";
 }
 
 // The program ends while the drawer waits inside a drawing for a picture that never comes (a
