@@ -22,7 +22,7 @@ namespace kelvo::reader {
 
 namespace {
 
-constexpr LoadOutcome Left{LoadEnd::Left, 0};
+const LoadOutcome Left{LoadEnd::Left, 0};
 
 LoadOutcome Rebuilt(int error) {
     return error ? LoadOutcome{LoadEnd::NotStored, error} : LoadOutcome{LoadEnd::Loaded, 0};
