@@ -25,10 +25,23 @@ function(kelvo_add_test name)
     ${properties})
 endfunction()
 
-# kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>): built only with -DKELVO_FUZZ=ON and clang.
-# Every fuzz target joins the `fuzzers` target (the fuzz build preset builds that one).
+# kelvo_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> SEEDS <folders...> [DICT <file>]): built only
+# with -DKELVO_FUZZ=ON and clang. Every fuzz target joins the `fuzzers` target (the fuzz build preset builds
+# that one) and the list scripts/fuzz-run runs, fuzzers.tsv in the build folder: its program, its dictionary
+# and the folders of its seeds (inputs kept in the tree, read only), folders relative to the calling one.
 function(kelvo_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "DICT" "SOURCES;LIBS;SEEDS" ${ARGN})
+  set(seeds "")
+  foreach(folder IN LISTS F_SEEDS)
+    get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT IS_DIRECTORY "${folder}")
+      message(FATAL_ERROR "fuzz target ${name}: no seed folder ${folder}")
+    endif()
+    string(APPEND seeds "\t${folder}")
+  endforeach()
+  if(NOT seeds)
+    message(FATAL_ERROR "fuzz target ${name} names no SEEDS")
+  endif()
   if(NOT KELVO_FUZZ)
     return()
   endif()
@@ -41,4 +54,9 @@ function(kelvo_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  set(dict "-")
+  if(F_DICT)
+    get_filename_component(dict "${F_DICT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KELVO_FUZZER_LINES "${name}\t$<TARGET_FILE:${name}>\t${dict}${seeds}")
 endfunction()

@@ -12,7 +12,12 @@ if(NOT DEFINED ENV{UBSAN_OPTIONS})
   set(ENV{UBSAN_OPTIONS} "halt_on_error=1:print_stacktrace=1")
 endif()
 # Leaks of the libraries below us (leak_suppressions.txt) are not reported; ours are. The tests'
-# main runs the leak check before its quick exit.
+# main runs the leak check before its quick exit. Of an allocation's stack only the allocator and
+# the function that called it are kept (malloc_context_size=2), so that a suppression matches where
+# the allocation was made and never a frame of the engine's that lies under our code; every report
+# shows an allocation that way. To see more of one, run its test again with LSAN_OPTIONS naming a
+# larger size (the engine's leaks then hide ours again).
 if(NOT DEFINED ENV{LSAN_OPTIONS})
-  set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/leak_suppressions.txt:print_suppressions=0")
+  set(ENV{LSAN_OPTIONS}
+      "suppressions=${CMAKE_CURRENT_LIST_DIR}/leak_suppressions.txt:print_suppressions=0:malloc_context_size=2")
 endif()

@@ -117,7 +117,7 @@ reader::LoadEnd RunPageLoad() {
     WriteWholeFile(AppPath("DirInUse_load.txt"), PrintLine(s.LoadPageFolder));
     const reader::LoadOutcome outcome = reader::Load_Webpage();
     if (outcome.end == reader::LoadEnd::NotStored) {
-        app::Page_Not_Stored(s.LoadPagePath, outcome.error);
+        app::Page_Not_Stored(s.LoadPagePath, outcome.error, outcome.keptAs);
     } else {
         s.PageModified = 1;
         reader::Set_Save_Defaults_From_Loaded_Page();

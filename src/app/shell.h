@@ -53,8 +53,9 @@ void Recovery_Load_Ended();
 // the file asked for, the recovery archive itself at a recovery start): the recovery archive,
 // which holds the page the editor had, goes aside as the question's No keeps it, so that no
 // later step replaces it, and one message says that the page is not loaded, why, and where the
-// archive is kept (or, should the move fail, that the next change replaces it).
-void Page_Not_Stored(const std::string& page, int error);
+// archive is kept (or, should the move fail, that the next change replaces it). `keptAs`: where
+// the page chosen is kept when the load moved it aside (a working file of the editor's), said too.
+void Page_Not_Stored(const std::string& page, int error, const std::string& keptAs = "");
 // Before the step of a page loaded from the recovery archive itself, when the load did not take
 // all of it: the archive, which that step would replace, goes aside as the question's No keeps it.
 // `aside` gets where; the error when the move failed (the archive is then where it was).

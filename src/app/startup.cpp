@@ -20,6 +20,7 @@
 #include "platform/core/made_ahead.h"
 #include "shared/app_path.h"
 #include "shared/file_lock.h"
+#include "shared/file_names.h"
 #include "shared/file_ops.h"
 #include "shared/file_stamp.h"
 #include "shared/process_stamp.h"
@@ -327,13 +328,8 @@ bool MarkStands() {
 bool SetMark() { return WriteWholeFile(AppPath(RecoveryLoadMarker), ""); }
 
 // Where the recovery archive is kept when it is not loaded: the first of _output_not_loaded.mht,
-// _output_not_loaded_2.mht, ... that is free.
-std::string RecoveryArchiveAside() {
-    std::string aside = AppPath("_output_not_loaded.mht");
-    for (int n = 2; FileExists(aside) && n < 1000; ++n)
-        aside = AppPath("_output_not_loaded_" + std::to_string(n) + ".mht");
-    return aside;
-}
+// _output_not_loaded_2.mht, ... that is free, however many are kept already.
+std::string RecoveryArchiveAside() { return AppPath(FreeNameIn(AppPath(), "_output_not_loaded.mht")); }
 
 // The archive left in place, as it stood, when it could not be moved aside.
 std::optional<FileStamp>& KeptArchive() {
@@ -341,12 +337,11 @@ std::optional<FileStamp>& KeptArchive() {
     return kept;
 }
 
-// Kept whole for the user, out of the way of the next step's archive; the error when the move
-// failed, and the archive, as it stands, is then kept where it is.
+// Kept whole for the user, out of the way of the next step's archive, never over a copy kept
+// before; the error when the move failed, and the archive, as it stands, is then kept where it is.
 std::error_code MoveArchiveAside(const std::string& aside) {
     std::error_code ec;
-    std::filesystem::rename(RecoveryArchive(), aside, ec);
-    if (!ec) return ec;
+    if (RenameWithoutReplacing(RecoveryArchive(), aside, ec)) return ec;
     FileStamp stamp;
     if (StampOf(RecoveryArchive(), stamp)) KeptArchive() = stamp;
     return ec;
@@ -406,12 +401,14 @@ void Recovery_Load_Ended() {
     std::filesystem::remove(AppPath(RecoveryLoadMarker), ec);
 }
 
-void Page_Not_Stored(const std::string& page, int error) {
+void Page_Not_Stored(const std::string& page, int error, const std::string& keptAs) {
     const bool recovery = page == RecoveryArchive();
     std::string text = (recovery ? std::string("Kelvo could not bring back the page it had left")
                                  : "Kelvo could not load " + page) +
                        ": the working folder " + AppPath() + " could not take it (" +
                        std::generic_category().message(error) + ").";
+    if (!keptAs.empty())
+        text += "\r\n\r\nThat page is kept as " + keptAs + ": load it with Load Webpage once there is room.";
     if (FileExists(RecoveryArchive())) {
         const std::string aside = RecoveryArchiveAside();
         const std::string left = recovery ? "That page" : "The page you left";

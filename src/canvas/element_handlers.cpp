@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "canvas/handlers.h"
+#include "canvas/overlay.h"
 #include "canvas/procedures.h"
 #include "chooser/chooser.h"
 #include "forms/forms.h"
@@ -23,6 +24,7 @@ namespace pf = kelvo::platform;
 
 void Pick_Up_Element(Form1& f, const std::function<pf::Control*()>& element, const std::string& kind,
                      pf::Control& fake, int Shift, const std::function<void()>& setCurrent) {
+    const GestureStep step;
     State& s = S();
     if (pf::Control* el = element()) {
         s.MoveOriginLeft = el->Left();

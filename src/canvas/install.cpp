@@ -4,6 +4,8 @@
 #include "forms/wiring.h"
 #include "canvas/handlers.h"
 #include "canvas/procedures.h"
+#include "platform/core/input_gate.h"
+#include "platform/vb.h"
 
 namespace kelvo::canvas {
 
@@ -30,6 +32,9 @@ void Install_Gesture_Handlers(Form1& f) {
     KELVO_ARRAY_MOUSE(f, Hotspot, MouseUp);
 
     KELVO_FORM_KEYDOWN(f);
+    // F2 only shows or hides the palette: it works at any time, also while a change is being
+    // finished (a text's commit, a drop) and the rest of the user's input is refused.
+    platform::LetStepFreeKeyPass(platform::vbKeyF2);
     KELVO_CHANGE(f, HScroll1);
     KELVO_SCROLL(f, HScroll1);
 }

@@ -14,7 +14,6 @@
 #include "editing/editing.h"
 #include "forms/forms.h"
 #include "platform/core/events.h"
-#include "platform/core/input_gate.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
 #include "shared/file_ops.h"
@@ -283,9 +282,6 @@ void Render_Dropped_Text(Form1& f) {
 }
 
 void Drop_Held_Element(Form1& f) {
-    // The drop dispatches events (the snap's wait, a text's face, the block shift) before its step:
-    // a command clicked meanwhile would act on the page half dropped.
-    const pf::RefuseUserInput refused;
     State& s = S();
     const std::string kind = s.ElementKind;
     const bool shifting = s.BlockShift == 1;
@@ -486,6 +482,7 @@ void Form1::PictureFake_MouseMove(int /*Button*/, int /*Shift*/, float X, float 
 }
 
 void Form1::PictureFake_MouseDown(int /*Button*/, int /*Shift*/, float X, float Y) {
+    const cv::GestureStep step;
     const State& s = S();
     if (s.EditBusy == 1) return;
     if (s.GestureActive == 1)
@@ -495,6 +492,7 @@ void Form1::PictureFake_MouseDown(int /*Button*/, int /*Shift*/, float X, float 
 }
 
 void Form1::PictureFake_MouseUp(int /*Button*/, int /*Shift*/, float /*X*/, float /*Y*/) {
+    const cv::GestureStep step;
     State& s = S();
     if (s.GestureActive == 1) {
         s.DragDrawing = 0;

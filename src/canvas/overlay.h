@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/input_gate.h"
 #include "platform/widgets/controls.h"
 
 namespace kelvo {
@@ -12,6 +13,14 @@ class Form1;
 }
 
 namespace kelvo::canvas {
+
+// Held by every step of a gesture on the overlay, from the input that starts it to its end: a
+// tool armed, an element picked up, a press or a release on the overlay. Such a step dispatches
+// events before it is done (the capture that freezes the window, the snap's wait, a text's face,
+// the block shift), and a command run meanwhile would act on an element half drawn, dropped or
+// resized: while one lives, the user's input is refused where it enters the program
+// (platform::RefuseUserInput), keys that change no step excepted.
+using GestureStep = platform::RefuseUserInput;
 
 // One outline and the surfaces whose pointers steer the next press.
 struct OutlineTrack {

@@ -123,6 +123,7 @@ int First_Free_Index(const std::function<bool(int)>& isFree) {
 }
 
 void Arm_Tool(Form1& f, Tool tool) {
+    const GestureStep step;
     State& s = S();
     if (s.GestureActive == 1 || s.DrawArmed == 1) {
         pf::Beep();

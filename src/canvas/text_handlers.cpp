@@ -5,6 +5,7 @@
 #include "forms/forms.h"
 #include "snapshots/undo_menus.h"
 #include "canvas/handlers.h"
+#include "canvas/overlay.h"
 #include "canvas/procedures.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -60,6 +61,7 @@ void Form1::RTB_MouseDown(int Index, int Button, int Shift, float, float) {
     State& s = S();
     s.HoverElementIndex = int16_t(Index);
     if (Button != platform::vbRightButton) return;
+    const canvas::GestureStep step;
     if (const SurfaceFace* face = RTB.at(Index)) {
         s.MoveOriginLeft = face->Left();
         s.MoveOriginTop = face->Top();

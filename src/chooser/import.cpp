@@ -19,9 +19,11 @@
 #include "platform/core/interaction.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_names.h"
 #include "shared/file_ops.h"
 #include "shared/folder_list.h"
 #include "shared/paths.h"
+#include "shared/picture_header.h"
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -111,6 +113,24 @@ void Unload_Chooser_Unless_Reader(bool reader) {
     if (!reader) Forms().Form3.UnloadForm();
 }
 
+// The name and type of a copy in a working folder, for `path` handed over with the type `ext`:
+// that type, when the folders list it (PicturePattern), after Import_Base_Name's name; else the
+// type the file's bytes show, after its whole name (a page's a.bmp.part that holds a BMP is kept
+// as a.bmp.part.bmp): a copy of another type would be listed by no step, page or archive. A file
+// whose bytes show no picture keeps the type handed over.
+struct Stored_Name {
+    std::string name, ext;
+};
+
+Stored_Name Name_To_Store(const std::string& path, const std::string& ext) {
+    const int16_t index = S().CurrentPicIndex;
+    const std::string lower = LCase(ext);
+    if (lower == ".jpg" || lower == ".gif" || lower == ".png" || lower == ".bmp")
+        return {Import_Base_Name(path, index), ext};
+    if (const auto type = PictureFileType(path)) return {Import_Base_Name(path + *type, index), *type};
+    return {Import_Base_Name(path, index), ext};
+}
+
 // ---- wallpaper ------------------------------------------------------------------------------
 
 // W2: the file to copy and its extension; a BMP is converted unless Save BMPs As says "BMP".
@@ -149,7 +169,9 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     }
     // The copy is made aside first: the chosen file may lie in wallpaper/ itself.
     const std::string folder = AppPath("wallpaper");
-    const std::string name = Import_Base_Name(s.ConvertSourcePath, s.CurrentPicIndex);
+    const Stored_Name stored = Name_To_Store(s.ConvertSourcePath, s.ConvertExtension);
+    s.ConvertExtension = stored.ext;
+    const std::string& name = stored.name;
     const std::string staged = AppPath("wallpaper_import.tmp");
     s.ChosenFilePath = s.WallpaperFileName;
     if (!FileCopy(s.WallpaperFileName, staged)) {
@@ -159,7 +181,7 @@ void Import_Wallpaper(Form3& f, Form1& main, bool reader) {
     }
     EmptyFolder(folder);
     std::error_code ec;
-    fs::rename(staged, JoinPath(folder, name + s.ConvertExtension), ec);
+    fs::rename(staged, JoinPath(folder, FittedFileName(name + s.ConvertExtension)), ec);
     if (ec) KillFile(staged);
     platform::Image& wallpaper = main.ImageWallpaper(0);
     wallpaper.setStretch(false);
@@ -186,9 +208,10 @@ void Restore_Size_Unless_Autosize(Form1& main, platform::PictureBox& el, SavedSi
     if (!main.PictureAutosize.Checked()) Restore_Size(el, saved);
 }
 
+// The element's file in pictures/: its own name fitted so that the file fits under any index.
 std::string Element_File(const std::string& name, const std::string& ext) {
     const State& s = S();
-    return AppPath(PictureFileName(s.CurrentPicIndex, s.PictureAutosizeMarker, name + ext));
+    return AppPath(PictureFileName(s.CurrentPicIndex, s.PictureAutosizeMarker, FittedFileName(name + ext)));
 }
 
 // P9 to P12: the PNG shown from the preview box. convertedPng: the file already lies in
@@ -275,7 +298,9 @@ void Import_Picture(Form3& f, Form1& main, bool reader) {
     }
     // P6: the copy.
     if (!s.ConvertSourcePath.empty()) s.ChosenFilePath = s.ConvertSourcePath;
-    const std::string name = Import_Base_Name(s.ChosenFilePath, s.CurrentPicIndex);
+    const Stored_Name stored = Name_To_Store(s.ChosenFilePath, s.ConvertExtension);
+    s.ConvertExtension = stored.ext;
+    const std::string& name = stored.name;
     if (!s.ConvertTargetPath.empty()) s.ChosenFilePath = s.ConvertTargetPath;
 
     std::optional<platform::Picture> pic;

@@ -49,15 +49,16 @@ constexpr const char* PageHead[] = {
 
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
 
-// An engine that failed draws no face for the rest of the run, and does not hold anything up:
-// the user is told once that text boxes show no drawing of their text.
-void Tell_Once_If_Faces_Cannot_Be_Drawn() {
+// A face drawn plainly is the engine's failure, not the text's: the user is told once what the
+// frame means, and that the text is drawn properly again.
+void Tell_Once_Faces_Are_Drawn_Plainly() {
     static bool told = false;
-    if (told || !platform::BrowserEngineFailed()) return;
+    if (told) return;
     told = true;
     platform::MsgBox(
-        "The browser engine cannot draw pages in this run, so text boxes are shown without their "
-        "text. Their text is kept and saved with the page; start Kelvo again to see it drawn.",
+        "The browser engine could not draw a text box, so its text is shown plainly, in a grey "
+        "frame. The text is kept and saved with the page; the box is drawn again the next time it "
+        "is committed.",
         platform::vbOKOnly | platform::vbExclamation);
 }
 
@@ -172,11 +173,46 @@ CutSizes Cut_Sizes(float width, float height) {
 // The address every face is drawn at: what a text's page names is found beside it.
 std::string Face_Address() { return "file://" + AppPath("temp.htm"); }
 
-// The page of CurrentTextHtml rendered into the cut-out of the browser (the page's top-left),
-// saved as temp.bmp and returned as it is stored there. The page is drawn as it is in memory,
-// not from temp.htm, which a full disk may have kept from an earlier text.
-// A failed rendering leaves a white cut-out.
-platform::Picture Render_Cut_Out(Form1& f) {
+// The grey of the frame a face drawn plainly has: it shows where the box lies, and takes clicks
+// as its letters do.
+constexpr std::uint8_t PlainFrameGrey = 0x60;
+// The surface's single border, on each side: a face shows its picture inside it.
+constexpr int FaceBorderPx = 2;
+
+// The text of `box` drawn plainly into the cut-out (`box` may be null: the frame alone), for a
+// face the engine could not draw, framed along the edges of what `face` shows of it.
+platform::Picture Plain_Face(const RichTextBox* box, const SurfaceFace* face, const CutSizes& c) {
+    const platform::Picture drawn = box ? box->DrawnPlainly(c.viewW, c.viewH, c.w, c.h) : platform::Picture();
+    PixelBuffer plain = ToPixels(drawn.empty() ? platform::Picture::Filled(c.w, c.h, 0xFFFFFF) : drawn);
+    const int inset = face && face->BorderStyle() == 1 ? 2 * FaceBorderPx : 0;
+    const int right = std::min(c.viewW - inset, plain.width) - 1;
+    const int bottom = std::min(c.viewH - inset, plain.height) - 1;
+    const auto grey = [&](int x, int y) {
+        std::uint8_t* px = plain.at(x, y);
+        px[0] = px[1] = px[2] = PlainFrameGrey;
+    };
+    for (int x = 0; x <= right && bottom >= 0; ++x) {
+        grey(x, 0);
+        grey(x, bottom);
+    }
+    for (int y = 0; y <= bottom && right >= 0; ++y) {
+        grey(0, y);
+        grey(right, y);
+    }
+    return ToPicture(plain);
+}
+
+// A face's cut-out, and whether it is the text drawn plainly.
+struct CutOut {
+    platform::Picture picture;
+    bool plain = false;
+};
+
+// The page of CurrentTextHtml (the text of `box`, for `face`) rendered into the cut-out of the
+// browser (the page's top-left), saved as temp.bmp and returned as it is stored there. The page
+// is drawn as it is in memory, not from temp.htm, which a full disk may have kept from an earlier
+// text. A rendering that failed gives the text drawn plainly in a frame (Plain_Face).
+CutOut Render_Cut_Out(Form1& f, const RichTextBox* box, const SurfaceFace* face) {
     platform::WebBrowser& web = f.WebBrowser1;
     const CutSizes c = Cut_Sizes(web.Width(), web.Height());
     const std::string url = Face_Address();
@@ -185,11 +221,11 @@ platform::Picture Render_Cut_Out(Form1& f) {
     auto cut = render ? render(url, page, c.viewW, c.viewH, c.w, c.h)
                       : Take_Prepared_Face(page, c.viewW, c.viewH, c.w, c.h);
     if (!cut && !render) cut = Browser_Render(url, page, c.viewW, c.viewH, c.w, c.h);
-    if (!cut && !render) Tell_Once_If_Faces_Cannot_Be_Drawn();
-    if (!cut) cut = platform::Picture::Filled(c.w, c.h, 0xFFFFFF);
+    const bool plain = !cut;
+    if (plain) cut = Plain_Face(box, face, c);
     f.PictureTemp.setPicture(*cut);
     Write_Scratch("temp.bmp", platform::BmpBytes(*cut));
-    return *cut;
+    return {*cut, plain};
 }
 
 // The tinted cut-out, cropped to the capture box (browser size less 30 by less 60 twips).
@@ -287,9 +323,9 @@ void Render_Committed(Form1& f, int n) {
     // Without an editor the browser goes to the corner as it is.
     f.WebBrowser1.setLeft(0);
     f.WebBrowser1.setTop(0);
-    const platform::Picture rendering = Render_Cut_Out(f);
-    Write_Text_File(n, TextBmpFileName(n), platform::BmpBytes(rendering));
-    const platform::Picture picture = Tinted_Face_Picture(f, rendering);
+    const CutOut rendering = Render_Cut_Out(f, box, face);
+    Write_Text_File(n, TextBmpFileName(n), platform::BmpBytes(rendering.picture));
+    const platform::Picture picture = Tinted_Face_Picture(f, rendering.picture);
     if (!face) return;
     Show_Rendered_Face(*face, picture, box);
     if (S().CurrentTextHtml.empty()) {
@@ -300,6 +336,7 @@ void Render_Committed(Form1& f, int n) {
         }
     }
     face->setVisible(true);
+    if (rendering.plain) Tell_Once_Faces_Are_Drawn_Plainly();
 }
 
 void Render_Dropped(int n) {
@@ -320,10 +357,11 @@ void Render_Dropped(int n) {
         Write_Text_Box_Page();
         box->setVisible(false);
         f.ControlPanel.setVisible(false);
-        const platform::Picture picture = Tinted_Face_Picture(f, Render_Cut_Out(f));
-        Show_Rendered_Face(*face, picture, box);
+        const CutOut cut = Render_Cut_Out(f, box, face);
+        Show_Rendered_Face(*face, Tinted_Face_Picture(f, cut.picture), box);
         face->setVisible(true);
         if (S().BlockShiftRunning == 0) f.ControlPanel.setVisible(true);
+        if (cut.plain) Tell_Once_Faces_Are_Drawn_Plainly();
     }
     Run_Pending_Renders();
 }
@@ -409,7 +447,6 @@ void Prepare_Text_Faces(const std::vector<int>& indices,
     }
     const std::vector<platform::Picture> pictures = platform::RenderPages(shots, drawn);
     for (std::size_t i = 0; i < faces.size() && i < pictures.size(); ++i) faces[i].picture = pictures[i];
-    Tell_Once_If_Faces_Cannot_Be_Drawn();
 }
 
 void Commit(int Index) {

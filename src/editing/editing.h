@@ -38,9 +38,10 @@ void Install(Form1& f);
 platform::RichTextBox* Open_Text_Editor(int Index);
 
 // Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).
-// When the browser engine has failed (platform::BrowserEngineFailed), the face is left blank at
-// once and the user is told, once per run, that text boxes are shown without their text; the
-// text itself is kept. Prepare_Text_Faces tells the same way. From its start to its step, the
+// A face the browser engine could not draw (it failed, or is given up until the user's next
+// gesture: platform::BrowserEngineFailed) shows the text drawn plainly in a grey frame, and takes
+// the clicks any text takes; the user is told once per run what that frame means. The text
+// itself is kept, and drawn by the engine at its next commit. From its start to its step, the
 // user's input is refused (platform::RefuseUserInput): the drawing dispatches events, and a
 // command would act on the text neither edited nor stored. Not so for the commits of a page load
 // or an undo rebuild.
@@ -53,9 +54,10 @@ bool Write_Text_File(int n, const std::string& name, std::string bytes);
 // a scratch copy, written beside and left as it was when it cannot be: faces are drawn from
 // CurrentTextHtml). A converter failure leaves the fragment empty (never another element's).
 void Write_Current_Text_As_Temp_HTM();
-// Renders CurrentTextIndex again after a drop: the face gets the new picture; RTFs/<n>.htm and
-// .bmp, rtb_options.txt, the menus and the snapshots are left alone. The user's input is refused
-// while the face is drawn, as in a commit.
+// Renders CurrentTextIndex again after a drop: the face gets the new picture (drawn plainly
+// when the engine cannot draw it, as in a commit); RTFs/<n>.htm and .bmp, rtb_options.txt, the
+// menus and the snapshots are left alone. The user's input is refused while the face is drawn, as
+// in a commit.
 void Render_Text_Box_Image();
 
 // Starts the browser engine, which draws a sample page in the format of a new text box and in

@@ -1,6 +1,6 @@
 // The greyscale mask of a rendering and the blend of the rendering with the tint picture
 // through that mask. The mask is made in-process; temp2.bmp is still written, for whoever
-// looks at the working files, but whole under another name and then renamed into place.
+// looks at the working files, but whole under a scratch name and then renamed into place.
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "platform/engine/webbrowser.h"
 #include "platform/pictures/picture.h"
 #include "shared/app_path.h"
+#include "shared/file_ops.h"
 
 namespace kelvo::editing {
 
@@ -87,13 +88,9 @@ void Merge_Pictures_Through_Mask(PixelBuffer& A, const PixelBuffer& B, const Pix
 
 namespace {
 
+// Written beside under a hidden scratch name and renamed into place (FileBeside).
 bool SaveAtomically(const platform::Picture& pic, const std::string& path) {
-    const std::string part = path + ".part";
-    if (!platform::SavePicture(pic, part)) {
-        std::remove(part.c_str());
-        return false;
-    }
-    return std::rename(part.c_str(), path.c_str()) == 0;
+    return !pic.empty() && ReplaceFileBeside(path, platform::BmpBytes(pic), LinkAtTarget::Replace);
 }
 
 // green.bmp is shipped and read only: decoded once, on a thread of its own ahead of the first

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "shared/file_names.h"
 #include "shared/vbstring.h"
 
 namespace kelvo::output {
@@ -20,18 +21,9 @@ std::vector<std::string> DistinctPictureNames(const std::vector<std::string>& ow
         }
     for (std::size_t k = 0; k < ownNames.size(); ++k) {
         if (keeps[k]) continue;
-        const std::string& wanted = ownNames[k];
-        const auto dot = wanted.rfind('.');
-        const bool hasExt = dot != std::string::npos && dot != 0;
-        const std::string stem = hasExt ? wanted.substr(0, dot) : wanted;
-        const std::string ext = hasExt ? wanted.substr(dot) : "";
-        for (int i = 2;; ++i) {
-            std::string candidate = stem + "_" + std::to_string(i) + ext;
-            if (used.insert(LCase(candidate)).second) {
-                names[k] = std::move(candidate);
-                break;
-            }
-        }
+        names[k] = FreeFileName(
+            ownNames[k], [&](const std::string& n) { return used.count(LCase(n)) > 0; }, MaxFileNameBytes);
+        used.insert(LCase(names[k]));
     }
     return names;
 }

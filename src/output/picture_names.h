@@ -12,7 +12,7 @@ namespace kelvo::output {
 // without letter case (the folder may end up on a server that ignores it). `reserved` names
 // (the wallpaper, the hotspot picture) are never given to a picture; of pictures sharing a
 // name the first keeps it, a later one becomes "stem_2.ext", "stem_3.ext" ..., skipping every
-// name in use.
+// name in use (FreeFileName: the name fits in a file name, and is no scratch file's).
 std::vector<std::string> DistinctPictureNames(const std::vector<std::string>& ownNames,
                                               const std::vector<std::string>& reserved);
 

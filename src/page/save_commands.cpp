@@ -65,12 +65,12 @@ void ForEachPageFileSetting(State& s, Copy copy) {
 
 void Fill_Save_Tray_Texts(Form3& f3, const State& s) {
     if (!s.SavePageName.empty()) f3.TextSaveWebpageName.setText(Utf8ToCp1252(s.SavePageName));
-    if (!s.PicturesFolderName.empty())
-        f3.TextSavePicturePath.setText(Picture_Folder_Shown(s.PicturesFolderName));
     if (!Page_Needs_Picture_Folder())
-        f3.TextSavePicturePath.setText(NotRequiredText);
-    else if (s.PicturesFolderName.empty())
-        f3.TextSavePicturePath.setText("pictures");
+        Show_Picture_Folder(f3, NotRequiredText);
+    else if (!s.PicturesFolderName.empty())
+        Show_Picture_Folder(f3, s.PicturesFolderName);
+    else
+        Show_Picture_Folder(f3, "pictures");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ std::string Pictures_Present_Question(const State& s) {
 bool Prepare_Picture_Folder(Form3& f3, State& s) {
     if (s.UseUploadFolder == 0 && f3.TextSavePicturePath.Text() == NotRequiredText) {
         s.PicturesFolderName.clear();
-        f3.TextSavePicturePath.setText("pictures");
+        Show_Picture_Folder(f3, "pictures");
         return true;
     }
     const std::string folder =
@@ -127,8 +127,27 @@ std::string Picture_Folder_Shown(const std::string& folder) {
     return web ? AddressWithoutCredentials(folder) : folder;
 }
 
-std::string Picture_Folder_Typed(const std::string& text, const std::string& folder) {
-    return !folder.empty() && text == Picture_Folder_Shown(folder) ? folder : text;
+namespace {
+
+// The folder the picture box was last given, and the text it was shown as.
+struct BoxFolder {
+    std::string folder, shown;
+};
+BoxFolder& Box_Folder() {
+    static BoxFolder given;
+    return given;
+}
+
+}  // namespace
+
+void Show_Picture_Folder(Form3& f3, const std::string& folder) {
+    Box_Folder() = {folder, Picture_Folder_Shown(folder)};
+    f3.TextSavePicturePath.setText(Box_Folder().shown);
+}
+
+std::string Picture_Folder_In_Box(const Form3& f3) {
+    const std::string text = f3.TextSavePicturePath.Text();
+    return text == Box_Folder().shown ? Box_Folder().folder : text;
 }
 
 std::string Page_Name_Problem(const std::string& name) {
@@ -192,7 +211,9 @@ void Form3::CommandWebpageSave_Click() {
         platform::MsgBox("Please type webpage name (or cancel)");
         return;
     }
-    const std::string P = page::Picture_Folder_Typed(TextSavePicturePath.Text(), s.PicturesFolderName);
+    // The box as shown stands for the whole address it was given, even where the settings are
+    // empty by now (Overwrite? No).
+    const std::string P = page::Picture_Folder_In_Box(*this);
     if (P.empty()) {
         platform::MsgBox("Please type the name of a picture folder to be created (or cancel)");
         return;

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace kelvo {
+class Form3;
+}  // namespace kelvo
+
 namespace kelvo::page {
 
 inline constexpr const char* NotRequiredText = "(Not required)";
@@ -31,9 +35,13 @@ PictureFolderForm Classify_Picture_Folder(const std::string& P);
 // The picture folder as the tray's box shows it: a web address without the user name and password
 // it may hold (shared/web_address.h), a folder name as it stands.
 std::string Picture_Folder_Shown(const std::string& folder);
-// The picture folder the box's `text` stands for: `folder`, the one the page has, when the text is
-// still as the box showed it (so a page saved again keeps its address whole), else the text.
-std::string Picture_Folder_Typed(const std::string& text, const std::string& folder);
+// The tray's picture box given `folder`, shown as Picture_Folder_Shown gives it. The tray keeps the
+// folder whole for as long as the box shows that text, whatever empties the page file settings
+// meanwhile (the Overwrite? question's No): every text the program puts in the box goes through here.
+void Show_Picture_Folder(Form3& f3, const std::string& folder);
+// The picture folder the box stands for: the folder it was last given while it still shows it as
+// given (so a page saved again keeps its address whole), else the text as typed.
+std::string Picture_Folder_In_Box(const Form3& f3);
 
 // Why a page name (trimmed, as file-system bytes) cannot be saved under the chosen folder; ""
 // when it can. A name must be one file name: no separator, not "." or "..", not too long.

@@ -79,7 +79,7 @@ std::map<pid_t, ThreadWork> ThreadTimes(pid_t root, pid_t leftOutThread) {
             const std::string schedstat = ReadSmall(task + "/schedstat");
             if (schedstat.empty()) continue;
             const char state = StateOf(ReadSmall(task + "/stat"));
-            times[tid] = {std::atoll(schedstat.c_str()) / 1000, state == 'R' || state == 'D'};
+            times[tid] = {std::atoll(schedstat.c_str()) / 1000, state == 'R' || state == 'D', state == 'T'};
         }
     }
     return times;
@@ -107,16 +107,17 @@ const WorkWatch::Sample& WorkWatch::sample() {
         // What each thread added since the last sample; a thread that ended takes its time with
         // it, and one that began brings all of it.
         long long added = ownUs_ - ownAtLastUs_;
-        bool heldBack = false;
+        bool heldBack = false, stopped = false;
         for (const auto& [tid, work] : threads) {
             heldBack = heldBack || work.heldBack;
+            stopped = stopped || work.stopped;
             const auto was = threads_.find(tid);
             added += was == threads_.end() ? work.us : std::max(work.us - was->second.us, 0LL);
         }
         if (samples_.empty()) added = 0;
         threads_ = std::move(threads);
         ownAtLastUs_ = ownUs_;
-        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().us + added, heldBack});
+        samples_.push_back({now, samples_.empty() ? 0 : samples_.back().us + added, heldBack, stopped});
         // Kept: the wait's start, and a minute back, longer than any wait asks about.
         while (samples_.size() > 2 && now - samples_[1].at > std::chrono::minutes(1))
             samples_.erase(samples_.begin() + 1);
@@ -140,6 +141,22 @@ bool WorkWatch::idleFor(int ms) {
         heldBack = false;
     }
     return before && !heldBack && (last.us - before->us) * 100 < 1000LL * ms;
+}
+
+bool WorkWatch::stoppedFor(int ms) {
+    const Sample& last = sample();
+    const Clock::time_point from = last.at - std::chrono::milliseconds(ms);
+    // From the latest look at or before the window's start on, every look found one stopped.
+    bool reached = false, stopped = true;
+    for (const Sample& s : samples_) {
+        if (s.at <= from) {
+            reached = true;
+            stopped = s.stopped;
+        } else {
+            stopped = stopped && s.stopped;
+        }
+    }
+    return reached && stopped;
 }
 
 long long WorkWatch::usedMs() { return sample().us / 1000; }

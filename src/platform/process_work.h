@@ -18,6 +18,8 @@ struct ThreadWork {
     // Runnable but not on a processor, or waiting for the disk: a loaded machine holds it back,
     // and it has work all the same.
     bool heldBack = false;
+    // Stopped by a signal (SIGSTOP, SIGTSTP): it does nothing until it is continued.
+    bool stopped = false;
 };
 
 // What each thread of the process `root` (but `leftOutThread`, when given) and of every process
@@ -47,6 +49,11 @@ public:
     // processor over its last `ms`, with no thread of it held back at any look in that span (a
     // tree that has ended does nothing).
     bool idleFor(int ms);
+    // True once the wait has lasted `ms` and a thread of the tree was found stopped by a signal
+    // at every look over its last `ms`: what waits on a stopped process does not come, however
+    // busy the rest of the tree keeps (a loaded machine holds its other threads back, which
+    // idleFor counts as work).
+    bool stoppedFor(int ms);
     // The processor time, in ms, the tree has used since the wait started.
     long long usedMs();
 
@@ -56,6 +63,7 @@ private:
         Clock::time_point at;
         long long us;  // used since the wait started
         bool heldBack;  // a thread of the tree was
+        bool stopped;   // a thread of the tree was
     };
     const Sample& sample();
 

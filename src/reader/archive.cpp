@@ -280,20 +280,20 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 void Extract_MHT_Pictures() {
     MkDirAll(AppPath("download"));
     EmptyDownloadFolder();
-    const ArchiveIndex index = IndexArchive(S().LoadPagePath);
-    PageFile f(S().LoadPagePath);
+    const ArchiveIndex index = IndexArchive(Page_Read());
+    PageFile f(Page_Read());
     Base64Reader reader;
     std::set<std::string> done;
     for (const auto& name : index.references) {
-        if (!done.insert(name).second) continue;
-        const auto leaf = LeafFromPage(name);
-        if (!leaf) {
+        const auto source = DecodedLeaf(name);
+        const auto given = DownloadTarget(name);
+        if (!source || !given) {
             NoteSkippedName(name);
             continue;
         }
-        const std::string target = AppPath("download") + "/" + *leaf;
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
+        // Each picture once, however many references and spellings name it.
+        if (!done.insert(*source).second) continue;
+        const std::string& target = *given;
         std::optional<long long> offset;
         if (auto it = index.locations.find(name); it != index.locations.end())
             offset = it->second;
@@ -315,7 +315,7 @@ void Extract_MHT_Pictures() {
 }
 
 void Extract_HTML_From_MHT() {
-    PageLines f(S().LoadPagePath);
+    PageLines f(Page_Read());
     std::string line, html;
     bool inside = false, content = false;
     while (f.NextAny(line, content)) {

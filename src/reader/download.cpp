@@ -151,10 +151,11 @@ PassOutcome DownloadPass() {
         platform::EventWait(1000);
         if (CancelPressed()) return cancelled();
         s.DownloadFileName = name;
-        f2.setCaption(" Downloading " + name + " from " + source + " ..........");
         s.DownloadUrl = s.InternetImageSource + "/" + name;
-        if (const auto leaf = LeafFromPage(name)) {
-            switch (DownloadName(f2, name, AppPath("download") + "/" + *leaf)) {
+        if (const auto target = DownloadTarget(name)) {
+            // A name is a step of the address's path (WebPictureName): it holds no login.
+            f2.setCaption(" Downloading " + name + " from " + source + " ..........");
+            switch (DownloadName(f2, name, *target)) {
                 case NameOutcome::Cancelled:
                     return cancelled();
                 case NameOutcome::GivenUp:

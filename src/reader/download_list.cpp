@@ -10,20 +10,20 @@ namespace kelvo::reader {
 
 std::vector<std::string> Picture_Download_List() {
     std::vector<std::string> names;
-    PageLines f(S().LoadPagePath);
+    PageLines f(Page_Read());
     std::string line;
     bool body = false;
     while (f.Next(line)) {
         if (!body && BeginsWith(line, "<body bgcolor='")) {
             body = true;
             if (auto b = QuotedAfter(line, "background='"); b && !b->empty())
-                names.push_back(AfterLastSlash(*b));
+                names.push_back(WebPictureName(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;
-            if (q) names.push_back(AfterLastSlash(Mid(line, p + 1, q - p - 1)));
+            if (q) names.push_back(WebPictureName(Mid(line, p + 1, q - p - 1)));
         } else if (BeginsWith(line, "<a href='")) {
-            if (auto r = QuotedAfter(line, "src='")) names.push_back(AfterLastSlash(*r));
+            if (auto r = QuotedAfter(line, "src='")) names.push_back(WebPictureName(*r));
         }
     }
     VbWriter list;

@@ -1,7 +1,9 @@
 // The load driver: check, fetch the pictures, hand the page to the rebuild; a page that cannot
 // be written into the working area leaves the empty page.
 
+#include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "app/shell.h"
@@ -9,7 +11,9 @@
 #include "reader/reader.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/file_names.h"
 #include "shared/file_ops.h"
+#include "shared/paths.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
 #include "snapshots/snapshots.h"
@@ -18,7 +22,7 @@ namespace kelvo::reader {
 
 namespace {
 
-constexpr LoadOutcome Left{LoadEnd::Left, 0};
+const LoadOutcome Left{LoadEnd::Left, 0};
 
 LoadOutcome Rebuilt(int error) {
     return error ? LoadOutcome{LoadEnd::NotStored, error} : LoadOutcome{LoadEnd::Loaded, 0};
@@ -27,19 +31,22 @@ LoadOutcome Rebuilt(int error) {
 // The steps of a load.
 LoadOutcome LoadSteps(const std::string& path) {
     const FileKind kind = KindOf(path);
-    if (!Page_Check(path) || (kind == FileKind::Archive && !Archive_Check(path))) {
+    if (!Page_Check(Page_Read()) || (kind == FileKind::Archive && !Archive_Check(Page_Read()))) {
         Show_Not_Compatible();
         return Left;
     }
-    MkDirAll(AppPath("download"));
-    EmptyDownloadFolder();
-
     if (kind == FileKind::Archive) {
         Extract_MHT_Pictures();
         Extract_HTML_From_MHT();
         return Rebuilt(Redirect_Picture_Paths_To_Download());
     }
+    // The picture source decision empties download itself, once it knows which of its files the
+    // page reads.
     const SourceOutcome source = Fetch_Pictures_From_Source();
+    if (source == SourceOutcome::NoReference || source == SourceOutcome::NotCompatible) {
+        MkDirAll(AppPath("download"));
+        EmptyDownloadFolder();
+    }
     if (source == SourceOutcome::NotCompatible) {
         Show_Not_Compatible();
         return Left;
@@ -57,10 +64,65 @@ LoadOutcome LoadSteps(const std::string& path) {
     return Rebuilt(Redirect_Picture_Paths_To_Download());
 }
 
+// The working files a load writes before it has read all of its page (Copy_Webpage_To_Output_HTM,
+// the redirection): chosen as the page to load, one is moved aside first and read there.
+constexpr std::string_view WrittenByTheLoad[] = {"_output.htm", "_output5.htm"};
+
+// Where the page read was moved aside for this load; empty when it was read where it lies.
+struct Aside {
+    std::string path;
+    bool told = false;  // the load's message says where it is kept
+};
+
+Aside& MovedAside() {
+    static Aside aside;
+    return aside;
+}
+
+bool WrittenByLoad(const std::string& source) {
+    std::error_code ec;
+    for (std::string_view name : WrittenByTheLoad)
+        if (std::filesystem::equivalent(source, AppPath(name), ec)) return true;
+    return false;
+}
+
+// Moves the working file chosen as the page aside, under a name no other kept copy has: the load
+// can then write its working page without touching the page it reads. 0, or the error of a move
+// that failed (nothing may then be written).
+int MoveWorkingFileAside(const std::string& source) {
+    std::error_code ec;
+    const auto aside = MoveAside(source, AppPath(), "_output_not_loaded" + ExtensionOf(source), ec);
+    if (!aside) return ec.value() ? ec.value() : EIO;
+    MovedAside() = {*aside, false};
+    Read_Page_From(*aside);
+    return 0;
+}
+
+// After the load: the page moved aside goes back when nothing was written in its place; it is
+// kept where it is when the load's message or its failure names it; and it goes when its page is
+// loaded whole, the working page now holding it as the editor writes it.
+void SettleWorkingFileAside(const std::string& source, LoadEnd end) {
+    const Aside aside = MovedAside();
+    MovedAside() = {};
+    Read_Page_From("");
+    if (aside.path.empty()) return;
+    std::error_code ec;
+    if (end == LoadEnd::Left) {
+        RenameWithoutReplacing(aside.path, source, ec);
+    } else if (end == LoadEnd::Loaded && !aside.told) {
+        std::filesystem::remove(aside.path, ec);
+    }
+}
+
 }  // namespace
 
 int KeepSourceWhole() {
     const std::string& source = S().LoadPagePath;
+    if (Aside& aside = MovedAside(); !aside.path.empty()) {
+        aside.told = true;
+        NoteSourceKept("All of it, as the page was, is kept as " + aside.path + ".");
+        return 0;
+    }
     std::error_code ec;
     if (!std::filesystem::equivalent(source, AppPath("_output.mht"), ec)) {
         NoteSourceKept("All of it is still in " + source +
@@ -74,7 +136,7 @@ int KeepSourceWhole() {
 }
 
 void Copy_Webpage_To_Output_HTM() {
-    if (!FileCopy(S().LoadPagePath, AppPath("_output.htm"))) NoteNotWritten();
+    if (!FileCopy(Page_Read(), AppPath("_output.htm"))) NoteNotWritten();
 }
 
 LoadOutcome Load_Webpage() {
@@ -84,8 +146,19 @@ LoadOutcome Load_Webpage() {
     std::filesystem::remove(AppPath("picture_download_list.txt"), ec);
     ForgetLoadProblems();
     ForgetNotWritten();
+    ForgetDownloadNames();
+    MovedAside() = {};
+    Read_Page_From("");
     const PageHeader header = Current_Page_Header();
-    const LoadOutcome outcome = LoadSteps(s.LoadPagePath);
+    const std::string source = s.LoadPagePath;
+    LoadOutcome outcome;
+    if (WrittenByLoad(source)) {
+        if (const int error = MoveWorkingFileAside(source)) outcome = {LoadEnd::NotStored, error};
+    }
+    if (outcome.error == 0) outcome = LoadSteps(source);
+    if (outcome.end == LoadEnd::NotStored) outcome.keptAs = MovedAside().path;
+    SettleWorkingFileAside(source, outcome.end);
+    ForgetDownloadNames();
     if (outcome.end != LoadEnd::NotStored) {
         SayLoadProblems();
         return outcome;

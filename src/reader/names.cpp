@@ -13,10 +13,12 @@
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
 #include "shared/cp1252.h"
+#include "shared/file_names.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"
 #include "shared/picture_header.h"
 #include "shared/picture_url.h"
+#include "shared/state.h"
 #include "shared/vbstring.h"
 #include "shared/web_address.h"
 
@@ -296,8 +298,7 @@ std::string ReferenceLeaf(std::string_view reference, bool backslashToo) {
         r.remove_prefix(7);
     else if (StartsWithNoCase(r, "cid:"))
         r.remove_prefix(4);
-    std::size_t cut = r.find_last_of(backslashToo ? "/\\" : "/");
-    return std::string(cut == std::string_view::npos ? r : r.substr(cut + 1));
+    return SplitFolderAndName(r, backslashToo).name;
 }
 
 namespace {
@@ -311,7 +312,7 @@ std::string ReplaceQuoted(const std::string& line, long long start, const std::s
 
 std::string Redirected(const std::string& reference, bool backslashToo) {
     const std::string leaf = ReferenceLeaf(reference, backslashToo);
-    return leaf.empty() ? "" : "download\\" + leaf;
+    return leaf.empty() ? "" : "download\\" + DownloadedName(leaf);
 }
 
 }  // namespace
@@ -444,6 +445,37 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf) {
     return folder + *decoded;
 }
 
+namespace {
+
+// The names given in download since it was last emptied (in App.Path's of now: tests change it).
+FolderNames& DownloadNames() {
+    static std::string folder;
+    static FolderNames names{std::string()};
+    if (const std::string now = AppPath("download"); now != folder) {
+        folder = now;
+        names = FolderNames(now);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::string> DownloadTarget(std::string_view encodedLeaf) {
+    const auto source = DecodedLeaf(encodedLeaf);
+    const auto wanted = LeafFromPage(encodedLeaf);
+    if (!source || !wanted) return std::nullopt;
+    return AppPath("download") + "/" + DownloadNames().NameOf(*source, *wanted);
+}
+
+std::string DownloadedName(std::string_view encodedLeaf) {
+    const auto source = DecodedLeaf(encodedLeaf);
+    const auto given = source ? DownloadNames().Given(*source) : std::nullopt;
+    if (!given || *given == LeafFromPage(encodedLeaf)) return std::string(encodedLeaf);
+    return UrlEncodePath(*given);
+}
+
+void ForgetDownloadNames() { DownloadNames().Forget(); }
+
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
     const auto file = DownloadedFile(encodedLeaf);
     if (!file) {
@@ -457,7 +489,11 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
     return file;
 }
 
-void NoteSkippedName(std::string_view name) { Skipped().Note(name); }
+void NoteSkippedName(std::string_view name) {
+    // A name may be a whole address (an archive's reference): shown without its password.
+    const std::string shown = AddressWithoutCredentials(name);
+    Skipped().Note(shown.empty() ? "(no file name)" : shown);
+}
 
 void NoteUnreadable(const std::string& file) {
     const std::string leaf = LeafOf(file);
@@ -524,15 +560,54 @@ void SayLoadProblems() {
     if (!text.empty()) platform::MsgBox(text, platform::vbOKOnly | platform::vbExclamation);
 }
 
-void EmptyDownloadFolder() { EmptyFolder(AppPath("download")); }
+namespace {
+
+bool SameFolder(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+bool Is_Download_Folder(const std::string& folder) { return SameFolder(folder, AppPath("download")); }
+
+namespace {
+
+std::string& PageReadInstead() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+const std::string& Page_Read() {
+    const std::string& instead = PageReadInstead();
+    return instead.empty() ? S().LoadPagePath : instead;
+}
+
+void Read_Page_From(std::string path) { PageReadInstead() = std::move(path); }
+
+void EmptyDownloadFolder() {
+    ForgetDownloadNames();
+    const std::string folder = AppPath("download");
+    if (!MakeOwnFolder(folder)) return;
+    RemoveDeadScratchFiles(folder);
+    // A page kept in download itself is the user's, and so is every file beside it (its pictures
+    // may be any of them): the load leaves them as they are, and names its own files clear of them.
+    if (Is_Download_Folder(FolderOf(S().LoadPagePath))) return;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path entry = it->path();
+        std::error_code e2;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, e2))) continue;
+        // A scratch file being written; one whose writer is gone went above.
+        if (IsScratchFileName(entry.filename().string())) continue;
+        std::filesystem::remove(entry, e2);
+    }
+}
 
 bool WriteFileWhole(const std::string& target, std::string_view bytes) {
-    const std::string scratch = target + ".part";
-    if (!WriteNewFile(scratch, bytes)) return false;
-    std::error_code ec;
-    std::filesystem::rename(scratch, target, ec);
-    if (ec) std::filesystem::remove(scratch, ec);
-    return !ec;
+    return ReplaceFileBeside(target, bytes, LinkAtTarget::Replace);
 }
 
 // ---- escaped texts --------------------------------------------------------------------------

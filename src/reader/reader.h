@@ -28,7 +28,8 @@ enum class LoadEnd {
 };
 struct LoadOutcome {
     LoadEnd end = LoadEnd::Left;
-    int error = 0;  // NotStored: why (an errno value: ENOSPC for a full disk)
+    int error = 0;       // NotStored: why (an errno value: ENOSPC for a full disk)
+    std::string keptAs;  // NotStored: where the page chosen is kept, when not where it was
 };
 
 // The load of LoadPagePath, set with LoadPageFolder and PageLoadPending = 1 by the main
@@ -38,13 +39,19 @@ struct LoadOutcome {
 // could not be read (the wallpaper's included), hotspots whose links the editor refuses,
 // elements brought within the canvas's bounds, elements past its capacity and elements left out
 // for want of memory are said once, in one message, at the end, with where the page is kept
-// whole: a file of the user's is never written by a load; the recovery archive, when it is the
-// page loaded, goes aside before the step replaces it (a load that cannot put it aside is not
-// stored). A page whose step cannot be stored, or for whose pictures, wallpaper, texts, links or
-// working page the working area has no room, is not loaded: nothing is said here (the caller
-// tells the user), no step is taken, and the empty page comes back with the header panel and
-// page colour as they were before the load. Never throws; changes neither PageLoadPending nor
-// LoadPagePath (the rebuild clears the flag just before its snapshot).
+// whole. A load never writes nor deletes the file it reads, nor the pictures it copies: a page
+// kept in App.Path/download stays there with every file beside it; the recovery archive, when it
+// is the page loaded, goes aside before the step replaces it (a load that cannot put it aside is
+// not stored); a working file the load writes (_output.htm, _output5.htm), chosen as the page,
+// goes aside before the load begins and is read there (kept as _output_not_loaded.htm, or the next
+// free name, when the message or the failure names it; back in its place when nothing was loaded;
+// gone once its page is loaded whole and the working page holds it). Each picture is stored under
+// a name of its own (DownloadTarget), so every element shows its own picture. A page whose step
+// cannot be stored, or for whose pictures, wallpaper, texts, links or working page the working
+// area has no room, is not loaded: nothing is said here (the caller tells the user), no step is
+// taken, and the empty page comes back with the header panel and page colour as they were before
+// the load. Never throws; changes neither PageLoadPending nor LoadPagePath (the rebuild clears
+// the flag just before its snapshot).
 LoadOutcome Load_Webpage();
 
 // The save tray's page name and picture folder taken from the loaded file (none for the

@@ -86,8 +86,10 @@ bool Blank(std::string_view line);
 // The text of `line` after `lowerKey` (found lower-cased) up to the next "'"; nullopt when
 // either is missing.
 std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey);
-// A reference's last path step (all of it when it has no "/").
-std::string AfterLastSlash(const std::string& r);
+// The file name of a reference on the web road: the text after its last "/", split on it as an
+// address (SplitFolderAndName), so that a name never holds the address's user information; empty
+// for an address with no path. All of it when it has no "/" and no scheme.
+std::string WebPictureName(const std::string& r);
 
 // A text block holds the user's own lines, which may look like any line of the page: its HTML
 // (markup as the user typed it), from the line after the block's div line to the writer's
@@ -129,7 +131,7 @@ private:
 // not "." or "..", no '/', '\\' or NUL. As another program may have named the file (control
 // characters kept); nullopt otherwise.
 std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
-// The one leaf-name rule for names taken from a page or an archive, and the name the file gets
+// The one leaf-name rule for names taken from a page or an archive, and the name the file wants
 // in download: DecodedLeaf's name as UTF-8, each byte that begins no well-formed UTF-8 sequence
 // read as its Windows-1252 character (caf%E9.bmp names café.bmp, as the page's own bytes are
 // Windows-1252), so that the picture can be opened by name; and each control character made '_'
@@ -137,8 +139,21 @@ std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
 // it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
-// last '/' (and, with `backslashToo`, the last '\\').
+// last '/' (and, with `backslashToo`, the last '\\'), split as an address (SplitFolderAndName):
+// empty for a web address with no path, never a part of its user information.
 std::string ReferenceLeaf(std::string_view reference, bool backslashToo);
+// Where a load writes the file a page names `encodedLeaf`: App.Path/download and the name given
+// to its source (the file DecodedLeaf names) since download was last emptied, the same for every
+// reference to that source: LeafFromPage's name unless another source took it first, the name is
+// too long for the picture's own name (MaxOwnNameBytes), or a file of the user's stands there
+// (FolderNames: "café_2.bmp", the stem cut to fit). nullopt when the name fails the leaf rule.
+std::optional<std::string> DownloadTarget(std::string_view encodedLeaf);
+// The name the redirected working page gives that file after "download\": `encodedLeaf` as
+// written when the file is stored under LeafFromPage's name (or was not stored by this load),
+// else the given name %-encoded (UrlEncodePath), which DownloadedFile reads back.
+std::string DownloadedName(std::string_view encodedLeaf);
+// Forgets the names given (at the start and the end of a load, and when download is emptied).
+void ForgetDownloadNames();
 // A folder of App.Path/download for a name from outside under either spelling: the decoded
 // name when that file exists, else the name as written when that file exists, else the
 // decoded name. nullopt when the name fails the leaf rule.
@@ -148,7 +163,8 @@ std::optional<std::string> DownloadedFile(std::string_view encodedLeaf);
 // missing or damaged, a picture the page's folder lacks, a download that failed) as a picture
 // that could not be read; nullopt for both.
 std::optional<std::string> ReadablePicture(std::string_view encodedLeaf);
-// Names that failed the leaf rule during this load.
+// Names that failed the leaf rule during this load, shown without the user name and password an
+// address among them may hold, an empty one as "(no file name)".
 void NoteSkippedName(std::string_view name);
 // A picture file that the import refused as no picture it could read (its element is kept without
 // a picture), named by its leaf, with "(it might be too big)" when its header declares more than a
@@ -198,11 +214,16 @@ std::string BeyondMemoryText();
 void ForgetBeyondMemory();
 // What StartMemoryBudget asks the machine for (tests give a figure); MemoryTheMachineCanGive.
 std::function<std::optional<std::int64_t>()>& MachineMemory();
-// App.Path/download made an empty folder of its own (EmptyFolder: a link there goes, never
-// followed).
+// Whether `folder` is App.Path/download itself.
+bool Is_Download_Folder(const std::string& folder);
+// App.Path/download made a folder of its own (a link there goes, never followed), emptied of
+// every file (hidden ones and links too; subfolders stay) but scratch files being written, and
+// the names given in it forgotten. A page that lies in download itself is the user's with every
+// file beside it: then nothing goes.
 void EmptyDownloadFolder();
-// Writes `bytes` to `target` through a file beside it, renamed into place: never a partial file.
-// Neither the scratch file nor the target is written through a link standing at its name.
+// Writes `bytes` to `target` through a hidden scratch file beside it (FileBeside), renamed into
+// place: never a partial file, never a file at another name. Neither the scratch file nor the
+// target is written through a link standing at its name.
 bool WriteFileWhole(const std::string& target, std::string_view bytes);
 
 // The texts the page formats escape, read back as Windows-1252 bytes: HTML character references
@@ -217,6 +238,11 @@ std::string ScriptUnescape(std::string_view text);
 
 // ---- the load (load.cpp, compat.cpp) ------------------------------------------------------
 
+// The file the load reads: LoadPagePath, or, when that is a working file the load itself writes
+// (the working page _output.htm, its copy _output5.htm), where it was moved aside before the load
+// (Read_Page_From; an empty path reads LoadPagePath again).
+const std::string& Page_Read();
+void Read_Page_From(std::string path);
 enum class FileKind { Archive, Page, Other };
 FileKind KindOf(const std::string& loadPath);
 // The page check of every file kind, and the archive check after it.

@@ -20,6 +20,7 @@
 #include "shared/record_file.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
@@ -320,15 +321,14 @@ void Set_Save_Defaults_From_Loaded_Page() {
         const long long start = p + 21;
         const auto close = InStr(start, line, ")");
         const std::string address = close ? Mid(line, start, close - start) : Mid(line, start);
-        const auto cut = std::max(InStrRev(address, "/"), InStrRev(address, "\\"));
-        folder = cut ? Left(address, cut - 1) : "";
+        folder = SplitFolderAndName(address, true).folder;
         // A folder beside the page was written %-encoded; a web address stays as written.
         if (InStr(folder, "://") == 0) folder = UrlDecodePath(folder);
     }
     Form3& f3 = Forms().Form3();
     f3.TextSaveWebpageName.setText(pageName);
     s.SavePageName = pageName;
-    f3.TextSavePicturePath.setText(page::Picture_Folder_Shown(folder));
+    page::Show_Picture_Folder(f3, folder);
     s.PicturesFolderName = folder;
 }
 

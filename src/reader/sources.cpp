@@ -9,6 +9,7 @@
 #include "shared/file_ops.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "shared/web_address.h"
 
 namespace kelvo::reader {
 
@@ -21,10 +22,7 @@ std::optional<std::string> QuotedAfter(const std::string& line, std::string_view
     return Mid(line, start, q - start);
 }
 
-std::string AfterLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
-    return p ? Mid(r, p + 1) : r;
-}
+std::string WebPictureName(const std::string& r) { return SplitFolderAndName(r).name; }
 
 namespace {
 
@@ -40,13 +38,13 @@ std::optional<std::string> Parenthesised(const std::string& line) {
 
 bool IsAnchor(const std::string& line) { return BeginsWith(line, "<a href='"); }
 
-// Copies a file named by the page from `folder` into download under its leaf name (LeafFromPage),
-// whole or not at all; a copy that finds no room is kept (NoteNotWritten). The source is looked
-// for under the decoded name, then as written.
+// Copies a file named by the page from `folder` into download under the name given to it
+// (DownloadTarget), whole or not at all; a copy that finds no room is kept (NoteNotWritten). The
+// source is looked for under the decoded name, then as written.
 bool CopyIntoDownload(const std::string& folder, const std::string& encodedName) {
     const auto name = DecodedLeaf(encodedName);
-    const auto leaf = LeafFromPage(encodedName);
-    if (!name || !leaf) {
+    const auto target = DownloadTarget(encodedName);
+    if (!name || !target) {
         NoteSkippedName(encodedName);
         return false;
     }
@@ -54,7 +52,7 @@ bool CopyIntoDownload(const std::string& folder, const std::string& encodedName)
     if (!FileExists(source) && DecodedLeaf(Replace(encodedName, "%", "%25")))
         source = folder + "/" + encodedName;
     errno = 0;
-    if (CopyFileBeside(source, AppPath("download") + "/" + *leaf, LinkAtTarget::Replace)) return true;
+    if (CopyFileBeside(source, *target, LinkAtTarget::Replace)) return true;
     NoteNotWritten();
     return false;
 }
@@ -79,16 +77,15 @@ std::string AfterFirstSlash(const std::string& r) {
     return p ? Mid(r, p + 1) : r;
 }
 
-std::string BeforeLastSlash(const std::string& r) {
-    const auto p = InStrRev(r, "/");
-    return p ? Left(r, p - 1) : "";
+// The folder the relative road copies from: the deciding reference's head folder beside the page.
+std::optional<std::string> HeadFolder(const std::string& reference) {
+    const auto slash = InStr(reference, "/");
+    return FolderBesidePage(slash ? Left(reference, slash - 1) : "");
 }
 
-void CopyRelative(const std::string& reference) {
-    const auto slash = InStr(reference, "/");
-    const auto folder = FolderBesidePage(slash ? Left(reference, slash - 1) : "");
+void CopyRelative(const std::optional<std::string>& folder) {
     if (!folder) return;
-    PageLines f(S().LoadPagePath);
+    PageLines f(Page_Read());
     std::string line;
     while (f.Next(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
@@ -104,8 +101,9 @@ void CopyRelative(const std::string& reference) {
 
 // One probe: the reference's folder becomes the web source, its file is copied from "for upload".
 bool Probe(const std::string& reference, const std::string& forUpload) {
-    S().InternetImageSource = BeforeLastSlash(reference);
-    return CopyIntoDownload(forUpload, AfterLastSlash(reference));
+    const AddressFolderAndName split = SplitFolderAndName(reference);
+    S().InternetImageSource = split.folder;
+    return CopyIntoDownload(forUpload, split.name);
 }
 
 SourceOutcome CopyFromUploadFolder() {
@@ -115,7 +113,7 @@ SourceOutcome CopyFromUploadFolder() {
     std::string background;
     bool havePicture = false, haveAnchor = false;
     {
-        PageLines f(S().LoadPagePath);
+        PageLines f(Page_Read());
         bool body = false;
         while (f.Next(line)) {
             if (!body && BeginsWith(line, "<body bgcolor='")) {
@@ -136,11 +134,11 @@ SourceOutcome CopyFromUploadFolder() {
     if (havePicture) {
         if (pictures.empty() || !Probe(pictures.front(), forUpload)) return SourceOutcome::ProbeFailed;
         for (const auto& r : pictures)
-            if (!CopyIntoDownload(forUpload, AfterLastSlash(r))) pictureMissing = true;
+            if (!CopyIntoDownload(forUpload, WebPictureName(r))) pictureMissing = true;
     }
     if (haveAnchor) {
         if (!Probe(firstAnchor, forUpload)) return SourceOutcome::ProbeFailed;
-        for (const auto& r : anchors) CopyIntoDownload(forUpload, AfterLastSlash(r));
+        for (const auto& r : anchors) CopyIntoDownload(forUpload, WebPictureName(r));
         return SourceOutcome::Copied;
     }
     return pictureMissing ? SourceOutcome::ProbeFailed : SourceOutcome::Copied;
@@ -165,7 +163,7 @@ SourceOutcome Fetch_Pictures_From_Source() {
     State& s = S();
     std::string line, reference;
     Decider decider = Decider::None;
-    PageLines f(s.LoadPagePath);
+    PageLines f(Page_Read());
     while (decider == Decider::None && f.Next(line)) {
         if (BeginsWith(line, "<body bgcolor='")) {
             if (Contains(line, "background=''")) continue;
@@ -196,12 +194,16 @@ SourceOutcome Fetch_Pictures_From_Source() {
                 return SourceOutcome::NotCompatible;
 
     MkDirAll(AppPath("download"));
-    EmptyDownloadFolder();
-    if (!web) {
-        CopyRelative(reference);
-        return SourceOutcome::Copied;
+    if (web) {
+        EmptyDownloadFolder();
+        return CopyFromUploadFolder();
     }
-    return CopyFromUploadFolder();
+    // Pictures kept in download itself are the user's: they stay, and their copies take names
+    // of their own beside them.
+    const auto folder = HeadFolder(reference);
+    if (!folder || !Is_Download_Folder(*folder)) EmptyDownloadFolder();
+    CopyRelative(folder);
+    return SourceOutcome::Copied;
 }
 
 }  // namespace kelvo::reader

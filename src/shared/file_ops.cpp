@@ -251,6 +251,8 @@ pid_t ScratchOwner(std::string_view name) {
 }
 }  // namespace
 
+bool IsScratchFileName(std::string_view leaf) { return ScratchOwner(leaf) > 0; }
+
 int RemoveDeadScratchFiles(const std::string& folder) {
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), ec);

@@ -97,6 +97,9 @@ private:
 // (up to the size of the file it was writing). Those of a running process stay. Returns how
 // many went.
 int RemoveDeadScratchFiles(const std::string& folder);
+// Whether `leaf` has the form of FileBeside's scratch names (".kelvo-<pid>-<n>.tmp"): a name no
+// file of the user's or picture of a page is given (file_names.h).
+bool IsScratchFileName(std::string_view leaf);
 
 // WriteWholeFile and FileCopy through FileBeside: false leaves the target unchanged. A source
 // that cannot be read fails the copy.

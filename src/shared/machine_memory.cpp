@@ -1,9 +1,13 @@
 #include "shared/machine_memory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -32,11 +36,30 @@ Bytes WholeNumber(std::string_view s) {
     return v;
 }
 
+// The first TextCap bytes of a regular file, "" for anything else or what cannot be read. The
+// kernel's files here are a few kilobytes; a link to a device or a huge file must not be read
+// without end, and a pipe must not hold the caller: the open does not wait, and only a regular
+// file is read.
+constexpr std::size_t TextCap = 64 * 1024;
+
 std::string TextOf(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {};
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        text.resize(TextCap);
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    return text;
 }
 
 Bytes NumberIn(const std::string& path) { return WholeNumber(TextOf(path)); }

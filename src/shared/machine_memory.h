@@ -18,7 +18,9 @@ struct MemorySources {
     std::string meminfo;     // the text of /proc/meminfo
 };
 
-// This process's sources.
+// This process's sources. Here and in MemoryTheSourcesAllow every file is read without waiting
+// and no further than its first 64 KB (the kernel's are a few); one that is no regular file (a
+// pipe, a device, a link to one) counts as one that cannot be read.
 MemorySources ThisProcessMemorySources();
 
 // In bytes, the smallest of MemAvailable and of what each limited group allows (its limit less

@@ -153,6 +153,23 @@ std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path) 
     }
 }
 
+std::optional<std::string> PictureFileType(const std::string& path) {
+    if (!ReadPictureHeaderSize(path)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char first = 0;
+    if (!in || !ReadBytes(in, &first, 1)) return std::nullopt;
+    switch (first) {
+        case 0x89:
+            return ".png";
+        case 0xFF:
+            return ".jpg";
+        case 'G':
+            return ".gif";
+        default:
+            return ".bmp";
+    }
+}
+
 bool ExceedsPictureMemory(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && (width > kMaxPicturePixels / height);
 }

@@ -22,6 +22,10 @@ struct PictureHeaderSize {
 // these, is cut short before the size, or declares a width or height of 0.
 std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path);
 
+// The type the file's content shows, as the working folders name it: ".png", ".jpg", ".gif" or
+// ".bmp" (a file ReadPictureHeaderSize reads a size from); nullopt for any other.
+std::optional<std::string> PictureFileType(const std::string& path);
+
 // More pixels than kMaxPicturePixels: the one bound on the size of a picture the editor takes in
 // (import, paste) and of an element a page it reads claims.
 bool ExceedsPictureMemory(std::int64_t width, std::int64_t height);

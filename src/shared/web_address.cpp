@@ -18,21 +18,33 @@ std::size_t LeadEnd(std::string_view address) {
     return std::min(address.find_first_not_of(" \t'\""), address.size());
 }
 
-// Where the authority begins: after a scheme, its ':' and one or more slashes; else at `from`.
-std::size_t AuthorityStart(std::string_view address, std::size_t from) {
+// Where the authority begins after a scheme of two or more characters, its ':' and one or more
+// slashes; nullopt when the address has no such scheme.
+std::optional<std::size_t> AuthorityAfterScheme(std::string_view address, std::size_t from) {
     std::size_t i = from;
     while (i < address.size() && SchemeCharacter(address[i], i == from)) ++i;
-    if (i == from || i >= address.size() || address[i] != ':') return from;
+    if (i < from + 2 || i >= address.size() || address[i] != ':') return std::nullopt;
     std::size_t j = i + 1;
     while (j < address.size() && (address[j] == '/' || address[j] == '\\')) ++j;
-    return j > i + 1 ? j : from;
+    if (j == i + 1) return std::nullopt;
+    return j;
 }
+
+// Where the authority ends: at the first '/', '?' or '#' from its start.
+std::size_t AuthorityEnd(std::string_view address, std::size_t start) {
+    return std::min(address.find_first_of("/?#", start), address.size());
+}
+
+bool HoldsNul(const std::optional<std::string>& text) { return text && text->find('\0') != std::string::npos; }
 
 }  // namespace
 
+bool AddressLogin::Sendable() const { return !HoldsNul(user) && !HoldsNul(password); }
+
 AddressLogin SplitAddressLogin(std::string_view address) {
-    const std::size_t start = AuthorityStart(address, LeadEnd(address));
-    const std::size_t end = std::min(address.find_first_of("/?#", start), address.size());
+    const std::size_t lead = LeadEnd(address);
+    const std::size_t start = AuthorityAfterScheme(address, lead).value_or(lead);
+    const std::size_t end = AuthorityEnd(address, start);
     const std::size_t at = address.substr(start, end - start).rfind('@');
     if (at == std::string_view::npos) return {std::string(address), std::nullopt, std::nullopt};
     AddressLogin login;
@@ -45,5 +57,15 @@ AddressLogin SplitAddressLogin(std::string_view address) {
 }
 
 std::string AddressWithoutCredentials(std::string_view address) { return SplitAddressLogin(address).address; }
+
+AddressFolderAndName SplitFolderAndName(std::string_view address, bool backslashToo) {
+    const std::string_view separators = backslashToo ? "/\\" : "/";
+    const auto authority = AuthorityAfterScheme(address, LeadEnd(address));
+    const std::size_t cut = address.find_last_of(separators);
+    if (authority && (cut == std::string_view::npos || cut < AuthorityEnd(address, *authority)))
+        return {std::string(address), ""};
+    if (cut == std::string_view::npos) return {"", std::string(address)};
+    return {std::string(address.substr(0, cut)), std::string(address.substr(cut + 1))};
+}
 
 }  // namespace kelvo

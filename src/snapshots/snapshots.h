@@ -23,7 +23,9 @@ namespace kelvo::snapshots {
 // (PageLoadPending), a block shift or a rebuild under way, each of which ends with the canvas
 // in a step. When the step on show is not the newest (after undo steps), it first drops the
 // newer steps, whatever the change; the work folders are not touched (the undo commands
-// refilled them when they landed). A call made while another is running (from inside a replaced
+// refilled them when they landed). A change kept for Re-Do (Keep_Change_For_Redo) goes with
+// them, whether or not this step can be stored, and the user is told that Re-Do cannot bring
+// it back. A call made while another is running (from inside a replaced
 // recovery writer) is deferred and runs once the running one has returned.
 // When the step cannot be written whole, nothing is counted, the history and the recovery
 // archive stay as they were, and the user is told once; the change stays on the canvas, the page
@@ -55,12 +57,33 @@ bool Change_Not_Stored();
 void Keep_Unwritten_File(const std::string& path, std::string bytes, std::function<bool()> stillShown);
 void Forget_Unwritten_File(const std::string& path);
 // The canvas shows a step again (undo, redo, the empty page, a new working area): the change
-// not stored and the files kept to be written again are forgotten.
+// not stored and the files kept to be written again are forgotten. A change kept for Re-Do
+// stays (Forget_Kept_Change).
 void Forget_Missed_Changes();
 
+// A change not stored, taken back by "< Undo" or "<<", is kept in memory for "Re-Do >" and ">>"
+// as the step it would have stored (its element lists and the files of the five work folders,
+// a file that the step on show holds unchanged named there rather than read): it lies ahead of
+// the newest step, UndoMax, as if it were step UndoMax + 1. Keeping it drops the steps after the
+// step on show, which the change replaced, and forgets the change on the canvas
+// (Change_Not_Stored is false afterwards). False, changing nothing, when it cannot be kept:
+// `whyNot` then says why (a work file that cannot be read, or more than the machine's free
+// memory to hold).
+// The next step taken, whatever the change, replaces the kept change as it replaces every step
+// ahead of the step on show; the user is told then that Re-Do cannot bring it back.
+bool Keep_Change_For_Redo(std::string& whyNot);
+bool Change_Kept_For_Redo();
+// Stores the kept change as the newest step, UndoMax + 1, and makes it the step on show (the
+// caller shows it); the recovery copy is rewritten from it. 0 when stored, EBUSY while a step
+// is being taken, else the error (an errno value) of the write that failed: the change then
+// stays kept and the history as it was.
+int Store_Kept_Change();
+// A new working area: the change kept for Re-Do goes.
+void Forget_Kept_Change();
+
 // Back to the empty page of step 0, as at start-up: every element unloaded and the counts of
-// the kinds 0, the work folders emptied, no wallpaper, the undo menus for the step on show.
-// For a page whose load could not be stored; the history is not touched.
+// the kinds 0, the work folders emptied, no wallpaper, nothing kept for Re-Do, the undo menus
+// for the step on show. For a page whose load could not be stored; the history is not touched.
 void Show_Empty_Page();
 
 // Rewrites the recovery archive _output.mht from the step on show and the header files: the

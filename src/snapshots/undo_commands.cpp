@@ -1,7 +1,9 @@
 // "<<", "< Undo", "Re-Do >" and ">>": finish the open text edits (each becomes a step), move the
 // step on show within 0..UndoMax, refill the work folders from the step landed on, and show it.
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "canvas/procedures.h"
 #include "forms/forms.h"
@@ -17,6 +19,9 @@
 namespace kelvo {
 
 namespace {
+
+// The newest step; a change kept for "Re-Do >" lies after it.
+int32_t NewestStep() { return S().UndoMax + (snapshots::Change_Kept_For_Redo() ? 1 : 0); }
 
 // The five menus for where the step on show stands.
 void ShowUndoMenus(Form1& f, int32_t index, int32_t max) {
@@ -53,7 +58,7 @@ void LandOn(Form1& f, int32_t target) {
     }
     s.UndoStepped = 1;
     s.UndoIndex = target;
-    ShowUndoMenus(f, target, s.UndoMax);
+    ShowUndoMenus(f, target, NewestStep());
     snapshots::Unload_All_Elements();
     snapshots::Forget_Missed_Changes();
     // The work folders hold what the step holds, so the next change starts from it.
@@ -74,25 +79,59 @@ void LandOn(Form1& f, int32_t target) {
 }
 
 // A change whose step could not be stored is the newest change: "< Undo" takes back that change
-// alone, showing the step on show again, and nothing lies ahead of it.
+// alone, showing the step on show again, and nothing lies ahead of it. Once taken back, it is
+// kept as the step after the newest.
 bool StepsBehind() { return S().UndoIndex > 0 || snapshots::Change_Not_Stored(); }
-bool StepsAhead() { return !snapshots::Change_Not_Stored() && S().UndoIndex < S().UndoMax; }
+bool StepsAhead() { return !snapshots::Change_Not_Stored() && S().UndoIndex < NewestStep(); }
 int32_t EmptyPage() { return 0; }
 int32_t PreviousStep() { return snapshots::Change_Not_Stored() ? S().UndoIndex : S().UndoIndex - 1; }
 int32_t NextStep() { return S().UndoIndex + 1; }
-int32_t NewestStep() { return S().UndoMax; }
+
+// The change not stored leaves the canvas: kept for "Re-Do >", or, when it cannot be, taken back
+// only once the user has said so. False: it stays.
+bool TakeBackChangeNotStored() {
+    std::string whyNot;
+    if (snapshots::Keep_Change_For_Redo(whyNot)) return true;
+    return platform::MsgBox(
+               "The last change could not be stored as an undo step (is the disk full?), and "
+               "it cannot be kept for Re-Do either: " +
+                   whyNot + ". If you undo it, it is lost for good. Undo it anyway?",
+               platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) == platform::vbYes;
+}
+
+// The change kept for "Re-Do >" is stored as the newest step, to be shown. False, telling why,
+// while it cannot be: it stays kept.
+bool StoreChangeKeptForRedo() {
+    const int error = snapshots::Store_Kept_Change();
+    if (error == 0) return true;
+    if (error != EBUSY)
+        platform::MsgBox(
+            "The change taken back with Undo cannot come back yet: it could not be stored as an "
+            "undo step in the working folder " +
+                AppPath() + " (" + std::generic_category().message(error) +
+                "). It is kept: make room there, then choose Re-Do again.",
+            platform::vbExclamation);
+    return false;
+}
 
 // One command: refused while a rebuild runs or when there is no step to go to. The rebuild would
 // throw away what is typed in an open edit, so the open edits become steps first, and the
 // command is asked again then, since a step after an undo drops the steps ahead. A change not
-// stored gets its step now if there is room, so that "Re-Do >" brings it back; else it is the
-// change that "< Undo" takes back.
+// stored gets its step now if there is room, so that "Re-Do >" brings it back; else "< Undo"
+// takes it back and keeps it for "Re-Do >", which stores it once there is room.
 void GoTo(Form1& f, bool (*canGo)(), int32_t (*target)()) {
     if (S().UndoRebuildBusy == 1 || !canGo()) return;
     if (!canvas::Finish_Open_Edits() || !canGo()) return;
     snapshots::Store_Missed_Step();
+    int32_t to = target();
+    if (to > S().UndoMax) {
+        if (!StoreChangeKeptForRedo()) return;
+        to = S().UndoMax;
+    } else if (snapshots::Change_Not_Stored() && !TakeBackChangeNotStored()) {
+        return;
+    }
     S().CanvasBusy = 0;
-    LandOn(f, target());
+    LandOn(f, to);
 }
 
 }  // namespace
@@ -101,6 +140,7 @@ void snapshots::Show_Empty_Page() {
     State& s = S();
     Unload_All_Elements();
     Forget_Missed_Changes();
+    Forget_Kept_Change();
     s.TextCount = s.PicCount = s.HotspotCount = 0;
     // Step 0 holds nothing: the work folders are emptied.
     RefillWorkFolders(AppPath(), AppPath(SnapshotFolderName(0)));

@@ -18,9 +18,10 @@ void Show_Undo_Menus() {
     Form1& f = Forms().Form1();
     const State& s = S();
     // A change whose step could not be stored is the newest change: it can be taken back, and
-    // nothing lies ahead of it.
+    // nothing lies ahead of it. Once taken back, it lies ahead of the newest step.
     const bool notStored = Change_Not_Stored();
-    const bool any = s.UndoIndex > 0, back = any || notStored, ahead = !notStored && s.UndoIndex < s.UndoMax;
+    const bool any = s.UndoIndex > 0, back = any || notStored,
+               ahead = !notStored && (s.UndoIndex < s.UndoMax || Change_Kept_For_Redo());
     f.UndoCounter.setCaption(std::to_string(s.UndoIndex));
     f.Undo.setEnabled(back);
     f.UndoToZero.setEnabled(back);

@@ -18,6 +18,7 @@
 #include "reader/fixtures.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
+#include "support/held_in_place.h"
 
 namespace kelvo {
 namespace {
@@ -562,8 +563,27 @@ TEST_F(LoadOnAFullDisk, LoadWebpageKeepsThePageLeftAside) {
     ExpectTheEmptyPage();
 }
 
-// Should the archive not move aside either (something at its name that is no file), the page
-// stays in _output.mht, as the message says: no way out of the editor removes or replaces it.
+// The working page chosen with Load Webpage on a full disk: it went aside before the load wrote its
+// own working page, and the message says where it is kept, with the page the editor had.
+TEST_F(LoadOnAFullDisk, TheWorkingPageChosenIsKeptAsideAndSaid) {
+    const std::string page = test::Page(
+        test::BodyLine(""),
+        test::TextBlock(1, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}", "\\pard chosen\\par", "}"}));
+    writeFile("_output.htm", page);
+    writeFile("do_load.txt", path("_output.htm"));
+    activate();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
+    const std::string kept = "That page is kept as " + path("_output_not_loaded.htm") +
+                             ": load it with Load Webpage once there is room.\r\n\r\n";
+    std::string expected = notLoaded("Kelvo could not load " + path("_output.htm"), "The page you left");
+    expected.insert(expected.find("The page you left"), kept);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, expected);
+    EXPECT_EQ(readFile("_output_not_loaded.htm"), page);
+    ExpectTheEmptyPage();
+}
+
+// Should the archive not move aside either (held where it is), the page stays in _output.mht, as
+// the message says: no way out of the editor removes or replaces it.
 struct WayOut {
     const char* name;
     void (Form1::*leave)();
@@ -573,7 +593,8 @@ class KeptInPlace : public LoadOnAFullDisk, public ::testing::WithParamInterface
 protected:
     // The page the editor had cannot come back and stays in place: an empty page on show.
     void keepThePageInPlace() {
-        std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
+        test::HeldInPlace held(path("_output.mht"));
+        if (!held.held()) GTEST_SKIP() << "holding a file in place needs root";
         activate();
         ASSERT_EQ(ui().msgBoxes.size(), 1u) << disk->how();
         EXPECT_NE(ui().msgBoxes[0].prompt.find("That page is still in " + path("_output.mht") +
@@ -586,6 +607,7 @@ protected:
 TEST_P(KeptInPlace, ThePageOutlivesTheWayOut) {
     const std::string archive = readFile("_output.mht");
     keepThePageInPlace();
+    if (IsSkipped()) return;
     writeFile("chosen.htm", "");
     ui().dialogAnswers.push_back({.confirm = true, .fileName = path("chosen.htm")});  // Load's choice
 
@@ -604,6 +626,7 @@ INSTANTIATE_TEST_SUITE_P(EachWay, KeptInPlace, ::testing::ValuesIn(WaysOut),
 // The next change replaces the archive, as the user was told: Exit then removes it as always.
 TEST_F(KeptInPlace, OnceAStepReplacesItExitRemovesIt) {
     keepThePageInPlace();
+    if (IsSkipped()) return;
     addPicture(1, 0, 0, 600, 600);
     snapshots::Take_Snapshot();
     output::Finish_MHT_Archive();
@@ -621,16 +644,18 @@ TEST_F(KeptInPlace, OnceAStepReplacesItExitRemovesIt) {
 TEST_F(RecoveryLoad, NoKeepsThePageInPlaceWhenItCannotMoveAndExitLeavesIt) {
     const std::string archive = readFile("_output.mht");
     writeFile("recovery_loading.txt", "");
-    std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
+    test::HeldInPlace held(path("_output.mht"));
+    if (!held.held()) GTEST_SKIP() << "holding a file in place needs root";
     ui().msgBoxAnswers.push_back(platform::vbNo);
     activate();
     // The question said where the page would be kept: the user is told where it is instead.
     ASSERT_EQ(ui().msgBoxes.size(), 2u);
-    EXPECT_EQ(ui().msgBoxes[1].prompt, "Kelvo could not keep the page it had left as " +
-                                           path("_output_not_loaded.mht") + " (Is a directory).\r\n\r\n" +
-                                           "That page is still in " + path("_output.mht") +
-                                           ": copy it elsewhere, since the next change replaces it.");
+    EXPECT_EQ(ui().msgBoxes[1].prompt,
+              "Kelvo could not keep the page it had left as " + path("_output_not_loaded.mht") + " (" +
+                  std::generic_category().message(EBUSY) + ").\r\n\r\n" + "That page is still in " +
+                  path("_output.mht") + ": copy it elsewhere, since the next change replaces it.");
     EXPECT_EQ(S().TextCount, 0);
+    held.Release();
 
     form().Quit_Click();
 

@@ -75,9 +75,9 @@ TEST(ImportBaseName, TheTable) {
 
 TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
     struct Case {
-        const char* source;
+        std::string source;
         const char* saveAs;
-        const char* stored;
+        std::string stored;
         std::function<void(const std::string& stored, const std::string& source)> check;
     } cases[] = {
         {"photo one.jpg", "JPG", "3_a_photo one.jpg",
@@ -111,9 +111,13 @@ TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
          }},
         {"logo.bmp", "BMP", "3_a_logo.bmp",
          [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
+        // As long as a name may be: the copy's own name loses the end of its stem, so that the
+        // copy fits under any index.
+        {std::string(251, 'p') + ".jpg", "JPG", "3_a_" + std::string(244, 'p') + ".jpg",
+         [](const std::string& b, const std::string& src) { EXPECT_EQ(b, src); }},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.source) + " as " + c.saveAs);
+        SCOPED_TRACE(c.source.substr(0, 40) + " as " + c.saveAs);
         picture(c.source, 40, 30);
         if (form().Pic.exists(3)) form().Pic.Unload(3);
         addPicture(3, 1500, 1500);
@@ -127,7 +131,7 @@ TEST_F(Import, EachKindAndEachBmpChoiceLandsInPicturesAtItsSize) {
         choose(c.source);
 
         EXPECT_EQ(entries("pictures"), std::vector<std::string>{c.stored});
-        c.check(readFile("pictures/" + std::string(c.stored)), photoBytes(c.source));
+        c.check(readFile("pictures/" + c.stored), photoBytes(c.source));
         EXPECT_EQ(form().Pic(3).Width(), 600);
         EXPECT_EQ(form().Pic(3).Height(), 450);
         EXPECT_EQ(form().Pic(3).picture().widthPx(), 40);

@@ -2,13 +2,9 @@
 // keys through the window, menus through the menu bar) while a text the user changed is being
 // committed: its face is being drawn, which dispatches events, and the typing is not yet a step.
 // Each is refused with a beep (a move quietly) and changes nothing; once the step is stored, the
-// same input reaches it. The browser engine is stood in for; its drawing is where the input comes.
+// same input reaches it. F2, which only shows or hides the palette, works at any time. The browser
+// engine is stood in for; its drawing is where the input comes.
 #include <gtest/gtest.h>
-
-#include <QEvent>
-#include <QObject>
-#include <QTimer>
-#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -55,6 +51,7 @@ struct Road {
     std::function<void(Form1&)> input;             // the user's input on the way to the command
     std::function<void(Form1&, bool on)> shown = [](Form1&, bool) {};  // its panel, when hidden
     bool beeps = true;                                                // a move is swallowed quietly
+    bool passes = false;  // changes no step: reaches its handler at any time, without a beep
 };
 
 Road ClickRoad(std::string name, pf::Control& (*control)(Form1&),
@@ -72,6 +69,11 @@ Road KeyRoad(std::string name, Qt::Key key, Qt::KeyboardModifiers mods, pf::Cont
                 focus(f).KeyDown = Counter(n);
             },
             [=](Form1& f) { Key(f, key, mods, &focus(f)); }, std::move(shown)};
+}
+
+Road Passing(Road road) {
+    road.passes = true;
+    return road;
 }
 
 // Every menu item with a handler, found in the menu bar: chosen through its menus.
@@ -184,7 +186,7 @@ std::vector<Road> EveryRoad(Form1& f) {
         KeyRoad("Delete", Qt::Key_Delete, {}, [](Form1& f) -> C { return f.PictureGrid; }),
         KeyRoad("Esc", Qt::Key_Escape, {}, [](Form1& f) -> C { return f.PictureGrid; }),
         KeyRoad("Insert", Qt::Key_Insert, {}, [](Form1& f) -> C { return f.PictureGrid; }),
-        KeyRoad("F2", Qt::Key_F2, {}, [](Form1& f) -> C { return f.PictureGrid; }),
+        Passing(KeyRoad("F2", Qt::Key_F2, {}, [](Form1& f) -> C { return f.PictureGrid; })),
         KeyRoad("Ctrl+V on the canvas", Qt::Key_V, Qt::ControlModifier,
                 [](Form1& f) -> C { return f.PictureGrid; }),
         KeyRoad("Ctrl+C on a picture", Qt::Key_C, Qt::ControlModifier, [](Form1& f) -> C { return f.Pic(1); }),
@@ -260,6 +262,8 @@ protected:
     static std::string Rtf(const std::string& words) {
         return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}}\\pard " + words + "\\par}";
     }
+    void deleteWhileADroppedTextIsDrawnAgain();
+    void deleteWhileAPictureDropDispatches();
 };
 
 TEST_F(CommandsWhileATextIsDrawn, EveryCommandIsRefusedWithABeepThenActsOnceTheTypingIsAStep) {
@@ -291,6 +295,11 @@ TEST_F(CommandsWhileATextIsDrawn, EveryCommandIsRefusedWithABeepThenActsOnceTheT
 
     ASSERT_EQ(draws, 1);
     for (std::size_t i = 0; i < roads.size(); ++i) {
+        if (roads[i].passes) {
+            EXPECT_GE(hitsInside[i], 1) << roads[i].name << " was refused inside the commit";
+            EXPECT_EQ(beeps[i], 0) << roads[i].name << " beeped";
+            continue;
+        }
         EXPECT_EQ(hitsInside[i], 0) << roads[i].name << " acted inside the commit";
         EXPECT_EQ(beeps[i] > 0, roads[i].beeps) << roads[i].name << (roads[i].beeps ? " gave no beep" : " beeped");
     }
@@ -389,7 +398,7 @@ TEST_F(CommandsWhileATextIsDrawn, DeleteOnTheTextWhileItsFaceIsDrawnIsRefusedThe
 // A text picked up and dropped is drawn again at its place, which dispatches events too. Delete
 // pressed meanwhile removed the text in the middle of the drop, which then stored the step of a
 // page without it. It is refused with a beep: the text lands where it was dropped, as a step.
-TEST_F(CommandsWhileATextIsDrawn, DeleteWhileADroppedTextIsDrawnAgainIsRefused) {
+void CommandsWhileATextIsDrawn::deleteWhileADroppedTextIsDrawnAgain() {
     openText(1, 600, 600, 3000, 1200, Rtf("old words"));
     form().RTBReal_DblClick(1);
     ASSERT_EQ(S().UndoMax, 1);
@@ -415,26 +424,37 @@ TEST_F(CommandsWhileATextIsDrawn, DeleteWhileADroppedTextIsDrawnAgainIsRefused) 
     EXPECT_NE(readFile("snapshots/2/texts.txt"), "");
 }
 
-// Runs `work` from the event loop right after the control's next press has been taken: inside
-// whatever the press's handler dispatches.
-class AfterPress : public QObject {
-public:
-    AfterPress(pf::Control& c, std::function<void()> work) : work_(std::move(work)) {
-        c.widget()->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonPress && work_) QTimer::singleShot(0, this, std::exchange(work_, {}));
-        return false;
-    }
+TEST_F(CommandsWhileATextIsDrawn, DeleteWhileADroppedTextIsDrawnAgainIsRefused) { deleteWhileADroppedTextIsDrawnAgain(); }
 
-private:
-    std::function<void()> work_;
-};
+// F2 only shows or hides the palette, at any time: pressed while the face is drawn, it does so at
+// once, without a beep, and the typing is still one step.
+TEST_F(CommandsWhileATextIsDrawn, F2WhileTheFaceIsDrawnShowsOrHidesThePalette) {
+    platform::RichTextBox& box = openText(1, 600, 600, 3000, 1200, Rtf("old words"));
+    box.setSelStart(int(box.Text().size()));
+    box.setSelText(" typed");
+
+    int beeps = -1;
+    bool shownBefore = false, shownAfter = false;
+    duringRender = [&] {
+        shownBefore = form().ControlPanel.Visible();
+        const int before = ui().beeps;
+        Key(form(), Qt::Key_F2, {}, &form().PictureGrid);
+        beeps = ui().beeps - before;
+        shownAfter = form().ControlPanel.Visible();
+    };
+    DoubleClick(form().RTBReal(1));
+    duringRender = nullptr;
+
+    EXPECT_EQ(beeps, 0);
+    EXPECT_NE(shownAfter, shownBefore);
+    ASSERT_EQ(S().UndoMax, 1);
+    EXPECT_NE(readFile("snapshots/1/RTFs/1.rtf").find("typed"), std::string::npos);
+}
 
 // A picture's drop dispatches events before its step (the snap to the grid waits for the window).
 // Delete pressed meanwhile removed the picture in the middle of the drop. It is refused with a
 // beep: the picture lands where it was dropped, as a step, and Delete acts after.
-TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropDispatchesIsRefused) {
+void CommandsWhileATextIsDrawn::deleteWhileAPictureDropDispatches() {
     form().SnapToGridMove.setChecked(true);
     form().ConfirmDeletes.setChecked(false);
     addPicture(1, 600, 600, 600, 600);
@@ -445,7 +465,7 @@ TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropDispatchesIsRefused) {
 
     MoveOver(form().PictureFake);
     int beeps = -1;
-    AfterPress during(form().PictureFake, [&] {
+    DuringHandlerOf(form().PictureFake, Taken::Press, [&] {
         const int before = ui().beeps;
         Key(form(), Qt::Key_Delete, {}, &form().PictureGrid);
         beeps = ui().beeps - before;
@@ -458,6 +478,19 @@ TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropDispatchesIsRefused) {
     EXPECT_TRUE(form().Pic(1).Visible());
     EXPECT_EQ(S().UndoMax, steps + 1);
     EXPECT_NE(readFile("snapshots/" + std::to_string(steps + 1) + "/pictures.txt"), "");
+}
+
+TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropDispatchesIsRefused) { deleteWhileAPictureDropDispatches(); }
+
+// The two cases above in one process, the text's first, each in an editor of its own: the second
+// holds as it does alone. The pointer the first left over the overlay made the second's move
+// over it bring no event, so its press found the pick-up's pointer and moved the outline in
+// place of dropping it.
+TEST_F(CommandsWhileATextIsDrawn, DeleteWhileAPictureDropsAfterADroppedTextInAnotherEditorIsRefused) {
+    deleteWhileADroppedTextIsDrawnAgain();
+    TearDown();
+    SetUp();
+    deleteWhileAPictureDropDispatches();
 }
 
 }  // namespace

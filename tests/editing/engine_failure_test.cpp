@@ -1,29 +1,65 @@
-// Texts loaded while the browser engine cannot draw: its page process ends at once, or never
-// answers. The failure is found once; every text keeps its content, and the user is told once
-// that text boxes are shown without their text. Each case runs in a process of its own (the
-// engine starts once per process), with the engine's switches set before it starts.
+// Texts loaded while the browser engine cannot draw (its page process ends at once, or never
+// answers), or committed while its processes are held stopped. The failure is waited for once per
+// gesture of the user's; every text keeps its content and is shown plainly, in a frame, and the
+// user is told once what that frame means. Each case runs in a process of its own (the engine
+// starts once per process), with the engine's switches set before it starts.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editing/editing.h"
+#include "platform/engine/webbrowser.h"
+#include "platform/pictures/picture.h"
 #include "reader/fixtures.h"
 #include "shared/state.h"
 #include "support/editor_fixture.h"
+#include "support/process_table.h"
 #include "support/temp_dir.h"
+#include "support/user_input.h"
 
 namespace kelvo {
 namespace {
 
 constexpr int Texts = 3;
 const char* const Told =
-    "The browser engine cannot draw pages in this run, so text boxes are shown without their text. Their "
-    "text is kept and saved with the page; start Kelvo again to see it drawn.";
+    "The browser engine could not draw a text box, so its text is shown plainly, in a grey frame. The text "
+    "is kept and saved with the page; the box is drawn again the next time it is committed.";
+
+// The grey of the frame a text drawn plainly has around its page, at its top-left corner.
+constexpr std::int64_t PlainFrame = 0x606060;
+
+// A text's face as its last drawing left it (RTFs/<n>.bmp): whether the frame of a plain drawing
+// is there, and whether its letters are.
+struct Drawn {
+    bool framed = false, lettered = false;
+};
+Drawn DrawnFace(const std::string& bmp) {
+    Drawn d;
+    const std::optional<platform::Picture> p = platform::LoadPicture(bmp);
+    if (!p || p->empty()) return d;
+    d.framed = p->pixelBGR(0, 0) == PlainFrame;
+    for (int y = 1; y + 1 < p->heightPx() && !d.lettered; ++y)
+        for (int x = 1; x + 1 < p->widthPx() && !d.lettered; ++x) d.lettered = (p->pixelBGR(x, y) & 0xFF) < 0x40;
+    return d;
+}
+
+std::string Rtf(const std::string& words) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\fs28 " + words + "\\par}";
+}
 
 struct BrokenEngine {
     const char* what;
@@ -62,6 +98,8 @@ TEST_P(FacesWithoutEngine, TheLoadKeepsEveryTextAndSaysSoOnce) {
     for (int i = 1; i <= Texts; ++i) {
         ASSERT_TRUE(form().RTB.exists(i)) << i;
         EXPECT_TRUE(form().RTB(i).Visible()) << i;
+        const Drawn face = DrawnFace(path("RTFs/" + std::to_string(i) + ".bmp"));
+        EXPECT_TRUE(face.framed && face.lettered) << i << " is not shown plainly";
         EXPECT_EQ(form().RTBReal(i).Text(), "text " + std::to_string(i)) << i;
         EXPECT_NE(readFile("RTFs/" + std::to_string(i) + ".rtf").find("text " + std::to_string(i)),
                   std::string::npos)
@@ -71,7 +109,7 @@ TEST_P(FacesWithoutEngine, TheLoadKeepsEveryTextAndSaysSoOnce) {
     EXPECT_EQ(ui().msgBoxes[0].prompt, Told);
     EXPECT_EQ(ui().msgBoxes[0].buttons, platform::vbOKOnly | platform::vbExclamation);
 
-    // A later commit draws nothing and tells nothing again.
+    // A later commit of the same gesture waits on nothing and tells nothing again.
     form().RTB_DblClick(1);
     form().RTBReal(1).setText("changed");
     form().RTBReal_DblClick(1);
@@ -85,6 +123,87 @@ INSTANTIATE_TEST_SUITE_P(Engine, FacesWithoutEngine, ::testing::ValuesIn(kBroken
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
     return name;
 });
+
+// The program a process runs.
+std::filesystem::path ProgramOf(pid_t pid) {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
+// Keeps every program under this one stopped while it lives, those started meanwhile too (the page
+// drawer and its engine's processes, as a machine that holds them back through a commit), and
+// lets them go on at its end. A copy of this process on its way to start a program is let be:
+// this one waits for it.
+class EngineHeld {
+public:
+    EngineHeld()
+        : thread_([this] {
+              const std::filesystem::path self = ProgramOf(::getpid());
+              while (!end_) {
+                  std::map<pid_t, pid_t> parents;
+                  const std::vector<test::ProcessEntry> table = test::ProcessTable();
+                  for (const test::ProcessEntry& e : table) parents[e.pid] = e.parent;
+                  for (const test::ProcessEntry& e : table) {
+                      if (e.state == 'T' || e.state == 'Z' || e.state == 'X' || ProgramOf(e.pid) == self)
+                          continue;
+                      for (pid_t up = e.parent; up > 1 && parents.count(up); up = parents[up])
+                          if (up == ::getpid()) {
+                              ::kill(e.pid, SIGSTOP);
+                              held_.push_back(e.pid);
+                              break;
+                          }
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~EngineHeld() {
+        end_ = true;
+        thread_.join();
+        for (const pid_t pid : held_) ::kill(pid, SIGCONT);
+    }
+
+private:
+    std::atomic<bool> end_{false};
+    std::vector<pid_t> held_;
+    std::thread thread_;
+};
+
+class EngineStall : public test::EditorFixture {
+protected:
+    // Text element i drawn and opened, holding `words`.
+    void openText(int i, float top, const std::string& words) {
+        addText(i, 600, top, 4500, 900);
+        form().RTB_DblClick(i);
+        form().RTBReal(i).setTextRTF(Rtf(words));
+    }
+    Drawn face(int i) { return DrawnFace(path("RTFs/" + std::to_string(i) + ".bmp")); }
+};
+
+// The engine's processes held stopped through a text's commit, and let go after: the text is
+// shown plainly and opens for editing as any text; its next commit draws it with the engine.
+TEST_F(EngineStall, ATextCommittedWhileTheEngineIsHeldIsShownPlainlyThenDrawnAtItsNextCommit) {
+    test::ShowForInput(form());
+    openText(1, 600, "drawn words");
+    form().RTBReal_DblClick(1);
+    ASSERT_TRUE(face(1).lettered && !face(1).framed) << "the engine did not draw before the stall";
+
+    openText(2, 1800, "held words");
+    {
+        const EngineHeld held;
+        test::DoubleClick(form().RTBReal(2));  // its commit
+    }
+    ASSERT_EQ(form().Text_Element_State(2), Form1::TextElementState::Shown);
+    EXPECT_TRUE(face(2).framed && face(2).lettered) << "not shown plainly";
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(ui().msgBoxes[0].prompt, Told);
+
+    test::DoubleClickDrawn(form().RTB(2));
+    ASSERT_EQ(form().Text_Element_State(2), Form1::TextElementState::Editing) << "not opened";
+    test::DoubleClick(form().RTBReal(2));  // its next commit
+    EXPECT_TRUE(face(2).lettered && !face(2).framed) << "not drawn by the engine";
+    EXPECT_FALSE(platform::BrowserEngineFailed());
+    EXPECT_EQ(ui().msgBoxes.size(), 1u);
+}
 
 }  // namespace
 }  // namespace kelvo

@@ -230,8 +230,9 @@ protected:
 };
 
 // One Undo after a change not stored takes back that change alone: the canvas shows the step
-// before it, which a save then writes. With room again the change gets its step first, so Redo
-// brings it back; without room it is gone, and the steps before it stay as they were.
+// before it, which a save then writes. With room again the change gets its step first; without
+// room it is kept for Redo. Either way Redo brings it back once there is room, and the steps
+// before it stay as they were.
 TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
     CommitTheSecondTextOnAFullDisk();
     EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
@@ -243,7 +244,7 @@ TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
     EXPECT_TRUE(form().RTB(1).Visible());
     EXPECT_EQ(form().RTB.at(2), nullptr);
     EXPECT_EQ(S().UndoMax, room() ? 2 : 1);
-    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, room(), room(), room()}));
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, true, true}));
 
     disk->Release();
     SetSaveTarget("");
@@ -254,13 +255,9 @@ TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
     EXPECT_EQ(SecondBlock(page), "(no block)");
 
     form().Redo_Click();
-    if (room()) {
-        ASSERT_NE(form().RTB.at(2), nullptr);
-        EXPECT_TRUE(form().RTB(2).Visible());
-        EXPECT_NE(readFile("RTFs/2.rtf").find("second words"), std::string::npos);
-    } else {
-        EXPECT_EQ(form().RTB.at(2), nullptr);
-    }
+    ASSERT_NE(form().RTB.at(2), nullptr);
+    EXPECT_TRUE(form().RTB(2).Visible());
+    EXPECT_NE(readFile("RTFs/2.rtf").find("second words"), std::string::npos);
     form().UndoToZero_Click();
     EXPECT_EQ(form().RTB.at(1), nullptr);
     form().Redo_Click();
@@ -270,7 +267,7 @@ TEST_P(UndoOnAFullDisk, UndoAfterAChangeNotStoredTakesBackThatChangeAlone) {
 }
 
 // On a new page, a first change that could not be stored can be undone: "< Undo" is on and
-// brings back the empty page; with room the change gets its step first, for Redo.
+// brings back the empty page, and Redo brings the change back once there is room.
 TEST_P(UndoOnAFullDisk, OnANewPageAFirstChangeNotStoredCanBeUndone) {
     disk->Fill(0);
     openText(1, 0, 0, 1800, 600, First);
@@ -282,15 +279,179 @@ TEST_P(UndoOnAFullDisk, OnANewPageAFirstChangeNotStoredCanBeUndone) {
     EXPECT_EQ(form().RTB.at(1), nullptr);
     EXPECT_EQ(S().UndoIndex, 0);
     EXPECT_EQ(entries("RTFs"), std::vector<std::string>{});
-    EXPECT_EQ(undoMenus(), (std::vector<bool>{false, false, false, room(), room()}));
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{false, false, false, true, true}));
+    disk->Release();
     form().Redo_Click();
-    EXPECT_EQ(form().RTB.at(1) != nullptr, room());
+    EXPECT_NE(form().RTB.at(1), nullptr);
+    EXPECT_EQ(S().UndoIndex, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(RoomOrNot, UndoOnAFullDisk, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "RoomAgain" : "StillFull";
                          });
+
+const std::string NotYet(const std::string& workDir, const std::string& noRoom) {
+    return "The change taken back with Undo cannot come back yet: it could not be stored as an undo step "
+           "in the working folder " +
+           workDir + " (" + noRoom + "). It is kept: make room there, then choose Re-Do again.";
+}
+const std::string Replaced =
+    "The change taken back with Undo before it could be stored is replaced by this change, as every step "
+    "ahead is: Re-Do cannot bring it back.";
+
+// The user story: a text committed on a full disk and taken back by Undo is kept for Redo, which
+// says it cannot bring it back while there is no room, and once there is, stores it as the next
+// step and shows it: the step's files, the working files and the recovery copy hold it, and it
+// is an ordinary step from then on.
+TEST_F(OnAFullDisk, AChangeNotStoredThatUndoTookBackComesBackWithRedoOnceThereIsRoom) {
+    CommitTheSecondTextOnAFullDisk();
+    ui().msgBoxes.clear();
+    form().Undo_Click();
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+
+    form().Redo_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{NotYet(workDir(), NoRoom())});
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, true, true}));
+    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1"}));
+
+    disk->Release();
+    ui().msgBoxes.clear();
+    form().Redo_Click();
+    EXPECT_EQ(prompts(), std::vector<std::string>{});
+    ASSERT_NE(form().RTB.at(2), nullptr);
+    EXPECT_TRUE(form().RTB(2).Visible());
+    EXPECT_EQ(S().UndoIndex, 2);
+    EXPECT_EQ(S().UndoMax, 2);
+    EXPECT_EQ(form().UndoCounter.Caption(), "2");
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, false, false, false}));
+    EXPECT_EQ(readFile("snapshots/2/texts.txt"), "1,0,0,1800,600\r\n2,0,900,1800,600\r\n");
+    ExpectWholeTextFiles("snapshots/2/");
+    ExpectWholeTextFiles("");
+    ASSERT_TRUE(output::Finish_MHT_Archive());
+    EXPECT_NE(readFile("_output.mht").find("second words"), std::string::npos);
+
+    form().Undo_Click();
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    form().Redo_Click();
+    ASSERT_NE(form().RTB.at(2), nullptr);
+    EXPECT_EQ(S().UndoMax, 2);
+}
+
+// Every other road to a change that Undo took back before it could be stored: what is on the
+// canvas, where the history stands, and what the user was told.
+TEST_F(OnAFullDisk, AChangeTakenBackBeforeItCouldBeStoredOnEveryRoad) {
+    using Do = std::function<void()>;
+    const Do Undo = [this] { form().Undo_Click(); }, UndoAll = [this] { form().UndoToZero_Click(); },
+             Redo = [this] { form().Redo_Click(); }, RedoAll = [this] { form().RedoToMax_Click(); },
+             Room = [this] { disk->Release(); }, Save = [this] { form().Save_Click(); },
+             Change = [this] {  // a hotspot drawn
+                 addHotspot(4, 0, 1800, 600, 600);
+                 snapshots::Take_Snapshot();
+             };
+    enum Told { Nothing, NotBackYet, ItIsReplaced, NotStoredAndReplaced };
+    const struct {
+        const char* road;
+        std::vector<Do> steps;
+        std::vector<int> texts;  // shown afterwards
+        int32_t index, max;
+        bool redo;
+        Told told;
+    } roads[] = {
+        {"undo all, room, redo to the newest", {UndoAll, Room, RedoAll}, {1, 2}, 2, 2, false, Nothing},
+        {"a second undo, room, two redos", {Undo, Undo, Room, Redo, Redo}, {1, 2}, 2, 2, false, Nothing},
+        {"a second undo, redo to the newest still full", {Undo, Undo, RedoAll}, {}, 0, 1, true, NotBackYet},
+        {"room, the page saved, redo", {Undo, Room, Save, Redo}, {1, 2}, 2, 2, false, Nothing},
+        {"room, a new change", {Undo, Room, Change}, {1}, 2, 2, false, ItIsReplaced},
+        {"a new change still full", {Undo, Change}, {1}, 1, 1, false, NotStoredAndReplaced},
+        {"a new change below it", {Undo, Undo, Room, Change}, {}, 1, 1, false, ItIsReplaced},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        TearDown();
+        SetUp();
+        CommitTheSecondTextOnAFullDisk();
+        SetSaveTarget("");
+        ui().msgBoxes.clear();
+        for (const Do& step : r.steps) step();
+        std::vector<int> shown;
+        for (int i = 1; i <= 2; ++i)
+            if (form().RTB.at(i) && form().RTB(i).Visible()) shown.push_back(i);
+        EXPECT_EQ(shown, r.texts);
+        EXPECT_EQ(S().UndoIndex, r.index);
+        EXPECT_EQ(S().UndoMax, r.max);
+        EXPECT_EQ(form().Redo.Enabled(), r.redo);
+        EXPECT_EQ(form().RedoToMax.Enabled(), r.redo);
+        const std::vector<std::string> told[] = {
+            {}, {NotYet(workDir(), NoRoom())}, {Replaced}, {NotStored + "\n\n" + Replaced}};
+        EXPECT_EQ(prompts(), told[r.told]);
+    }
+}
+
+// A change not stored that was made after undo steps replaced them: once Undo has taken it back,
+// Redo brings it back, never the steps it replaced.
+TEST_F(OnAFullDisk, AChangeNotStoredAfterUndoStepsComesBackInPlaceOfThem) {
+    openText(1, 0, 0, 1800, 600, First);
+    form().RTBReal_DblClick(1);
+    addHotspot(4, 0, 1800, 600, 600);
+    snapshots::Take_Snapshot();
+    form().Undo_Click();
+    ASSERT_EQ(S().UndoIndex, 1);
+    output::Finish_MHT_Archive();
+    disk->Fill(0);
+    openText(2, 0, 900, 1800, 600, Second);
+    form().RTBReal_DblClick(2);
+    form().Undo_Click();
+    EXPECT_EQ(entries("snapshots"), (std::vector<std::string>{"0", "1"}));
+
+    disk->Release();
+    form().RedoToMax_Click();
+    EXPECT_EQ(S().UndoIndex, 2);
+    EXPECT_EQ(S().UndoMax, 2);
+    EXPECT_EQ(readFile("snapshots/2/texts.txt"), "1,0,0,1800,600\r\n2,0,900,1800,600\r\n");
+    EXPECT_EQ(readFile("snapshots/2/hotspots.txt"), "");
+    EXPECT_EQ(form().Hotspot.at(4), nullptr);
+}
+
+// A change that cannot be held in memory either (here a picture file larger than the machine's
+// free memory) is undone only when the user says so, and then it is gone.
+TEST_F(OnAFullDisk, AChangeThatCannotBeKeptForRedoIsUndoneOnlyWhenTheUserSaysSo) {
+    openText(1, 0, 0, 1800, 600, First);
+    form().RTBReal_DblClick(1);
+    output::Finish_MHT_Archive();
+    // Sparse: it takes no room on the disk.
+    std::ofstream(path("pictures/9_a_huge.bmp")).close();
+    std::filesystem::resize_file(path("pictures/9_a_huge.bmp"), std::uintmax_t(1) << 43);
+    disk->Fill(0);
+    openText(2, 0, 900, 1800, 600, Second);
+    form().RTBReal_DblClick(2);
+    ui().msgBoxes.clear();
+
+    ui().msgBoxAnswers = {platform::vbNo};
+    form().Undo_Click();
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    const std::string& asked = ui().msgBoxes[0].prompt;
+    EXPECT_TRUE(
+        asked.starts_with("The last change could not be stored as an undo step (is the disk full?), "
+                          "and it cannot be kept for Re-Do either: it needs about 8388608 MB of "
+                          "memory, more than the "))
+        << asked;
+    EXPECT_TRUE(
+        asked.ends_with(" this computer has free. If you undo it, it is lost for good. Undo it anyway?"))
+        << asked;
+    ASSERT_NE(form().RTB.at(2), nullptr);
+    EXPECT_TRUE(form().RTB(2).Visible());
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, true, false, false}));
+
+    ui().msgBoxAnswers = {platform::vbYes};
+    form().Undo_Click();
+    EXPECT_EQ(form().RTB.at(2), nullptr);
+    EXPECT_EQ(S().UndoIndex, 1);
+    EXPECT_EQ(undoMenus(), (std::vector<bool>{true, true, false, false, false}));
+}
 
 // Whether Load Webpage's save goes through the save tray (no page name known yet).
 class LoadWebpageOnAFullDisk : public OnAFullDisk, public ::testing::WithParamInterface<bool> {

@@ -155,6 +155,23 @@ TEST_F(InputGate, WhatTheProgramRaisesAndADialogTheWorkOpensAreNotRefused) {
     EXPECT_EQ(ui->beeps, 1) << "the click on the window";
 }
 
+// A key named as changing no step (F2 here) reaches the window's key handler while the input is
+// refused, without a beep, with Shift held too; the keys around it are refused as before.
+TEST_F(InputGate, AKeyNamedAsChangingNoStepPassesWhileInputIsRefused) {
+    LetStepFreeKeyPass(vbKeyF2);
+    {
+        const RefuseUserInput refused;
+        Key(w, Qt::Key_F2, {}, &w.Text1);
+        Key(w, Qt::Key_F2, Qt::ShiftModifier, &w.Text1);
+        Key(w, Qt::Key_F3, {}, &w.Text1);
+        Key(w, Qt::Key_A, {}, &w.Text1);
+    }
+    DoEventsNoWait();
+    EXPECT_EQ(seen, (Seen{"key 113", "key 113"}));
+    EXPECT_EQ(ui->beeps, 2) << "F3 and A";
+    EXPECT_EQ(w.Text1.Text(), "");
+}
+
 // A window's close box is refused too, with a beep: closing is a command.
 TEST_F(InputGate, AWindowsCloseBoxIsRefusedWithABeep) {
     bool asked = false;

@@ -25,17 +25,24 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/form.h"
 #include "platform/engine/page_drawer.h"
 #include "platform/engine/page_drawing.h"
 #include "platform/engine/webbrowser.h"
 #include "platform/spawn.h"
+#include "platform/widgets/picturebox.h"
 #include "support/fresh_process.h"
 #include "support/process_table.h"
 #include "support/temp_dir.h"
+#include "support/user_input.h"
 
 using namespace kelvo::platform;
 
 namespace {
+
+struct TestForm : Form {
+    PictureBox PictureGrid{this};
+};
 
 // The processes of a process group that have not ended (zombies count as ended).
 std::vector<pid_t> LiveMembers(pid_t group) {
@@ -174,15 +181,20 @@ public:
     // True once the drawer has ended (and was reaped), waiting up to `seconds`.
     bool endsWithin(double seconds) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (waitpid(drawer_, nullptr, WNOHANG) != drawer_) {
+        while (waitpid(drawer_, &status_, WNOHANG) != drawer_) {
             if (std::chrono::steady_clock::now() >= until) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
     }
 
+    // Once it has ended: whether it ended as it ends itself (its group killed), and not by a
+    // report of the sanitizer build's checks, which end a process with a status of their own.
+    bool endedOnItsOwnTerms() const { return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+
 private:
     pid_t drawer_ = 0;
+    int status_ = 0;
     int socket_ = -1;
     drawing::FrameReader reader_;
 };
@@ -276,10 +288,34 @@ private:
     double longest_ = 0;
 };
 
-// A stopped drawer hangs: it is ended and replaced within seconds, and the pages come. The
-// request is larger than the socket takes at once; the wait never holds the thread.
-TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
-    kelvo::test::InFreshProcess([] {
+// The processes a stall stops: the drawer, or its engine's processes while the drawer answers
+// (on a loaded machine the drawer's own threads never look idle).
+struct Stall {
+    const char* what;
+    bool drawer, engine;
+};
+const Stall kStalls[] = {{"drawer", true, false}, {"engine's processes", false, true}};
+
+std::vector<pid_t> StalledBy(const Stall& stall, pid_t drawer) {
+    std::vector<pid_t> stopped;
+    for (const pid_t pid : LiveMembers(drawer)) {
+        std::error_code ec;
+        const bool engine =
+            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() ==
+            "QtWebEngineProcess";
+        if (pid == drawer ? stall.drawer : engine && stall.engine) stopped.push_back(pid);
+    }
+    return stopped;
+}
+
+class StalledDrawer : public ::testing::TestWithParam<Stall> {};
+
+// A stall hangs the drawer: it is ended with its engine and replaced within seconds, and the
+// pages come, without waiting for the stall to end. The request is larger than the socket takes
+// at once; the wait never holds the thread.
+TEST_P(StalledDrawer, IsReplacedAndTheWaitNeverHoldsTheThread) {
+    const Stall stall = GetParam();
+    kelvo::test::InFreshProcess([stall] {
         kelvo::test::TempDir dir;
         // A page at a path of 4000 bytes: 60 of them make a request of half a megabyte.
         std::string deep = dir.path();
@@ -289,20 +325,24 @@ TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
         const std::vector<PageShot> shots(60, {"file://" + deep + "/page.htm", 100, 40, 100, 40});
         ASSERT_TRUE(HasDarkPixel(RenderPages({shots.front()}).front()));
         const pid_t stopped = pid_t(drawing::DrawerProcess());
-        ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+        const std::vector<pid_t> held = StalledBy(stall, stopped);
+        ASSERT_FALSE(held.empty());
+        for (const pid_t pid : held) ASSERT_EQ(::kill(pid, SIGSTOP), 0);
 
-        // Should the wait hold the thread, the drawer goes on after a minute, and the test fails.
+        // Should the wait hold the thread or wait for the stall's end, the stall ends after a
+        // minute, and the test fails.
         std::atomic<bool> returned{false}, woken{false};
         std::thread watchdog([&] {
             for (int i = 0; i < 600 && !returned; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!returned) woken = ::kill(stopped, SIGCONT) == 0;
+            if (returned) return;
+            for (const pid_t pid : held) woken = ::kill(pid, SIGCONT) == 0 || woken;
         });
         EventGaps gaps;
         const std::vector<Picture> pictures = RenderPages(shots);
         returned = true;
         watchdog.join();
-        EXPECT_FALSE(woken) << "the wait held the thread";
+        EXPECT_FALSE(woken) << "the wait lasted as long as the stall";
         EXPECT_LT(gaps.longestSeconds(), 2.0) << "events were dispatched all along";
         EXPECT_TRUE(HasDarkPixel(pictures.front()));
         EXPECT_TRUE(HasDarkPixel(pictures.back()));
@@ -311,6 +351,13 @@ TEST(PageDrawer, AStoppedDrawerIsReplacedAndTheWaitNeverHoldsTheThread) {
         EXPECT_FALSE(BrowserEngineFailed());
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(PageDrawer, StalledDrawer, ::testing::ValuesIn(kStalls), [](const auto& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+});
 
 // A drawer slow to answer, its engine working on a page many times the bound: it is waited for,
 // not replaced, and the page comes.
@@ -332,11 +379,13 @@ TEST(PageDrawer, ASlowDrawerThatWorksIsWaitedFor) {
 }
 
 // A drawer that keeps ending as it starts is given up after the second time in a row: the
-// pages are blank, and the engine is not loaded here in its place.
-TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram) {
+// pages are blank, and the engine is not loaded here in its place. It stays given up, each
+// drawing blank at once, until the user presses a button: the next drawing starts a fresh drawer.
+TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpUntilTheUsersNextPress) {
     kelvo::test::InFreshProcess([] {
         kelvo::test::TempDir dir;
         std::ofstream(dir / "page.htm") << "<html><body><p style='font:20px serif'>Never</p></body></html>";
+        const PageShot shot{"file://" + dir / "page.htm", 100, 40, 100, 40};
         // Ends every drawer of this process as soon as it is seen.
         std::atomic<bool> stop{false};
         std::atomic<int> ended{0};
@@ -358,13 +407,22 @@ TEST(PageDrawer, ADrawerThatKeepsEndingIsGivenUpAndTheEngineStaysOutOfTheProgram
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        const std::vector<Picture> pictures = RenderPages({{"file://" + dir / "page.htm", 100, 40, 100, 40}});
+        const std::vector<Picture> pictures = RenderPages({shot});
         stop = true;
         ender.join();
         EXPECT_EQ(ended, 2);
         EXPECT_FALSE(HasDarkPixel(pictures.front()));
         EXPECT_TRUE(BrowserEngineFailed());
         EXPECT_FALSE(BrowserEngineLoaded()) << "the engine was loaded in the program";
+
+        EXPECT_FALSE(HasDarkPixel(RenderPages({shot}).front()));
+        EXPECT_EQ(drawing::DrawerProcess(), 0) << "a drawer was started before the user's press";
+        TestForm form;
+        kelvo::test::ShowForInput(form);
+        kelvo::test::Click(form.PictureGrid);
+        EXPECT_FALSE(BrowserEngineFailed());
+        EXPECT_TRUE(HasDarkPixel(RenderPages({shot}).front()));
+        EXPECT_NE(drawing::DrawerProcess(), 0);
     });
 }
 
@@ -384,6 +442,55 @@ TEST(PageDrawer, EndsWithTheEnginesProcessesWhenTheProgramsSocketCloses) {
     d.closeSocket();
     ASSERT_TRUE(d.endsWithin(20)) << "the drawer ends when its socket closes";
     EXPECT_EQ(MembersLeftAfter(d.drawer(), 0.2), std::vector<pid_t>{}) << "none outlives the drawer";
+}
+
+// The drawer's side of the messages and of the pictures' hand-over, start to end: it starts its
+// engine for a sample, answers a ping while it draws, draws two pages (one from its file, one from
+// the text it is given) into images of their viewports, and ends when the socket closes. The
+// sanitizer build runs the drawer with its checks: a report there ends it otherwise, and fails this.
+TEST(PageDrawer, AnswersEachRequestHandsOverThePicturesAndEndsOnItsOwnTerms) {
+    kelvo::test::TempDir dir;
+    std::ofstream(dir / "file.htm") << "<html><body><p style='font:20px serif'>File</p></body></html>";
+    std::ofstream(dir / "given.htm") << "<html><body></body></html>";
+    Driven d;
+    ASSERT_GT(d.drawer(), 0);
+    drawing::Message warmUp{drawing::Kind::WarmUp};
+    warmUp.sample = {QStringLiteral("<body>x</body>"), QSize(20, 20)};
+    ASSERT_TRUE(d.send(warmUp));
+    drawing::Message draw{drawing::Kind::Draw, 5, 10000,
+                          {{QString::fromStdString(dir / "file.htm"), {120, 40}},
+                           {QString::fromStdString(dir / "given.htm"), {60, 30},
+                            QStringLiteral("<p style='margin:0;font:24px serif'>Given</p>")}}};
+    ASSERT_TRUE(d.send(draw));
+    ASSERT_TRUE(d.send({drawing::Kind::Ping}));
+
+    std::vector<drawing::Kind> kinds;
+    std::vector<QImage> images(2);
+    quint64 landed = 0;
+    while (std::optional<drawing::Message> m = d.next()) {
+        kinds.push_back(m->kind);
+        if (m->kind == drawing::Kind::Landed) landed = m->drawn;
+        if (m->kind == drawing::Kind::Image && m->id == 5 && m->index < images.size())
+            images[m->index] = m->image;
+        if (m->kind == drawing::Kind::Done) {
+            EXPECT_EQ(m->id, 5u);
+            EXPECT_FALSE(m->failed);
+            break;
+        }
+    }
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), drawing::Kind::Ready);
+    EXPECT_EQ(kinds.back(), drawing::Kind::Done);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), drawing::Kind::Pong), kinds.end());
+    EXPECT_EQ(landed, 2u);
+    EXPECT_EQ(images[0].size(), QSize(120, 40));
+    EXPECT_EQ(images[1].size(), QSize(60, 30));
+    EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images[0])));
+    EXPECT_TRUE(HasDarkPixel(Picture::FromImage(images[1])));
+
+    d.closeSocket();
+    ASSERT_TRUE(d.endsWithin(60)) << "the drawer ends when its socket closes";
+    EXPECT_TRUE(d.endedOnItsOwnTerms()) << "the drawer's checks made a report (its output above)";
 }
 
 // The program ends while the drawer waits inside a drawing for a picture that never comes (a

@@ -19,18 +19,20 @@
 namespace kelvo::platform {
 namespace {
 
-// A child that runs `body` until it is killed.
+// A child that runs `body` until it is killed, with whatever it starts (its process group).
 class Child {
 public:
     explicit Child(void (*body)()) : pid_(::fork()) {
         if (pid_ == 0) {
+            ::setpgid(0, 0);
             body();
             ::_exit(0);
         }
+        if (pid_ > 0) ::setpgid(pid_, pid_);
     }
     ~Child() {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
+        ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
     pid_t pid() const { return pid_; }
@@ -45,6 +47,15 @@ void Spin() {
 }
 void Sleep() {
     for (;;) ::pause();
+}
+void StopThenSleep() {
+    ::raise(SIGSTOP);
+    Sleep();
+}
+// Busy beside a process of its own that is stopped.
+void SpinOverAStoppedOne() {
+    if (::fork() == 0) StopThenSleep();
+    Spin();
 }
 
 // Whether the watch finds the tree idle for `ms` at some question over about four times that.
@@ -95,6 +106,29 @@ private:
     pid_t pid_ = 0;
     bool made_ = false;
 };
+
+// Whether the watch finds a process of the tree stopped throughout `ms` at some question over
+// about four times that.
+bool FoundStopped(pid_t root, int ms) {
+    WorkWatch watch(root);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4 * ms + 500);
+    while (std::chrono::steady_clock::now() < end) {
+        if (watch.stoppedFor(ms)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A stopped process is found however busy the rest of its tree keeps; a sleeping or a working one
+// is not stopped.
+TEST(ProcessWork, AStoppedProcessIsFoundInABusyTree) {
+    const Child stopped(StopThenSleep), busyOverStopped(SpinOverAStoppedOne), sleeping(Sleep), spinning(Spin);
+    EXPECT_TRUE(FoundStopped(stopped.pid(), 300));
+    EXPECT_TRUE(FoundStopped(busyOverStopped.pid(), 300));
+    EXPECT_FALSE(FoundIdle(busyOverStopped.pid(), 300));
+    EXPECT_FALSE(FoundStopped(sleeping.pid(), 300));
+    EXPECT_FALSE(FoundStopped(spinning.pid(), 300));
+}
 
 TEST(ProcessWork, ASleepingTreeIsIdleAndASpinningOneIsNot) {
     const Child sleeping(Sleep), spinning(Spin);

@@ -139,12 +139,17 @@ TEST(RichTextBox, SaveFileWritesTheRtfAndAFailedWriteKeepsTheOldFile) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), Example);
     EXPECT_FALSE(b.SaveFile(dir.path() + "/no/such/folder/1.rtf", 0));
-    // A link planted at the scratch name goes; the file it names outside is never written.
+    // Links planted beside (where a scratch file was once named) and at the file itself carry no
+    // write elsewhere: the file they name outside is never written.
     kelvo::test::TempDir outside;
     std::filesystem::create_symlink(outside.path() + "/decoy", path + ".part");
     ASSERT_TRUE(b.SaveFile(path, 0));
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(outside.path() + "/decoy", path);
+    ASSERT_TRUE(b.SaveFile(path, 0));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(outside.path() + "/decoy")));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".part")));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), Example);
 }
 
 TEST(RichTextBox, PastesRichTextThroughTheReaderAndPlainText) {

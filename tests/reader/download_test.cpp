@@ -151,6 +151,8 @@ TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
         {"http://kelvo:p%40ss@" + hostAndPath, "http://" + hostAndPath, "Basic a2Vsdm86cEBzcw=="},
         {" http://kelvo:secret@" + hostAndPath, " http://" + hostAndPath, ""},
         {"\t'http://kelvo:secret@" + hostAndPath, "\t'http://" + hostAndPath, ""},
+        // A login a C string would cut to "a:secret" is never sent.
+        {"http://a%00b:secret@" + hostAndPath, "http://" + hostAndPath, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -185,6 +187,44 @@ TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
             EXPECT_EQ(readFile("download/a.gif"), gif);
         }
     }
+}
+
+// A picture address with no path after its host names no file: the source is the address itself,
+// not the text before its last '/' ("http:/"), and neither the question, the window's captions nor
+// the load's message shows its password; nothing is asked of the server for it. A picture beside
+// it with a path comes with the login.
+TEST_F(Download, APictureAddressWithoutAPathIsSplitAsAnAddress) {
+    LoopbackServer server;
+    server.Set("/", {.body = gif});
+    server.Set("/a.gif", {.body = gif});
+    const std::string shown = server.Base();
+    const std::string web = "http://user:secret@" + shown.substr(7);
+    const std::string page = pageDir + "/page.htm";
+    WriteWholeFile(page, Page(BodyLine(""), {PictureLine(1, web), PictureLine(2, web + "/a.gif")}));
+    S().LoadPagePath = page;
+    S().LoadPageFolder = pageDir;
+    S().PageLoadPending = 1;
+    std::vector<std::string> captions;
+    reader::ProgressShown() = [&](int) { captions.push_back(Forms().Form2().Caption()); };
+    // The question, the load's message; a Cancel for a question it should not come to.
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbOK, platform::vbCancel};
+    reader::Load_Webpage();
+
+    ASSERT_EQ(ui().msgBoxes.size(), 2u);
+    EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + shown + "'. If"), std::string::npos)
+        << ui().msgBoxes[0].prompt;
+    EXPECT_EQ(captions, (std::vector<std::string>{" Downloading images from " + shown + " ..........",
+                                                  " Downloading a.gif from " + shown + " .........."}));
+    EXPECT_NE(ui().msgBoxes[1].prompt.find("were skipped:\r\n(no file name)"), std::string::npos)
+        << ui().msgBoxes[1].prompt;
+    for (const auto& m : ui().msgBoxes) EXPECT_EQ(m.prompt.find("secret"), std::string::npos) << m.prompt;
+    EXPECT_EQ(server.Hits("/"), 0);
+    const auto heads = server.RequestHeads();
+    ASSERT_EQ(heads.size(), 1u);
+    EXPECT_NE(heads[0].find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << heads[0];
+    EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
+    EXPECT_EQ(form().Pic.at(2), nullptr);
+    ASSERT_NE(form().Pic.at(1), nullptr);
 }
 
 TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {

@@ -341,6 +341,10 @@ TEST(Fetch, HostileAnswersEndWithWhatHappened) {
          FetchError::None,
          ""},
         {"no status line", {.raw = picture}, FetchError::Network, unreadable},
+        {"a head cut off by the close",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\n"},
+         FetchError::Network,
+         "The download of ADDRESS ended before the whole file had arrived."},
         {"status 099",
          {.raw = "HTTP/1.1 099 Early\r\nContent-Length: 3\r\n\r\nGIF"},
          FetchError::Network,
@@ -521,6 +525,82 @@ TEST(Fetch, HttpsIsReadOnlyFromAServerItCanVerify) {
     EXPECT_EQ(server.requests(), 1);
 }
 
+// An HTTP/2 frame: its length, type, flags, stream and payload.
+std::string Frame(char type, char flags, int stream, const std::string& payload) {
+    const auto n = static_cast<unsigned>(payload.size());
+    std::string frame;
+    for (int shift : {16, 8, 0}) frame += static_cast<char>(n >> shift);
+    frame += {type, flags};
+    for (int shift : {24, 16, 8, 0}) frame += static_cast<char>(stream >> shift);
+    return frame + payload;
+}
+
+// An https server on 127.0.0.1 in this thread that speaks HTTP/2 (its choice by ALPN, before HTTP/1.1)
+// whatever the client asks: to the first bytes of a request it answers its settings and a head of
+// status 200, then frames of a type no reader knows, as fast as its socket takes them, up to 512 MB.
+class EndlessFramesServer {
+public:
+    EndlessFramesServer() {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(QSslCertificate(kLocalhostCertificate));
+        config.setPrivateKey(QSslKey(kLocalhostKey, QSsl::Ec));
+        config.setAllowedNextProtocols(
+            {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        server_.setSslConfiguration(config);
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
+            while (auto* socket = static_cast<QSslSocket*>(server_.nextPendingConnection())) {
+                QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (socket->property("answered").toBool()) return;
+                    socket->setProperty("answered", true);
+                    const std::string head = Frame(4, 0, 0, "") + Frame(1, 4, 1, "\x88");
+                    socket->write(head.data(), static_cast<qint64>(head.size()));
+                    Refill(socket);
+                });
+                QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket,
+                                 [this, socket](qint64 n) {
+                                     written_ += n;
+                                     Refill(socket);
+                                 });
+            }
+        });
+    }
+    std::string Url(const std::string& path) const {
+        return "https://localhost:" + std::to_string(server_.serverPort()) + path;
+    }
+    long long written() const { return written_; }
+
+private:
+    void Refill(QSslSocket* socket) {
+        static const std::string frames = Frame(static_cast<char>(0xFA), 0, 0, std::string(16384, '\0'));
+        while (socket->encryptedBytesToWrite() + socket->bytesToWrite() < (1 << 20) &&
+               written_ < (512LL << 20) && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(frames.data(), static_cast<qint64>(frames.size()));
+    }
+    QSslServer server_;
+    long long written_ = 0;
+};
+
+// A server of HTTP/2 frames without end (frames the library passes over unseen) does not hold the try:
+// HTTP/2 is not asked for, and the answer it gives in its place cannot be read. The server gets no
+// further than the buffers on the way.
+TEST(Fetch, AServerOfEndlessHttp2FramesEndsTheTry) {
+    platform::EnsureApplication();  // before the server's sockets
+    EndlessFramesServer server;
+    TempDir dir;
+    std::ofstream(dir / "localhost.pem") << kLocalhostCertificate;
+    FetchRequest o;
+    o.maxBytes = 1 << 20;
+    o.stallMs = 2000;
+    o.certificates = dir / "localhost.pem";
+    const auto r = Get(server.Url("/a.gif"), o);
+    EXPECT_EQ(r.error, FetchError::Network) << r.description;
+    EXPECT_EQ(r.description, "The server's answer for " + server.Url("/a.gif") + " could not be read.");
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_LT(server.written(), 16LL << 20);
+}
+
 TEST(Fetch, FollowsABoundedRedirect) {
     LoopbackServer server;
     server.Set("/old/a.png", {.status = 301, .location = "/new/a.png"});
@@ -546,8 +626,9 @@ TEST(Fetch, AnEndlessChunkedBodyStopsAtTheCap) {
 
 // What a try reads from the server is bounded, whatever the bytes are for: bytes after a whole
 // compressed body, empty gzip members that add nothing to the file, a chunk's size line that never
-// ends, the body of a redirect. Each ends the try as too large, and the server gets no further than
-// the bound and what the buffers on the way hold.
+// ends, the body of a redirect. Each ends the try as too large, saying that the server sent more than
+// a file of the cap may take (the file itself is not larger), and the server gets no further than the
+// bound and what the buffers on the way hold.
 TEST(Fetch, NothingIsReadFromTheServerWithoutEnd) {
     const std::string picture = Picture();
     std::string members;
@@ -580,12 +661,78 @@ TEST(Fetch, NothingIsReadFromTheServerWithoutEnd) {
         const long long before = server.BodyBytesSent();
         const auto r = Get(server.Base() + path, o);
         EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
-        EXPECT_EQ(r.description,
-                  "The download of " + server.Base() + path + " is larger than 1048576 bytes.");
+        EXPECT_EQ(r.description, "For " + server.Base() + path +
+                                     ", the server sent more than a file of at most 1048576 bytes may take.");
         EXPECT_TRUE(r.bytes.empty()) << r.bytes.size() << " bytes";
         EXPECT_LT(server.BodyBytesSent() - before, 16LL << 20);
     }
     EXPECT_EQ(server.Hits("/a.gif"), 0);
+}
+
+// Redirects one after another on one connection are weighed as they come in, not once the library's
+// turn is over: the try ends within the redirect that passes the bound, and the next is never asked.
+TEST(Fetch, RedirectsOnOneConnectionEndAtTheBound) {
+    LoopbackServer server(200, Connections::Kept);
+    for (int i = 0; i < 5; ++i)
+        server.Set("/r" + std::to_string(i) + ".gif", {.status = 302,
+                                                       .body = std::string(450 * 1024, 'r'),
+                                                       .location = "/r" + std::to_string(i + 1) + ".gif",
+                                                       .framing = Framing::Chunked});
+    server.Set("/r5.gif", {.body = Picture()});
+    FetchRequest o;
+    o.maxBytes = 64 * 1024;  // a bound of 1152 KB, passed within the third answer
+    const auto r = Get(server.Base() + "/r0.gif", o);
+    EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
+    EXPECT_EQ(r.description,
+              "For " + server.Base() +
+                  "/r2.gif, the server sent more than a file of at most 65536 bytes may take.");
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/r0.gif", "/r1.gif", "/r2.gif"}));
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// The floor is kept over the last stall period as a whole, whatever the bytes carry and however they
+// are spread: bursts far apart that bring less than 1 KB a second end the try, though no silence lasts
+// a period; header lines that come above the floor do not, however long the head takes.
+TEST(Fetch, TheFloorHoldsOverTheLastStallPeriod) {
+    const std::string picture = Picture();
+    const std::string burst(6000, 'b');
+    std::vector<std::string> slowHead = {"HTTP/1.1 200 OK\r\n"};
+    for (int i = 0; i < 125; ++i) slowHead.push_back("X-Slow: " + std::string(90, 's') + "\r\n");
+    slowHead.push_back("Content-Length: " + std::to_string(picture.size()) + "\r\n\r\n" + picture);
+    struct Case {
+        const char* name;
+        Route route;
+        int stallMs;
+        FetchError error;
+    } cases[] = {
+        {"6000 bytes every 6 s, a body of 10 MB declared",
+         {.pieces = {"HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n" + burst, burst, burst, burst},
+          .pieceMs = 6000},
+         6500,
+         FetchError::Stalled},
+        {"header lines at 5 KB a second for 2.5 s",
+         {.pieces = slowHead, .pieceMs = 20},
+         1000,
+         FetchError::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;  // each its own: a server answers one connection at a time
+        const std::string address = server.Base() + "/a.gif";
+        server.Set("/a.gif", c.route);
+        FetchRequest o;
+        o.stallMs = c.stallMs;
+        const auto r = Get(address, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        if (c.error == FetchError::None) {
+            EXPECT_EQ(r.bytes, picture);
+        } else {
+            EXPECT_EQ(r.description, "For " + address + ", the server sent next to nothing for longer than " +
+                                         std::to_string(c.stallMs) + " ms.");
+            EXPECT_EQ(r.status, 200);
+            EXPECT_TRUE(r.bytes.empty());
+        }
+    }
 }
 
 // Runs `f` as the program runs a handler: inside the event loop's delivery of an event, where
@@ -727,6 +874,54 @@ TEST(Fetch, GoesThroughTheProxyTheEnvironmentNames) {
     EXPECT_EQ(proxy.RequestHeads().size(), 1u);
 }
 
+// A proxy in the way of an https address that will not open the tunnel, or whose answer never ends:
+// the try ends at the proxy's answer, in the program's words, its body never read (the library reads
+// a proxy's answer a byte at a time, and would hold the event loop while it lasts).
+TEST(Fetch, AProxyThatWillNotTunnelEndsTheTryAtItsAnswer) {
+    const std::string address = "https://pictures.invalid/a.gif";
+    struct Case {
+        const char* name;
+        Route route;
+        int status;
+        std::string description;
+    } cases[] = {
+        {"407 and a body without end",
+         {.raw = "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"kelvo\"\r\n"
+                 "Content-Length: 10000000000\r\n\r\n",
+          .endlessLine = std::string(65536, 'p')},
+         407,
+         "The proxy answered 407 for " + address + ", not a connection to the server."},
+        {"502 without a body",
+         {.raw = "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"},
+         502,
+         "The proxy answered 502 for " + address + ", not a connection to the server."},
+        {"200 and head lines without end",
+         {.raw = "HTTP/1.1 200 Connection established\r\n",
+          .endlessLine = "X-Proxy: " + std::string(90, 'h') + "\r\n"},
+         0,
+         "The proxy's answer for " + address + " could not be read."},
+    };
+    LoopbackServer proxy;
+    const ScopedEnvironment environment({{"https_proxy", proxy.Base()},
+                                         {"HTTPS_PROXY", ""},
+                                         {"all_proxy", ""},
+                                         {"ALL_PROXY", ""},
+                                         {"no_proxy", ""},
+                                         {"NO_PROXY", ""}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxy.Set("pictures.invalid:443", c.route);
+        const long long before = proxy.BodyBytesSent();
+        const auto r = Get(address);
+        EXPECT_EQ(r.error, FetchError::Network) << r.description;
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.bytes.empty());
+        EXPECT_LT(proxy.BodyBytesSent() - before, 16LL << 20);
+    }
+    EXPECT_EQ(proxy.Hits("pictures.invalid:443"), 3);
+}
+
 // A user name and password in the address reach no message, nor the address the result names.
 TEST(Fetch, NoMessageNamesTheUserOrPassword) {
     LoopbackServer server;
@@ -744,6 +939,23 @@ TEST(Fetch, NoMessageNamesTheUserOrPassword) {
     }
     EXPECT_EQ(Get("http://kelvo:secret@127.0.0.1:" + port + "/gone@2x.gif").address,
               server.Base() + "/gone@2x.gif");
+}
+
+// A login that holds a NUL once decoded is refused in the program's words before anything is sent,
+// never sent as the part before the NUL.
+TEST(Fetch, ALoginHoldingANulIsRefusedBeforeAnythingIsSent) {
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = "GIF89a"});
+    for (const std::string login : {"a%00b:pw", "ab:p%00w", "%00"}) {
+        SCOPED_TRACE(login);
+        const auto r = Get("http://" + login + "@" + server.Base().substr(7) + "/a.gif");
+        EXPECT_EQ(r.error, FetchError::BadAddress);
+        EXPECT_EQ(r.description, "The user name or password in the address of " + server.Base() +
+                                     "/a.gif holds a NUL character (%00), which cannot be sent; nothing was "
+                                     "asked of the server.");
+        EXPECT_TRUE(r.bytes.empty());
+    }
+    EXPECT_TRUE(server.RequestHeads().empty());
 }
 
 // Cancel ends a try that waits for a server that never answers, long before the stall limit.

@@ -21,6 +21,7 @@
 #include "reader/reader_p.h"
 #include "support/bmp_bytes.h"
 #include "support/editor_fixture.h"
+#include "support/held_in_place.h"
 #include "support/small_disk.h"
 
 namespace kelvo::test {
@@ -239,19 +240,59 @@ TEST_F(LeftOut, WhateverTheRecoveryLoadLeavesOutTheArchiveIsKeptWhole) {
     }
 }
 
-// Should the archive not go aside (something that is no file at its place), the page is not loaded
-// and the archive stays as it was, said once; no way out of the editor replaces it.
+// Whatever stands where the archive would be kept (a folder, copies kept before, however many) is
+// passed over: the archive is kept under the next free name, and no copy is replaced.
+TEST_F(LeftOut, TheArchiveIsKeptUnderAFreeNameAndReplacesNoCopy) {
+    const std::string archive =
+        Archive(Page(BodyLine(""), HotspotBlock(1, "<a href='nodot' target='_blank'>" + Img())), {});
+    const struct {
+        const char* standing;
+        std::function<void()> put;
+        std::string kept;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directories(path("_output_not_loaded.mht/taken")); },
+         "_output_not_loaded_2.mht"},
+        {"999 copies",
+         [&] {
+             writeFile("_output_not_loaded.mht", "1");
+             for (int n = 2; n <= 999; ++n)
+                 writeFile("_output_not_loaded_" + std::to_string(n) + ".mht", std::to_string(n));
+         },
+         "_output_not_loaded_1000.mht"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.standing);
+        SetUp();
+        c.put();
+        Recover(archive);
+        ASSERT_EQ(ui().msgBoxes.size(), 1u);
+        EXPECT_TRUE(
+            ui().msgBoxes[0].prompt.ends_with("All of it, as the page was, is kept as " + path(c.kept) + "."))
+            << ui().msgBoxes[0].prompt;
+        EXPECT_EQ(readFile(c.kept), archive);
+        EXPECT_EQ(S().UndoMax, 1);
+        if (exists("_output_not_loaded_999.mht")) {
+            EXPECT_EQ(readFile("_output_not_loaded_999.mht"), "999");
+        }
+    }
+}
+
+// Should the archive not go aside (it is a mount point, which no rename moves), the page is not
+// loaded and the archive stays as it was, said once; no way out of the editor replaces it.
 TEST_F(LeftOut, AnArchiveThatCannotGoAsideIsNotReplaced) {
     const std::string archive =
         Archive(Page(BodyLine(""), HotspotBlock(1, "<a href='nodot' target='_blank'>" + Img())), {});
-    std::filesystem::create_directories(path("_output_not_loaded.mht/taken"));
+    writeFile("_output.mht", archive);
+    HeldInPlace held(path("_output.mht"));
+    if (!held.held()) GTEST_SKIP() << "holding a file in place needs root";
 
-    Recover(archive);
+    activate();
+    output::Finish_MHT_Archive();
 
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
     EXPECT_EQ(ui().msgBoxes[0].prompt,
               "Kelvo could not bring back the page it had left: the working folder " + workDir() +
-                  " could not take it (" + std::generic_category().message(EISDIR) +
+                  " could not take it (" + std::generic_category().message(EBUSY) +
                   ").\r\n\r\nThat page is still in " + path("_output.mht") +
                   ": copy it elsewhere, since the next change replaces it.\r\n\r\nThe editor goes on with an "
                   "empty page.");

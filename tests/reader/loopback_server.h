@@ -70,6 +70,9 @@ struct Route {
     std::string raw;          // sent as it stands in place of the answer (status line, fields, body)
     std::string endlessLine;  // after the answer, sent again and again until the client goes
     int dripMs = 0;           // endlessLine sent a byte at a time, this long apart, for up to 20 s
+    // Sent in place of the answer, one after another, `pieceMs` apart; then the connection closes.
+    std::vector<std::string> pieces;
+    int pieceMs = 0;
 };
 
 // A chunked answer of `body` in one chunk, then trailer lines that never end.
@@ -199,9 +202,18 @@ private:
         std::string body = known && !fail ? r.body : "";
         std::string head = "HTTP/1.1 " + std::to_string(status) + " X\r\n";
         const bool kept =
-            keep_ && (!known || fail || (r.raw.empty() && r.framing != Framing::Close && r.cutAt < 0));
+            keep_ && (!known || fail ||
+                      (r.raw.empty() && r.pieces.empty() && r.framing != Framing::Close && r.cutAt < 0));
         if (!kept) head += "Connection: close\r\n";
         if (!r.location.empty() && !fail) head += "Location: " + r.location + "\r\n";
+        if (known && !fail && !r.pieces.empty()) {
+            for (std::size_t i = 0; i < r.pieces.size() && !stop_; ++i) {
+                if (i > 0) Pause(r.pieceMs);
+                if (!Send(c, r.pieces[i])) break;
+                bodySent_ += static_cast<long long>(r.pieces[i].size());
+            }
+            return false;
+        }
         if (known && !fail && !r.raw.empty()) {
             if (!Send(c, r.raw) || r.endlessLine.empty()) return false;
             if (r.dripMs > 0)

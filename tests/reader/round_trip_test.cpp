@@ -283,6 +283,39 @@ TEST_F(RoundTrip, TheSaveTrayShowsAnUploadAddressWithoutItsPassword) {
               std::string::npos);
 }
 
+// The tray keeps the whole address behind its box for as long as the box shows it: Save As onto the
+// page that is there, No to "Overwrite?" (which empties the page file settings), another name, the
+// box left as shown, Save: the page is saved with the address whole, and no window showed the
+// password.
+TEST_F(RoundTrip, OverwriteNoThenAnotherNameKeepsTheUploadAddressWhole) {
+    const std::string web = "http://user:secret@127.0.0.1:18771", shown = "http://127.0.0.1:18771";
+    BuildPage(web, 1);
+    FreshEditor();
+    Load("my page.htm");
+    writeFile("DirInUse_webpage.txt", outDir + "\r\n");
+    form().SaveAs_Click();
+    Form3& tray = Forms().Form3();
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbNo};  // the web address taken; not overwritten
+    tray.CommandWebpageSave_Click();
+    EXPECT_EQ(S().PicturesFolderName, "");
+    EXPECT_TRUE(tray.Visible());
+    EXPECT_EQ(tray.TextSavePicturePath.Text(), shown);
+
+    tray.TextSaveWebpageName.setText("other page.htm");
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbOK};  // the web address taken; "for upload" used
+    tray.CommandWebpageSave_Click();
+    EXPECT_FALSE(tray.Visible());
+    EXPECT_EQ(S().PageModified, 0);
+    EXPECT_EQ(S().PicturesFolderName, web);
+    EXPECT_EQ(form().Caption(), outDir + "/other page.htm ");
+    const std::string saved = ReadWholeFile(outDir + "/other page.htm").value_or("");
+    EXPECT_NE(saved.find("url(" + web + "/sun%20set.gif)"), std::string::npos);
+    EXPECT_EQ(saved.find("url(" + shown), std::string::npos);
+    ASSERT_GE(ui().msgBoxes.size(), 2u);
+    EXPECT_EQ(ui().msgBoxes[1].prompt, "The file my page.htm already exists. Overwrite?");
+    for (const auto& m : ui().msgBoxes) EXPECT_EQ(m.prompt.find("secret"), std::string::npos) << m.prompt;
+}
+
 // Load Webpage asks for the page, then starts the editor again, which loads it. Cancel leaves
 // the editor with its page; a file the new editor refuses brings back the page that was there
 // from its recovery archive.

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,60 @@ TEST(MachineMemory, EveryLimitingGroupBoundsWhatIsGivenAndItsCacheCountsAsFree) 
             std::ofstream(root / path) << text;
         }
         EXPECT_EQ(MemoryTheSourcesAllow({root.path(), t.selfCgroup, t.meminfo}), t.allowed);
+    }
+}
+
+// Files no kernel makes there: a link to an endless device, a pipe nobody writes, a file of a
+// gigabyte. Each is read no further than its first 64 KB, and the reading never waits: a pipe and
+// a device count as files that cannot be read.
+TEST(MachineMemory, FilesThatAreNoKernelFiguresAreReadBoundedAndNeverWaitedOn) {
+    const std::string group = "user.slice/app.scope";
+    enum class Kind { LinkToZero, Pipe, Gigabyte };
+    // Each row replaces one file of a group of 300 MB, 299 MB of it used.
+    struct Odd {
+        const char* name;
+        std::string file;
+        Kind kind;
+        std::int64_t allowed;
+    };
+    const Odd odds[] = {
+        {"a limit that is a link to /dev/zero", "memory.max", Kind::LinkToZero, 8192 * MB},
+        {"a stat that is a link to /dev/zero", "memory.stat", Kind::LinkToZero, MB},
+        {"a limit that is a pipe", "memory.max", Kind::Pipe, 8192 * MB},
+        {"a use that is a pipe", "memory.current", Kind::Pipe, 300 * MB},
+        {"a stat that is a pipe", "memory.stat", Kind::Pipe, MB},
+        // 200 MB of file pages at its start, 90 MB more past its first 64 KB
+        {"a stat of a gigabyte", "memory.stat", Kind::Gigabyte, 201 * MB},
+    };
+    for (const Odd& odd : odds) {
+        SCOPED_TRACE(odd.name);
+        test::TempDir root;
+        const std::string folder = root / group;
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/memory.max") << Mb(300);
+        std::ofstream(folder + "/memory.current") << Mb(299);
+        const std::string path = folder + "/" + odd.file;
+        std::filesystem::remove(path);
+        switch (odd.kind) {
+            case Kind::LinkToZero:
+                std::filesystem::create_symlink("/dev/zero", path);
+                break;
+            case Kind::Pipe:
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+                break;
+            case Kind::Gigabyte: {
+                std::ofstream(path) << "inactive_file " << 200 * MB << "\n";
+                const std::string tail = "\nactive_file " + Mb(90) + "\n";
+                const int fd = open(path.c_str(), O_WRONLY);
+                ASSERT_GE(fd, 0);
+                // Sparse: a gigabyte that takes no room on the disk.
+                ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), off_t(1024) * MB - off_t(tail.size())),
+                          ssize_t(tail.size()));
+                close(fd);
+                break;
+            }
+        }
+        EXPECT_EQ(MemoryTheSourcesAllow({root.path(), "0::/" + group + "\n", EightGb}), odd.allowed);
     }
 }
 

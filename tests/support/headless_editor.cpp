@@ -34,6 +34,7 @@ HeadlessEditor::HeadlessEditor(const Options& options) {
     SetAppPath(workDir_);
     S().reset();
     snapshots::Forget_Missed_Changes();
+    snapshots::Forget_Kept_Change();
     platform::Clipboard::Clear();
     const WorkingAreaReport report = PrepareWorkingArea(ShippedResourceDir());
     if (report.ok) return;

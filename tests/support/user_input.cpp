@@ -6,13 +6,16 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QRegion>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QSpontaneKeyEvent>
 
+#include <utility>
 #include <vector>
 
 #include "platform/core/control.h"
@@ -47,11 +50,67 @@ Spot MiddleOf(platform::Control& c) {
     return SpotIn(w, VisibleMiddle(w));
 }
 
+Spot DrawnMiddleOf(platform::Control& c) {
+    QWidget* w = c.widget();
+    QRect best;
+    for (const QRect& r : w->mask())
+        if (r.width() * r.height() > best.width() * best.height()) best = r;
+    return best.isEmpty() ? MiddleOf(c) : SpotIn(w, best.center());
+}
+
 // Delivered as the window system delivers it, at once.
 void Spontaneous(QObject* receiver, QEvent& e) {
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(receiver, &e);
 }
+
+// Whether a window takes a move while it runs.
+class MoveSeen : public QObject {
+public:
+    explicit MoveSeen(QWindow* w) : window_(w) { w->installEventFilter(this); }
+    ~MoveSeen() override {
+        if (window_) window_->removeEventFilter(this);
+    }
+    bool seen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseMove) seen = true;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> window_;
+};
+
+// A move to where the pointer already stands brings no event: the pointer leaves and comes back.
+void MoveWithin(const Spot& s) {
+    {
+        const MoveSeen taken(s.window);
+        QTest::mouseMove(s.window, s.pos);
+        if (taken.seen) return;
+    }
+    QTest::mouseMove(s.window, s.pos + QPoint(1, 0));
+    QTest::mouseMove(s.window, s.pos);
+}
+
+// Runs its work once after the control's next press or release has been taken.
+class AfterInput : public QObject {
+public:
+    AfterInput(QWidget* w, QEvent::Type type, std::function<void()> work)
+        : QObject(w), type_(type), work_(std::move(work)) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == type_ && work_) {
+            QTimer::singleShot(0, qApp, std::exchange(work_, {}));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> work_;
+};
 
 // The popup of a menu that has items, once it is open: the menu bar's opens at its click, a
 // submenu a moment after the click on its item in an open popup.
@@ -99,14 +158,26 @@ void DoubleClick(platform::Control& c) {
     QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.pos);
 }
 
-void MoveOver(platform::Control& c) {
-    const Spot s = MiddleOf(c);
-    QTest::mouseMove(s.window, s.pos);
+void ClickDrawn(platform::Control& c, Qt::MouseButton b) {
+    const Spot s = DrawnMiddleOf(c);
+    QTest::mouseClick(s.window, b, {}, s.pos);
 }
 
-void MoveTo(platform::Control& c, int xPx, int yPx) {
-    const Spot s = SpotIn(c.widget(), {xPx, yPx});
-    QTest::mouseMove(s.window, s.pos);
+void DoubleClickDrawn(platform::Control& c) {
+    const Spot s = DrawnMiddleOf(c);
+    QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.pos);
+}
+
+void MoveOver(platform::Control& c) { MoveWithin(MiddleOf(c)); }
+
+void MoveTo(platform::Control& c, int xPx, int yPx) { MoveWithin(SpotIn(c.widget(), {xPx, yPx})); }
+
+void Drag(platform::Control& c, int fromXPx, int fromYPx, int toXPx, int toYPx) {
+    const Spot from = SpotIn(c.widget(), {fromXPx, fromYPx});
+    const Spot to = SpotIn(c.widget(), {toXPx, toYPx});
+    QTest::mousePress(from.window, Qt::LeftButton, {}, from.pos);
+    QTest::mouseMove(to.window, to.pos);
+    QTest::mouseRelease(to.window, Qt::LeftButton, {}, to.pos);
 }
 
 void Wheel(platform::Control& c) {
@@ -144,6 +215,11 @@ void CloseMenus() {
 void CloseBox(platform::Form& form) {
     QCloseEvent e;
     Spontaneous(form.window()->windowHandle(), e);
+}
+
+void DuringHandlerOf(platform::Control& c, Taken input, std::function<void()> work) {
+    new AfterInput(c.widget(), input == Taken::Press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
+                   std::move(work));
 }
 
 }  // namespace kelvo::test

@@ -8,6 +8,8 @@
 
 #include <qnamespace.h>
 
+#include <functional>
+
 namespace kelvo::platform {
 class Control;
 class Form;
@@ -25,9 +27,18 @@ void Release(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::Keybo
 void Click(platform::Control& c, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers mods = {});
 void ClickAt(platform::Control& c, int xPx, int yPx);
 void DoubleClick(platform::Control& c);
-// The pointer moved over the control with no button held (to `xPx`, `yPx` pixels into it).
+// At the middle of the largest part that the control's mask leaves drawn (a face its mask picture
+// shapes), where a user would click it; the plain middle when it has no mask.
+void ClickDrawn(platform::Control& c, Qt::MouseButton b = Qt::LeftButton);
+void DoubleClickDrawn(platform::Control& c);
+// The pointer moved over the control with no button held (to `xPx`, `yPx` pixels into it). The
+// control takes the move also when the pointer stood there already (left there by an earlier
+// test, which the window system remembers): it leaves the spot and comes back, as a user's would.
 void MoveOver(platform::Control& c);
 void MoveTo(platform::Control& c, int xPx, int yPx);
+// A drag with the left button: pressed at `fromPx`, moved with the button held to `toPx`, and
+// released there (pixels into the control).
+void Drag(platform::Control& c, int fromXPx, int fromYPx, int toXPx, int toYPx);
 // The wheel turned one notch down over the control.
 void Wheel(platform::Control& c);
 
@@ -45,5 +56,11 @@ void CloseMenus();
 
 // The window's close box clicked.
 void CloseBox(platform::Form& form);
+
+// Runs `work` once, from the event loop, right after the control has taken its next press (or
+// release): inside whatever that input's handler dispatches before it is done, where the input a
+// user gives meanwhile comes in.
+enum class Taken { Press, Release };
+void DuringHandlerOf(platform::Control& c, Taken input, std::function<void()> work);
 
 }  // namespace kelvo::test

@@ -65,10 +65,10 @@ inline constexpr std::int32_t kErrDownloadFailed = static_cast<std::int32_t>(0x8
 
 // Bounds of every read: anything past them ends the read as failed.
 struct DownloadLimits {
-    // Without a byte from the server, or with less than 1 KB a second over this long; no other bound
+    // Less than 1 KB a second over the last this long (none at all too) ends the read; no other bound
     // on time.
     int stallMs = 30000;
-    // The picture's size; what is read from the server may be twice this and a megabyte.
+    // The picture's size; what is read from the network may be twice this and a megabyte.
     std::int64_t maxBytes = 16 * 1024 * 1024;
     int maxRedirects = 5;
 };

@@ -18,6 +18,7 @@
 #include "platform/core/events.h"
 #include "platform/core/interaction.h"
 #include "platform/core/platform_p.h"
+#include "shared/vb_codes.h"
 
 namespace kelvo::platform {
 
@@ -38,6 +39,8 @@ struct Gate {
     // Releases of presses made before the gate closed, for when it opens.
     std::vector<HeldEvent> held;
     bool deliveringHeld = false;
+    // Keys that change no step (key codes as the forms' key events give them).
+    std::vector<int> stepFreeKeys;
 };
 
 Gate& G() {
@@ -79,6 +82,16 @@ bool IsInput(QEvent::Type t) {
         default:
             return false;
     }
+}
+
+// A key's press, repeat, release or shortcut test, of a key named as changing no step.
+bool StepFreeKey(QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride) return false;
+    const auto* ke = static_cast<QKeyEvent*>(e);
+    const int code = VbKeyCode(ke->key(), (ke->modifiers() & Qt::KeypadModifier) != 0);
+    const std::vector<int>& keys = G().stepFreeKeys;
+    return code != 0 && std::find(keys.begin(), keys.end(), code) != keys.end();
 }
 
 bool KeyRefused(int key) {
@@ -147,6 +160,7 @@ bool EndOfRefusedGesture(QEvent* e) {
 
 bool RefuseWhileClosed(QObject* receiver, QEvent* e) {
     Gate& g = G();
+    if (StepFreeKey(e)) return false;  // works at any time
     switch (e->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
@@ -208,6 +222,11 @@ RefuseUserInput::~RefuseUserInput() {
     if (--g.depth > 0) return;
     g.modalAtClose = nullptr;
     if (!g.held.empty()) PostToApplicationThread(DeliverHeldInput);
+}
+
+void LetStepFreeKeyPass(int keyCode) {
+    std::vector<int>& keys = G().stepFreeKeys;
+    if (std::find(keys.begin(), keys.end(), keyCode) == keys.end()) keys.push_back(keyCode);
 }
 
 bool RefusedAsUserInput(QObject* receiver, QEvent* e) {

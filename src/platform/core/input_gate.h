@@ -16,6 +16,9 @@
 //   work, as it would have come had the work not dispatched events.
 // Not refused: what the program raises from code (handlers it calls, SendKeys), timers, paints,
 // sockets, and any input to a modal dialog opened meanwhile (a message the work asks the user).
+// Nor is input that changes no step: a key the program names as one that only shows or hides what
+// is on screen (LetStepFreeKeyPass) reaches the windows and their handlers, with its repeats and its
+// release, as at any other time, whatever modifier is held with it.
 // Scopes nest; the refusal ends with the outermost.
 
 namespace kelvo::platform {
@@ -27,5 +30,10 @@ public:
     RefuseUserInput(const RefuseUserInput&) = delete;
     RefuseUserInput& operator=(const RefuseUserInput&) = delete;
 };
+
+// Names a key that changes no step, by its key code as the forms' key events give it (vbKeyF2):
+// from now on it passes while the user's input is refused. The program names such a key where it
+// connects its handler; naming it again changes nothing.
+void LetStepFreeKeyPass(int keyCode);
 
 }  // namespace kelvo::platform

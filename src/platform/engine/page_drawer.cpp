@@ -37,7 +37,8 @@ constexpr int HungAfterMs = 3000;
 // A silent drawer that has used this much processor time since it was last heard from is hung
 // too: it loops.
 constexpr long long SilentWorkMs = 60000;
-// A drawer lost this often in a row, with no answer in between, is not started again.
+// A drawer lost this often in a row, with no answer in between, is not started again until the
+// user's next gesture (TryAgain).
 constexpr int LossesBeforeGivingUp = 2;
 
 // The program file beside this program, else where the build put it; "" when neither exists.
@@ -71,11 +72,14 @@ struct Awaited {
 // What becomes of the pages when the drawer cannot be had, in one place:
 // - its program is missing or cannot be started: draw() gives nullopt, and the caller draws in
 //   this process;
-// - it ends, breaks the stream or hangs: it is ended with the engine's processes under it (its
-//   process group), started again, and asked again;
-// - that happens LossesBeforeGivingUp times in a row with no answer in between: it is not started
-//   again, and every page is blank at once for the rest of the run (failed()), as when its engine
-//   fails.
+// - it ends, breaks the stream or hangs (also when a process of its engine stays stopped while
+//   the drawer itself answers): it is ended with the engine's processes under it (its process
+//   group), started again, and asked again;
+// - its engine fails (it answers that it draws nothing more): it is ended with them, and the
+//   pages it did not draw are blank;
+// - a drawer is lost LossesBeforeGivingUp times in a row with no answer in between, or its engine
+//   fails: every page is blank at once, with no wait (down()), until tryAgain(), after which the
+//   next drawing starts a fresh drawer. Nothing gives the drawer up for the rest of the run.
 // Nothing here holds the thread: requests are written as the socket takes them, and a wait
 // dispatches events until the answer, the drawer's loss or its hang.
 class Drawer {
@@ -85,7 +89,7 @@ public:
     bool warmUp(const web::Sample& sample) {
         const bool first = !sample_;
         if (first) sample_ = sample;
-        if (failed_) return true;
+        if (down_) return true;
         if (!running()) return start();  // which sends the sample
         if (first) sendSample();
         return true;
@@ -93,8 +97,8 @@ public:
 
     std::optional<std::vector<QImage>> draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                             const web::Landed& landed) {
-        // Each round that is not answered has lost a drawer: the rounds end with failed_.
-        while (!failed_) {
+        // Each round that is not answered has lost a drawer: the rounds end with down_.
+        while (!down_) {
             if (!running() && !start()) return std::nullopt;
             Awaited a;
             a.images.resize(shots.size());
@@ -106,15 +110,25 @@ public:
             awaited_.erase(id);
             if (answered) {
                 losses_ = 0;
-                failed_ = a.failed;
+                // Its engine draws nothing more: a fresh drawer brings a fresh one.
+                if (a.failed) {
+                    end();
+                    down_ = true;
+                }
                 return std::move(a.images);
             }
         }
         return std::vector<QImage>(shots.size());
     }
 
+    // The next drawing starts a fresh drawer, when none runs.
+    void tryAgain() {
+        down_ = false;
+        losses_ = 0;
+    }
+
     long process() const { return pid_; }
-    bool failed() const { return failed_; }
+    bool down() const { return down_; }
 
 private:
     bool running() const { return pid_ != 0; }
@@ -184,10 +198,12 @@ private:
     // Dispatches events until the draw is answered (true) or the drawer is lost; a drawer that
     // hangs meanwhile is lost here.
     bool await(Awaited& a, const web::Landed& landed) {
-        QElapsedTimer pinged;
+        QElapsedTimer pinged, asked;
+        asked.start();
+        std::optional<WorkWatch> group;
         while (!a.done && running()) {
             PassOnDrawn(a, landed);
-            if (hung()) {
+            if (hung() || stalled(asked, group)) {
                 lose();
                 break;
             }
@@ -227,6 +243,15 @@ private:
         return heard_.hasExpired(HungAfterMs) && (idle || work_->usedMs() >= SilentWorkMs);
     }
 
+    // A drawer that answers, yet a process of it or of its engine has stayed stopped (by a
+    // signal) through HungAfterMs of the draw: the pages it waits on do not come while it stays
+    // so, however busy the rest keeps. A quick draw reads nothing of the processes.
+    bool stalled(const QElapsedTimer& asked, std::optional<WorkWatch>& group) const {
+        if (!asked.hasExpired(PingAfterMs)) return false;
+        if (!group) group.emplace(pid_);
+        return group->stoppedFor(HungAfterMs - PingAfterMs);
+    }
+
     // Reads what came. Bytes are word from the drawer, also those of a frame not yet whole: a
     // large page's image takes a while to come through on a busy machine.
     void receive() {
@@ -259,10 +284,10 @@ private:
     }
 
     // The drawer has ended, broke the stream or hangs: it is ended, and once that has happened
-    // too often in a row, no drawer draws in this run any more.
+    // too often in a row, no drawer draws until tryAgain.
     void lose() {
         end();
-        if (++losses_ >= LossesBeforeGivingUp) failed_ = true;
+        if (++losses_ >= LossesBeforeGivingUp) down_ = true;
     }
 
     // Ends the drawer and the engine's processes under it (its process group), and waits for it.
@@ -296,7 +321,7 @@ private:
     QElapsedTimer heard_;            // since the drawer was last heard from
     std::optional<WorkWatch> work_;  // its work while it is silent
     int losses_ = 0;
-    bool cannotStart_ = false, failed_ = false;
+    bool cannotStart_ = false, down_ = false;
 };
 
 Drawer& TheDrawer() {
@@ -315,6 +340,8 @@ std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int
 
 long DrawerProcess() { return TheDrawer().process(); }
 
-bool Failed() { return TheDrawer().failed(); }
+bool Failed() { return TheDrawer().down(); }
+
+void TryAgain() { TheDrawer().tryAgain(); }
 
 }  // namespace kelvo::platform::drawing

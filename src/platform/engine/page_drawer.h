@@ -28,18 +28,20 @@ bool WarmUp(const web::Sample& sample);
 // come (the window keeps drawing; nothing holds the thread). timeoutMs is the engine's bound for
 // a pass on which it does nothing (web::Engine::render). A drawer that is slow, its engine still
 // working, is waited for however long it takes. One that ends or hangs (stopped, or silent and
-// doing nothing for a few seconds) is ended with its engine, started again and asked again; once
-// that happened twice in a row with no answer in between, the pages are null, and so is every
-// page asked for later, at once (Failed). nullopt when the drawer's program is missing or will
-// not start.
+// doing nothing for a few seconds, or a process of its engine stopped for as long while it
+// answers) is ended with its engine, started again and asked again. Once that happened twice in
+// a row with no answer in between, or once its engine fails (the pages it did not draw are null),
+// the drawer is ended and every page asked for is null at once (Failed) until TryAgain. nullopt
+// when the drawer's program is missing or will not start.
 std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int timeoutMs,
                                         const web::Landed& landed);
 
 // The drawer's process id while it runs, else 0.
 long DrawerProcess();
 
-// True for the rest of the process once the drawer's engine has failed (web::Engine::failed), or
-// the drawer was lost twice in a row with no answer in between (Draw).
+// True from a Draw that failed (above) until TryAgain.
 bool Failed();
+// Ends Failed: the next Draw starts a fresh drawer, and with it a fresh engine.
+void TryAgain();
 
 }  // namespace kelvo::platform::drawing

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,9 +47,11 @@ void WaitForEvents(int stepMs) {
 
 // When a wait on the engine (its start, a pass, a shown page's load) gives up: once the engine
 // has done nothing for timeoutMs of it, as when a page waits for a picture that never comes; or
-// once it has kept the engine busy for BusyMs of processor time without an end, as a page that
-// animates beside such a picture does (a pass takes a fraction of a second of it). A busy machine
-// makes the engine slow, never idle: its wait goes on however long the engine takes while it works.
+// once a process of it has stayed stopped (by a signal) for as long, which the work of its other
+// threads on a loaded machine would hide; or once it has kept the engine busy for BusyMs of
+// processor time without an end, as a page that animates beside such a picture does (a pass takes
+// a fraction of a second of it). A busy machine makes the engine slow, never idle: its wait goes
+// on however long the engine takes while it works.
 class EngineWait {
 public:
     EngineWait(WorkWatch& engine, int timeoutMs) : engine_(&engine), timeoutMs_(timeoutMs) {
@@ -59,7 +62,8 @@ public:
         // A quick wait reads nothing of the engine's processes.
         if (!started_.hasExpired(FirstLookMs)) return false;
         if (!usedBefore_) usedBefore_ = engine_->usedMs();
-        return (started_.hasExpired(timeoutMs_) && engine_->idleFor(timeoutMs_)) ||
+        return (started_.hasExpired(timeoutMs_) &&
+                (engine_->idleFor(timeoutMs_) || engine_->stoppedFor(timeoutMs_))) ||
                engine_->usedMs() - *usedBefore_ >= BusyMs;
     }
 
@@ -532,7 +536,8 @@ private:
 
 // Draws pages into images, pass by pass. A render of many passes spreads them over several
 // hosts, each a page process of its own, so that their loads run side by side; the hosts beyond
-// the first are made by the first render that has work for them.
+// the first are made by the first render that has work for them. One that failed draws nothing
+// more: the engine makes a fresh one to try again.
 class FaceRenderer {
 public:
     // The first host draws the sample as it starts; those made for many passes a page of one word.
@@ -561,8 +566,8 @@ public:
             hosts_.push_back(std::make_unique<Host>(OneWord()));
 
         // The wait is per pass: a page of a thousand texts takes many passes, each as quick as one.
-        // A pass that does not come, or a host whose page process ended, ends the drawing for the
-        // rest of the run: an engine that stopped answering costs one wait.
+        // A pass that does not come, or a host whose page process ended, ends the drawing and
+        // fails this renderer: an engine that stopped answering costs one wait.
         struct Running {
             std::size_t pass;
             EngineWait wait;
@@ -634,17 +639,29 @@ public:
         return faces().render(shots, timeoutMs, landed);
     }
 
-    void warmUp(const Sample& sample) override { faces(sample); }
+    void warmUp(const Sample& sample) override {
+        if (!sample_) sample_ = sample;
+        faces();
+    }
 
-    bool failed() const override { return faces_ && faces_->failed(); }
+    bool failed() const override { return faces_ && faces_->failed() && !again_; }
+
+    // Asked for while events are dispatched, also by a render's own wait: the renderer that failed
+    // goes when the next render or warm-up begins, never from under one.
+    void tryAgain() override {
+        if (faces_ && faces_->failed()) again_ = true;
+    }
 
 private:
-    FaceRenderer& faces(const Sample& sample = OneWord()) {
-        if (!faces_) faces_ = std::make_unique<FaceRenderer>(sample);
+    FaceRenderer& faces() {
+        if (std::exchange(again_, false)) faces_.reset();
+        if (!faces_) faces_ = std::make_unique<FaceRenderer>(sample_.value_or(OneWord()));
         return *faces_;
     }
 
+    std::optional<Sample> sample_;
     std::unique_ptr<FaceRenderer> faces_;
+    bool again_ = false;
 };
 
 }  // namespace

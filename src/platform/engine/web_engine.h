@@ -60,9 +60,10 @@ public:
     // Draws the pages off screen, one image of its viewport's size each (null for a page that
     // could not be drawn: the pages go in passes, and a pass that does not come ends the drawing,
     // leaving it and the passes after it null; so does an engine that does not start, and every
-    // render once the engine has failed). A pass or the engine's start is given up once the
-    // engine has done nothing on it for timeoutMs, or has been kept busy by it for half a minute
-    // of processor time: a busy machine only makes them slower. Scripts do
+    // render once the engine has failed, until tryAgain). A pass or the engine's start is given
+    // up once the engine has done nothing on it for timeoutMs, or a process of it has stayed
+    // stopped (by a signal) for as long, or it has been kept busy by it for half a minute of
+    // processor time: a busy machine only makes them slower. Scripts do
     // not run and nothing is loaded from outside the folder of the page's file (data: addresses aside); every
     // image is a frame the engine drew after the page had loaded with its pictures.
     // `landed` (may be empty) is told how many pages are drawn so far each time a pass lands.
@@ -72,9 +73,12 @@ public:
     // sample is drawn off screen once the engine has started, while events are dispatched (a
     // render waits for it). Only the first call's sample is drawn.
     virtual void warmUp(const Sample& sample) = 0;
-    // True for the rest of the process once drawing failed: the engine did not start, a page
-    // process it draws with ended, or a pass was given up.
+    // True once drawing failed: the engine did not start, a page process it draws with ended, or
+    // a pass was given up; until tryAgain.
     virtual bool failed() const = 0;
+    // Drops the page processes drawing failed with: the next render draws with fresh ones (the
+    // engine itself cannot be started twice in a process).
+    virtual void tryAgain() = 0;
 };
 
 }  // namespace kelvo::platform::web

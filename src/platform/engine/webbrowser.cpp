@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QPainter>
+#include <QPointer>
 #include <QPalette>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -162,10 +165,45 @@ bool Drawable(const PageShot& s) {
            AddressToUrl(s.file).isLocalFile();
 }
 
+// A failed drawing is tried again with a fresh drawer or engine once the user has done
+// something since: a press of a mouse button or a key that reaches the program (the gate of the
+// user's input lets it through), outside a modal dialog (the answer to a message about the
+// failure is part of the gesture that failed).
+void TryTheEngineAgain() {
+    if (drawing::Failed()) drawing::TryAgain();
+    if (g_engineLoadTried)
+        if (web::Engine* engine = Engine(); engine && engine->failed()) engine->tryAgain();
+}
+
+class UsersNextGesture : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+                if (e->spontaneous() && !QApplication::activeModalWidget()) TryTheEngineAgain();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+
+void WatchForTheUsersNextGesture() {
+    static QPointer<UsersNextGesture> watch;  // goes with the application
+    if (watch || !QCoreApplication::instance()) return;
+    watch = new UsersNextGesture;
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+}
+
 // The pages drawn by the page drawer, or by the engine in this process when there is no drawer.
 std::vector<QImage> DrawPages(const std::vector<web::Shot>& shots,
                               const std::function<void(std::size_t)>& progress) {
     EnsureApplicationForWidgets();
+    WatchForTheUsersNextGesture();
     if (std::optional<std::vector<QImage>> images = drawing::Draw(shots, WaitMs, progress)) return *images;
     web::Engine* engine = Engine();
     return engine ? engine->render(shots, WaitMs, progress) : std::vector<QImage>(shots.size());

@@ -93,10 +93,13 @@ struct PageShot {
 std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
                                  const std::function<void(std::size_t drawn)>& drawn = {});
 
-// True for the rest of the process once the engine has been asked for and could not be loaded,
-// did not start, or stopped drawing (a page process ended, a drawing was given up), or the page
-// drawer was lost twice in a row (page_drawer.h): from then on every page drawn is an empty
-// picture at once, with no wait.
+// True once the engine has been asked for and could not be loaded (for the rest of the process),
+// or from a drawing that failed (the engine did not start or stopped drawing: a page process
+// ended or stayed stopped, a drawing was given up; or the page drawer was lost twice in a row,
+// page_drawer.h) until the user next presses a mouse button or a key outside a modal dialog.
+// Meanwhile every page drawn is an empty picture at once, with no wait: the drawings one gesture
+// asks for (a load, an undo, a paste) wait on a failing engine once. The first drawing after that
+// press tries a fresh page drawer, and with it a fresh engine.
 bool BrowserEngineFailed();
 // True once the engine module has been loaded in this process.
 bool BrowserEngineLoaded();

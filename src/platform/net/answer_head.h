@@ -33,6 +33,8 @@ public:
     // and its content codings, the values of all its Content-Encoding fields in order, joined by commas.
     const std::string& Reason() const { return reason_; }
     const std::string& ContentCodings() const { return contentCodings_; }
+    // True between a status line and the blank line that ends its head: an answer ended there was cut.
+    bool InHead() const { return inHead_; }
 
 private:
     HeadVerdict Field(std::string_view line);

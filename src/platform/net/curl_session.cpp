@@ -1,8 +1,15 @@
 #include "platform/net/curl_session.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QPointer>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -33,8 +40,13 @@ CurlSession::CurlSession(CURLM* multi) : multi_(multi) {
 }
 
 CurlSession::~CurlSession() {
-    for (const auto& [easy, client] : clients_) curl_multi_remove_handle(multi_, easy);
-    curl_multi_cleanup(multi_);  // closes the kept connections, through Watch
+    // What the closes below count goes to no one: a transfer still added may be gone by now.
+    std::vector<CURL*> added;
+    for (const auto& [easy, client] : clients_) added.push_back(easy);
+    clients_.clear();
+    for (auto& [socket, counted] : counted_) counted.user = nullptr;
+    for (CURL* easy : added) curl_multi_remove_handle(multi_, easy);
+    curl_multi_cleanup(multi_);  // closes the kept connections, through Watch and OnCloseSocket
 }
 
 bool CurlSession::SetUp() {
@@ -45,15 +57,64 @@ bool CurlSession::SetUp() {
            curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, kKeptConnections) == CURLM_OK;
 }
 
+// Every socket of the transfer is opened here, so that its bytes are counted from the first. A
+// connection may outlive its transfer in curl's keeping, so it is closed through the session.
 bool CurlSession::Add(CURL* easy, CurlClient* client) {
-    // curl asks for its first timeout from here (OnTimer), and the transfer starts from the event loop.
-    if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
-    clients_[easy] = client;
-    return true;
+    Client& entry = clients_[easy];
+    entry = {this, client};
+    const bool ready =
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CurlSession::OnOpenSocket) == CURLE_OK &&
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &entry) == CURLE_OK &&
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::OnCloseSocket) == CURLE_OK &&
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this) == CURLE_OK &&
+        // curl asks for its first timeout from here (OnTimer), and the transfer starts from the event loop.
+        curl_multi_add_handle(multi_, easy) == CURLM_OK;
+    if (!ready) clients_.erase(easy);
+    return ready;
 }
 
 void CurlSession::Remove(CURL* easy) {
-    if (clients_.erase(easy) > 0) curl_multi_remove_handle(multi_, easy);
+    const auto it = clients_.find(easy);
+    if (it == clients_.end()) return;
+    CurlClient* client = it->second.client;
+    for (auto& [socket, counted] : counted_) {
+        if (counted.user != client) continue;
+        Count(socket, counted);
+        counted.user = nullptr;
+    }
+    clients_.erase(it);
+    curl_multi_remove_handle(multi_, easy);
+}
+
+std::uint64_t CurlSession::Received(CurlClient* client) {
+    for (auto& [socket, counted] : counted_)
+        if (counted.user == client) Count(socket, counted);
+    return client->wireBytes_;
+}
+
+// What was taken from `socket` since it was last looked at goes to the socket's transfer: what the
+// system received on it, less what still waits there unread.
+void CurlSession::Count(curl_socket_t socket, Counted& counted) {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    int waiting = 0;
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received ||
+        ioctl(socket, FIONREAD, &waiting) != 0 || waiting < 0 ||
+        info.tcpi_bytes_received < static_cast<std::uint64_t>(waiting))
+        return;
+    const std::uint64_t taken = info.tcpi_bytes_received - static_cast<std::uint64_t>(waiting);
+    if (taken <= counted.seen) return;
+    if (counted.user) counted.user->wireBytes_ += taken - counted.seen;
+    counted.seen = taken;
+}
+
+void CurlSession::Closing(curl_socket_t socket) {
+    if (const auto it = counted_.find(socket); it != counted_.end()) {
+        Count(socket, it->second);
+        counted_.erase(it);
+    }
+    ::close(socket);
 }
 
 // One turn of curl, then each client hears of it: the ones it ended, also with their code. A client
@@ -66,13 +127,13 @@ void CurlSession::Drive(curl_socket_t socket, int events) {
         std::optional<CURLcode> ended;
     };
     std::vector<Turn> turns;
-    for (const auto& [easy, client] : clients_) turns.push_back({client, std::nullopt});
+    for (const auto& [easy, entry] : clients_) turns.push_back({entry.client, std::nullopt});
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
         const auto it = clients_.find(message->easy_handle);
         if (message->msg != CURLMSG_DONE || it == clients_.end()) continue;
         for (Turn& turn : turns)
-            if (turn.client == it->second) turn.ended = message->data.result;
+            if (turn.client == it->second.client) turn.ended = message->data.result;
     }
     for (Turn& turn : turns) {
         if (turn.client) turn.client->AfterTurn();
@@ -80,7 +141,13 @@ void CurlSession::Drive(curl_socket_t socket, int events) {
     }
 }
 
-void CurlSession::Watch(curl_socket_t socket, int what) {
+// A socket curl watches for a transfer is that transfer's: a kept connection taken up again counts
+// for the transfer that takes it, from what came after the last one was removed.
+void CurlSession::Watch(CURL* easy, curl_socket_t socket, int what) {
+    const auto client = clients_.find(easy);
+    const auto counted = counted_.find(socket);
+    if (client != clients_.end() && counted != counted_.end() && what != CURL_POLL_REMOVE)
+        counted->second.user = client->second.client;
     if (what == CURL_POLL_REMOVE) {
         sockets_.erase(socket);
         return;
@@ -102,8 +169,8 @@ void CurlSession::Watch(curl_socket_t socket, int what) {
         notifier(watched.write, QSocketNotifier::Write, CURL_CSELECT_OUT)->setEnabled(write);
 }
 
-int CurlSession::OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-    static_cast<CurlSession*>(self)->Watch(socket, what);
+int CurlSession::OnSocket(CURL* easy, curl_socket_t socket, int what, void* self, void*) {
+    static_cast<CurlSession*>(self)->Watch(easy, socket, what);
     return 0;
 }
 
@@ -113,6 +180,26 @@ int CurlSession::OnTimer(CURLM*, long ms, void* self) {
         timer.stop();
     else
         timer.start(static_cast<int>(std::min<long>(ms, 1 << 30)));
+    return 0;
+}
+
+curl_socket_t CurlSession::OnOpenSocket(void* client, curlsocktype purpose, curl_sockaddr* address) {
+    if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket == CURL_SOCKET_BAD) return socket;
+    try {
+        const auto* entry = static_cast<const Client*>(client);
+        entry->session->counted_[socket] = {entry->client, 0};
+    } catch (...) {
+        ::close(socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
+}
+
+int CurlSession::OnCloseSocket(void* self, curl_socket_t socket) {
+    static_cast<CurlSession*>(self)->Closing(socket);
     return 0;
 }
 

@@ -4,6 +4,13 @@
 // it, and with it the connections an answer leaves open and the names looked up: a page of pictures
 // from one host pays for one connection, not one for each picture. Only the downloads (fetch.cpp)
 // use it.
+//
+// It also counts what is read from every connection it opens: the bytes the system has received on the
+// socket (TCP_INFO's tcpi_bytes_received) less those still waiting there unread, whatever they carry
+// (heads, bodies and their framing, TLS records, a proxy's answers, frames curl passes over without a
+// word), each for the transfer that used the connection when it was read. What a kept connection
+// brings between transfers goes to the next that takes it up. Names looked up by the system's resolver
+// are not counted.
 
 #include <curl/curl.h>
 
@@ -11,10 +18,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
 namespace kelvo::platform {
+
+class CurlSession;
 
 // A transfer the session runs. The session calls it from the event loop only, never inside curl;
 // either call may destroy the client.
@@ -24,6 +34,10 @@ public:
     virtual void AfterTurn() = 0;
     // curl has ended the transfer with `code`.
     virtual void Ended(CURLcode code) = 0;
+
+private:
+    friend class CurlSession;
+    std::uint64_t wireBytes_ = 0;  // counted by the session
 };
 
 class CurlSession final : public QObject {
@@ -33,27 +47,49 @@ public:
     static CurlSession* OfThisThread();
     ~CurlSession() override;
 
-    // Runs `easy` for `client`, from the event loop, until Remove; false when curl refuses it.
+    // Runs `easy` for `client`, from the event loop, until Remove; false when curl refuses it. Sets the
+    // easy handle's socket callbacks (OPENSOCKET, CLOSESOCKET), which the caller leaves alone.
     bool Add(CURL* easy, CurlClient* client);
-    // Stops running `easy` (its transfer's connection closed unless the answer had ended whole).
+    // Stops running `easy` (its transfer's connection closed unless the answer had ended whole). What
+    // came for it before is counted to its client first.
     void Remove(CURL* easy);
 
+    // The bytes read so far from the connections `client`'s transfer has used, asked afresh of the
+    // system. Cheap (two system calls for each of its sockets): may be asked from inside curl's
+    // callbacks.
+    std::uint64_t Received(CurlClient* client);
+
 private:
-    explicit CurlSession(CURLM* multi);
-    bool SetUp();
-    void Drive(curl_socket_t socket, int events);
-    void Watch(curl_socket_t socket, int what);
-
-    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*);
-    static int OnTimer(CURLM*, long ms, void* self);
-
+    struct Client {
+        CurlSession* session;
+        CurlClient* client;
+    };
     struct Watched {
         std::unique_ptr<QSocketNotifier> read, write;
     };
+    // A socket the session opened: the transfer its bytes go to (none between transfers), and the
+    // system's count when last read.
+    struct Counted {
+        CurlClient* user = nullptr;  // never one removed
+        std::uint64_t seen = 0;
+    };
+
+    explicit CurlSession(CURLM* multi);
+    bool SetUp();
+    void Drive(curl_socket_t socket, int events);
+    void Watch(CURL* easy, curl_socket_t socket, int what);
+    void Count(curl_socket_t socket, Counted& counted);
+    void Closing(curl_socket_t socket);
+
+    static int OnSocket(CURL* easy, curl_socket_t socket, int what, void* self, void*);
+    static int OnTimer(CURLM*, long ms, void* self);
+    static curl_socket_t OnOpenSocket(void* client, curlsocktype purpose, curl_sockaddr* address);
+    static int OnCloseSocket(void* self, curl_socket_t socket);
 
     CURLM* multi_;
-    std::map<CURL*, CurlClient*> clients_;
+    std::map<CURL*, Client> clients_;  // nodes stay put: curl holds their addresses
     std::map<curl_socket_t, Watched> sockets_;
+    std::map<curl_socket_t, Counted> counted_;
     QTimer timer_;  // the next of curl's own timeouts
 };
 

@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -24,15 +26,20 @@ namespace {
 
 // How often FetchAndWait asks whether the caller has cancelled.
 constexpr int kCancelPollMs = 50;
+// How often, at most, a try weighs what it read between curl's turns: the bound and the floor below.
+constexpr int kWatchMs = 50;
 // The most of a file decoded in one turn of the event loop: a few milliseconds' work.
 constexpr std::size_t kSlice = std::size_t(1) << 20;
 // Bytes slower than this over the stall period end the try as a silence does: a trickle holds no try.
-constexpr long kFloorBytesPerSecond = 1024;
-// What a try may read from the server past twice the cap: the heads, and the bodies of redirects.
+constexpr std::uint64_t kFloorBytesPerSecond = 1024;
+// The most a proxy's answer to a tunnel may hold before its body: curl reads it a byte at a time,
+// within one turn.
+constexpr std::size_t kProxyHeadBytes = 8 * 1024;
+// What a try may read past twice the cap: the heads, and the bodies of redirects.
 constexpr std::uint64_t kWireSlack = std::uint64_t(1) << 20;
 
-// The most a try reads from the server, framing and heads included: room for a file of `maxBytes`
-// coded and framed, and for what comes before it. Whatever follows a whole body counts too.
+// The most a try reads from the network, framing, heads and TLS included: room for a file of
+// `maxBytes` coded and framed, and for what comes before it. Whatever follows a whole body counts too.
 std::uint64_t WireBound(std::size_t maxBytes) {
     const std::uint64_t cap = maxBytes;
     if (cap > (UINT64_MAX - kWireSlack) / 2) return UINT64_MAX;
@@ -42,11 +49,15 @@ std::uint64_t WireBound(std::size_t maxBytes) {
 // Why a try gave no file; each has its own sentence (Failure).
 enum class Why {
     OnlyWeb,
+    UnsendableLogin,
     RedirectedAway,
     NoStart,
     Cancelled,
     Stalled,
     TooLarge,
+    TooMuchSent,
+    ProxyRefused,
+    ProxyUnreadable,
     Cut,
     Unreadable,
     UnknownCoding,
@@ -64,6 +75,7 @@ enum class Why {
 FetchError ErrorOf(Why why) {
     switch (why) {
         case Why::OnlyWeb:
+        case Why::UnsendableLogin:
         case Why::RedirectedAway:
             return FetchError::BadAddress;
         case Why::Cancelled:
@@ -71,6 +83,7 @@ FetchError ErrorOf(Why why) {
         case Why::Stalled:
             return FetchError::Stalled;
         case Why::TooLarge:
+        case Why::TooMuchSent:
             return FetchError::TooLarge;
         case Why::Redirects:
             return FetchError::Redirects;
@@ -87,6 +100,9 @@ std::string Sentence(Why why, const std::string& a, const FetchRequest& request,
     switch (why) {
         case Why::OnlyWeb:
             return "Only http and https addresses with a host are downloaded, not \"" + a + "\".";
+        case Why::UnsendableLogin:
+            return "The user name or password in the address of " + a +
+                   " holds a NUL character (%00), which cannot be sent; nothing was asked of the server.";
         case Why::RedirectedAway:
             return "The server redirected " + a + " to an address that is not http or https.";
         case Why::NoStart:
@@ -98,6 +114,14 @@ std::string Sentence(Why why, const std::string& a, const FetchRequest& request,
                    std::to_string(request.stallMs) + " ms.";
         case Why::TooLarge:
             return "The download of " + a + " is larger than " + std::to_string(request.maxBytes) + " bytes.";
+        case Why::TooMuchSent:
+            return "For " + a + ", the server sent more than a file of at most " +
+                   std::to_string(request.maxBytes) + " bytes may take.";
+        case Why::ProxyRefused:
+            return "The proxy answered " + std::to_string(status) + " for " + a +
+                   ", not a connection to the server.";
+        case Why::ProxyUnreadable:
+            return "The proxy's answer for " + a + " could not be read.";
         case Why::Cut:
             return "The download of " + a + " ended before the whole file had arrived.";
         case Why::Unreadable:
@@ -179,6 +203,18 @@ Why WhyOf(CURLcode code) {
     }
 }
 
+// The status a status line gives ("HTTP/1.1 404 Not Found" -> 404); -1 without one.
+long StatusCode(std::string_view line) {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos || line.size() < blank + 4) return -1;
+    long code = 0;
+    for (char c : line.substr(blank + 1, 3)) {
+        if (c < '0' || c > '9') return -1;
+        code = code * 10 + (c - '0');
+    }
+    return code;
+}
+
 // The one rule for statuses: only these final answers carry the file. 206 is a part of it (no range
 // is ever asked for); 204 and 205 carry nothing; the others are not a file.
 bool CarriesTheFile(long status) { return status == 200 || status == 203; }
@@ -223,12 +259,53 @@ bool Set(CURL* easy, CURLoption option, Value value) {
     return curl_easy_setopt(easy, option, value) == CURLE_OK;
 }
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The floor on speed, measured over the last stall period as a whole, so that no pattern of bursts and
+// pauses passes below it: a try is slow once it has gone on for a period and received less than the
+// floor's worth in the last one.
+class SpeedFloor {
+public:
+    explicit SpeedFloor(int periodMs)
+        : periodMs_(std::max(periodMs, 1)),
+          least_(std::max<std::uint64_t>(
+              1, (kFloorBytesPerSecond * static_cast<std::uint64_t>(periodMs_) + 999) / 1000)) {}
+
+    // A period starts afresh from `received` at `now`.
+    void Restart(std::int64_t now, std::uint64_t received) { samples_.assign(1, {now, received}); }
+
+    // `received` so far at `now`; true when the last period held less than the floor's worth.
+    bool Slow(std::int64_t now, std::uint64_t received) {
+        samples_.push_back({now, received});
+        // The oldest sample kept is the last one at least a period old.
+        while (samples_.size() > 1 && samples_[1].at <= now - periodMs_) samples_.pop_front();
+        const Sample& start = samples_.front();
+        return start.at <= now - periodMs_ && received - start.received < least_;
+    }
+
+private:
+    struct Sample {
+        std::int64_t at;
+        std::uint64_t received;
+    };
+    std::int64_t periodMs_;
+    std::uint64_t least_;  // bytes a period must bring
+    std::deque<Sample> samples_;
+};
+
 }  // namespace
 
 // One fetch: an easy handle run by the thread's session (curl_session.h). The caller's code (done,
 // progress) runs only when curl has returned, never inside one of its callbacks, so the caller may
 // destroy the fetch there. A body that stands for more than a slice of the file is decoded a slice
-// per turn of the event loop, curl paused meanwhile.
+// per turn of the event loop, curl paused meanwhile. What the try read from its connections is weighed
+// inside curl's turns, at each of its callbacks (curl calls the progress one for every byte of a
+// proxy's answer too), so that no road keeps a turn going past the bound or a proxy's refusal; and
+// between turns, on a timer, against the bound and the floor.
 class Fetch::Transfer final : public CurlClient {
 public:
     Transfer(FetchRequest request, std::function<void(FetchResult)> done);
@@ -243,7 +320,10 @@ private:
     void Close();
     void ReportLater(FetchResult result);
     void Report(FetchResult result);
-    void Moved() { stall_.start(); }
+    void Watch();
+    enum class Weigh { Always, AtMostEachMs };
+    bool GoesOn(Weigh weigh = Weigh::Always);
+    long TunnelStatus() const;
     std::size_t Head(std::string_view line);
     std::size_t Body(std::string_view bytes);
     void StartFile();
@@ -258,18 +338,24 @@ private:
 
     static std::size_t OnHeader(char* data, std::size_t, std::size_t n, void* self);
     static std::size_t OnBody(char* data, std::size_t, std::size_t n, void* self);
-    static int OnDebug(CURL*, curl_infotype type, char*, std::size_t n, void* self);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self);
 
     FetchRequest request_;
     std::function<void(FetchResult)> done_;
     CurlSession* session_ = nullptr;
     CURL* easy_ = nullptr;  // nullptr once the try has ended
-    QTimer stall_;          // restarted by every byte from the server, and by every slice decoded
-    QTimer slices_;         // the next slice of a body that stands for more than one
+    QTimer watch_;          // the bound and the floor, between curl's turns
+    SpeedFloor floor_;
+    QTimer slices_;  // the next slice of a body that stands for more than one
     AnswerHeads heads_;
-    std::optional<Why> headRefused_;
-    std::string asked_;       // the address the last answer came for
-    std::uint64_t wire_ = 0;  // bytes read from the server, as they came: heads, framing, every body
+    std::optional<Why> refused_;  // why the transfer ended curl's work from one of its callbacks
+    long tunnelStatus_ = 0;       // the proxy's answer when it refused the tunnel
+    bool proxyHead_ = false;      // the head being read is a proxy's answer to a tunnel
+    std::size_t proxyHeadBytes_ = 0;
+    std::string asked_;  // the address the last answer came for
+    // When GoesOn last asked what was read.
+    std::chrono::steady_clock::time_point weighed_;
     // The body of the final answer, from its first byte.
     std::unique_ptr<ContentDecoder> decoder_;
     ContentDecoding decoding_ = ContentDecoding::Reading;
@@ -280,10 +366,9 @@ private:
 };
 
 Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)> done)
-    : request_(std::move(request)), done_(std::move(done)) {
-    stall_.setSingleShot(true);
-    stall_.setInterval(std::max(request_.stallMs, 1));
-    connect(&stall_, &QTimer::timeout, this, [this] { Report(Failed(Why::Stalled)); });
+    : request_(std::move(request)), done_(std::move(done)), floor_(request_.stallMs) {
+    watch_.setInterval(std::clamp(request_.stallMs / 4, 1, kWatchMs));
+    connect(&watch_, &QTimer::timeout, this, [this] { Watch(); });
     slices_.setSingleShot(true);
     slices_.setInterval(0);
     connect(&slices_, &QTimer::timeout, this, [this] { DecodeSlice(); });
@@ -292,6 +377,8 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     const std::string address = WithBlanksEncoded(AddressWithoutCredentials(request_.address));
     if (!IsWebAddress(address))
         ReportLater(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
+    else if (!SplitAddressLogin(request_.address).Sendable())
+        ReportLater(Failure(Why::UnsendableLogin, WithoutCredentials(request_.address), request_));
     else if (!Start(address))
         ReportLater(Failure(Why::NoStart, WithoutCredentials(request_.address), request_));
 }
@@ -300,16 +387,18 @@ bool Fetch::Transfer::Start(const std::string& address) {
     if (!CurlReady() || !(session_ = CurlSession::OfThisThread()) || !(easy_ = curl_easy_init()))
         return false;
     if (!SetOptions(address)) return false;
-    stall_.start();
-    if (session_->Add(easy_, this)) return true;
-    session_ = nullptr;
-    return false;
+    if (!session_->Add(easy_, this)) {
+        session_ = nullptr;
+        return false;
+    }
+    floor_.Restart(NowMs(), 0);
+    watch_.start();
+    return true;
 }
 
 // Every option is needed: a libcurl that cannot set one of them does not fetch.
 bool Fetch::Transfer::SetOptions(const std::string& address) {
     const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
-    const long stallSeconds = (static_cast<long>(std::max(request_.stallMs, 1)) + 999) / 1000;
     const AddressLogin login = SplitAddressLogin(request_.address);
     return Set(easy_, CURLOPT_URL, address.c_str()) &&
            (!login.user || Set(easy_, CURLOPT_USERNAME, login.user->c_str())) &&
@@ -317,6 +406,9 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            Set(easy_, CURLOPT_PROTOCOLS_STR, "http,https") &&
            Set(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") && Set(easy_, CURLOPT_FOLLOWLOCATION, 1L) &&
            Set(easy_, CURLOPT_MAXREDIRS, static_cast<long>(request_.maxRedirects)) &&
+           // One answer to a connection, framed by its head: a picture gains nothing from HTTP/2, whose
+           // frames curl may pass over unseen and whose connections several transfers would share.
+           Set(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) &&
            // The file as it is; a body coded all the same is decoded here, where a cut stream is told apart.
            Set(easy_, CURLOPT_ACCEPT_ENCODING, kAcceptedContentCoding) &&
            Set(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L) && Set(easy_, CURLOPT_USERAGENT, "Mozilla/5.0") &&
@@ -325,10 +417,13 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            (request_.certificates.empty() || Set(easy_, CURLOPT_CAINFO, request_.certificates.c_str())) &&
            Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
            // An abandoned name lookup is left to end on its own rather than waited for.
-           Set(easy_, CURLOPT_QUICK_EXIT, 1L) && Set(easy_, CURLOPT_LOW_SPEED_LIMIT, kFloorBytesPerSecond) &&
-           Set(easy_, CURLOPT_LOW_SPEED_TIME, stallSeconds) &&
-           // curl shows what it reads, as it reads it, only to a debug function: the count of the
-           // bytes framing, redirects and trailers hide from the callbacks below.
+           Set(easy_, CURLOPT_QUICK_EXIT, 1L) &&
+           // Called inside curl's loops, byte by byte where curl reads a proxy's answer so.
+           Set(easy_, CURLOPT_NOPROGRESS, 0L) &&
+           Set(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
+           Set(easy_, CURLOPT_XFERINFODATA, this) &&
+           // curl shows each read of a body to a debug function only, also a body it passes over (a
+           // redirect's) and reads of chunks' framing alone.
            Set(easy_, CURLOPT_VERBOSE, 1L) && Set(easy_, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug) &&
            Set(easy_, CURLOPT_DEBUGDATA, this) && Set(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) &&
            Set(easy_, CURLOPT_HEADERDATA, this) && Set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) &&
@@ -336,7 +431,7 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
 }
 
 void Fetch::Transfer::Close() {
-    stall_.stop();
+    watch_.stop();
     slices_.stop();
     if (session_ && easy_) session_->Remove(easy_);
     if (easy_) curl_easy_cleanup(easy_);
@@ -357,13 +452,55 @@ void Fetch::Transfer::Report(FetchResult result) {
     if (done) done(std::move(result));
 }
 
-// What curl read in its turn: past the bound, the try ends there, whatever it was reading.
+// What came in curl's turn: past the bound, or a proxy refusing, the try ends there, whatever curl was
+// reading.
 void Fetch::Transfer::AfterTurn() {
     if (!easy_) return;
-    if (wire_ > WireBound(request_.maxBytes))
-        Report(Failed(Why::TooLarge));
+    if (!GoesOn())
+        Report(Failed(*refused_));
     else
         ReportProgress();
+}
+
+// Between turns: what GoesOn weighs, and the floor over the last stall period. While slices of the
+// file are left to decode, the try holds the server back, and the period starts afresh.
+void Fetch::Transfer::Watch() {
+    if (!GoesOn()) {
+        Report(Failed(*refused_));
+        return;
+    }
+    const std::uint64_t received = session_->Received(this);
+    const std::int64_t now = NowMs();
+    if (decoder_ && decoder_->Pending())
+        floor_.Restart(now, received);
+    else if (floor_.Slow(now, received))
+        Report(Failed(Why::Stalled));
+}
+
+// Also inside curl's turn, from its callbacks: false, with the reason kept, once more than the bound
+// has been read from the try's connections, or a proxy has refused the tunnel (its answer's body is
+// not read). What was read is asked of the system at every call but from the progress callback, which
+// curl also calls for every byte of a proxy's answer: there at most once a millisecond, the proxy's
+// head being bounded on its own.
+bool Fetch::Transfer::GoesOn(Weigh weigh) {
+    if (refused_) return false;
+    if (const long tunnel = TunnelStatus(); tunnel >= 300) {
+        tunnelStatus_ = tunnel;
+        refused_ = Why::ProxyRefused;
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (weigh == Weigh::AtMostEachMs && now - weighed_ < std::chrono::milliseconds(1)) return true;
+    weighed_ = now;
+    if (session_->Received(this) > WireBound(request_.maxBytes)) refused_ = Why::TooMuchSent;
+    return !refused_;
+}
+
+// The status of the proxy's answer to the tunnel asked for, from its status line on; 0 without one.
+long Fetch::Transfer::TunnelStatus() const {
+    long status = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &status);
+    return status;
 }
 
 // The file is reported once the slices have caught up with what curl handed over.
@@ -378,19 +515,28 @@ void Fetch::Transfer::Ended(CURLcode code) {
 // Each line of each answer's head, redirects' and interim answers' too, and the trailers; a count
 // other than the line's length fails the transfer.
 std::size_t Fetch::Transfer::Head(std::string_view line) {
-    Moved();
-    char* address = nullptr;
-    if (line.starts_with("HTTP/") && curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK &&
-        address)
-        asked_ = address;
+    if (!GoesOn()) return 0;
+    if (line.starts_with("HTTP/")) {
+        // At its status line, curl already gives a server's status as the answer's; a proxy's answer to
+        // the tunnel it gives only as the tunnel's.
+        proxyHead_ = StatusCode(line) != Status();
+        proxyHeadBytes_ = 0;
+        char* address = nullptr;
+        if (!proxyHead_ && curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address)
+            asked_ = address;
+    }
+    if (proxyHead_ && (proxyHeadBytes_ += line.size()) > kProxyHeadBytes) {
+        refused_ = Why::ProxyUnreadable;
+        return 0;
+    }
     switch (heads_.Read(line)) {
         case HeadVerdict::Fine:
             return line.size();
         case HeadVerdict::Unreadable:
-            headRefused_ = Why::Unreadable;
+            refused_ = Why::Unreadable;
             return 0;
         case HeadVerdict::UnknownCoding:
-            headRefused_ = Why::UnknownCoding;
+            refused_ = Why::UnknownCoding;
             return 0;
     }
     return 0;
@@ -399,7 +545,7 @@ std::size_t Fetch::Transfer::Head(std::string_view line) {
 // The body of the final answer (curl passes over those of redirects), as framed, not yet decoded.
 // While slices are left, curl keeps what comes and hands it over again once resumed.
 std::size_t Fetch::Transfer::Body(std::string_view bytes) {
-    Moved();
+    if (!GoesOn()) return 0;
     if (!decoder_) {
         if (!CarriesTheFile(Status())) {
             statusRefused_ = true;
@@ -428,7 +574,6 @@ void Fetch::Transfer::StartFile() {
 // One slice of the file from the event loop; once they have caught up, curl goes on or the file is
 // reported.
 void Fetch::Transfer::DecodeSlice() {
-    Moved();
     decoding_ = decoder_->Continue(kSlice);
     if (decoding_ != ContentDecoding::Reading)
         Report(Outcome(CURLE_WRITE_ERROR));
@@ -473,20 +618,23 @@ std::string Fetch::Transfer::Address() const {
     return WithoutCredentials(request_.address);
 }
 
-// The try's failure, with the last answer's status and the address.
+// The try's failure, with the last answer's status (the proxy's, when it refused the tunnel) and the
+// address.
 FetchResult Fetch::Transfer::Failed(Why why) {
-    FetchResult r = Failure(why, Address(), request_, static_cast<int>(Status()));
+    const long status = why == Why::ProxyRefused ? tunnelStatus_ : Status();
+    FetchResult r = Failure(why, Address(), request_, static_cast<int>(status));
     if (r.status != 0) r.reason = heads_.Reason();
     return r;
 }
 
 // The result of a transfer curl has ended with `code`.
 FetchResult Fetch::Transfer::Outcome(CURLcode code) {
-    if (headRefused_) return Failed(*headRefused_);
+    if (!GoesOn()) return Failed(*refused_);
     const long status = Status();
     if (statusRefused_ || (code == CURLE_OK && !CarriesTheFile(status))) return Failed(Why::Status);
     switch (code) {
         case CURLE_OK:
+            if (heads_.InHead()) return Failed(Why::Cut);  // curl takes a head cut off by the close as whole
             if (!decoder_) StartFile();  // an empty body
             return FileOutcome(decoder_->Finish());
         case CURLE_WRITE_ERROR:
@@ -543,10 +691,16 @@ std::size_t Fetch::Transfer::OnBody(char* data, std::size_t, std::size_t n, void
     }
 }
 
-// Every byte read from the server once (the body before its chunks are taken apart); what curl
-// writes, and what the TLS layer reads, count nothing.
-int Fetch::Transfer::OnDebug(CURL*, curl_infotype type, char*, std::size_t n, void* self) {
-    if (type == CURLINFO_HEADER_IN || type == CURLINFO_DATA_IN) static_cast<Transfer*>(self)->wire_ += n;
+// Non-zero ends the transfer (CURLE_ABORTED_BY_CALLBACK), the reason kept.
+int Fetch::Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(self)->GoesOn(Weigh::AtMostEachMs) ? 0 : 1;
+}
+
+// A read of a body no other callback is shown: a debug function cannot end the transfer, but a pause
+// ends curl's reading at once; the turn's end then reports the reason.
+int Fetch::Transfer::OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self) {
+    if (type == CURLINFO_DATA_IN && !static_cast<Transfer*>(self)->GoesOn())
+        curl_easy_pause(easy, CURLPAUSE_ALL);
     return 0;
 }
 

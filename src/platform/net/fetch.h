@@ -4,9 +4,13 @@
 // and buttons work while it goes on. The editor's downloads (web_download.h) and the download control
 // use it.
 //
-// Every fetch: http and https only, for redirects too, and at most `maxRedirects` of them; blanks in
-// the address sent as %20; the proxy the environment names (http_proxy, https_proxy, all_proxy, and
-// no_proxy for the hosts reached directly); the addresses of both families tried side by side, so one
+// Every fetch: http and https only, for redirects too, and at most `maxRedirects` of them; HTTP/1.1
+// only, one answer at a time on a connection (HTTP/2 is not offered: a picture gains nothing from it,
+// and curl passes over some of its frames unseen); blanks in the address sent as %20; the proxy the
+// environment names (http_proxy, https_proxy or HTTPS_PROXY, all_proxy or ALL_PROXY, and no_proxy or
+// NO_PROXY for the hosts reached directly), https going through it in a tunnel: a proxy that answers
+// the tunnel with a status of 300 or more fails the try at that answer, its body never read, and so
+// does one whose answer's head passes 8 KB; the addresses of both families tried side by side, so one
 // that never answers does not hold up the other; https verified against the system's certificates; the
 // file asked for as it is, a body coded all the same read through content_coding.h (the codings of all
 // its Content-Encoding fields together). Only a final answer of 200 or 203 carries the file: any other
@@ -15,16 +19,26 @@
 // does not end. An answer whose framing is in doubt fails (answer_head.h): a CR outside a line end, a
 // folded line, a Content-Length that is not one plain number, a Transfer-Encoding in an HTTP/1.0
 // answer or beside a Content-Length, a transfer coding other than chunked alone, no status line; so do
-// heads and trailers past 256 KB together. No deadline while bytes arrive at 1 KB a second or more;
-// `stallMs` without a byte from the server, or with less than 1 KB a second over that long, ends the
-// try. No more than `maxBytes` of the file are held at any time, and what a try held is freed when it
-// ends; no more than twice `maxBytes` and a megabyte are read from the server in one try, counting
-// everything it sends (heads, chunks' framing, redirects' bodies, whatever follows a whole body), and
-// the try ends as too large once they are passed. A compressed body is decoded a slice at a time, the
-// event loop running between slices, so that a cancel or the fetch's end is honoured within
-// milliseconds whatever the body stands for. The fetches of a thread share its connections
-// (curl_session.h): the next request to a host goes over the one the last answer left open.
-// A user name and password in the address are those shared/web_address.h reads for the screen.
+// heads and trailers past 256 KB together.
+//
+// What a try reads is counted at its sockets (curl_session.h): every byte taken from the server or the
+// proxy, whatever it carries (heads, bodies and their framing, TLS, redirects' bodies, a proxy's
+// answers, whatever follows a whole body); bytes the system holds for a socket unread are neither
+// read nor counted, and go with the connection. No deadline while bytes come at 1 KB a second or
+// more: fewer than that over the last `stallMs` (none at all too, also while connecting) ends the try
+// as stalled, however they are spread; while the try itself decodes slices of its file, the period
+// starts afresh. No more than `maxBytes` of the file are held at any time, and what a try held is
+// freed when it ends. Once what was read passes twice `maxBytes` and a megabyte, the try ends as too
+// large: the count is looked at after each read curl makes of a body (up to 16 KB; through TLS, the
+// records that brought them), after each line of a head, and at least once a millisecond while curl
+// reads otherwise (a proxy's answer, a TLS handshake), so that it passes them by one read, or a
+// millisecond's bytes, at most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB
+// head end the turn, and a compressed body is decoded a slice at a time, the event loop running between
+// slices: no answer holds the event loop, and a cancel or the fetch's end is honoured within
+// milliseconds. The fetches of a thread share its connections (curl_session.h): the next request to a
+// host goes over the one the last answer left open.
+// A user name and password in the address are those shared/web_address.h reads for the screen; one
+// that holds a NUL once decoded is refused (BadAddress) before anything is sent, never sent cut short.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +50,11 @@ namespace kelvo::platform {
 
 struct FetchRequest {
     std::string address;
-    // A larger file, or a larger declared length, fails; so do more than twice it (and a megabyte) read
-    // from the server. Any value.
+    // A larger file, or a larger declared length, fails; so do more than twice it and a megabyte read
+    // from the network in one try. Any value.
     std::size_t maxBytes = std::size_t(64) << 20;
-    // This long without a byte from the server (also to connect), or with less than 1 KB a second over
-    // this long, fails the try.
+    // Less than 1 KB a second over the last this long (none at all too, also while connecting) fails
+    // the try.
     int stallMs = 30000;
     int maxRedirects = 5;
     // A PEM file of the certificates https servers are verified against; empty: the system's.
@@ -52,12 +66,14 @@ struct FetchRequest {
 
 enum class FetchError {
     None,
-    BadAddress,  // not http or https with a host; or a redirect to such an address
-    Stalled,     // stallMs without a byte, or with bytes below the floor
-    TooLarge,    // the file, or its declared length, passes maxBytes; or what the server sent, its bound
+    BadAddress,  // not http or https with a host, or a login that cannot be sent; or a redirect to
+                 // an address not http or https
+    Stalled,     // below the floor over the last stallMs
+    TooLarge,    // the file, or its declared length, passes maxBytes; or what was read, its bound
     Network,     // no connection, TLS refused, a body cut short, an answer that cannot be read (its
-                 // framing in doubt), a coding other than gzip or deflate, or more than one; options
-                 // this libcurl cannot set
+                 // framing in doubt), a coding other than gzip or deflate, or more than one; a proxy
+                 // that refused the tunnel (status is its answer's) or whose answer cannot be read;
+                 // options this libcurl cannot set
     Status,      // a final answer other than 200 and 203
     Redirects,   // more than maxRedirects
     Cancelled,

@@ -1,7 +1,9 @@
 #include "platform/widgets/richtextbox.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "platform/core/platform_p.h"
@@ -217,6 +220,27 @@ rtf::Document RichTextBox::documentOf(int from, int to) const {
 
 rtf::Document RichTextBox::document() const { return documentOf(0, edit()->document()->characterCount()); }
 
+Picture RichTextBox::DrawnPlainly(int viewWidthPx, int viewHeightPx, int widthPx, int heightPx) const {
+    if (viewWidthPx < 1 || viewHeightPx < 1 || widthPx < 1 || heightPx < 1) return {};
+    constexpr int DotsPerMeterAt96 = 3780;
+    QImage image(widthPx, heightPx, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(DotsPerMeterAt96);
+    image.setDotsPerMeterY(DotsPerMeterAt96);
+    const std::unique_ptr<QTextDocument> doc(edit()->document()->clone());
+    doc->documentLayout()->setPaintDevice(&image);
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(viewWidthPx);
+    QPainter p(&image);
+    p.setClipRect(0, 0, viewWidthPx, viewHeightPx);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc->documentLayout()->draw(&p, context);
+    p.end();
+    return Picture::FromImage(image);
+}
+
 void RichTextBox::setDocument(const rtf::Document& doc) {
     ++silent_;
     QTextEdit* e = edit();
@@ -288,13 +312,7 @@ bool RichTextBox::setFileName(const std::string& path) {
 
 bool RichTextBox::SaveFile(const std::string& path, int type) const {
     const std::string bytes = type == 1 ? Text() : TextRTF();
-    const std::string tmp = path + ".part";
-    if (!WriteNewFile(tmp, bytes)) return false;
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileBeside(path, bytes, LinkAtTarget::Replace);
 }
 
 void RichTextBox::setBackColor(Color c) { Control::setBackColor(c); }

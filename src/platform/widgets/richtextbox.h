@@ -17,6 +17,7 @@
 
 #include "platform/core/control.h"
 #include "platform/core/control_array.h"
+#include "platform/pictures/picture.h"
 #include "platform/rtf/rtf_document.h"
 
 class QTextCharFormat;
@@ -84,6 +85,12 @@ public:
     // The content as data (tests, and the owner's own reads).
     rtf::Document document() const;
     void setDocument(const rtf::Document& doc);
+
+    // The content drawn plainly, as the box lays it out but wrapped at viewWidthPx, from its
+    // top-left on white into a picture of widthPx x heightPx, with nothing of the box's frame,
+    // margins or scrolling; what lies below viewHeightPx stays white. Points are drawn at 96 to
+    // the inch, as a browser draws them. The empty picture for a size below 1.
+    Picture DrawnPlainly(int viewWidthPx, int viewHeightPx, int widthPx, int heightPx) const;
 
     std::function<void()> Change;
 

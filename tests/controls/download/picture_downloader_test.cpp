@@ -434,6 +434,20 @@ TEST_F(Drovane, TheMessageShowsTheAddressWithoutItsCredentials) {
                                 " - server replied: Not Found");
 }
 
+// A login that holds a NUL once decoded is refused in the program's words, and no server is asked:
+// never sent as the part before the NUL.
+TEST_F(Drovane, ALoginHoldingANulIsRefusedAndNoServerIsAsked) {
+    const std::string address = server_.Url("/missing.png");
+    Download("http://a%00b:pw@" + address.substr(std::string("http://").size()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Error " + std::to_string(kErrDownloadFailed) +
+                                " reading result.\r\nThe user name or password in the address of " + address +
+                                " holds a NUL character (%00), which cannot be sent; nothing was asked of the "
+                                "server.");
+    EXPECT_EQ(server_.requests(), 0);
+    EXPECT_EQ(ready_, 0);
+}
+
 // The cap holds as bytes arrive: a server streaming a chunked body without end (on its own
 // thread, as fast as the socket takes it) ends as too large, and the server gets no further
 // than the cap and what the buffers on the way hold.
@@ -490,7 +504,7 @@ TEST_F(Drovane, HostileServersEndTheReadWithTheProgramsSentence) {
         const char* path;
         std::string sentence;  // ADDRESS for the address asked
     } cases[] = {
-        {"/garbage.png", "The download of ADDRESS is larger than 65536 bytes."},
+        {"/garbage.png", "For ADDRESS, the server sent more than a file of at most 65536 bytes may take."},
         {"/trickle.png", "For ADDRESS, the server sent next to nothing for longer than 2000 ms."},
         {"/part.png", "The server answered 206 for ADDRESS, not the file."},
     };
