@@ -192,7 +192,7 @@ TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
 // A picture address with no path after its host names no file: the source is the address itself,
 // not the text before its last '/' ("http:/"), and neither the question, the window's captions nor
 // the load's message shows its password; nothing is asked of the server for it. A picture beside
-// it with a path comes with the login.
+// it with a path comes with the login and keeps its own index.
 TEST_F(Download, APictureAddressWithoutAPathIsSplitAsAnAddress) {
     LoopbackServer server;
     server.Set("/", {.body = gif});
@@ -223,8 +223,10 @@ TEST_F(Download, APictureAddressWithoutAPathIsSplitAsAnAddress) {
     ASSERT_EQ(heads.size(), 1u);
     EXPECT_NE(heads[0].find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << heads[0];
     EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
-    EXPECT_EQ(form().Pic.at(2), nullptr);
-    ASSERT_NE(form().Pic.at(1), nullptr);
+    // The skipped picture keeps its element, empty; the one with a path keeps its index.
+    ASSERT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(form().Pic(1).picture().empty());
+    EXPECT_FALSE(form().Pic(2).picture().empty());
 }
 
 TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {
