@@ -19,18 +19,6 @@
 namespace kelvo::platform {
 namespace {
 
-// The widgets entered by the pointer, in order.
-class EnterWatch : public QObject {
-public:
-    EnterWatch() { qApp->installEventFilter(this); }
-    ~EnterWatch() override { qApp->removeEventFilter(this); }
-    std::vector<const QWidget*> entered;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Enter && o->isWidgetType()) entered.push_back(static_cast<QWidget*>(o));
-        return false;
-    }
-};
-
 struct Window : Form {
     PictureBox Canvas{this};
     std::vector<std::unique_ptr<PictureBox>> boxes;
@@ -54,7 +42,7 @@ TEST(PlatformPointerSetAside, ControlsShownUnderThePointerAreEnteredOnlyOnceTheH
     int moves = 0;
     w.boxes[9]->MouseMove = [&moves](int, int, float, float) { ++moves; };
 
-    EnterWatch watch;
+    const test::EnteredWidgets entered;
     {
         const PointerSetAside aside(w);
         { const PointerSetAside nested(w); }
@@ -63,14 +51,12 @@ TEST(PlatformPointerSetAside, ControlsShownUnderThePointerAreEnteredOnlyOnceTheH
         w.boxes[5]->setVisible(false);
         w.boxes[5]->setVisible(true);
         for (int i = 10; i < 20; ++i) w.boxes[size_t(i)]->setVisible(true);
-        EXPECT_TRUE(watch.entered.empty()) << watch.entered.size() << " entered meanwhile";
+        EXPECT_EQ(entered.Count(), 0u) << "entered meanwhile";
     }
     EXPECT_EQ(moves, 1);
-    std::vector<int> boxesEntered;
-    for (const QWidget* entered : watch.entered)
-        for (int i = 0; i < 20; ++i)
-            if (w.boxes[size_t(i)]->widget() == entered) boxesEntered.push_back(i);
-    EXPECT_EQ(boxesEntered, std::vector<int>{19});
+    std::vector<Control*> boxes;
+    for (const auto& box : w.boxes) boxes.push_back(box.get());
+    EXPECT_EQ(entered.Among(boxes), std::vector<int>{19});
     EXPECT_TRUE(w.boxes[19]->widget()->underMouse());
 }
 

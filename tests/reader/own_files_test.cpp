@@ -82,6 +82,15 @@ std::vector<std::string> PictureReferences(const std::string& page) {
 
 class OwnFiles : public EditorFixture {
 protected:
+    // The page saved as "saved.htm" in `folder`, its pictures in the folder "pics" beside it.
+    static bool SaveWithPictureFolder(const std::string& folder) {
+        S().PageFolder = folder;
+        S().SavePageName = "saved.htm";
+        S().SavePagePath = folder + "/saved.htm";
+        S().PicturesFolderName = "pics";
+        S().UseUploadFolder = 0;
+        return output::Write_Upload_Page();
+    }
     void TearDown() override {
         output::Finish_MHT_Archive();
         EditorFixture::TearDown();
@@ -101,12 +110,7 @@ protected:
             EXPECT_EQ(Count(archive, output::Base64Lines(Picture(i))), 1u) << Sources[i].written;
 
         TempDir saved;
-        S().PageFolder = saved.path();
-        S().SavePageName = "saved.htm";
-        S().SavePagePath = saved / "saved.htm";
-        S().PicturesFolderName = "pics";
-        S().UseUploadFolder = 0;
-        ASSERT_TRUE(output::Write_Upload_Page());
+        ASSERT_TRUE(SaveWithPictureFolder(saved.path()));
         const auto references = PictureReferences(*ReadWholeFile(saved / "saved.htm"));
         ASSERT_EQ(references.size(), Sources.size());
         for (std::size_t i = 0; i < Sources.size(); ++i) {
@@ -175,12 +179,7 @@ TEST_F(OwnFiles, AWallpaperNamedWithNoPictureTypeIsSavedWithThePage) {
     loadPage(file, pages.path());
     EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
     EXPECT_EQ(readFile("wallpaper/tile.part.gif"), gif);
-    S().PageFolder = saved.path();
-    S().SavePageName = "saved.htm";
-    S().SavePagePath = saved / "saved.htm";
-    S().PicturesFolderName = "pics";
-    S().UseUploadFolder = 0;
-    ASSERT_TRUE(output::Write_Upload_Page());
+    ASSERT_TRUE(SaveWithPictureFolder(saved.path()));
     EXPECT_NE(ReadWholeFile(saved / "saved.htm")->find("background='pics/tile.part.gif'"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(saved / "pics/tile.part.gif"), gif);
 }

@@ -664,18 +664,6 @@ TEST_F(LoadMessages, ALongLoadCountsItsElementsAndGivesTheEditorBack) {
     EXPECT_FALSE(Forms().Form3.Loaded());
 }
 
-// Widgets entered by the pointer, in order (an application-wide watch).
-class EnterWatch : public QObject {
-public:
-    EnterWatch() { qApp->installEventFilter(this); }
-    ~EnterWatch() override { qApp->removeEventFilter(this); }
-    std::vector<const QWidget*> entered;
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Enter && o->isWidgetType()) entered.push_back(static_cast<QWidget*>(o));
-        return false;
-    }
-};
-
 // The pointer resting over the canvas where a page's hotspots land, one over the other: none is
 // entered as it is shown during the load (each entry costs the window system a question for the
 // pointer's place and a search of the canvas); when the load ends, the topmost is under the
@@ -691,14 +679,12 @@ TEST_F(LoadMessages, ALoadUnderThePointerEntersItsElementsOnlyOnceItEnds) {
         for (const auto& b : HotspotBlock(i, "<a href='next.htm'>" + Img(), 20, 20, 80, 80))
             blocks.push_back(b);
 
-    EnterWatch watch;
+    const EnteredWidgets entered;
     Load("stacked.mht", Archive(Page(BodyLine(""), blocks), {}));
 
-    std::vector<int> hotspotsEntered;
-    for (const QWidget* w : watch.entered)
-        for (int i = 1; i <= Hotspots; ++i)
-            if (form().Hotspot.at(i) && form().Hotspot(i).widget() == w) hotspotsEntered.push_back(i);
-    EXPECT_EQ(hotspotsEntered, std::vector<int>{Hotspots});
+    std::vector<platform::Control*> hotspots{nullptr};
+    for (int i = 1; i <= Hotspots; ++i) hotspots.push_back(form().Hotspot.at(i));
+    EXPECT_EQ(entered.Among(hotspots), std::vector<int>{Hotspots});
     EXPECT_TRUE(form().Hotspot(Hotspots).widget()->underMouse());
     for (int i = 1; i <= Hotspots; ++i) {
         EXPECT_TRUE(form().Hotspot(i).Visible()) << i;

@@ -222,4 +222,27 @@ void DuringHandlerOf(platform::Control& c, Taken input, std::function<void()> wo
                    std::move(work));
 }
 
+struct EnteredWidgets::Watch : QObject {
+    Watch() { qApp->installEventFilter(this); }
+    ~Watch() override { qApp->removeEventFilter(this); }
+    std::vector<const QWidget*> entered;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Enter && o->isWidgetType()) entered.push_back(static_cast<QWidget*>(o));
+        return false;
+    }
+};
+
+EnteredWidgets::EnteredWidgets() : watch_(std::make_unique<Watch>()) {}
+EnteredWidgets::~EnteredWidgets() = default;
+
+std::size_t EnteredWidgets::Count() const { return watch_->entered.size(); }
+
+std::vector<int> EnteredWidgets::Among(const std::vector<platform::Control*>& controls) const {
+    std::vector<int> places;
+    for (const QWidget* w : watch_->entered)
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            if (controls[i] && controls[i]->widget() == w) places.push_back(int(i));
+    return places;
+}
+
 }  // namespace kelvo::test

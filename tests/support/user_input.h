@@ -9,6 +9,8 @@
 #include <qnamespace.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace kelvo::platform {
 class Control;
@@ -62,5 +64,22 @@ void CloseBox(platform::Form& form);
 // user gives meanwhile comes in.
 enum class Taken { Press, Release };
 void DuringHandlerOf(platform::Control& c, Taken input, std::function<void()> work);
+
+// The widgets the pointer enters while this lives, watched across the whole application.
+class EnteredWidgets {
+public:
+    EnteredWidgets();
+    ~EnteredWidgets();
+    EnteredWidgets(const EnteredWidgets&) = delete;
+    EnteredWidgets& operator=(const EnteredWidgets&) = delete;
+    // How many entries, of any widget.
+    std::size_t Count() const;
+    // The places in `controls` of those entered, in the order they were (a null one is never).
+    std::vector<int> Among(const std::vector<platform::Control*>& controls) const;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+};
 
 }  // namespace kelvo::test
