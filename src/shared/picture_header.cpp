@@ -132,42 +132,54 @@ Header BmpSize(std::ifstream& in) {
     return Sized(width, std::llabs(std::int64_t(height)));
 }
 
-}  // namespace
+// The formats by the first byte of their files: the reader of the size and the type the
+// working folders name them by.
+struct Format {
+    Header (*size)(std::ifstream&);
+    const char* type;
+};
 
-std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char first = 0;
-    if (!in || !ReadBytes(in, &first, 1)) return std::nullopt;
-    in.seekg(0);
+const Format* FormatOf(unsigned char first) {
+    static constexpr Format png{PngSize, ".png"}, jpeg{JpegSize, ".jpg"}, gif{GifSize, ".gif"},
+        bmp{BmpSize, ".bmp"};
     switch (first) {
         case 0x89:
-            return PngSize(in);
+            return &png;
         case 0xFF:
-            return JpegSize(in);
+            return &jpeg;
         case 'G':
-            return GifSize(in);
+            return &gif;
         case 'B':
-            return BmpSize(in);
+            return &bmp;
         default:
-            return std::nullopt;
+            return nullptr;
     }
 }
 
-std::optional<std::string> PictureFileType(const std::string& path) {
-    if (!ReadPictureHeaderSize(path)) return std::nullopt;
+// The file's format, when its header gives a size.
+const Format* ReadableFormat(const std::string& path, Header& size) {
     std::ifstream in(path, std::ios::binary);
     unsigned char first = 0;
-    if (!in || !ReadBytes(in, &first, 1)) return std::nullopt;
-    switch (first) {
-        case 0x89:
-            return ".png";
-        case 0xFF:
-            return ".jpg";
-        case 'G':
-            return ".gif";
-        default:
-            return ".bmp";
-    }
+    if (!in || !ReadBytes(in, &first, 1)) return nullptr;
+    in.seekg(0);
+    const Format* format = FormatOf(first);
+    if (!format) return nullptr;
+    size = format->size(in);
+    return size ? format : nullptr;
+}
+
+}  // namespace
+
+std::optional<PictureHeaderSize> ReadPictureHeaderSize(const std::string& path) {
+    Header size;
+    ReadableFormat(path, size);
+    return size;
+}
+
+std::optional<std::string> PictureFileType(const std::string& path) {
+    Header size;
+    if (const Format* format = ReadableFormat(path, size)) return format->type;
+    return std::nullopt;
 }
 
 bool ExceedsPictureMemory(std::int64_t width, std::int64_t height) {
