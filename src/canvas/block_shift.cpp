@@ -1,5 +1,6 @@
-// The block shift: every visible text face, picture and hotspot at or below the line (the Top
-// of the element held with Shift at its pick-up) moves by the held element's displacement.
+// The block shift: every text (shown or open for editing), visible picture and hotspot at or
+// below the line (the Top of the element held with Shift at its pick-up) moves by the held
+// element's displacement.
 // The moved indices go to three list files, which the replay reads back to pick each moved
 // element up and let it go through the ordinary overlay handlers.
 
@@ -38,15 +39,17 @@ Displacement Drop_Displacement(const Form1& f, const State& s) {
     return {newLeft - s.MoveOriginLeft, newTop - s.MoveOriginTop};
 }
 
-bool Below_Line(const platform::Control& c, float line) { return c.Visible() && c.Top() >= line; }
+bool Shown(int, const platform::Control& c) { return c.Visible(); }
 
-// Moves the members at or below the line and lists their indices, one " n " line each.
-template <class Array, class AfterMove>
-std::string Shift_Kind(Array& elements, int count, float line, Displacement d, AfterMove after) {
+// Moves the members on the page at or below the line and lists their indices, one " n " line
+// each.
+template <class Array, class OnPage, class AfterMove>
+std::string Shift_Kind(Array& elements, int count, float line, Displacement d, OnPage onPage,
+                       AfterMove after) {
     VbWriter list;
     for (int i = 1; i <= count; ++i) {
         auto* e = elements.at(i);
-        if (!e || !Below_Line(*e, line)) continue;
+        if (!e || !onPage(i, *e) || e->Top() < line) continue;
         list.Print(PrintNumber(i));
         e->setLeft(e->Left() + d.dx);
         e->setTop(e->Top() + d.dy);
@@ -96,11 +99,14 @@ void Shift_Elements_Below_Line() {
     const float line = s.MoveOriginTop;
     const TextEditorAccess& editors = TextEditors();
 
-    const std::string texts = Shift_Kind(f.RTB, s.TextCount, line, d, [&](int i, SurfaceFace& face) {
-        if (editors.Move) editors.Move(i, face.Left(), face.Top());  // the editor follows its face
-    });
-    const std::string pictures = Shift_Kind(f.Pic, s.PicCount, line, d, [](int, auto&) {});
-    const std::string hotspots = Shift_Kind(f.Hotspot, s.HotspotCount, line, d, [](int, auto&) {});
+    // A text open for editing moves too, its face hidden under the editor: the editor follows.
+    const auto textOnPage = [&f](int i, const SurfaceFace&) { return f.Text_Element_Exists(i); };
+    const std::string texts =
+        Shift_Kind(f.RTB, s.TextCount, line, d, textOnPage, [&](int i, SurfaceFace& face) {
+            if (editors.Move) editors.Move(i, face.Left(), face.Top());
+        });
+    const std::string pictures = Shift_Kind(f.Pic, s.PicCount, line, d, Shown, [](int, auto&) {});
+    const std::string hotspots = Shift_Kind(f.Hotspot, s.HotspotCount, line, d, Shown, [](int, auto&) {});
 
     WriteWholeFile(JoinPath(AppPath(), ShiftTextsFile), texts);
     WriteWholeFile(JoinPath(AppPath(), ShiftPicturesFile), pictures);

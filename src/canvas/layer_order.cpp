@@ -2,6 +2,8 @@
 // the layer order pictures < text faces < hotspots, and committing every open text edit
 // before a gesture, a palette tool, a clipboard key or a command on the whole page.
 
+#include <functional>
+
 #include "canvas/faces.h"
 #include "canvas/procedures.h"
 #include "forms/forms.h"
@@ -13,10 +15,16 @@ namespace kelvo::canvas {
 namespace {
 
 // The hidden members from 1 to count shown, in index order; those shown already stay as they are.
+// `keepHidden` (may be empty) names members that stay hidden.
 template <class T>
-void Show_Hidden_Members(platform::ControlArray<T>& members, int count) {
+void Show_Hidden_Members(platform::ControlArray<T>& members, int count,
+                         const std::function<bool(int)>& keepHidden = {}) {
     for (int i = members.NextHidden(1); i > 0 && i <= count; i = members.NextHidden(i + 1))
-        if (T* m = members.at(i)) m->setVisible(true);
+        if (T* m = members.at(i); m && !(keepHidden && keepHidden(i))) m->setVisible(true);
+}
+
+bool Open_For_Editing(const Form1& f, int i) {
+    return f.Text_Element_State(i) == Form1::TextElementState::Editing;
 }
 
 }  // namespace
@@ -24,7 +32,9 @@ void Show_Hidden_Members(platform::ControlArray<T>& members, int count) {
 void Show_All_Elements() {
     Form1& f = Forms().Form1();
     const State& s = S();
-    Show_Hidden_Members(f.RTB, s.TextCount);
+    // The face of a text open for editing stays hidden under its editor: shown, the text would
+    // no longer count as open, and its typing would never be committed.
+    Show_Hidden_Members(f.RTB, s.TextCount, [&f](int i) { return Open_For_Editing(f, i); });
     Show_Hidden_Members(f.Pic, s.PicCount);
     Show_Hidden_Members(f.Hotspot, s.HotspotCount);
 }
@@ -40,6 +50,9 @@ void Normalise_Layer_Order() {
         if (SurfaceFace* face = f.RTB.at(i)) face->ZOrder(0);
     for (int i = 1; i <= s.HotspotCount; ++i)
         if (SurfaceFace* h = f.Hotspot.at(i)) h->ZOrder(0);
+    // An open editor stays in front, where its opening put it: the user types in it.
+    for (int i = f.RTB.NextHidden(1); i > 0 && i <= s.TextCount; i = f.RTB.NextHidden(i + 1))
+        if (Open_For_Editing(f, i)) f.RTBReal(i).ZOrder(0);
     platform::Screen::setMousePointer(platform::vbDefault);
 }
 

@@ -245,13 +245,7 @@ void Paste_Hotspot_On_Canvas(Form1& f) {
 
 // A text element being edited has its face hidden; it is taken, or the paste would replace
 // its text.
-bool Text_Index_Free(Form1& f, int n) {
-    const SurfaceFace* face = f.RTB.at(n);
-    if (!face) return true;
-    if (face->Visible()) return false;
-    const TextEditorPort& editors = TextEditors();
-    return !(editors.Visible && editors.Visible(n));
-}
+bool Text_Index_Free(const Form1& f, int n) { return !f.Text_Element_Exists(n); }
 
 std::string Without_Trailing_Line_Ends(std::string text) {
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();

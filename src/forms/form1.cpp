@@ -435,6 +435,11 @@ Form1::TextElementState Form1::Text_Element_State(int i) const {
     return editor->Visible() ? TextElementState::Editing : TextElementState::EditorHidden;
 }
 
+bool Form1::Text_Element_Exists(int i) const {
+    const TextElementState state = Text_Element_State(i);
+    return state == TextElementState::Shown || state == TextElementState::Editing;
+}
+
 bool Form1::Text_Being_Edited(int count) const {
     // Only a hidden face can be edited.
     for (int i = RTB.NextHidden(1); i > 0 && i <= count; i = RTB.NextHidden(i + 1))

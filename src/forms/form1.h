@@ -505,6 +505,10 @@ public:
         Missing        // RTB(i) or RTBReal(i) does not exist
     };
     TextElementState Text_Element_State(int i) const;
+    // Text element i is on the page: its face shown, or hidden under its open editor. What a
+    // step, a page and every pass over the page's texts take in. A face hidden for a pick-up is
+    // not (its gesture shows it again), nor one that does not exist.
+    bool Text_Element_Exists(int i) const;
     // True when one of the text elements 1 to `count` (TextCount) is being edited.
     bool Text_Being_Edited(int count) const;
 

@@ -80,24 +80,28 @@ bool Guarded(const State& s) {
 
 const std::string ListNames[3] = {"texts.txt", "pictures.txt", "hotspots.txt"};
 
-// One element list: a line for every existing, visible member up to the count of its kind.
-template <class Array>
-std::string ElementList(Array& members, int count) {
+// One element list: a line for every member up to the count of its kind that is on the page.
+template <class Array, class OnPage>
+std::string ElementList(Array& members, int count, OnPage onPage) {
     std::string bytes;
     for (int i = 1; i <= count; ++i) {
         const auto* m = members.at(i);
-        if (!m || !m->Visible()) continue;
+        if (!m || !onPage(i, *m)) continue;
         bytes += FormatElementRecord({int16_t(i), m->Left(), m->Top(), m->Width(), m->Height()});
     }
     return bytes;
 }
 
-// The three element lists of the canvas, in the order of ListNames.
+bool Shown(int, const platform::Control& c) { return c.Visible(); }
+
+// The three element lists of the canvas, in the order of ListNames. A text open for editing
+// is listed with its face's rectangle: its face is hidden under the editor, and left out it
+// would be gone from this step and from every page written from it.
 void CanvasLists(Form1& f, std::string (&lists)[3]) {
     const State& s = S();
-    lists[0] = ElementList(f.RTB, s.TextCount);
-    lists[1] = ElementList(f.Pic, s.PicCount);
-    lists[2] = ElementList(f.Hotspot, s.HotspotCount);
+    lists[0] = ElementList(f.RTB, s.TextCount, [&f](int i, const auto&) { return f.Text_Element_Exists(i); });
+    lists[1] = ElementList(f.Pic, s.PicCount, Shown);
+    lists[2] = ElementList(f.Hotspot, s.HotspotCount, Shown);
 }
 
 int Failed() { return errno != 0 ? errno : EIO; }

@@ -15,6 +15,9 @@ class Form1;
 namespace kelvo::snapshots {
 
 // Stores the working area as the next step and makes it the step on show, then rewrites the
+// recovery page. The step lists every element on the page: a text open for editing too
+// (Form1::Text_Element_Exists), with its face's rectangle, its page and face as last committed
+// and its rich text as its editor keeps it in RTFs/; an element hidden for a pick-up is not. The
 // recovery page: _output.htm at once, _output.mht in the background (output::Start_MHT_Archive:
 // renamed into place once whole). A step first waits for the archive of the step before, so
 // the recovery archive on disk is always whole and holds the newest step or the one before it;

@@ -85,6 +85,27 @@ TEST_F(BlockShift, MovesVisibleElementsAtOrBelowTheLineAndListsThem) {
     EXPECT_EQ(editorPlaces[3], std::make_pair(1920.0f, 5600.0f));
 }
 
+// A text open for editing is on the page, its face hidden under its editor: it moves, and its
+// editor with it. A face hidden for a pick-up (no editor shown) stays.
+TEST_F(BlockShift, MovesATextOpenForEditingWithItsEditor) {
+    Form1& f = form();
+    element(f.RTB, 1, 300, 3000).setVisible(false);  // open
+    f.RTBReal.Load(1);
+    f.RTBReal(1).setVisible(true);
+    element(f.RTB, 2, 300, 4000).setVisible(false);  // picked up
+    S().TextCount = 2;
+    heldFromTo(600, 2400, 720, 3000);
+
+    canvas::Shift_Elements_Below_Line();
+
+    EXPECT_FLOAT_EQ(f.RTB(1).Left(), 420);
+    EXPECT_FLOAT_EQ(f.RTB(1).Top(), 3600);
+    EXPECT_FLOAT_EQ(f.RTB(2).Top(), 4000);
+    EXPECT_EQ(readFile("shifttexts.txt"), " 1 \r\n");
+    EXPECT_EQ(editorPlaces[1], std::make_pair(420.0f, 3600.0f));
+    EXPECT_EQ(editorPlaces.count(2), 0u);
+}
+
 TEST_F(BlockShift, TheDropIsTakenInCanvasCoordinatesWhenScrolled) {
     Form1& f = form();
     element(f.Pic, 1, 600, 3000);

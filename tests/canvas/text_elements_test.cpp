@@ -259,6 +259,20 @@ TEST_F(TextElements, ShowAllShowsFacesPicturesAndHotspotsButNotLabels) {
     EXPECT_FALSE(f.UniformText(1).Visible());
 }
 
+// A text open for editing (its face hidden under its editor) stays open: a face shown under
+// the editor would no longer count as open, and no commit would store what is typed in it.
+TEST_F(TextElements, ShowAllLeavesATextOpenForEditingOpen) {
+    Form1& f = form();
+    textFace(1, 600, 600).setVisible(false);   // picked up
+    textFace(2, 600, 1800).setVisible(false);  // open
+    f.RTBReal.Load(2);
+    f.RTBReal(2).setVisible(true);
+    canvas::Show_All_Elements();
+    EXPECT_EQ(f.Text_Element_State(1), Form1::TextElementState::Shown);
+    EXPECT_EQ(f.Text_Element_State(2), Form1::TextElementState::Editing);
+    EXPECT_TRUE(f.Text_Element_Exists(2));
+}
+
 TEST_F(TextElements, NormalisedLayersPutPicturesBelowTextBelowHotspots) {
     Form1& f = form();
     f.Show();
@@ -308,6 +322,46 @@ TEST_F(TextElements, NormalisedLayersPutPicturesBelowTextBelowHotspots) {
     const std::vector<int> pointers = ui().screenPointers;
     ASSERT_GE(pointers.size(), 2u);
     EXPECT_EQ(pointers[pointers.size() - 2], 11);  // hourglass for the pass
+}
+
+// The editor of a text open for editing stays in front of every element, where its opening
+// put it: the user types in it.
+TEST_F(TextElements, NormalisedLayersKeepAnOpenEditorInFront) {
+    Form1& f = form();
+    f.Show();
+    f.PictureFake.setVisible(false);
+    f.ControlPanel.setVisible(false);
+    textFace(1, 1200, 1200, 900, 900).setVisible(false);
+    f.RTBReal.Load(1);
+    platform::RichTextBox& editor = f.RTBReal(1);
+    editor.Move(1200, 1200, 900, 900);
+    editor.setBackColor(platform::RGB(0, 255, 0));
+    editor.setVisible(true);
+    editor.ZOrder(0);
+    f.Pic.Load(1);  // loaded after the editor opened, over it
+    f.Pic(1).Move(900, 900, 900, 900);
+    f.Pic(1).setBackColor(platform::RGB(255, 0, 0));
+    f.Pic(1).setVisible(true);
+    f.Hotspot.Load(1);
+    f.Hotspot(1).Move(1800, 1800, 600, 600);
+    f.Hotspot(1).setBackStyle(1);
+    f.Hotspot(1).setBackColor(platform::RGB(255, 255, 0));
+    f.Hotspot(1).setVisible(true);
+    S().PicCount = 1;
+    S().TextCount = 1;
+    S().HotspotCount = 1;
+
+    canvas::Normalise_Layer_Order();
+
+    const platform::Picture shot = f.CaptureWindow();
+    const int top = int(f.ChromeTop()) / 15;
+    const auto colourAt = [&](float x, float y) {
+        return shot.pixelBGR(int(x - f.PictureGrid.Left()) / 15, top + int(y + f.PictureGrid.Top()) / 15);
+    };
+    EXPECT_EQ(colourAt(1000, 1000), platform::RGB(255, 0, 0)) << "picture alone";
+    EXPECT_EQ(colourAt(1500, 1500), platform::RGB(0, 255, 0)) << "editor above the picture";
+    EXPECT_EQ(colourAt(1950, 1950), platform::RGB(0, 255, 0)) << "editor above the hotspot";
+    EXPECT_EQ(f.Text_Element_State(1), Form1::TextElementState::Editing);
 }
 
 TEST_F(TextElements, InstallConnectsTheTextLabelAndScrollHandlers) {

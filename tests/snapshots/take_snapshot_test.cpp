@@ -24,7 +24,7 @@ class TakeSnapshot : public SnapshotFixture {};
 TEST_F(TakeSnapshot, StepHoldsTheVisibleElementsAndFlatCopiesOfTheWorkFolders) {
     addText(1, 1200, 480, 2400, 1500);
     addText(2, 0, 0, 900, 900);
-    form().RTB(2).setVisible(false);  // being edited: its face is hidden
+    form().RTB(2).setVisible(false);  // picked up: its face hidden, no editor open over it
     addText(3, -30, 15, 45, 60);
     addPicture(1, 150, 300, 600, 450);
     writeFile("RTFs/2.rtf", "{\\rtf1 two}");
