@@ -461,6 +461,8 @@ void Commit(int Index) {
         const Rendering rendering;
         Render_Committed(f, Index);
     }
+    // Its step takes the rich text just written, no longer the one before the edit.
+    Editing().committedRtf.erase(Index);
     Run_Pending_Renders();
     const bool quiet = s.UndoRebuildBusy != 0 || s.EditBusy != 0 || s.PageLoadPending != 0;
     f.ControlPanel.setVisible(!quiet);

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "editing/editing.h"
+#include "editing/editing_state.h"
 #include "editing/rich_text.h"
 #include "platform/core/clipboard.h"
 #include "platform/core/events.h"
 #include "shared/app_path.h"
 #include "shared/elements.h"
+#include "shared/file_ops.h"
 #include "shared/record_file.h"
 #include "shared/vbstring.h"
 
@@ -49,11 +51,21 @@ void Apply_Carried_Format(RichTextBox& box, const CarriedFormat& c) {
     box.setSelAlignment(c.alignment);
 }
 
+// Keeps what text Index last committed before its editor first changes the working file. A text
+// open already (or hidden for a moment under an open edit) keeps what it kept.
+void Keep_Committed_Rich_Text(const Form1& f, int Index) {
+    std::map<int, std::optional<std::string>>& kept = Editing().committedRtf;
+    const Form1::TextElementState state = f.Text_Element_State(Index);
+    if (kept.count(Index) && state != Form1::TextElementState::Shown) return;
+    kept[Index] = ReadWholeFile(AppPath(TextRtfFileName(Index)));
+}
+
 }  // namespace
 
 platform::RichTextBox* Open_Text_Editor(int Index) {
     Form1& f = Forms().Form1();
     if (!f.RTB.at(Index)) return nullptr;
+    Keep_Committed_Rich_Text(f, Index);
     f.RTBReal.Load(Index);  // an existing box is reused as it is
     RichTextBox& box = f.RTBReal(Index);
     box.setVisible(true);

@@ -34,7 +34,9 @@ void Install(Form1& f);
 // Opens text element Index for editing as a double-click on its face does, but leaves its
 // content exactly as it stands: the format carried over from the last commit is meant for the
 // user's next opening, not for a text shown again from its stored rich text (a rebuild).
-// The editor, or nullptr when the element has no face.
+// A text not open yet has its RTFs/<n>.rtf kept as it stands, for the steps taken until it is
+// committed (snapshots::Set_Committed_Rich_Texts). The editor, or nullptr when the element has
+// no face.
 platform::RichTextBox* Open_Text_Editor(int Index);
 
 // Commits text element Index as a double-click in its editor does (Form1::RTBReal_DblClick).

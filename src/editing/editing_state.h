@@ -3,6 +3,9 @@
 
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace kelvo::editing {
 
@@ -13,6 +16,10 @@ struct EditingState {
     // page loads) wait here, since they all share the scratch files.
     bool rendering = false;
     std::deque<std::function<void()>> pendingRenders;
+    // Each text open for editing: its RTFs/<n>.rtf as it stood when the editor opened, which is
+    // what the text last committed (nullopt: it had none). The editor rewrites the working file
+    // at every change; the steps take these bytes until the text is committed.
+    std::map<int, std::optional<std::string>> committedRtf;
 };
 EditingState& Editing();
 

@@ -2,8 +2,10 @@
 
 #include "canvas/faces.h"
 #include "editing/editing.h"
+#include "editing/editing_state.h"
 #include "editing/rich_text.h"
 #include "forms/wiring.h"
+#include "snapshots/snapshots.h"
 
 namespace kelvo::editing {
 
@@ -26,6 +28,27 @@ void Fill_Canvas_Editor_Hook(Form1& f) {
         if (RichTextBox* box = f.RTBReal.at(i)) box->Move(left, top);
     };
     hook.Commit = [](int i) { Commit(i); };
+}
+
+// The steps ask for what each open text last committed. A text committed since, or gone, is
+// forgotten; one hidden for a moment under an open edit is kept but not given. A new form has
+// no text open.
+void Fill_Committed_Rich_Texts(Form1& f) {
+    Editing().committedRtf.clear();
+    snapshots::Set_Committed_Rich_Texts([&f] {
+        std::map<int, std::optional<std::string>>& kept = Editing().committedRtf;
+        snapshots::CommittedRichTexts open;
+        for (auto it = kept.begin(); it != kept.end();) {
+            const Form1::TextElementState state = f.Text_Element_State(it->first);
+            if (state == Form1::TextElementState::Shown || state == Form1::TextElementState::Missing) {
+                it = kept.erase(it);
+                continue;
+            }
+            if (state == Form1::TextElementState::Editing) open.insert(*it);
+            ++it;
+        }
+        return open;
+    });
 }
 
 }  // namespace
@@ -86,6 +109,7 @@ void Install(Form1& f) {
     KELVO_CLICK(f, CommandFontExit);
 
     Fill_Canvas_Editor_Hook(f);
+    Fill_Committed_Rich_Texts(f);
 }
 
 }  // namespace kelvo::editing

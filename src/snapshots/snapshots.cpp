@@ -64,6 +64,7 @@ struct SnapshotRun {
     RecoveryWriter writer;
     std::map<std::string, UnwrittenFile> unwritten;
     std::optional<KeptChange> kept;
+    std::function<CommittedRichTexts()> committedRichTexts;
 };
 SnapshotRun& Run() {
     static SnapshotRun run;
@@ -106,6 +107,33 @@ void CanvasLists(Form1& f, std::string (&lists)[3]) {
 
 int Failed() { return errno != 0 ? errno : EIO; }
 
+CommittedRichTexts AskCommittedRichTexts() {
+    const auto& source = Run().committedRichTexts;
+    return source ? source() : CommittedRichTexts{};
+}
+
+// The names in RTFs/ that a step takes from the texts' last commits, not from the work folder.
+std::vector<std::string> CommittedLeaves(const CommittedRichTexts& committed) {
+    std::vector<std::string> leaves;
+    for (const auto& entry : committed) leaves.push_back(LeafOf(TextRtfFileName(entry.first)));
+    return leaves;
+}
+
+bool TakenFromCommit(const CommittedRichTexts& committed, std::string_view folder, const std::string& leaf) {
+    if (folder != "RTFs") return false;
+    const std::vector<std::string> leaves = CommittedLeaves(committed);
+    return std::find(leaves.begin(), leaves.end(), leaf) != leaves.end();
+}
+
+// The rich text of each open text as it last committed it, into the step folder `build`; one
+// that had none is left out. 0, else the error (errno).
+int WriteCommittedRichTexts(const std::string& build, const CommittedRichTexts& committed) {
+    errno = 0;
+    for (const auto& [n, bytes] : committed)
+        if (bytes && !WriteWholeFile(JoinPath(build, TextRtfFileName(n)), *bytes)) return Failed();
+    return 0;
+}
+
 // A fresh `build` folder holding the three lists and the five empty work folders; else the
 // error (errno).
 int StartStep(const std::string& build, const std::string (&lists)[3]) {
@@ -123,12 +151,17 @@ int WriteStep(Form1& f, const std::string& build, StepWriter& writer) {
     std::string lists[3];
     CanvasLists(f, lists);
     if (const int error = StartStep(build, lists)) return error;
+    // An open text's working RTF holds what is typed since its last commit: the step takes
+    // the commit, as its page and face do.
+    const CommittedRichTexts committed = AskCommittedRichTexts();
     errno = 0;
     for (std::string_view name : WorkFolders) {
-        const std::string_view leaveOut = name == "pictures" ? PastedPictureName : std::string_view{};
+        std::vector<std::string> leaveOut;
+        if (name == "pictures") leaveOut.emplace_back(PastedPictureName);
+        if (name == "RTFs") leaveOut = CommittedLeaves(committed);
         if (!writer.CopyFolder(AppPath(name), name, leaveOut)) return Failed();
     }
-    return 0;
+    return WriteCommittedRichTexts(build, committed);
 }
 
 // The steps above `index`, newest first, as the folder list names them ("12b" counts as 12).
@@ -294,7 +327,8 @@ std::string Megabytes(int64_t bytes) {
 
 // The work files as the step would copy them: those the step on show holds with the same bytes
 // are named there, the others listed to be read. False, with why, when a folder cannot be read.
-bool ListChangedFiles(KeptChange& change, int64_t& toRead, std::string& whyNot) {
+bool ListChangedFiles(KeptChange& change, const CommittedRichTexts& committed, int64_t& toRead,
+                      std::string& whyNot) {
     const std::map<std::string, UnwrittenFile>& unwritten = Run().unwritten;
     const std::string shown = AppPath(SnapshotFolderName(S().UndoIndex));
     for (std::string_view name : WorkFolders) {
@@ -308,6 +342,7 @@ bool ListChangedFiles(KeptChange& change, int64_t& toRead, std::string& whyNot) 
         }
         for (const std::string& file : files) {
             if (name == "pictures" && file == PastedPictureName) continue;
+            if (TakenFromCommit(committed, name, file)) continue;
             const std::string path = JoinPath(work, file);
             // Its bytes are those kept to be written again.
             if (auto it = unwritten.find(path); it != unwritten.end() && it->second.stillShown()) continue;
@@ -326,12 +361,14 @@ bool ListChangedFiles(KeptChange& change, int64_t& toRead, std::string& whyNot) 
 }
 
 // The change on the canvas as the step it would store, held in memory; nullopt, with why, when it
-// cannot be. The files are read only once they are known to fit the machine's free memory.
+// cannot be. The files are read only once they are known to fit the machine's free memory. An
+// open text's rich text is its last commit's, as in WriteStep.
 std::optional<KeptChange> CaptureChange(Form1& f, std::string& whyNot) {
     KeptChange change;
     CanvasLists(f, change.lists);
+    const CommittedRichTexts committed = AskCommittedRichTexts();
     int64_t toRead = 0;
-    if (!ListChangedFiles(change, toRead, whyNot)) return std::nullopt;
+    if (!ListChangedFiles(change, committed, toRead, whyNot)) return std::nullopt;
     if (const std::optional<int64_t> free = MemoryTheMachineCanGive(); free && toRead > *free) {
         whyNot = "it needs about " + Megabytes(toRead) + " of memory, more than the " + Megabytes(*free) +
                  " this computer has free";
@@ -349,9 +386,12 @@ std::optional<KeptChange> CaptureChange(Form1& f, std::string& whyNot) {
     }
     // Every element file lies in a work folder; the bytes move only once nothing can fail.
     for (auto& [path, file] : Run().unwritten)
-        if (file.stillShown() && !WorkFolderOf(path).empty())
+        if (file.stillShown() && !WorkFolderOf(path).empty() &&
+            !TakenFromCommit(committed, WorkFolderOf(path), LeafOf(path)))
             change.files.push_back(
                 {std::string(WorkFolderOf(path)), LeafOf(path), std::move(file.bytes), {}});
+    for (const auto& [n, bytes] : committed)
+        if (bytes) change.files.push_back({"RTFs", LeafOf(TextRtfFileName(n)), *bytes, {}});
     return change;
 }
 
@@ -452,5 +492,9 @@ void Write_Recovery_Archive() {
 }
 
 void SetRecoveryWriter(RecoveryWriter writer) { Run().writer = std::move(writer); }
+
+void Set_Committed_Rich_Texts(std::function<CommittedRichTexts()> source) {
+    Run().committedRichTexts = std::move(source);
+}
 
 }  // namespace kelvo::snapshots

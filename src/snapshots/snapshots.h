@@ -6,6 +6,8 @@
 // and throws nothing.
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace kelvo {
@@ -16,8 +18,9 @@ namespace kelvo::snapshots {
 
 // Stores the working area as the next step and makes it the step on show, then rewrites the
 // recovery page. The step lists every element on the page: a text open for editing too
-// (Form1::Text_Element_Exists), with its face's rectangle, its page and face as last committed
-// and its rich text as its editor keeps it in RTFs/; an element hidden for a pick-up is not. The
+// (Form1::Text_Element_Exists), with its face's rectangle and its rich text, page and face as
+// it last committed them (Committed_Rich_Texts; its working RTF, which its editor rewrites at
+// every change, is left as it is); an element hidden for a pick-up is not. The
 // recovery page: _output.htm at once, _output.mht in the background (output::Start_MHT_Archive:
 // renamed into place once whole). A step first waits for the archive of the step before, so
 // the recovery archive on disk is always whole and holds the newest step or the one before it;
@@ -83,6 +86,14 @@ bool Change_Kept_For_Redo();
 int Store_Kept_Change();
 // A new working area: the change kept for Re-Do goes.
 void Forget_Kept_Change();
+
+// The rich text that steps hold for the texts open for editing, by element index: the bytes
+// of RTFs/<n>.rtf as the text last committed them, nullopt when it had none (a step then holds
+// no rich text for it). A text not named is taken as its working files hold it.
+using CommittedRichTexts = std::map<int, std::optional<std::string>>;
+// Where the steps (Take_Snapshot, Keep_Change_For_Redo) ask for them; content editing answers.
+// An empty function: every text is taken from its working files.
+void Set_Committed_Rich_Texts(std::function<CommittedRichTexts()> source);
 
 // Back to the empty page of step 0, as at start-up: every element unloaded and the counts of
 // the kinds 0, the work folders emptied, no wallpaper, nothing kept for Re-Do, the undo menus

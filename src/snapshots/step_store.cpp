@@ -171,7 +171,8 @@ bool StepWriter::CopyOne(Folders& folders, const std::string& file, const std::s
     return true;
 }
 
-bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name, std::string_view leaveOut) {
+bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name,
+                            const std::vector<std::string>& leaveOut) {
     // The element paste rewrites link records inside the newest step: those are never shared.
     share_ = name != "hotspots";
     if (!FolderExists(workFolder)) return true;
@@ -181,7 +182,7 @@ bool StepWriter::CopyFolder(const std::string& workFolder, std::string_view name
     Folders folders{FolderRef(workFolder), FolderRef(JoinPath(build_, name)), std::nullopt};
     bool ok = true;
     for (const std::string& file : files) {
-        if (!leaveOut.empty() && file == leaveOut) continue;
+        if (std::find(leaveOut.begin(), leaveOut.end(), file) != leaveOut.end()) continue;
         ok = CopyOne(folders, file, JoinPath(final_, name, file)) && ok;
     }
     return ok;

@@ -54,9 +54,11 @@ public:
     // `finalStepFolder` is where the step will lie once renamed into place; files are written
     // under `buildFolder` meanwhile.
     StepWriter(std::string buildFolder, std::string finalStepFolder);
-    // Copies work folder `workFolder` into <build>/<name>. A missing work folder copies
-    // nothing; false when the folder cannot be read or a file cannot be written.
-    bool CopyFolder(const std::string& workFolder, std::string_view name, std::string_view leaveOut = {});
+    // Copies work folder `workFolder` into <build>/<name>, but for the files named in `leaveOut`
+    // (compared with case). A missing work folder copies nothing; false when the folder cannot be
+    // read or a file cannot be written.
+    bool CopyFolder(const std::string& workFolder, std::string_view name,
+                    const std::vector<std::string>& leaveOut = {});
     // Files linked rather than copied so far (for tests and the benchmark).
     int linkedFiles() const { return linked_; }
     int copiedFiles() const { return copied_; }

@@ -1,6 +1,6 @@
 // Texts left open for editing while other steps are taken (the browser engine stood in for):
 // every step, the recovery page and archive, undo and redo and the next start's recovery load
-// keep each text on the page, open or not.
+// keep each text on the page, open or not, with what it last committed.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "shared/file_ops.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
+#include "snapshots/snapshots.h"
 #include "support/temp_dir.h"
 
 namespace kelvo {
@@ -48,7 +49,9 @@ protected:
         f.RTBReal_DblClick(2);
         ASSERT_EQ(S().UndoMax, 2);
         committedPage1 = stepFile(2, "RTFs/1.htm");
+        committedRtf1 = stepFile(2, "RTFs/1.rtf");
         ASSERT_TRUE(Holds(committedPage1, "Alpha"));
+        ASSERT_TRUE(Holds(committedRtf1, "Alpha"));
         for (int i : {1, 2}) {
             f.RTB_DblClick(i);
             type(i, " typed");
@@ -94,23 +97,77 @@ protected:
         EXPECT_TRUE(Holds(f.RTBReal(1).Text(), "Alpha"));
         EXPECT_TRUE(Holds(f.RTBReal(2).Text(), "Beta"));
     }
+    // Text 1 shows the words it committed, without the typing it never committed; text 2 its
+    // commit of the typing.
+    void expectCommittedWords() {
+        Form1& f = form();
+        EXPECT_FALSE(Holds(f.RTBReal(1).Text(), "typed")) << f.RTBReal(1).Text();
+        EXPECT_TRUE(Holds(f.RTBReal(2).Text(), "Beta typed")) << f.RTBReal(2).Text();
+    }
 
-    std::string committedPage1;
+    std::string committedPage1, committedRtf1;
 };
 
 TEST_F(OpenTexts, TheStepOfACommitHoldsATextLeftOpen) {
     ASSERT_NO_FATAL_FAILURE(secondCommittedFirstOpen());
 
     EXPECT_EQ(stepFile(3, "texts.txt"), "1,600,600,3000,900\r\n2,600,2400,3000,900\r\n");
-    // Text 1's page and face are what the user last committed; its rich text is the editor's.
+    // Text 1's page, face and rich text are what the user last committed; text 2's its commit.
     EXPECT_EQ(stepFile(3, "RTFs/1.htm"), committedPage1);
     EXPECT_EQ(stepFile(3, "RTFs/1.bmp"), stepFile(2, "RTFs/1.bmp"));
-    EXPECT_TRUE(Holds(stepFile(3, "RTFs/1.rtf"), "Alpha"));
+    EXPECT_EQ(stepFile(3, "RTFs/1.rtf"), committedRtf1);
     EXPECT_TRUE(Holds(stepFile(3, "RTFs/2.htm"), "Beta typed"));
+    EXPECT_TRUE(Holds(stepFile(3, "RTFs/2.rtf"), "Beta typed"));
+    // The editor's working file stays as typed.
+    EXPECT_TRUE(Holds(readFile("RTFs/1.rtf"), "Alpha typed"));
+    EXPECT_TRUE(Holds(form().RTBReal(1).Text(), "Alpha typed"));
+    // The recovery page and archive carry no words that were never committed.
     const std::string page = readFile("_output.htm");
     EXPECT_TRUE(Holds(page, "id='text1a'")) << page;
     EXPECT_TRUE(Holds(page, "id='text2a'")) << page;
     EXPECT_TRUE(Holds(page, "Alpha")) << page;
+    EXPECT_FALSE(Holds(page, "Alpha typed")) << page;
+    ASSERT_TRUE(output::Finish_MHT_Archive());
+    const std::string archive = readFile("_output.mht");
+    EXPECT_TRUE(Holds(archive, "Beta typed"));
+    EXPECT_FALSE(Holds(archive, "Alpha typed"));
+}
+
+// Three texts open: each step holds the last commit of every text, and the editors' working
+// files keep the typing of those still open.
+TEST_F(OpenTexts, EachStepHoldsWhatEveryOpenTextLastCommitted) {
+    Form1& f = form();
+    const char* const words[] = {"Alpha", "Beta", "Gamma"};
+    for (int i = 1; i <= 3; ++i) {
+        openText(i, 600, 600 + 1800 * (i - 1), 3000, 900, Rtf(words[i - 1]));
+        f.RTBReal_DblClick(i);
+    }
+    ASSERT_EQ(S().UndoMax, 3);
+    for (int i = 1; i <= 3; ++i) {
+        f.RTB_DblClick(i);
+        type(i, " typed");
+    }
+    struct Commit {
+        int text;
+        bool typedIn[3];  // whether each text's step files hold the typing
+    };
+    const Commit commits[] = {{2, {false, true, false}}, {3, {false, true, true}}, {1, {true, true, true}}};
+    for (const Commit& c : commits) {
+        f.RTBReal_DblClick(c.text);
+        const int step = S().UndoMax;
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE("text " + std::to_string(i) + " in step " + std::to_string(step));
+            const std::string name = "RTFs/" + std::to_string(i) + ".rtf";
+            const std::string typed = std::string(words[i - 1]) + " typed";
+            if (c.typedIn[i - 1]) {
+                EXPECT_TRUE(Holds(stepFile(step, name), typed));
+            } else {
+                EXPECT_EQ(stepFile(step, name), stepFile(3, name));
+            }
+            EXPECT_EQ(Holds(stepFile(step, "RTFs/" + std::to_string(i) + ".htm"), typed), c.typedIn[i - 1]);
+            EXPECT_TRUE(Holds(readFile(name), typed)) << "the working file";
+        }
+    }
 }
 
 // Undo while a text is open finishes the edit first (a step of its own), then lands on the step
@@ -123,6 +180,7 @@ TEST_F(OpenTexts, UndoAndRedoKeepBoth) {
     ASSERT_EQ(S().UndoMax, 4);
     EXPECT_EQ(S().UndoIndex, 3);
     expectBothOnCanvas();
+    expectCommittedWords();
     EXPECT_EQ(f.Text_Element_State(1), Form1::TextElementState::Shown);
 
     f.Redo_Click();
@@ -150,13 +208,14 @@ TEST_F(OpenTexts, TheRecoveryLoadOfTheNextStartShowsBoth) {
 
     for (const auto& m : ui().msgBoxes) ADD_FAILURE() << m.prompt;
     expectBothOnCanvas();
+    expectCommittedWords();
     const std::vector<int> both = {1, 2};
     EXPECT_EQ(listedTexts(S().UndoMax), both);
 }
 
-// A text drawn and opened but never committed has no page or face yet: its step lists it with
-// what its editor holds, and a rebuild from that step draws it.
-TEST_F(OpenTexts, ATextNeverCommittedIsListedWithWhatItsEditorHolds) {
+// A text drawn and opened but never committed has no rich text, page or face yet: its step lists
+// its rectangle alone, and a rebuild from that step draws it empty.
+TEST_F(OpenTexts, ATextNeverCommittedIsListedWithNothingCommitted) {
     Form1& f = form();
     addText(1, 600, 600, 3000, 900);
     f.RTB_DblClick(1);
@@ -166,15 +225,41 @@ TEST_F(OpenTexts, ATextNeverCommittedIsListedWithWhatItsEditorHolds) {
     ASSERT_EQ(S().UndoMax, 1);
 
     EXPECT_EQ(stepFile(1, "texts.txt"), "1,600,600,3000,900\r\n");
-    EXPECT_TRUE(Holds(stepFile(1, "RTFs/1.rtf"), "Gamma"));
+    EXPECT_FALSE(exists("snapshots/1/RTFs/1.rtf"));
     EXPECT_FALSE(exists("snapshots/1/RTFs/1.htm"));
-    EXPECT_TRUE(Holds(readFile("_output.htm"), "id='text1a'"));
+    EXPECT_TRUE(Holds(readFile("RTFs/1.rtf"), "Gamma")) << "the working file";
+    const std::string page = readFile("_output.htm");
+    EXPECT_TRUE(Holds(page, "id='text1a'")) << page;
+    EXPECT_FALSE(Holds(page, "Gamma")) << page;
 
     f.Undo_Click();  // finishes the edit (step 2), then shows step 1 again
     ASSERT_EQ(S().UndoIndex, 1);
     ASSERT_TRUE(f.Text_Element_Exists(1));
+    EXPECT_FALSE(Holds(f.RTBReal(1).Text(), "Gamma"));
+    f.Redo_Click();
+    ASSERT_EQ(S().UndoIndex, 2);
     EXPECT_TRUE(Holds(f.RTBReal(1).Text(), "Gamma"));
     EXPECT_TRUE(Holds(readFile("RTFs/1.htm"), "Gamma"));
+}
+
+// A change whose step could not be stored, kept for Re-Do while a text is open, is stored with
+// that text's last commit too.
+TEST_F(OpenTexts, AChangeKeptForRedoHoldsWhatAnOpenTextLastCommitted) {
+    ASSERT_NO_FATAL_FAILURE(twoTextsOpen());
+    // A file that cannot be written holds every step back.
+    snapshots::Keep_Unwritten_File(workDir() + "/none/held.bin", "x", [] { return true; });
+    form().RTB(2).setLeft(900);
+    snapshots::Take_Snapshot();
+    ASSERT_TRUE(snapshots::Change_Not_Stored());
+    std::string whyNot;
+    ASSERT_TRUE(snapshots::Keep_Change_For_Redo(whyNot)) << whyNot;
+
+    ASSERT_EQ(snapshots::Store_Kept_Change(), 0);
+    ASSERT_EQ(S().UndoMax, 3);
+    EXPECT_EQ(stepFile(3, "texts.txt"), "1,600,600,3000,900\r\n2,900,2400,3000,900\r\n");
+    for (const char* name : {"RTFs/1.rtf", "RTFs/2.rtf", "RTFs/1.htm"})
+        EXPECT_EQ(stepFile(3, name), stepFile(2, name)) << name;
+    EXPECT_TRUE(Holds(readFile("RTFs/1.rtf"), "Alpha typed")) << "the working file";
 }
 
 // Every road that takes steps while texts are open: each step it takes lists both texts, and
@@ -202,8 +287,14 @@ TEST_P(StepsWhileTextsOpen, ListBothTexts) {
     ASSERT_GT(S().UndoMax, 2) << "no step taken";
     for (int step = 3; step <= S().UndoMax; ++step) {
         const std::vector<int> listed = listedTexts(step);
-        for (int i : {1, 2})
+        for (int i : {1, 2}) {
             EXPECT_NE(std::find(listed.begin(), listed.end(), i), listed.end()) << step << ", " << i;
+            // The rich text and the page of a text in a step are of the same commit.
+            const std::string n = std::to_string(i);
+            EXPECT_EQ(Holds(stepFile(step, "RTFs/" + n + ".rtf"), " typed"),
+                      Holds(stepFile(step, "RTFs/" + n + ".htm"), " typed"))
+                << step << ", " << i;
+        }
     }
     const std::string page = readFile("_output.htm");
     EXPECT_TRUE(Holds(page, "id='text1a'") && Holds(page, "id='text2a'")) << page;

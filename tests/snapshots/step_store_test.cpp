@@ -124,7 +124,7 @@ TEST_F(StepStore, CopiesVisibleFilesOnlyAndLeavesOutTheNamedOne) {
     put("work/pictures/sub/inner.bmp", "i");
     fs::create_directories(at("step/pictures"));
     StepWriter writer(at("step"), at("step"));
-    ASSERT_TRUE(writer.CopyFolder(at("work/pictures"), "pictures", PastedPictureName));
+    ASSERT_TRUE(writer.CopyFolder(at("work/pictures"), "pictures", {std::string(PastedPictureName)}));
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(at("step/pictures"))) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
