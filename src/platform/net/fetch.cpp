@@ -28,9 +28,9 @@
 
 namespace kelvo::platform {
 
-class Try;
-
 namespace {
+
+class Try;
 
 // How often FetchAndWait asks whether the caller has cancelled.
 constexpr int kCancelPollMs = 50;
@@ -359,15 +359,14 @@ private:
     static void Stop();
 };
 
-}  // namespace
-
 // One try: an easy handle run by the downloads' thread's session (curl_session.h). Its result and its
 // progress go to the caller's side only when curl has returned, never from inside one of its
-// callbacks. A body that stands for more than a slice of the file is decoded a slice
-// per turn of the event loop, curl paused meanwhile. What the try read from its connections is weighed
-// inside curl's turns, at each of its callbacks (curl calls the progress one for every byte of a
-// proxy's answer too), so that no road keeps a turn going past the bound or a proxy's refusal; and
-// between turns, on a timer, against the bound and the floor.
+// callbacks. A body that stands for more than a slice of the file is decoded a slice per turn of the
+// event loop, curl paused meanwhile. What the try read from its connections is weighed inside curl's
+// turns, at each of its callbacks (curl calls the progress one for every byte of a proxy's answer
+// too), so that no road keeps a turn going past the bound or a proxy's refusal; between turns, on a
+// timer, against the bound and the floor; and from outside curl altogether by the wire watch, which
+// shuts the try's sockets down past the bound whatever read curl or OpenSSL is in.
 class Try final : public CurlClient {
 public:
     Try(FetchRequest request, std::shared_ptr<Link> link);
@@ -426,6 +425,8 @@ private:
     std::optional<CURLcode> ended_;  // curl has ended while slices were left
     std::int64_t received_ = 0, progressSent_ = 0;
 };
+
+}  // namespace
 
 Try::Try(FetchRequest request, std::shared_ptr<Link> link)
     : request_(std::move(request)), link_(std::move(link)), floor_(request_.stallMs) {
