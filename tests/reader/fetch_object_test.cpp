@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/content_coding.h"
 #include "platform/net/fetch.h"
 #include "reader/loopback_server.h"
 
@@ -49,6 +50,27 @@ TEST(Fetch, DestroyingAFetchInsideItsProgressEndsIt) {
     loop.exec();
     EXPECT_EQ(progressCalls, 1);
     EXPECT_EQ(doneCalls, 0);
+}
+
+// A file whose length no one declared grows as it comes, and the room made for it never passes the
+// cap, whatever the cap: a fast body without end holds no more than the cap at any time. It comes in
+// small pieces, so the room doubles from the library's own small start.
+TEST(Fetch, AFileOfUnknownLengthIsHeldInNoMoreThanTheCap) {
+    const std::string piece(1000, 'p');
+    for (const std::size_t cap : {std::size_t(64) << 20, (std::size_t(3) << 20) + 1}) {
+        SCOPED_TRACE(cap);
+        platform::ContentDecoder decoder("", cap);
+        platform::ContentDecoding decoding = platform::ContentDecoding::Reading;
+        std::size_t fed = 0;
+        while (decoding == platform::ContentDecoding::Reading && fed <= cap) {
+            decoding = decoder.Feed(piece, piece.size());
+            fed += piece.size();
+        }
+        EXPECT_EQ(decoding, platform::ContentDecoding::TooLarge);
+        const std::string file = decoder.TakeFile();
+        EXPECT_LE(file.capacity(), cap);
+        EXPECT_EQ(file.size(), cap / piece.size() * piece.size());
+    }
 }
 
 // The address a result names: the downloads' own reading of it, without what would log in.

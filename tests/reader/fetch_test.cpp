@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -13,6 +14,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -21,6 +23,8 @@
 #include "platform/core/events.h"
 #include "platform/net/web_download.h"
 #include "reader/loopback_server.h"
+#include "reader/ticket_flood_server.h"
+#include "reader/unix_socks_proxy.h"
 #include "support/temp_dir.h"
 
 namespace kelvo::test {
@@ -601,6 +605,49 @@ TEST(Fetch, AServerOfEndlessHttp2FramesEndsTheTry) {
     EXPECT_LT(server.written(), 16LL << 20);
 }
 
+// The longest the calling thread's event loop went without running a timer of 10 ms, from its making
+// to the question.
+class LoopWatch {
+public:
+    LoopWatch() {
+        since_.start();
+        tick_.setInterval(10);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { Mark(); });
+        tick_.start();
+    }
+    qint64 LongestGapMs() {
+        Mark();
+        return longest_;
+    }
+
+private:
+    void Mark() { longest_ = std::max(longest_, since_.restart()); }
+    QElapsedTimer since_;
+    QTimer tick_;
+    qint64 longest_ = 0;
+};
+
+// A TLS server that sends session tickets without end, faster than the client takes them: the TLS
+// library takes ticket after ticket inside one read while the socket holds bytes, and no callback of
+// the download's runs. The try ends at the bound all the same, the window's event loop running all
+// along, and the server gets no further than the bound and what the buffers on the way hold.
+TEST(Fetch, TicketsWithoutEndEndTheTryAtTheBoundWhileTheEventLoopRuns) {
+    platform::EnsureApplication();
+    TicketFloodServer server(kLocalhostCertificate, kLocalhostKey, 48LL << 20);
+    TempDir dir;
+    std::ofstream(dir / "localhost.pem") << kLocalhostCertificate;
+    FetchRequest o;
+    o.maxBytes = 1 << 20;  // a bound of 3 MB
+    o.certificates = dir / "localhost.pem";
+    LoopWatch loop;
+    const auto r = Get(server.Url("/a.gif"), o);
+    EXPECT_EQ(r.error, FetchError::TooLarge) << r.description;
+    EXPECT_EQ(r.description,
+              "For " + server.Url("/a.gif") + ", the server sent more than a file of at most 1048576 bytes may take.");
+    EXPECT_LT(server.Sent(), 24LL << 20);
+    EXPECT_LT(loop.LongestGapMs(), 1000);
+}
+
 TEST(Fetch, FollowsABoundedRedirect) {
     LoopbackServer server;
     server.Set("/old/a.png", {.status = 301, .location = "/new/a.png"});
@@ -923,6 +970,62 @@ TEST(Fetch, AProxyThatWillNotTunnelEndsTheTryAtItsAnswer) {
 }
 
 // A user name and password in the address reach no message, nor the address the result names.
+// A SOCKS proxy reached through a Unix socket, as a local privacy proxy offers one: what comes
+// through it is counted as through any other road, so an answer without end ends at the bound, and a
+// slow picture that keeps coming is read whole, never called stalled.
+TEST(Fetch, ThroughASocksProxyOnAUnixSocketEveryByteCounts) {
+    std::string picture;
+    for (int i = 0; i < 10; ++i) picture += Picture();
+    const std::string endless = "For http://pictures.invalid/endless.gif, the server sent more than a file of at "
+                                "most 1048576 bytes may take.";
+    struct Case {
+        const char* name;
+        std::string path;
+        Route route;
+        int stallMs;
+        FetchError error;
+        std::string description;
+    } cases[] = {
+        {"a whole gzip body, then bytes without end",
+         "/endless.gif",
+         {.raw = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + Gzip(picture),
+          .endlessLine = std::string(65536, 'g')},
+         30000,
+         FetchError::TooLarge,
+         endless},
+        {"a picture in ten pieces, 150 ms apart",
+         "/slow.gif",
+         {.body = picture, .trickleMs = 150},
+         600,
+         FetchError::None,
+         ""},
+    };
+    LoopbackServer server;
+    TempDir dir;
+    UnixSocksProxy proxy(dir / "socks", server.Port());
+    const ScopedEnvironment environment({{"all_proxy", proxy.Address()},
+                                         {"ALL_PROXY", ""},
+                                         {"http_proxy", ""},
+                                         {"https_proxy", ""},
+                                         {"HTTPS_PROXY", ""},
+                                         {"no_proxy", ""},
+                                         {"NO_PROXY", ""}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set(c.path, c.route);
+        FetchRequest o;
+        o.maxBytes = 1 << 20;
+        o.stallMs = c.stallMs;
+        const long long before = server.BodyBytesSent();
+        const auto r = Get("http://pictures.invalid" + c.path, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_TRUE(r.bytes == (c.error == FetchError::None ? picture : "")) << r.bytes.size() << " bytes";
+        EXPECT_LT(server.BodyBytesSent() - before, 16LL << 20);
+    }
+    EXPECT_EQ(proxy.Connections(), 2);
+}
+
 TEST(Fetch, NoMessageNamesTheUserOrPassword) {
     LoopbackServer server;
     const std::string port = server.Base().substr(server.Base().rfind(':') + 1);

@@ -118,6 +118,7 @@ public:
         routes_[path] = std::move(r);
     }
     std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int Port() const { return port_; }
     int Hits(const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex_);
         return hits_[path];

@@ -87,9 +87,18 @@ struct ContentDecoder::Stream {
         return std::max(need, doubled);
     }
 
+    // Grows the file to exactly `room`: the library's own growth would round a request short of
+    // twice the capacity up to twice it, past the cap.
+    void Grow(std::size_t room) {
+        std::string grown;
+        grown.reserve(room);
+        grown.append(file);
+        file = std::move(grown);
+    }
+
     bool Append(const char* bytes, std::size_t n) {
         if (n > maxBytes - file.size()) return false;
-        if (n > file.capacity() - file.size()) file.reserve(Room(file.size() + n));
+        if (n > file.capacity() - file.size()) Grow(Room(file.size() + n));
         file.append(bytes, n);
         return true;
     }

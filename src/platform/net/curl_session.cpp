@@ -1,15 +1,8 @@
 #include "platform/net/curl_session.h"
 
-#include <linux/tcp.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QPointer>
 
 #include <algorithm>
-#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -44,7 +37,7 @@ CurlSession::~CurlSession() {
     std::vector<CURL*> added;
     for (const auto& [easy, client] : clients_) added.push_back(easy);
     clients_.clear();
-    for (auto& [socket, counted] : counted_) counted.user = nullptr;
+    for (auto& [socket, counted] : counted_) Use(socket, counted, nullptr);
     for (CURL* easy : added) curl_multi_remove_handle(multi_, easy);
     curl_multi_cleanup(multi_);  // closes the kept connections, through Watch and OnCloseSocket
 }
@@ -77,44 +70,23 @@ void CurlSession::Remove(CURL* easy) {
     const auto it = clients_.find(easy);
     if (it == clients_.end()) return;
     CurlClient* client = it->second.client;
-    for (auto& [socket, counted] : counted_) {
-        if (counted.user != client) continue;
-        Count(socket, counted);
-        counted.user = nullptr;
-    }
+    for (auto& [socket, counted] : counted_)
+        if (counted.user == client) Use(socket, counted, nullptr);
     clients_.erase(it);
     curl_multi_remove_handle(multi_, easy);
 }
 
-std::uint64_t CurlSession::Received(CurlClient* client) {
-    for (auto& [socket, counted] : counted_)
-        if (counted.user == client) Count(socket, counted);
-    return client->wireBytes_;
-}
+std::uint64_t CurlSession::Received(CurlClient* client) { return WireWatch::Instance().Count(client->tally); }
 
-// What was taken from `socket` since it was last looked at goes to the socket's transfer: what the
-// system received on it, less what still waits there unread.
-void CurlSession::Count(curl_socket_t socket, Counted& counted) {
-    tcp_info info{};
-    socklen_t size = sizeof info;
-    int waiting = 0;
-    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
-        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received ||
-        ioctl(socket, FIONREAD, &waiting) != 0 || waiting < 0 ||
-        info.tcpi_bytes_received < static_cast<std::uint64_t>(waiting))
-        return;
-    const std::uint64_t taken = info.tcpi_bytes_received - static_cast<std::uint64_t>(waiting);
-    if (taken <= counted.seen) return;
-    if (counted.user) counted.user->wireBytes_ += taken - counted.seen;
-    counted.seen = taken;
+// What `socket` brings from now on is `user`'s (none between transfers).
+void CurlSession::Use(curl_socket_t socket, Counted& counted, CurlClient* user) {
+    counted.user = user;
+    WireWatch::Instance().Assign(socket, user ? user->tally : nullptr);
 }
 
 void CurlSession::Closing(curl_socket_t socket) {
-    if (const auto it = counted_.find(socket); it != counted_.end()) {
-        Count(socket, it->second);
-        counted_.erase(it);
-    }
-    ::close(socket);
+    counted_.erase(socket);
+    WireWatch::Instance().Close(socket);
 }
 
 // One turn of curl, then each client hears of it: the ones it ended, also with their code. A client
@@ -146,8 +118,9 @@ void CurlSession::Drive(curl_socket_t socket, int events) {
 void CurlSession::Watch(CURL* easy, curl_socket_t socket, int what) {
     const auto client = clients_.find(easy);
     const auto counted = counted_.find(socket);
-    if (client != clients_.end() && counted != counted_.end() && what != CURL_POLL_REMOVE)
-        counted->second.user = client->second.client;
+    if (client != clients_.end() && counted != counted_.end() && what != CURL_POLL_REMOVE &&
+        counted->second.user != client->second.client)
+        Use(socket, counted->second, client->second.client);
     if (what == CURL_POLL_REMOVE) {
         sockets_.erase(socket);
         return;
@@ -185,14 +158,15 @@ int CurlSession::OnTimer(CURLM*, long ms, void* self) {
 
 curl_socket_t CurlSession::OnOpenSocket(void* client, curlsocktype purpose, curl_sockaddr* address) {
     if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
-    const curl_socket_t socket =
-        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    if (socket == CURL_SOCKET_BAD) return socket;
+    // curl connects to the address as the watch leaves it (a relay's door for a Unix socket).
+    const int socket = WireWatch::Instance().Open(address->family, address->socktype, address->protocol,
+                                                  &address->addr, address->addrlen);
+    if (socket < 0) return CURL_SOCKET_BAD;
+    const auto* entry = static_cast<const Client*>(client);
     try {
-        const auto* entry = static_cast<const Client*>(client);
-        entry->session->counted_[socket] = {entry->client, 0};
+        entry->session->Use(socket, entry->session->counted_[socket], entry->client);
     } catch (...) {
-        ::close(socket);
+        WireWatch::Instance().Close(socket);
         return CURL_SOCKET_BAD;
     }
     return socket;

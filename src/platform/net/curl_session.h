@@ -5,12 +5,12 @@
 // from one host pays for one connection, not one for each picture. Only the downloads (fetch.cpp)
 // use it.
 //
-// It also counts what is read from every connection it opens: the bytes the system has received on the
-// socket (TCP_INFO's tcpi_bytes_received) less those still waiting there unread, whatever they carry
-// (heads, bodies and their framing, TLS records, a proxy's answers, frames curl passes over without a
-// word), each for the transfer that used the connection when it was read. What a kept connection
-// brings between transfers goes to the next that takes it up. Names looked up by the system's resolver
-// are not counted.
+// Every socket of its transfers is opened through the wire watch (wire_watch.h), which counts what is
+// read from it, whatever it carries (heads, bodies and their framing, TLS records, a proxy's answers,
+// frames curl passes over without a word), each for the transfer that uses the connection, and cuts a
+// transfer off past its bound from outside curl's turn. What a kept connection brings between
+// transfers goes to the next that takes it up. Names looked up by the system's resolver are not
+// counted.
 
 #include <curl/curl.h>
 
@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+
+#include "platform/net/wire_watch.h"
 
 namespace kelvo::platform {
 
@@ -35,9 +37,8 @@ public:
     // curl has ended the transfer with `code`.
     virtual void Ended(CURLcode code) = 0;
 
-private:
-    friend class CurlSession;
-    std::uint64_t wireBytes_ = 0;  // counted by the session
+    // What the transfer's sockets bring is counted to this, against its bound; set before Add.
+    std::shared_ptr<WireTally> tally;
 };
 
 class CurlSession final : public QObject {
@@ -47,16 +48,16 @@ public:
     static CurlSession* OfThisThread();
     ~CurlSession() override;
 
-    // Runs `easy` for `client`, from the event loop, until Remove; false when curl refuses it. Sets the
-    // easy handle's socket callbacks (OPENSOCKET, CLOSESOCKET), which the caller leaves alone.
+    // Runs `easy` for `client` (its tally set), from the event loop, until Remove; false when curl
+    // refuses it. Sets the easy handle's socket callbacks (OPENSOCKET, CLOSESOCKET), which the caller
+    // leaves alone.
     bool Add(CURL* easy, CurlClient* client);
     // Stops running `easy` (its transfer's connection closed unless the answer had ended whole). What
     // came for it before is counted to its client first.
     void Remove(CURL* easy);
 
-    // The bytes read so far from the connections `client`'s transfer has used, asked afresh of the
-    // system. Cheap (two system calls for each of its sockets): may be asked from inside curl's
-    // callbacks.
+    // The bytes read so far from the connections `client`'s transfer has used, looked at afresh.
+    // Cheap (two system calls for each of its sockets): may be asked from inside curl's callbacks.
     std::uint64_t Received(CurlClient* client);
 
 private:
@@ -67,18 +68,16 @@ private:
     struct Watched {
         std::unique_ptr<QSocketNotifier> read, write;
     };
-    // A socket the session opened: the transfer its bytes go to (none between transfers), and the
-    // system's count when last read.
+    // A socket the session opened: the transfer its bytes go to (none between transfers).
     struct Counted {
         CurlClient* user = nullptr;  // never one removed
-        std::uint64_t seen = 0;
     };
 
     explicit CurlSession(CURLM* multi);
     bool SetUp();
     void Drive(curl_socket_t socket, int events);
     void Watch(CURL* easy, curl_socket_t socket, int what);
-    void Count(curl_socket_t socket, Counted& counted);
+    void Use(curl_socket_t socket, Counted& counted, CurlClient* user);
     void Closing(curl_socket_t socket);
 
     static int OnSocket(CURL* easy, curl_socket_t socket, int what, void* self, void*);

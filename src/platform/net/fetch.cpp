@@ -1,28 +1,36 @@
 #include "platform/net/fetch.h"
 
 #include <curl/curl.h>
+#include <malloc.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
-#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/net/answer_head.h"
 #include "platform/net/content_coding.h"
 #include "platform/net/curl_session.h"
+#include "platform/net/wire_watch.h"
 #include "shared/web_address.h"
 
 namespace kelvo::platform {
 
 namespace {
+
+class Try;
 
 // How often FetchAndWait asks whether the caller has cancelled.
 constexpr int kCancelPollMs = 50;
@@ -35,6 +43,8 @@ constexpr std::uint64_t kFloorBytesPerSecond = 1024;
 // The most a proxy's answer to a tunnel may hold before its body: curl reads it a byte at a time,
 // within one turn.
 constexpr std::size_t kProxyHeadBytes = 8 * 1024;
+// The most curl reads from a connection at a time: few turns for a large file.
+constexpr long kReadBytes = 512 * 1024;
 // What a try may read past twice the cap: the heads, and the bodies of redirects.
 constexpr std::uint64_t kWireSlack = std::uint64_t(1) << 20;
 
@@ -297,19 +307,70 @@ private:
     std::deque<Sample> samples_;
 };
 
-}  // namespace
+// What a fetch's two sides share across the threads: the caller's side (Fetch::Transfer, on the
+// caller's thread) and its try (on the downloads' thread). The try hands its result and its progress
+// over by queued calls; the caller's side lets go of it by a queued call that ends the try.
+struct Link {
+    explicit Link(std::uint64_t bound) : tally(std::make_shared<WireTally>(bound)) {}
 
-// One fetch: an easy handle run by the thread's session (curl_session.h). The caller's code (done,
-// progress) runs only when curl has returned, never inside one of its callbacks, so the caller may
-// destroy the fetch there. A body that stands for more than a slice of the file is decoded a slice
-// per turn of the event loop, curl paused meanwhile. What the try read from its connections is weighed
-// inside curl's turns, at each of its callbacks (curl calls the progress one for every byte of a
-// proxy's answer too), so that no road keeps a turn going past the bound or a proxy's refusal; and
-// between turns, on a timer, against the bound and the floor.
-class Fetch::Transfer final : public CurlClient {
+    // The result, to the caller's thread, unless the fetch is gone by then.
+    void Deliver(FetchResult result);
+    // What came so far, to the caller's thread: one call waiting at a time, with the latest figures.
+    void Progress(std::int64_t received, std::int64_t declared);
+
+    const std::shared_ptr<WireTally> tally;  // what the try's sockets brought, against its bound
+    std::mutex mutex;                        // guards `caller`
+    Fetch::Transfer* caller = nullptr;       // nullptr once the fetch is gone
+    std::atomic<std::int64_t> received{0}, declared{-1};
+    std::atomic<bool> progressWaiting{false};
+    Try* onThread = nullptr;  // the try; only the downloads' thread touches it
+};
+
+// The thread the process's fetches run on, with its own event loop and its own curl session: nothing
+// a server sends holds the caller's. It ends with the application.
+class Downloads final : public QObject {
 public:
-    Transfer(FetchRequest request, std::function<void(FetchResult)> done);
-    ~Transfer() override { Close(); }
+    // Runs `work` on the downloads' thread, started on first use; false when there is none (the
+    // application has ended).
+    template <typename Work>
+    static bool Post(Work work) {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Downloads* downloads = Made();
+        return downloads && QMetaObject::invokeMethod(downloads, std::move(work), Qt::QueuedConnection);
+    }
+    // The tries under way, ended with the thread.
+    static std::set<Try*>& Tries();
+    ~Downloads() override;
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static QThread*& Thread() {
+        static QThread* thread = nullptr;
+        return thread;
+    }
+    static Downloads*& Instance() {
+        static Downloads* instance = nullptr;
+        return instance;
+    }
+    static Downloads* Made();
+    static void Stop();
+};
+
+// One try: an easy handle run by the downloads' thread's session (curl_session.h). Its result and its
+// progress go to the caller's side only when curl has returned, never from inside one of its
+// callbacks. A body that stands for more than a slice of the file is decoded a slice per turn of the
+// event loop, curl paused meanwhile. What the try read from its connections is weighed inside curl's
+// turns, at each of its callbacks (curl calls the progress one for every byte of a proxy's answer
+// too), so that no road keeps a turn going past the bound or a proxy's refusal; between turns, on a
+// timer, against the bound and the floor; and from outside curl altogether by the wire watch, which
+// shuts the try's sockets down past the bound whatever read curl or OpenSSL is in.
+class Try final : public CurlClient {
+public:
+    Try(FetchRequest request, std::shared_ptr<Link> link);
+    ~Try() override { Close(); }
 
     void AfterTurn() override;
     void Ended(CURLcode code) override;
@@ -318,7 +379,6 @@ private:
     bool Start(const std::string& address);
     bool SetOptions(const std::string& address);
     void Close();
-    void ReportLater(FetchResult result);
     void Report(FetchResult result);
     void Watch();
     enum class Weigh { Always, AtMostEachMs };
@@ -342,7 +402,8 @@ private:
     static int OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self);
 
     FetchRequest request_;
-    std::function<void(FetchResult)> done_;
+    std::shared_ptr<Link> link_;
+    bool reported_ = false;
     CurlSession* session_ = nullptr;
     CURL* easy_ = nullptr;  // nullptr once the try has ended
     QTimer watch_;          // the bound and the floor, between curl's turns
@@ -362,11 +423,14 @@ private:
     bool statusRefused_ = false;     // a body came with a status that carries no file
     bool paused_ = false;            // curl holds bytes until the slices have caught up
     std::optional<CURLcode> ended_;  // curl has ended while slices were left
-    std::int64_t received_ = 0, reported_ = 0;
+    std::int64_t received_ = 0, progressSent_ = 0;
 };
 
-Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)> done)
-    : request_(std::move(request)), done_(std::move(done)), floor_(request_.stallMs) {
+}  // namespace
+
+Try::Try(FetchRequest request, std::shared_ptr<Link> link)
+    : request_(std::move(request)), link_(std::move(link)), floor_(request_.stallMs) {
+    tally = link_->tally;
     watch_.setInterval(std::clamp(request_.stallMs / 4, 1, kWatchMs));
     connect(&watch_, &QTimer::timeout, this, [this] { Watch(); });
     slices_.setSingleShot(true);
@@ -376,14 +440,14 @@ Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)>
     // shows the address without them: curl's own reading differs when they hold an '@'.
     const std::string address = WithBlanksEncoded(AddressWithoutCredentials(request_.address));
     if (!IsWebAddress(address))
-        ReportLater(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
+        Report(Failure(Why::OnlyWeb, WithoutCredentials(request_.address), request_));
     else if (!SplitAddressLogin(request_.address).Sendable())
-        ReportLater(Failure(Why::UnsendableLogin, WithoutCredentials(request_.address), request_));
+        Report(Failure(Why::UnsendableLogin, WithoutCredentials(request_.address), request_));
     else if (!Start(address))
-        ReportLater(Failure(Why::NoStart, WithoutCredentials(request_.address), request_));
+        Report(Failure(Why::NoStart, WithoutCredentials(request_.address), request_));
 }
 
-bool Fetch::Transfer::Start(const std::string& address) {
+bool Try::Start(const std::string& address) {
     if (!CurlReady() || !(session_ = CurlSession::OfThisThread()) || !(easy_ = curl_easy_init()))
         return false;
     if (!SetOptions(address)) return false;
@@ -397,7 +461,7 @@ bool Fetch::Transfer::Start(const std::string& address) {
 }
 
 // Every option is needed: a libcurl that cannot set one of them does not fetch.
-bool Fetch::Transfer::SetOptions(const std::string& address) {
+bool Try::SetOptions(const std::string& address) {
     const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
     const AddressLogin login = SplitAddressLogin(request_.address);
     return Set(easy_, CURLOPT_URL, address.c_str()) &&
@@ -412,6 +476,7 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            // The file as it is; a body coded all the same is decoded here, where a cut stream is told apart.
            Set(easy_, CURLOPT_ACCEPT_ENCODING, kAcceptedContentCoding) &&
            Set(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L) && Set(easy_, CURLOPT_USERAGENT, "Mozilla/5.0") &&
+           Set(easy_, CURLOPT_BUFFERSIZE, kReadBytes) &&
            Set(easy_, CURLOPT_MAXFILESIZE_LARGE, cap) && Set(easy_, CURLOPT_SSL_VERIFYPEER, 1L) &&
            Set(easy_, CURLOPT_SSL_VERIFYHOST, 2L) &&
            (request_.certificates.empty() || Set(easy_, CURLOPT_CAINFO, request_.certificates.c_str())) &&
@@ -420,17 +485,17 @@ bool Fetch::Transfer::SetOptions(const std::string& address) {
            Set(easy_, CURLOPT_QUICK_EXIT, 1L) &&
            // Called inside curl's loops, byte by byte where curl reads a proxy's answer so.
            Set(easy_, CURLOPT_NOPROGRESS, 0L) &&
-           Set(easy_, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
+           Set(easy_, CURLOPT_XFERINFOFUNCTION, &Try::OnProgress) &&
            Set(easy_, CURLOPT_XFERINFODATA, this) &&
            // curl shows each read of a body to a debug function only, also a body it passes over (a
            // redirect's) and reads of chunks' framing alone.
-           Set(easy_, CURLOPT_VERBOSE, 1L) && Set(easy_, CURLOPT_DEBUGFUNCTION, &Transfer::OnDebug) &&
-           Set(easy_, CURLOPT_DEBUGDATA, this) && Set(easy_, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) &&
-           Set(easy_, CURLOPT_HEADERDATA, this) && Set(easy_, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) &&
+           Set(easy_, CURLOPT_VERBOSE, 1L) && Set(easy_, CURLOPT_DEBUGFUNCTION, &Try::OnDebug) &&
+           Set(easy_, CURLOPT_DEBUGDATA, this) && Set(easy_, CURLOPT_HEADERFUNCTION, &Try::OnHeader) &&
+           Set(easy_, CURLOPT_HEADERDATA, this) && Set(easy_, CURLOPT_WRITEFUNCTION, &Try::OnBody) &&
            Set(easy_, CURLOPT_WRITEDATA, this);
 }
 
-void Fetch::Transfer::Close() {
+void Try::Close() {
     watch_.stop();
     slices_.stop();
     if (session_ && easy_) session_->Remove(easy_);
@@ -440,21 +505,17 @@ void Fetch::Transfer::Close() {
     decoder_.reset();
 }
 
-void Fetch::Transfer::ReportLater(FetchResult result) {
-    QTimer::singleShot(0, this, [this, result = std::move(result)]() mutable { Report(std::move(result)); });
-}
-
-// The one report, the last thing done: `done` may destroy the fetch.
-void Fetch::Transfer::Report(FetchResult result) {
+// The one report: what the try held is freed first, the file moved over to the caller's thread.
+void Try::Report(FetchResult result) {
     Close();
-    auto done = std::move(done_);
-    done_ = nullptr;
-    if (done) done(std::move(result));
+    if (reported_) return;
+    reported_ = true;
+    link_->Deliver(std::move(result));
 }
 
 // What came in curl's turn: past the bound, or a proxy refusing, the try ends there, whatever curl was
 // reading.
-void Fetch::Transfer::AfterTurn() {
+void Try::AfterTurn() {
     if (!easy_) return;
     if (!GoesOn())
         Report(Failed(*refused_));
@@ -464,7 +525,7 @@ void Fetch::Transfer::AfterTurn() {
 
 // Between turns: what GoesOn weighs, and the floor over the last stall period. While slices of the
 // file are left to decode, the try holds the server back, and the period starts afresh.
-void Fetch::Transfer::Watch() {
+void Try::Watch() {
     if (!GoesOn()) {
         Report(Failed(*refused_));
         return;
@@ -482,7 +543,7 @@ void Fetch::Transfer::Watch() {
 // not read). What was read is asked of the system at every call but from the progress callback, which
 // curl also calls for every byte of a proxy's answer: there at most once a millisecond, the proxy's
 // head being bounded on its own.
-bool Fetch::Transfer::GoesOn(Weigh weigh) {
+bool Try::GoesOn(Weigh weigh) {
     if (refused_) return false;
     if (const long tunnel = TunnelStatus(); tunnel >= 300) {
         tunnelStatus_ = tunnel;
@@ -497,14 +558,14 @@ bool Fetch::Transfer::GoesOn(Weigh weigh) {
 }
 
 // The status of the proxy's answer to the tunnel asked for, from its status line on; 0 without one.
-long Fetch::Transfer::TunnelStatus() const {
+long Try::TunnelStatus() const {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &status);
     return status;
 }
 
 // The file is reported once the slices have caught up with what curl handed over.
-void Fetch::Transfer::Ended(CURLcode code) {
+void Try::Ended(CURLcode code) {
     if (!easy_) return;
     if (decoder_ && decoder_->Pending() && code == CURLE_OK)
         ended_ = code;
@@ -514,8 +575,10 @@ void Fetch::Transfer::Ended(CURLcode code) {
 
 // Each line of each answer's head, redirects' and interim answers' too, and the trailers; a count
 // other than the line's length fails the transfer.
-std::size_t Fetch::Transfer::Head(std::string_view line) {
-    if (!GoesOn()) return 0;
+std::size_t Try::Head(std::string_view line) {
+    if (refused_) return 0;
+    // An answer's address is known from its status line on: a read that brings a status line past the
+    // bound is that answer's.
     if (line.starts_with("HTTP/")) {
         // At its status line, curl already gives a server's status as the answer's; a proxy's answer to
         // the tunnel it gives only as the tunnel's.
@@ -525,6 +588,7 @@ std::size_t Fetch::Transfer::Head(std::string_view line) {
         if (!proxyHead_ && curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &address) == CURLE_OK && address)
             asked_ = address;
     }
+    if (!GoesOn()) return 0;
     if (proxyHead_ && (proxyHeadBytes_ += line.size()) > kProxyHeadBytes) {
         refused_ = Why::ProxyUnreadable;
         return 0;
@@ -544,7 +608,7 @@ std::size_t Fetch::Transfer::Head(std::string_view line) {
 
 // The body of the final answer (curl passes over those of redirects), as framed, not yet decoded.
 // While slices are left, curl keeps what comes and hands it over again once resumed.
-std::size_t Fetch::Transfer::Body(std::string_view bytes) {
+std::size_t Try::Body(std::string_view bytes) {
     if (!GoesOn()) return 0;
     if (!decoder_) {
         if (!CarriesTheFile(Status())) {
@@ -564,7 +628,7 @@ std::size_t Fetch::Transfer::Body(std::string_view bytes) {
     return bytes.size();
 }
 
-void Fetch::Transfer::StartFile() {
+void Try::StartFile() {
     decoder_ = std::make_unique<ContentDecoder>(heads_.ContentCodings(), request_.maxBytes);
     curl_off_t declared = -1;
     if (curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK && declared > 0)
@@ -573,7 +637,7 @@ void Fetch::Transfer::StartFile() {
 
 // One slice of the file from the event loop; once they have caught up, curl goes on or the file is
 // reported.
-void Fetch::Transfer::DecodeSlice() {
+void Try::DecodeSlice() {
     decoding_ = decoder_->Continue(kSlice);
     if (decoding_ != ContentDecoding::Reading)
         Report(Outcome(CURLE_WRITE_ERROR));
@@ -586,23 +650,21 @@ void Fetch::Transfer::DecodeSlice() {
 }
 
 // curl hands over what it kept (to Body, before it returns) and goes on from the event loop.
-void Fetch::Transfer::Resume() {
+void Try::Resume() {
     paused_ = false;
     const CURLcode code = curl_easy_pause(easy_, CURLPAUSE_CONT);
     if (code != CURLE_OK) Report(Outcome(code));
 }
 
-// Called through a copy: the call may destroy this transfer, and with it the request.
-void Fetch::Transfer::ReportProgress() {
-    if (!request_.progress || received_ == reported_) return;
-    reported_ = received_;
+void Try::ReportProgress() {
+    if (received_ == progressSent_) return;
+    progressSent_ = received_;
     curl_off_t declared = -1;
     if (easy_) curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
-    const auto progress = request_.progress;
-    progress(received_, declared);
+    link_->Progress(received_, declared);
 }
 
-long Fetch::Transfer::Status() const {
+long Try::Status() const {
     long status = 0;
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     return status;
@@ -610,7 +672,7 @@ long Fetch::Transfer::Status() const {
 
 // The last address asked, after redirects, without what would log in: the one the last answer came
 // for (curl moves on to a redirect's target before it refuses one), else the one curl is at.
-std::string Fetch::Transfer::Address() const {
+std::string Try::Address() const {
     char* last = nullptr;
     if (!asked_.empty()) return WithoutCredentials(asked_);
     if (curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &last) == CURLE_OK && last)
@@ -620,7 +682,7 @@ std::string Fetch::Transfer::Address() const {
 
 // The try's failure, with the last answer's status (the proxy's, when it refused the tunnel) and the
 // address.
-FetchResult Fetch::Transfer::Failed(Why why) {
+FetchResult Try::Failed(Why why) {
     const long status = why == Why::ProxyRefused ? tunnelStatus_ : Status();
     FetchResult r = Failure(why, Address(), request_, static_cast<int>(status));
     if (r.status != 0) r.reason = heads_.Reason();
@@ -628,7 +690,7 @@ FetchResult Fetch::Transfer::Failed(Why why) {
 }
 
 // The result of a transfer curl has ended with `code`.
-FetchResult Fetch::Transfer::Outcome(CURLcode code) {
+FetchResult Try::Outcome(CURLcode code) {
     if (!GoesOn()) return Failed(*refused_);
     const long status = Status();
     if (statusRefused_ || (code == CURLE_OK && !CarriesTheFile(status))) return Failed(Why::Status);
@@ -652,7 +714,7 @@ FetchResult Fetch::Transfer::Outcome(CURLcode code) {
     return Failed(WhyOf(code));
 }
 
-FetchResult Fetch::Transfer::FileOutcome(ContentDecoding decoding) {
+FetchResult Try::FileOutcome(ContentDecoding decoding) {
     switch (decoding) {
         case ContentDecoding::Whole: {
             FetchResult r;
@@ -673,16 +735,16 @@ FetchResult Fetch::Transfer::FileOutcome(ContentDecoding decoding) {
     return Failed(Why::Cut);
 }
 
-std::size_t Fetch::Transfer::OnHeader(char* data, std::size_t, std::size_t n, void* self) {
+std::size_t Try::OnHeader(char* data, std::size_t, std::size_t n, void* self) {
     try {
-        return static_cast<Transfer*>(self)->Head(std::string_view(data, n));
+        return static_cast<Try*>(self)->Head(std::string_view(data, n));
     } catch (...) {
         return 0;
     }
 }
 
-std::size_t Fetch::Transfer::OnBody(char* data, std::size_t, std::size_t n, void* self) {
-    auto* t = static_cast<Transfer*>(self);
+std::size_t Try::OnBody(char* data, std::size_t, std::size_t n, void* self) {
+    auto* t = static_cast<Try*>(self);
     try {
         return t->Body(std::string_view(data, n));
     } catch (...) {
@@ -692,17 +754,149 @@ std::size_t Fetch::Transfer::OnBody(char* data, std::size_t, std::size_t n, void
 }
 
 // Non-zero ends the transfer (CURLE_ABORTED_BY_CALLBACK), the reason kept.
-int Fetch::Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(self)->GoesOn(Weigh::AtMostEachMs) ? 0 : 1;
+int Try::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Try*>(self)->GoesOn(Weigh::AtMostEachMs) ? 0 : 1;
 }
 
 // A read of a body no other callback is shown: a debug function cannot end the transfer, but a pause
 // ends curl's reading at once; the turn's end then reports the reason.
-int Fetch::Transfer::OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self) {
-    if (type == CURLINFO_DATA_IN && !static_cast<Transfer*>(self)->GoesOn())
+int Try::OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self) {
+    if (type == CURLINFO_DATA_IN && !static_cast<Try*>(self)->GoesOn())
         curl_easy_pause(easy, CURLPAUSE_ALL);
     return 0;
 }
+
+// The caller's side of a fetch, on the caller's thread: it starts the try on the downloads' thread,
+// and calls `done` and `progress` as the try's reports arrive.
+class Fetch::Transfer final : public QObject {
+public:
+    Transfer(FetchRequest request, std::function<void(FetchResult)> done);
+    ~Transfer() override;
+
+    void Done(FetchResult result);
+    void Progress();
+
+private:
+    std::shared_ptr<Link> link_;
+    std::function<void(FetchResult)> done_;
+    std::function<void(std::int64_t, std::int64_t)> progress_;
+    std::int64_t reported_ = 0;
+};
+
+Fetch::Transfer::Transfer(FetchRequest request, std::function<void(FetchResult)> done)
+    : link_(std::make_shared<Link>(WireBound(request.maxBytes))),
+      done_(std::move(done)),
+      progress_(std::move(request.progress)) {
+    request.progress = nullptr;
+    link_->caller = this;
+    const bool posted = Downloads::Post([link = link_, request]() mutable {
+        Try* t = new Try(std::move(request), link);
+        Downloads::Tries().insert(t);
+        link->onThread = t;
+    });
+    if (!posted) {
+        FetchResult failed = Failure(Why::NoStart, WithoutCredentials(request.address), request);
+        QTimer::singleShot(0, this, [this, failed]() mutable { Done(std::move(failed)); });
+    }
+}
+
+// Ends the try at once: its sockets are shut down here, whatever the downloads' thread is doing, and
+// the try itself is ended there.
+Fetch::Transfer::~Transfer() {
+    {
+        std::lock_guard<std::mutex> lock(link_->mutex);
+        link_->caller = nullptr;
+    }
+    WireWatch::Instance().Cut(link_->tally);
+    Downloads::Post([link = link_] {
+        if (!link->onThread) return;
+        Downloads::Tries().erase(link->onThread);
+        delete link->onThread;
+        link->onThread = nullptr;
+    });
+}
+
+// Called through a copy: `done` may destroy this.
+void Fetch::Transfer::Done(FetchResult result) {
+    auto done = std::move(done_);
+    done_ = nullptr;
+    progress_ = nullptr;
+    if (done) done(std::move(result));
+}
+
+// Called through a copy: `progress` may destroy this.
+void Fetch::Transfer::Progress() {
+    link_->progressWaiting = false;
+    const std::int64_t received = link_->received, declared = link_->declared;
+    if (!progress_ || received == reported_) return;
+    reported_ = received;
+    const auto progress = progress_;
+    progress(received, declared);
+}
+
+namespace {
+
+void Link::Deliver(FetchResult result) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!caller) return;
+    QMetaObject::invokeMethod(
+        caller, [to = caller, result = std::move(result)]() mutable { to->Done(std::move(result)); },
+        Qt::QueuedConnection);
+}
+
+// The figures are set before the call is asked for, and the call takes them after it is let go of:
+// the last figures are always reported.
+void Link::Progress(std::int64_t receivedNow, std::int64_t declaredNow) {
+    received = receivedNow;
+    declared = declaredNow;
+    if (progressWaiting.exchange(true)) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (caller) QMetaObject::invokeMethod(caller, [to = caller] { to->Progress(); }, Qt::QueuedConnection);
+}
+
+std::set<Try*>& Downloads::Tries() {
+    static std::set<Try*> tries;  // touched on the downloads' thread only
+    return tries;
+}
+
+Downloads::~Downloads() {
+    for (Try* t : Tries()) delete t;
+    Tries().clear();
+}
+
+// Under Mutex(). The thread is stopped when the application ends, its tries ended first.
+Downloads* Downloads::Made() {
+    if (Instance() || !QCoreApplication::instance()) return Instance();
+    // The downloads' thread frees files of many megabytes: blocks that large go back to the system
+    // when freed, rather than staying at the top of that thread's arena, which is never trimmed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    auto* thread = new QThread;
+    thread->setObjectName("downloads");
+    auto* downloads = new Downloads;
+    downloads->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, downloads, &QObject::deleteLater);
+    thread->start();
+    Thread() = thread;
+    Instance() = downloads;
+    qAddPostRoutine(&Downloads::Stop);
+    return downloads;
+}
+
+void Downloads::Stop() {
+    QThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        thread = Thread();
+        Thread() = nullptr;
+        Instance() = nullptr;
+    }
+    if (!thread) return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+}  // namespace
 
 Fetch::Fetch(FetchRequest request, std::function<void(FetchResult)> done)
     : transfer_(new Transfer(std::move(request), std::move(done))) {}

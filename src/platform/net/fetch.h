@@ -1,8 +1,9 @@
 #pragma once
-// Web downloads over libcurl: one GET of an http or https address, run by the event loop of the
-// calling thread (curl's multi interface on Qt's socket notifiers and timers), so that windows paint
-// and buttons work while it goes on. The editor's downloads (web_download.h) and the download control
-// use it.
+// Web downloads over libcurl: one GET of an http or https address, run on a thread of its own (one
+// for the process, with its own event loop and curl session: curl's multi interface on Qt's socket
+// notifiers and timers), its result and progress handed to the calling thread's event loop, so that
+// windows paint and buttons work while it goes on, whatever a server sends. The editor's downloads
+// (web_download.h) and the download control use it.
 //
 // Every fetch: http and https only, for redirects too, and at most `maxRedirects` of them; HTTP/1.1
 // only, one answer at a time on a connection (HTTP/2 is not offered: a picture gains nothing from it,
@@ -21,22 +22,23 @@
 // answer or beside a Content-Length, a transfer coding other than chunked alone, no status line; so do
 // heads and trailers past 256 KB together.
 //
-// What a try reads is counted at its sockets (curl_session.h): every byte taken from the server or the
-// proxy, whatever it carries (heads, bodies and their framing, TLS, redirects' bodies, a proxy's
+// What a try reads is counted at its sockets (wire_watch.h), whatever their family (a proxy reached
+// through a Unix socket too): every byte taken from the server or the proxy, whatever it carries (heads, bodies and their framing, TLS, redirects' bodies, a proxy's
 // answers, whatever follows a whole body); bytes the system holds for a socket unread are neither
 // read nor counted, and go with the connection. No deadline while bytes come at 1 KB a second or
 // more: fewer than that over the last `stallMs` (none at all too, also while connecting) ends the try
 // as stalled, however they are spread; while the try itself decodes slices of its file, the period
-// starts afresh. No more than `maxBytes` of the file are held at any time, and what a try held is
-// freed when it ends. Once what was read passes twice `maxBytes` and a megabyte, the try ends as too
-// large: the count is looked at after each read curl makes of a body (up to 16 KB; through TLS, the
-// records that brought them), after each line of a head, and at least once a millisecond while curl
-// reads otherwise (a proxy's answer, a TLS handshake), so that it passes them by one read, or a
-// millisecond's bytes, at most. Within a turn of curl's, the bound, a proxy's refusal and its 8 KB
-// head end the turn, and a compressed body is decoded a slice at a time, the event loop running between
-// slices: no answer holds the event loop, and a cancel or the fetch's end is honoured within
-// milliseconds. The fetches of a thread share its connections (curl_session.h): the next request to a
-// host goes over the one the last answer left open.
+// starts afresh. No more than `maxBytes` of the file are held at any time (the room made for it never
+// passes the cap), and what a try held is freed when it ends. Once what was read passes twice
+// `maxBytes` and a megabyte, the try ends as too large: the count is looked at after each read curl
+// makes (up to 512 KB), after each line of a head, and, from outside curl and OpenSSL, about once a
+// millisecond, the try's sockets shut down the moment it has passed, whatever curl or OpenSSL is
+// doing (a TLS read that takes record after record, a proxy's answer read a byte at a time): it
+// passes the bound by one read, or what a few milliseconds bring, at most. Within a turn of curl's, the
+// bound, a proxy's refusal and its 8 KB head end the turn, and a compressed body is decoded a slice at
+// a time, the downloads' event loop running between slices: a cancel or the fetch's end is honoured
+// within milliseconds. The fetches share connections (curl_session.h): the next request to a host goes
+// over the one the last answer left open.
 // A user name and password in the address are those shared/web_address.h reads for the screen; one
 // that holds a NUL once decoded is refused (BadAddress) before anything is sent, never sent cut short.
 
@@ -59,8 +61,9 @@ struct FetchRequest {
     int maxRedirects = 5;
     // A PEM file of the certificates https servers are verified against; empty: the system's.
     std::string certificates;
-    // Called from the event loop as body bytes arrive: received, and the declared length or -1. Must
-    // not throw; may destroy the Fetch.
+    // Called from the caller's event loop as body bytes arrive, with the latest figures (calls for
+    // bytes that came close together are one): received, and the declared length or -1. Must not
+    // throw; may destroy the Fetch.
     std::function<void(std::int64_t, std::int64_t)> progress;
 };
 
@@ -91,9 +94,11 @@ struct FetchResult {
     bool ok() const { return error == FetchError::None; }
 };
 
-// One fetch under way; it starts at once. `done` is called once, later, from the event loop, unless the
-// Fetch is destroyed first. Destroying it ends the fetch at any time (also from inside `done` or
-// `progress`) without a call, and frees what it held. Needs a QCoreApplication.
+// One fetch under way; it starts at once. `done` is called once, later, from the event loop of the
+// thread that made the Fetch, unless the Fetch is destroyed first. Destroying it ends the fetch at any
+// time (also from inside `done` or `progress`): no call follows, its connections are shut down at
+// once, and what it held is freed on the downloads' thread within milliseconds. Needs a
+// QCoreApplication, and an event loop on the calling thread.
 class Fetch {
 public:
     Fetch(FetchRequest request, std::function<void(FetchResult)> done);
