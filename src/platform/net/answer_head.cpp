@@ -88,6 +88,17 @@ HeadVerdict AnswerHeads::Read(std::string_view line) {
     return verdict_;
 }
 
+std::optional<std::uint64_t> AnswerHeads::DeclaredLength() const {
+    if (length_.empty()) return std::nullopt;
+    std::uint64_t length = 0;
+    for (char c : length_) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (length > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        length = length * 10 + digit;
+    }
+    return length;
+}
+
 // Content-Length must be one plain number, the same in every field that gives it.
 HeadVerdict AnswerHeads::Field(std::string_view line) {
     if (const auto length = FieldValue(line, "Content-Length")) {
