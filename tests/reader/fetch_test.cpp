@@ -483,6 +483,19 @@ TEST(Fetch, PicturesFromOneHostShareAConnection) {
     EXPECT_EQ(server.ConnectionsAccepted(), 1);
 }
 
+// A missing picture whose answer declares an empty body fails on its status and leaves its connection
+// to the next picture.
+TEST(Fetch, AMissingPictureWithAnEmptyAnswerLeavesTheConnectionToTheNext) {
+    LoopbackServer server(200, Connections::Kept);
+    server.Set("/a.gif", {.body = Picture()});
+    const auto missing = Get(server.Base() + "/missing.gif");
+    EXPECT_EQ(missing.error, FetchError::Status) << missing.description;
+    EXPECT_EQ(missing.status, 404);
+    const auto r = Get(server.Base() + "/a.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
 // A gzip bomb is decoded a slice at a time, the event loop running between slices: a cancel asked for
 // once its first bytes have come ends the try as cancelled, long before the decoding could reach the cap.
 TEST(Fetch, CancelDuringAGzipBombIsHonoured) {

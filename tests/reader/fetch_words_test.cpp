@@ -114,7 +114,8 @@ TEST(FetchWords, ATryCurlEndedIsToldByWhereItFailed) {
 }
 
 // The end of a server's head decides an answer that is not the file, whatever length it declares, and
-// the file declared past the cap; a redirect and an interim answer are left to go on.
+// the file declared past the cap; a redirect, an interim answer and one without a body to read are
+// left to go on.
 TEST(FetchWords, TheEndOfAHeadDecidesAnAnswerThatIsNotTheFile) {
     constexpr std::uint64_t kHuge = 100000000000;
     struct Case {
@@ -131,7 +132,8 @@ TEST(FetchWords, TheEndOfAHeadDecidesAnAnswerThatIsNotTheFile) {
         {206, 10, Why::Status},
         {404, kHuge, Why::Status},
         {407, std::nullopt, Why::Status},
-        {500, 0, Why::Status},
+        {500, 1, Why::Status},
+        {404, 0, std::nullopt},
         {302, kHuge, std::nullopt},
         {304, std::nullopt, std::nullopt},
     };

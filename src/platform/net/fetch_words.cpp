@@ -105,7 +105,8 @@ bool CarriesTheFile(long status) { return status == 200 || status == 203; }
 std::optional<Why> WhyAtHeadsEnd(long status, std::optional<std::uint64_t> declaredLength,
                                  std::size_t maxBytes) {
     if (status < 200 || (status >= 300 && status <= 399)) return std::nullopt;
-    if (!CarriesTheFile(status)) return Why::Status;
+    // One that declares an empty body is let end: its connection is kept for the next picture.
+    if (!CarriesTheFile(status)) return declaredLength == 0 ? std::nullopt : std::optional(Why::Status);
     if (declaredLength && *declaredLength > maxBytes) return Why::TooLarge;
     return std::nullopt;
 }

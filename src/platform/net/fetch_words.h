@@ -54,8 +54,9 @@ bool CarriesTheFile(long status);
 
 // What the end of a server's answer's head decides, before a byte of its body: Status for a final
 // answer that neither carries the file nor is a redirect (curl follows those, or fails them as such),
-// whatever it declares of its body; TooLarge for the file declared larger than `maxBytes`; nullopt
-// while the try goes on.
+// whatever it declares of its body but for an empty one (the try ends on that status once curl has read
+// the answer whole); TooLarge for the file declared larger than `maxBytes`; nullopt while the try
+// goes on.
 std::optional<Why> WhyAtHeadsEnd(long status, std::optional<std::uint64_t> declaredLength,
                                  std::size_t maxBytes);
 
