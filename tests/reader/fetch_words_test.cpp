@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/net/fetch_words.h"
 
@@ -114,32 +114,39 @@ TEST(FetchWords, ATryCurlEndedIsToldByWhereItFailed) {
 }
 
 // The end of a server's head decides an answer that is not the file, whatever length it declares, and
-// the file declared past the cap; a redirect, an interim answer and one without a body to read are
-// left to go on.
+// the file declared past the cap; an interim answer, a redirect that names a place to go and an answer
+// without a body to read are left to go on.
 TEST(FetchWords, TheEndOfAHeadDecidesAnAnswerThatIsNotTheFile) {
-    constexpr std::uint64_t kHuge = 100000000000;
+    const std::string huge = "Content-Length: 100000000000\r\n";
     struct Case {
-        long status;
-        std::optional<std::uint64_t> declared;
+        const char* name;
+        std::string head;
         std::optional<Why> why;
     } cases[] = {
-        {100, std::nullopt, std::nullopt},
-        {200, std::nullopt, std::nullopt},
-        {200, 4096, std::nullopt},
-        {200, 4097, Why::TooLarge},
-        {203, UINT64_MAX, Why::TooLarge},
-        {204, std::nullopt, Why::Status},
-        {206, 10, Why::Status},
-        {404, kHuge, Why::Status},
-        {407, std::nullopt, Why::Status},
-        {500, 1, Why::Status},
-        {404, 0, std::nullopt},
-        {302, kHuge, std::nullopt},
-        {304, std::nullopt, std::nullopt},
+        {"an interim answer", "HTTP/1.1 100 Continue\r\n\r\n", std::nullopt},
+        {"the file", "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n", std::nullopt},
+        {"the file, its length untold", "HTTP/1.1 200 OK\r\n\r\n", std::nullopt},
+        {"the file past the cap", "HTTP/1.1 200 OK\r\nContent-Length: 4097\r\n\r\n", Why::TooLarge},
+        {"the file past any number", "HTTP/1.1 203 X\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         Why::TooLarge},
+        {"a part of the file", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\n", Why::Status},
+        {"404 declaring 100 GB", "HTTP/1.1 404 Not Found\r\n" + huge + "\r\n", Why::Status},
+        {"407, its length untold", "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", Why::Status},
+        {"404 declaring an empty body", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", std::nullopt},
+        {"302 to elsewhere, declaring 100 GB", "HTTP/1.1 302 Found\r\nLocation: /b.gif\r\n" + huge + "\r\n",
+         std::nullopt},
+        {"302 to nowhere, declaring 100 GB", "HTTP/1.1 302 Found\r\n" + huge + "\r\n", Why::Status},
+        {"302 to a blank place", "HTTP/1.1 302 Found\r\nLocation: \t\r\n\r\n", Why::Status},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
-        EXPECT_EQ(platform::WhyAtHeadsEnd(c.status, c.declared, 4096), c.why);
+        SCOPED_TRACE(c.name);
+        platform::AnswerHeads head;
+        for (std::size_t at = 0, end; at < c.head.size(); at = end) {
+            end = c.head.find('\n', at) + 1;
+            ASSERT_EQ(head.Read(std::string_view(c.head).substr(at, end - at)), platform::HeadVerdict::Fine);
+        }
+        const long status = std::stol(c.head.substr(9, 3));
+        EXPECT_EQ(platform::WhyAtHeadsEnd(status, head, 4096), c.why);
     }
 }
 

@@ -78,6 +78,7 @@ HeadVerdict AnswerHeads::Read(std::string_view line) {
         transferCoded_ = false;
         http10_ = text.substr(0, 9) == "HTTP/1.0 ";
         length_.clear();
+        located_ = false;
     } else if (text.empty()) {
         if (inHead_) verdict_ = Ended();
         inHead_ = false;
@@ -104,6 +105,8 @@ HeadVerdict AnswerHeads::Field(std::string_view line) {
     if (const auto length = FieldValue(line, "Content-Length")) {
         if (!Digits(*length) || (!length_.empty() && length_ != *length)) return HeadVerdict::Unreadable;
         length_ = *length;
+    } else if (const auto place = FieldValue(line, "Location")) {
+        located_ = located_ || !place->empty();
     } else if (const auto coding = FieldValue(line, "Content-Encoding")) {
         Join(contentCodings_, *coding);
     } else if (const auto coding = FieldValue(line, "Transfer-Encoding")) {

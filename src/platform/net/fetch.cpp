@@ -385,7 +385,7 @@ std::size_t Fetch::Transfer::Head(std::string_view line) {
 // before a byte of its body (fetch_words.h).
 void Fetch::Transfer::HeadEnded() {
     if (!proxyHead_)
-        refused_ = WhyAtHeadsEnd(Status(), heads_.DeclaredLength(), request_.maxBytes);
+        refused_ = WhyAtHeadsEnd(Status(), heads_, request_.maxBytes);
     else if (TunnelStatus() / 100 == 2)
         askingTunnel_ = false;
 }

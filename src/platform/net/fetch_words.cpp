@@ -102,12 +102,12 @@ Why InTheProxysAnswer(Why why) {
 
 bool CarriesTheFile(long status) { return status == 200 || status == 203; }
 
-std::optional<Why> WhyAtHeadsEnd(long status, std::optional<std::uint64_t> declaredLength,
-                                 std::size_t maxBytes) {
-    if (status < 200 || (status >= 300 && status <= 399)) return std::nullopt;
+std::optional<Why> WhyAtHeadsEnd(long status, const AnswerHeads& head, std::size_t maxBytes) {
+    if (status < 200 || (status >= 300 && status <= 399 && head.Located())) return std::nullopt;
+    const std::optional<std::uint64_t> declared = head.DeclaredLength();
     // One that declares an empty body is let end: its connection is kept for the next picture.
-    if (!CarriesTheFile(status)) return declaredLength == 0 ? std::nullopt : std::optional(Why::Status);
-    if (declaredLength && *declaredLength > maxBytes) return Why::TooLarge;
+    if (!CarriesTheFile(status)) return declared == 0 ? std::nullopt : std::optional(Why::Status);
+    if (declared && *declared > maxBytes) return Why::TooLarge;
     return std::nullopt;
 }
 

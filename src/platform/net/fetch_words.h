@@ -52,13 +52,12 @@ enum class Why {
 // is ever asked for); 204 and 205 carry nothing; the others are not a file.
 bool CarriesTheFile(long status);
 
-// What the end of a server's answer's head decides, before a byte of its body: Status for a final
-// answer that neither carries the file nor is a redirect (curl follows those, or fails them as such),
-// whatever it declares of its body but for an empty one (the try ends on that status once curl has read
-// the answer whole); TooLarge for the file declared larger than `maxBytes`; nullopt while the try
-// goes on.
-std::optional<Why> WhyAtHeadsEnd(long status, std::optional<std::uint64_t> declaredLength,
-                                 std::size_t maxBytes);
+// What the end of a server's answer's head (`head`, of status `status`) decides, before a byte of its
+// body: Status for a final answer that neither carries the file nor names a place to go (curl follows
+// a redirect that does, or fails it as such), whatever it declares of its body but for an empty one
+// (the try ends on that status once curl has read the answer whole); TooLarge for the file declared
+// larger than `maxBytes`; nullopt while the try goes on.
+std::optional<Why> WhyAtHeadsEnd(long status, const AnswerHeads& head, std::size_t maxBytes);
 
 // Why the head of an answer was refused (answer_head.h), the proxy's answer to the tunnel or a
 // server's. Only for a verdict other than Fine.
