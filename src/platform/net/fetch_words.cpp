@@ -53,7 +53,7 @@ Why WhyOfCode(CURLcode code) {
 
 // What a SOCKS proxy did, by curl's account of it (CURLE_PROXY).
 Why WhyOfSocks(long proxyError) {
-    switch (static_cast<CURLproxycode>(proxyError)) {
+    switch (proxyError) {
         case CURLPX_BAD_VERSION:
         case CURLPX_BAD_ADDRESS_TYPE:
         case CURLPX_CLOSED:
