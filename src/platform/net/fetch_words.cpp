@@ -121,7 +121,7 @@ Why WhyEnded(const EndedTry& ended) {
     switch (ended.code) {
         case CURLE_FILESIZE_EXCEEDED:
         case CURLE_PARTIAL_FILE:
-            // Of an answer that is not the file: what its head declared, or a body cut short.
+            // A body of an answer that is not the file, past a cap or cut short: its status tells.
             if (ended.status >= 200 && !CarriesTheFile(ended.status)) return Why::Status;
             break;
         case CURLE_PROXY:

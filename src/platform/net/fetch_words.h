@@ -69,10 +69,12 @@ struct EndedTry {
     CURLcode code = CURLE_OK;
     long status = 0;         // the last answer's status, a server's (CURLINFO_RESPONSE_CODE); 0 before one
     bool bodyBegun = false;  // the final answer's body had begun
-    bool inProxysAnswer = false;  // the proxy's answer to the tunnel had begun and had not opened it
+    bool inProxysAnswer = false;  // a tunnel had been asked of the proxy and was not open yet
     long proxyVerification = 0;   // CURLINFO_PROXY_SSL_VERIFYRESULT: not 0 once a proxy's certificate failed
     long proxyError = CURLPX_OK;  // CURLINFO_PROXY_ERROR: what a SOCKS proxy did
 };
+// The kind of failure `ended` is: the proxy's where the proxy failed, the status's where an answer that
+// is not the file was cut short.
 Why WhyEnded(const EndedTry& ended);
 
 FetchError ErrorOf(Why why);
