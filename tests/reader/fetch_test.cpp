@@ -122,6 +122,77 @@ TEST(Fetch, FailuresKeepNoBytes) {
     EXPECT_EQ(server.Hits("/loop"), 4);  // the first request and three redirects
 }
 
+// An answer that does not carry the file fails on its status, whatever its head declares of its body
+// and however that body comes, in words that give the status; a redirect is followed whatever length
+// its own body declares.
+TEST(Fetch, AnAnswerWithoutTheFileFailsOnItsStatusWhateverItsBody) {
+    const std::string picture = Picture();
+    const std::string huge = "Content-Length: 100000000000\r\n";
+    struct Case {
+        const char* name;
+        Route route;
+        FetchError error;
+        int status;
+    } cases[] = {
+        {"404 declaring 100 GB",
+         {.raw = "HTTP/1.1 404 Not Found\r\n" + huge + "\r\n"},
+         FetchError::Status,
+         404},
+        {"407 from the server itself",
+         {.raw = "HTTP/1.1 407 Proxy Authentication Required\r\n" + huge + "\r\n"},
+         FetchError::Status,
+         407},
+        {"302 without a place to go",
+         {.raw = "HTTP/1.1 302 Found\r\n" + huge + "\r\n"},
+         FetchError::Status,
+         302},
+        {"404 declaring 100 GB of gzip",
+         {.raw = "HTTP/1.1 404 Not Found\r\nContent-Encoding: gzip\r\n" + huge + "\r\n"},
+         FetchError::Status,
+         404},
+        {"404 in chunks without end",
+         {.raw = "HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n",
+          .endlessLine = "10000\r\n" + std::string(0x10000, 'n') + "\r\n"},
+         FetchError::Status,
+         404},
+        {"404 closed before its body",
+         {.raw = "HTTP/1.1 404 Not Found\r\nContent-Length: 1000\r\n\r\n"},
+         FetchError::Status,
+         404},
+        {"404 holding its body back", {.status = 404, .body = picture, .holdAt = 0}, FetchError::Status, 404},
+        {"302 to nowhere, holding its body back",
+         {.status = 302, .body = picture, .holdAt = 0},
+         FetchError::Status,
+         302},
+        {"302 declaring 100 GB, to the picture",
+         {.raw = "HTTP/1.1 302 Found\r\nLocation: /a.gif\r\n" + huge + "\r\n"},
+         FetchError::None,
+         200},
+    };
+    LoopbackServer server;
+    server.Set("/a.gif", {.body = picture});
+    FetchRequest o;
+    o.maxBytes = 1 << 20;
+    o.stallMs = 3000;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = server.Base() + "/" + std::to_string(++n) + ".gif";
+        server.Set(address.substr(server.Base().size()), c.route);
+        const auto r = Get(address, o);
+        EXPECT_EQ(r.error, c.error) << r.description;
+        EXPECT_EQ(r.status, c.status);
+        if (c.error == FetchError::None) {
+            EXPECT_TRUE(r.bytes == picture) << r.bytes.size() << " bytes";
+        } else {
+            EXPECT_EQ(r.description, "The server answered " + std::to_string(c.status) + " for " + address +
+                                         ", not the file.");
+            EXPECT_TRUE(r.bytes.empty());
+        }
+    }
+    EXPECT_LT(server.BodyBytesSent(), 16LL << 20);
+}
+
 // A body counts only when whole, however the server frames and codes it: a server may send gzip or
 // deflate though the file was asked for as it is, and a compressed body is whole only when its stream
 // ends, also where the close alone ends the transfer.
@@ -417,6 +488,19 @@ TEST(Fetch, PicturesFromOneHostShareAConnection) {
         EXPECT_EQ(r.bytes, picture);
     }
     EXPECT_EQ(server.Requests().size(), 6u);
+    EXPECT_EQ(server.ConnectionsAccepted(), 1);
+}
+
+// A missing picture whose answer declares an empty body fails on its status and leaves its connection
+// to the next picture.
+TEST(Fetch, AMissingPictureWithAnEmptyAnswerLeavesTheConnectionToTheNext) {
+    LoopbackServer server(200, Connections::Kept);
+    server.Set("/a.gif", {.body = Picture()});
+    const auto missing = Get(server.Base() + "/missing.gif");
+    EXPECT_EQ(missing.error, FetchError::Status) << missing.description;
+    EXPECT_EQ(missing.status, 404);
+    const auto r = Get(server.Base() + "/a.gif");
+    ASSERT_TRUE(r.ok()) << r.description;
     EXPECT_EQ(server.ConnectionsAccepted(), 1);
 }
 
@@ -967,6 +1051,112 @@ TEST(Fetch, AProxyThatWillNotTunnelEndsTheTryAtItsAnswer) {
         EXPECT_LT(proxy.BodyBytesSent() - before, 16LL << 20);
     }
     EXPECT_EQ(proxy.Hits("pictures.invalid:443"), 3);
+}
+
+// A plain TCP server on 127.0.0.1, one connection at a time: after each read from the client it sends
+// the next of its replies, and once they are all sent it closes the connection. Stands for a proxy
+// whose replies are fixed bytes.
+class ScriptedServer {
+public:
+    explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0) return;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ScriptedServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+    }
+    std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void Serve() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            for (const std::string& reply : replies_)
+                if (!ReadSome(c) || ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) break;
+            ::close(c);
+        }
+    }
+    bool ReadSome(int c) {
+        char buf[4096];
+        while (!stop_) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) return ::recv(c, buf, sizeof buf, 0) > 0;
+        }
+        return false;
+    }
+    std::vector<std::string> replies_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Where the proxy in the way fails (its certificate, its answer to the tunnel, its SOCKS reply), the
+// words say it is the proxy, not the server, and never show the login the proxy's address holds.
+TEST(Fetch, WhereTheProxyFailsTheWordsSaySo) {
+    platform::EnsureApplication();  // before the TLS proxy's sockets
+    const std::string address = "https://pictures.invalid/a.gif";
+    TlsServer tlsProxy("");
+    LoopbackServer httpProxy;
+    httpProxy.Set("pictures.invalid:443", {.raw = "HTTP/1.1 100 Continue\r\n\r\n"});
+    LoopbackServer loneCrProxy;
+    loneCrProxy.Set("pictures.invalid:443",
+                    {.raw = "HTTP/1.1 200 Connection established\rX-Hidden: 1\r\n\r\n"});
+    ScriptedServer silentProxy({""});
+    ScriptedServer socksGarbage({"HTTP/1.1 400 Bad Request\r\n\r\n"});
+    ScriptedServer socksRefusing(
+        {std::string("\x05\x00", 2), std::string("\x05\x05\x00\x01\0\0\0\0\0\0", 10)});
+    struct Case {
+        const char* name;
+        std::string proxy;
+        std::string description;
+    } cases[] = {
+        {"an https proxy whose certificate cannot be verified",
+         "https://kelvo:secret@localhost:" +
+             tlsProxy.Url("").substr(std::string("https://localhost:").size()),
+         "The proxy's certificate for " + address + " could not be verified."},
+        {"a proxy answering the tunnel with 100 Continue",
+         "http://kelvo:secret@" + httpProxy.Base().substr(7),
+         "The proxy's answer for " + address + " could not be read."},
+        {"a proxy's answer with a lone CR", "http://kelvo:secret@" + loneCrProxy.Base().substr(7),
+         "The proxy's answer for " + address + " could not be read."},
+        {"a proxy closing the connection without an answer to the tunnel",
+         "http://kelvo:secret@" + silentProxy.HostAndPort(),
+         "The proxy's answer for " + address + " could not be read."},
+        {"a SOCKS proxy replying with bytes of another protocol",
+         "socks5h://kelvo:secret@" + socksGarbage.HostAndPort(),
+         "The SOCKS proxy's reply for " + address + " could not be read."},
+        {"a SOCKS proxy refusing the connection", "socks5h://kelvo:secret@" + socksRefusing.HostAndPort(),
+         "The SOCKS proxy refused the connection for " + address + "."},
+    };
+    FetchRequest o;
+    o.stallMs = 5000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironment environment({{"https_proxy", c.proxy},
+                                             {"HTTPS_PROXY", ""},
+                                             {"all_proxy", ""},
+                                             {"ALL_PROXY", ""},
+                                             {"no_proxy", ""},
+                                             {"NO_PROXY", ""}});
+        const auto r = Get(address, o);
+        EXPECT_EQ(r.error, FetchError::Network) << r.description;
+        EXPECT_EQ(r.description, c.description);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.bytes.empty());
+    }
 }
 
 // A user name and password in the address reach no message, nor the address the result names.

@@ -78,6 +78,7 @@ HeadVerdict AnswerHeads::Read(std::string_view line) {
         transferCoded_ = false;
         http10_ = text.substr(0, 9) == "HTTP/1.0 ";
         length_.clear();
+        located_ = false;
     } else if (text.empty()) {
         if (inHead_) verdict_ = Ended();
         inHead_ = false;
@@ -88,11 +89,24 @@ HeadVerdict AnswerHeads::Read(std::string_view line) {
     return verdict_;
 }
 
+std::optional<std::uint64_t> AnswerHeads::DeclaredLength() const {
+    if (length_.empty()) return std::nullopt;
+    std::uint64_t length = 0;
+    for (char c : length_) {
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (length > (UINT64_MAX - digit) / 10) return UINT64_MAX;
+        length = length * 10 + digit;
+    }
+    return length;
+}
+
 // Content-Length must be one plain number, the same in every field that gives it.
 HeadVerdict AnswerHeads::Field(std::string_view line) {
     if (const auto length = FieldValue(line, "Content-Length")) {
         if (!Digits(*length) || (!length_.empty() && length_ != *length)) return HeadVerdict::Unreadable;
         length_ = *length;
+    } else if (const auto place = FieldValue(line, "Location")) {
+        located_ = located_ || !place->empty();
     } else if (const auto coding = FieldValue(line, "Content-Encoding")) {
         Join(contentCodings_, *coding);
     } else if (const auto coding = FieldValue(line, "Transfer-Encoding")) {

@@ -8,6 +8,8 @@
 // Content-Length, a transfer coding other than chunked alone. Qt-free; the downloads (fetch.h) use it.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,11 @@ public:
     // and its content codings, the values of all its Content-Encoding fields in order, joined by commas.
     const std::string& Reason() const { return reason_; }
     const std::string& ContentCodings() const { return contentCodings_; }
+    // The length the last answer begun declares of its body (its Content-Length), UINT64_MAX for one
+    // past that; nullopt when it declares none.
+    std::optional<std::uint64_t> DeclaredLength() const;
+    // True when the last answer begun names a place to go: a Location field that is not blank.
+    bool Located() const { return located_; }
     // True between a status line and the blank line that ends its head: an answer ended there was cut.
     bool InHead() const { return inHead_; }
 
@@ -46,6 +53,7 @@ private:
     std::string reason_, contentCodings_, transferCodings_, length_;
     bool transferCoded_ = false;  // a Transfer-Encoding field came, empty or not
     bool http10_ = false;         // the status line says HTTP/1.0
+    bool located_ = false;
 };
 
 }  // namespace kelvo::platform

@@ -23,6 +23,7 @@
 #include "platform/net/answer_head.h"
 #include "platform/net/content_coding.h"
 #include "platform/net/curl_session.h"
+#include "platform/net/fetch_words.h"
 #include "platform/net/wire_watch.h"
 #include "shared/web_address.h"
 
@@ -56,163 +57,6 @@ std::uint64_t WireBound(std::size_t maxBytes) {
     return 2 * cap + kWireSlack;
 }
 
-// Why a try gave no file; each has its own sentence (Failure).
-enum class Why {
-    OnlyWeb,
-    UnsendableLogin,
-    RedirectedAway,
-    NoStart,
-    Cancelled,
-    Stalled,
-    TooLarge,
-    TooMuchSent,
-    ProxyRefused,
-    ProxyUnreadable,
-    Cut,
-    Unreadable,
-    UnknownCoding,
-    Redirects,
-    Status,
-    NoHost,
-    NoConnection,
-    Certificate,
-    NoSecureConnection,
-    NoAnswer,
-    NoMemory,
-    Other,
-};
-
-FetchError ErrorOf(Why why) {
-    switch (why) {
-        case Why::OnlyWeb:
-        case Why::UnsendableLogin:
-        case Why::RedirectedAway:
-            return FetchError::BadAddress;
-        case Why::Cancelled:
-            return FetchError::Cancelled;
-        case Why::Stalled:
-            return FetchError::Stalled;
-        case Why::TooLarge:
-        case Why::TooMuchSent:
-            return FetchError::TooLarge;
-        case Why::Redirects:
-            return FetchError::Redirects;
-        case Why::Status:
-            return FetchError::Status;
-        default:
-            return FetchError::Network;
-    }
-}
-
-// The one place a failure is put into words: a sentence of the program's own, naming `address`
-// (without user name and password), never the words of the library below.
-std::string Sentence(Why why, const std::string& a, const FetchRequest& request, int status) {
-    switch (why) {
-        case Why::OnlyWeb:
-            return "Only http and https addresses with a host are downloaded, not \"" + a + "\".";
-        case Why::UnsendableLogin:
-            return "The user name or password in the address of " + a +
-                   " holds a NUL character (%00), which cannot be sent; nothing was asked of the server.";
-        case Why::RedirectedAway:
-            return "The server redirected " + a + " to an address that is not http or https.";
-        case Why::NoStart:
-            return "The download of " + a + " could not start.";
-        case Why::Cancelled:
-            return "The download of " + a + " was cancelled.";
-        case Why::Stalled:
-            return "For " + a + ", the server sent next to nothing for longer than " +
-                   std::to_string(request.stallMs) + " ms.";
-        case Why::TooLarge:
-            return "The download of " + a + " is larger than " + std::to_string(request.maxBytes) + " bytes.";
-        case Why::TooMuchSent:
-            return "For " + a + ", the server sent more than a file of at most " +
-                   std::to_string(request.maxBytes) + " bytes may take.";
-        case Why::ProxyRefused:
-            return "The proxy answered " + std::to_string(status) + " for " + a +
-                   ", not a connection to the server.";
-        case Why::ProxyUnreadable:
-            return "The proxy's answer for " + a + " could not be read.";
-        case Why::Cut:
-            return "The download of " + a + " ended before the whole file had arrived.";
-        case Why::Unreadable:
-            return "The server's answer for " + a + " could not be read.";
-        case Why::UnknownCoding:
-            return "The server sent " + a + " in a coding that is not read.";
-        case Why::Redirects:
-            return "The server redirected " + a + " too often.";
-        case Why::Status:
-            return "The server answered " + std::to_string(status) + " for " + a + ", not the file.";
-        case Why::NoHost:
-            return "The host of " + a + " could not be found.";
-        case Why::NoConnection:
-            return "No connection could be made for " + a + ".";
-        case Why::Certificate:
-            return "The server's certificate for " + a + " could not be verified.";
-        case Why::NoSecureConnection:
-            return "No secure connection could be made for " + a + ".";
-        case Why::NoAnswer:
-            return "The server sent no answer for " + a + ".";
-        case Why::NoMemory:
-            return "There was not enough memory for the download of " + a + ".";
-        case Why::Other:
-            break;
-    }
-    return "The download of " + a + " failed.";
-}
-
-FetchResult Failure(Why why, std::string address, const FetchRequest& request, int status = 0) {
-    FetchResult r;
-    r.error = ErrorOf(why);
-    r.status = status;
-    r.description = Sentence(why, address, request, status);
-    r.address = std::move(address);
-    return r;
-}
-
-// Why curl ended a try with `code`, where the code alone tells.
-Why WhyOf(CURLcode code) {
-    switch (code) {
-        case CURLE_FILESIZE_EXCEEDED:
-            return Why::TooLarge;
-        case CURLE_TOO_MANY_REDIRECTS:
-            return Why::Redirects;
-        case CURLE_OPERATION_TIMEDOUT:  // the speed floor
-            return Why::Stalled;
-        case CURLE_PARTIAL_FILE:
-            return Why::Cut;
-        case CURLE_WEIRD_SERVER_REPLY:
-        case CURLE_RECV_ERROR:  // also a chunk's framing curl cannot read, or a trailer past what it holds
-        case CURLE_BAD_CONTENT_ENCODING:
-            return Why::Unreadable;
-        case CURLE_COULDNT_RESOLVE_HOST:
-            return Why::NoHost;
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
-        case CURLE_SEND_ERROR:
-            return Why::NoConnection;
-        case CURLE_PEER_FAILED_VERIFICATION:
-            return Why::Certificate;
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CIPHER:
-        case CURLE_SSL_ENGINE_NOTFOUND:
-        case CURLE_SSL_ENGINE_SETFAILED:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CRL_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_USE_SSL_FAILED:
-            return Why::NoSecureConnection;
-        case CURLE_GOT_NOTHING:
-            return Why::NoAnswer;
-        case CURLE_OUT_OF_MEMORY:
-            return Why::NoMemory;
-        default:
-            return Why::Other;
-    }
-}
-
 // The status a status line gives ("HTTP/1.1 404 Not Found" -> 404); -1 without one.
 long StatusCode(std::string_view line) {
     const auto blank = line.find(' ');
@@ -224,10 +68,6 @@ long StatusCode(std::string_view line) {
     }
     return code;
 }
-
-// The one rule for statuses: only these final answers carry the file. 206 is a part of it (no range
-// is ever asked for); 204 and 205 carry nothing; the others are not a file.
-bool CarriesTheFile(long status) { return status == 200 || status == 203; }
 
 std::string WithBlanksEncoded(const std::string& address) {
     std::string out;
@@ -385,6 +225,7 @@ private:
     bool GoesOn(Weigh weigh = Weigh::Always);
     long TunnelStatus() const;
     std::size_t Head(std::string_view line);
+    void HeadEnded();
     std::size_t Body(std::string_view bytes);
     void StartFile();
     void DecodeSlice();
@@ -394,6 +235,7 @@ private:
     std::string Address() const;
     FetchResult Failed(Why why);
     FetchResult Outcome(CURLcode code);
+    EndedTry Facts(CURLcode code) const;
     FetchResult FileOutcome(ContentDecoding decoding);
 
     static std::size_t OnHeader(char* data, std::size_t, std::size_t n, void* self);
@@ -413,6 +255,7 @@ private:
     std::optional<Why> refused_;  // why the transfer ended curl's work from one of its callbacks
     long tunnelStatus_ = 0;       // the proxy's answer when it refused the tunnel
     bool proxyHead_ = false;      // the head being read is a proxy's answer to a tunnel
+    bool askingTunnel_ = false;   // a tunnel was asked of the proxy and is not open yet
     std::size_t proxyHeadBytes_ = 0;
     std::string asked_;  // the address the last answer came for
     // When GoesOn last asked what was read.
@@ -460,9 +303,10 @@ bool Try::Start(const std::string& address) {
     return true;
 }
 
-// Every option is needed: a libcurl that cannot set one of them does not fetch.
+// Every option is needed: a libcurl that cannot set one of them does not fetch. curl is given no cap on
+// the file: it would refuse a redirect for the length its body declares. The head's end (HeadEnded) and
+// the decoder keep the cap.
 bool Try::SetOptions(const std::string& address) {
-    const auto cap = static_cast<curl_off_t>(std::min<std::uint64_t>(request_.maxBytes, INT64_MAX));
     const AddressLogin login = SplitAddressLogin(request_.address);
     return Set(easy_, CURLOPT_URL, address.c_str()) &&
            (!login.user || Set(easy_, CURLOPT_USERNAME, login.user->c_str())) &&
@@ -477,8 +321,7 @@ bool Try::SetOptions(const std::string& address) {
            Set(easy_, CURLOPT_ACCEPT_ENCODING, kAcceptedContentCoding) &&
            Set(easy_, CURLOPT_HTTP_CONTENT_DECODING, 0L) && Set(easy_, CURLOPT_USERAGENT, "Mozilla/5.0") &&
            Set(easy_, CURLOPT_BUFFERSIZE, kReadBytes) &&
-           Set(easy_, CURLOPT_MAXFILESIZE_LARGE, cap) && Set(easy_, CURLOPT_SSL_VERIFYPEER, 1L) &&
-           Set(easy_, CURLOPT_SSL_VERIFYHOST, 2L) &&
+           Set(easy_, CURLOPT_SSL_VERIFYPEER, 1L) && Set(easy_, CURLOPT_SSL_VERIFYHOST, 2L) &&
            (request_.certificates.empty() || Set(easy_, CURLOPT_CAINFO, request_.certificates.c_str())) &&
            Set(easy_, CURLOPT_NOSIGNAL, 1L) &&
            // An abandoned name lookup is left to end on its own rather than waited for.
@@ -593,17 +436,22 @@ std::size_t Try::Head(std::string_view line) {
         refused_ = Why::ProxyUnreadable;
         return 0;
     }
-    switch (heads_.Read(line)) {
-        case HeadVerdict::Fine:
-            return line.size();
-        case HeadVerdict::Unreadable:
-            refused_ = Why::Unreadable;
-            return 0;
-        case HeadVerdict::UnknownCoding:
-            refused_ = Why::UnknownCoding;
-            return 0;
+    const bool inHead = heads_.InHead();
+    if (const HeadVerdict verdict = heads_.Read(line); verdict != HeadVerdict::Fine) {
+        refused_ = WhyRefused(verdict, proxyHead_);
+        return 0;
     }
-    return 0;
+    if (inHead && !heads_.InHead()) HeadEnded();
+    return refused_ ? 0 : line.size();
+}
+
+// A proxy's answer that opens the tunnel ends the proxy's part; a server's answer may end the try
+// before a byte of its body (fetch_words.h).
+void Try::HeadEnded() {
+    if (!proxyHead_)
+        refused_ = WhyAtHeadsEnd(Status(), heads_, request_.maxBytes);
+    else if (TunnelStatus() / 100 == 2)
+        askingTunnel_ = false;
 }
 
 // The body of the final answer (curl passes over those of redirects), as framed, not yet decoded.
@@ -701,17 +549,18 @@ FetchResult Try::Outcome(CURLcode code) {
             return FileOutcome(decoder_->Finish());
         case CURLE_WRITE_ERROR:
             return FileOutcome(decoding_);
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            // The address was checked before: a redirect's, or an answer without a status line.
-            return Failed(status >= 300 && status <= 399 ? Why::RedirectedAway : Why::Unreadable);
-        case CURLE_OUT_OF_MEMORY:
-            // Before the body: a head line past what curl holds.
-            if (!decoder_) return Failed(Why::Unreadable);
-            break;
         default:
-            break;
+            return Failed(WhyEnded(Facts(code)));
     }
-    return Failed(WhyOf(code));
+}
+
+// What the try knew when curl ended it with `code`.
+EndedTry Try::Facts(CURLcode code) const {
+    EndedTry ended{
+        .code = code, .status = Status(), .bodyBegun = decoder_ != nullptr, .inProxysAnswer = askingTunnel_};
+    curl_easy_getinfo(easy_, CURLINFO_PROXY_SSL_VERIFYRESULT, &ended.proxyVerification);
+    curl_easy_getinfo(easy_, CURLINFO_PROXY_ERROR, &ended.proxyError);
+    return ended;
 }
 
 FetchResult Try::FileOutcome(ContentDecoding decoding) {
@@ -759,10 +608,14 @@ int Try::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) 
 }
 
 // A read of a body no other callback is shown: a debug function cannot end the transfer, but a pause
-// ends curl's reading at once; the turn's end then reports the reason.
-int Try::OnDebug(CURL* easy, curl_infotype type, char*, std::size_t, void* self) {
-    if (type == CURLINFO_DATA_IN && !static_cast<Try*>(self)->GoesOn())
+// ends curl's reading at once; the turn's end then reports the reason. A tunnel asked of a proxy
+// shows here only.
+int Try::OnDebug(CURL* easy, curl_infotype type, char* data, std::size_t n, void* self) {
+    auto* t = static_cast<Try*>(self);
+    if (type == CURLINFO_DATA_IN && !t->GoesOn())
         curl_easy_pause(easy, CURLPAUSE_ALL);
+    else if (type == CURLINFO_HEADER_OUT && std::string_view(data, n).starts_with("CONNECT "))
+        t->askingTunnel_ = true;
     return 0;
 }
 

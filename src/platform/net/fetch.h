@@ -20,7 +20,9 @@
 // does not end. An answer whose framing is in doubt fails (answer_head.h): a CR outside a line end, a
 // folded line, a Content-Length that is not one plain number, a Transfer-Encoding in an HTTP/1.0
 // answer or beside a Content-Length, a transfer coding other than chunked alone, no status line; so do
-// heads and trailers past 256 KB together.
+// heads and trailers past 256 KB together. A status other than 200 and 203 fails at the end of its
+// head, on its status, whatever the answer declares of its body; a redirect is followed whatever length
+// its own body declares.
 //
 // What a try reads is counted at its sockets (wire_watch.h), whatever their family (a proxy reached
 // through a Unix socket too): every byte taken from the server or the proxy, whatever it carries (heads, bodies and their framing, TLS, redirects' bodies, a proxy's
@@ -88,7 +90,8 @@ struct FetchResult {
     std::string reason;   // that answer's reason phrase ("Not Found"); "" when it gave none
     std::string address;  // the last address asked (after redirects), without user name and password
     // On failure, one sentence of the program's own for a message box, naming `address` (never a user
-    // name or password, never the words of the library below); "" on success.
+    // name or password, never the words of the library below) and the proxy where the proxy failed (its
+    // certificate, its answer to the tunnel, its SOCKS reply; never its address or login); "" on success.
     std::string description;
     std::string bytes;  // the file; empty on any failure
     bool ok() const { return error == FetchError::None; }
