@@ -142,7 +142,9 @@ bool Picture_Size_Refused(int widthPx, int heightPx) {
            (Converts_To_Png() && Larger_Than_Canvas(widthPx, heightPx));
 }
 
-void Tell_Picture_Not_Loaded(const std::string& path) { platform::MsgBox(Picture_Refusal(path), platform::vbOKOnly); }
+void Tell_Picture_Not_Loaded(const std::string& path) {
+    platform::MsgBox(Picture_Refusal(path), platform::vbOKOnly);
+}
 
 void Tell_Picture_Too_Big() { platform::MsgBox(PictureTooBig, platform::vbOKOnly); }
 

@@ -56,14 +56,15 @@ void Tell_Once_Faces_Are_Drawn_Plainly() {
     static bool told = false;
     if (told) return;
     told = true;
-    platform::MsgBox(platform::BrowserEngineUnavailable()
-                         ? "The browser engine cannot be loaded in this run of the editor, so text boxes are "
-                           "shown plainly, in a grey frame, until the editor is started again with its browser "
-                           "engine in place. The text is kept and saved with the page."
-                         : "The browser engine could not draw a text box, so its text is shown plainly, in a "
-                           "grey frame. The text is kept and saved with the page; the box is drawn again the "
-                           "next time it is committed.",
-                     platform::vbOKOnly | platform::vbExclamation);
+    platform::MsgBox(
+        platform::BrowserEngineUnavailable()
+            ? "The browser engine cannot be loaded in this run of the editor, so text boxes are "
+              "shown plainly, in a grey frame, until the editor is started again with its browser "
+              "engine in place. The text is kept and saved with the page."
+            : "The browser engine could not draw a text box, so its text is shown plainly, in a "
+              "grey frame. The text is kept and saved with the page; the box is drawn again the "
+              "next time it is committed.",
+        platform::vbOKOnly | platform::vbExclamation);
 }
 
 // The browser's address becomes the page's, and the page is drawn in one load and no script; the

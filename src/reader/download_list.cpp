@@ -10,7 +10,9 @@ namespace kelvo::reader {
 
 namespace {
 
-WebPicture Named(const std::string& reference) { return {WebPictureName(reference), WebPictureStep(reference)}; }
+WebPicture Named(const std::string& reference) {
+    return {WebPictureName(reference), WebPictureStep(reference)};
+}
 
 }  // namespace
 
@@ -22,8 +24,7 @@ std::vector<WebPicture> Picture_Download_List() {
     while (f.Next(line)) {
         if (!body && BeginsWith(line, "<body bgcolor='")) {
             body = true;
-            if (auto b = QuotedAfter(line, "background='"); b && !b->empty())
-                names.push_back(Named(*b));
+            if (auto b = QuotedAfter(line, "background='"); b && !b->empty()) names.push_back(Named(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;

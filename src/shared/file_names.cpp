@@ -85,8 +85,8 @@ std::string FolderNames::NameOf(const std::string& source, std::string_view want
     if (auto it = bySource_.find(source); it != bySource_.end()) return it->second;
     const std::string name = FreeFileName(
         wanted,
-        [&](const std::string& n) { return given_.count(n) > 0 || EntryStands(JoinPath(folder_, n)); }, limit_,
-        &tried_);
+        [&](const std::string& n) { return given_.count(n) > 0 || EntryStands(JoinPath(folder_, n)); },
+        limit_, &tried_);
     if (name.empty()) return name;
     bySource_.emplace(source, name);
     given_.insert(name);

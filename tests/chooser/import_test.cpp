@@ -309,8 +309,12 @@ TEST_F(Import, APictureThatCannotBeHadIsRefusedWithTheReason) {
         std::function<void(const std::string&)> after;  // between the click and Select Pic
         std::string said;
     } cases[] = {
-        {"gone.bmp", whole, [](const std::string& p) { fs::remove(p); }, refusal + "it is not there (any more)."},
-        {"cut.bmp", whole.substr(0, 64), {}, refusal + "the file ends before the picture its header declares."},
+        {"gone.bmp", whole, [](const std::string& p) { fs::remove(p); },
+         refusal + "it is not there (any more)."},
+        {"cut.bmp",
+         whole.substr(0, 64),
+         {},
+         refusal + "the file ends before the picture its header declares."},
         {"text.gif", "not a picture", {}, kPictureRefusal},
         {"locked.bmp", whole, [](const std::string& p) { fs::permissions(p, fs::perms::none); },
          refusal + "you are not allowed to read it."},
@@ -318,7 +322,8 @@ TEST_F(Import, APictureThatCannotBeHadIsRefusedWithTheReason) {
     for (const char* saveAs : {"BMP", "JPG"})
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(saveAs) + " " + c.name);
-            if (std::string(c.name) == "locked.bmp" && ::geteuid() == 0) continue;  // root reads it all the same
+            if (std::string(c.name) == "locked.bmp" && ::geteuid() == 0)
+                continue;  // root reads it all the same
             saveBmpsAs(saveAs);
             writeFile("photos/" + std::string(c.name), c.bytes);
             Form3& f = openForPicture(3);

@@ -220,10 +220,11 @@ TEST_F(EngineStall, WithoutAnEngineInThisRunTheUserIsToldSo) {
     EXPECT_TRUE(platform::BrowserEngineFailed());
     for (int i : {1, 2}) EXPECT_TRUE(face(i).framed && face(i).lettered) << i << " is not shown plainly";
     ASSERT_EQ(ui().msgBoxes.size(), 1u);
-    EXPECT_EQ(ui().msgBoxes[0].prompt,
-              "The browser engine cannot be loaded in this run of the editor, so text boxes are shown plainly, "
-              "in a grey frame, until the editor is started again with its browser engine in place. The text is "
-              "kept and saved with the page.");
+    EXPECT_EQ(
+        ui().msgBoxes[0].prompt,
+        "The browser engine cannot be loaded in this run of the editor, so text boxes are shown plainly, "
+        "in a grey frame, until the editor is started again with its browser engine in place. The text is "
+        "kept and saved with the page.");
     EXPECT_NE(readFile("RTFs/2.rtf").find("more words"), std::string::npos);
 }
 

@@ -618,7 +618,8 @@ TEST(PlatformFolderLists, NamesThatAreNoUtf8AreListedAndKeptByTheirBytes) {
     EXPECT_EQ(Dir1.List(-1), root + "/d\xE9j\xE0");
     auto* folders = qobject_cast<QListWidget*>(Dir1.widget());
     ASSERT_NE(folders, nullptr);
-    EXPECT_EQ(folders->item(folders->count() - 1)->text(), QString::fromStdString(root) + QString::fromUtf8("/d\xC3\xA9j\xC3\xA0"));
+    EXPECT_EQ(folders->item(folders->count() - 1)->text(),
+              QString::fromStdString(root) + QString::fromUtf8("/d\xC3\xA9j\xC3\xA0"));
 }
 
 TEST(PlatformForms, CloseBoxUnloadsThroughTheHolderUnlessRemoved) {

@@ -174,7 +174,9 @@ TEST_F(LeftOut, APictureThatCannotBeHadKeepsItsElementAndLaterPicturesTheirIndex
          "file://C:\\Users\\me@corp\\a.gif",
          {},
          "not plain file names and were skipped:\r\nC:\\Users\\me@corp\\a.gif"},
-        {"an address with a login", "http://me:secret@example.com/a%2Fb.gif", {},
+        {"an address with a login",
+         "http://me:secret@example.com/a%2Fb.gif",
+         {},
          "not plain file names and were skipped:\r\nhttp://example.com/a%2Fb.gif"},
     };
     for (const auto& c : cases) {
