@@ -33,8 +33,10 @@ std::optional<platform::Picture> Load_Chosen_Picture(const std::string& path, bo
 void Forget_Chosen_Picture();
 // Wider or taller than the canvas: the size the PNG preview refuses.
 bool Larger_Than_Canvas(int64_t widthPx, int64_t heightPx);
-// The message that the picture at path could not be loaded: "... It might be too big." when its header
-// declares more pixels than a picture may hold, otherwise that it cannot be loaded. Nothing else changes.
+// The message that the picture at path could not be loaded, with the reason: the file is not there,
+// may not be read by the user, or cannot be read; "... It might be too big." when its header declares
+// more pixels than a picture may hold; a BMP that ends before its pixels do; else that it holds no
+// picture the editor can read. Nothing else changes.
 void Tell_Picture_Not_Loaded(const std::string& path);
 // The converters' source ConvertSourcePath as the platform loads it; nullopt, after the default pointer and
 // Tell_Picture_Not_Loaded, when it cannot be loaded.

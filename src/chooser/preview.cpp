@@ -1,11 +1,17 @@
 // The preview of a clicked file: the file becomes the chosen file; pictures show through the
 // platform, PNGs through the program's decoder blended over the key colour.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "chooser/chooser.h"
 #include "chooser/chooser_internal.h"
@@ -22,8 +28,25 @@ namespace kelvo::chooser {
 namespace {
 
 constexpr const char* PngRefusal = "Sorry, but this PNG file cannot be loaded. It might be too big.";
-constexpr const char* PictureRefusal = "Sorry, but this picture file cannot be loaded.";
 constexpr const char* PictureTooBig = "Sorry, but this picture file cannot be loaded. It might be too big.";
+
+// Why a file gave no picture, as far as it can be told: the file itself first (gone, not to be
+// read by the user), then what it holds.
+std::string Picture_Refusal(const std::string& path) {
+    const std::string refusal = "Sorry, but this picture file cannot be loaded: ";
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return refusal + "it is not there (any more).";
+        if (error == EACCES || error == EPERM) return refusal + "you are not allowed to read it.";
+        return refusal + "it cannot be read (" + std::strerror(error) + ").";
+    }
+    ::close(file);
+    if (std::error_code ec; std::filesystem::is_directory(path, ec)) return refusal + "it is a folder.";
+    if (PictureFileTooBig(path)) return PictureTooBig;
+    if (BmpFileCutShort(path)) return refusal + "the file ends before the picture its header declares.";
+    return refusal + "what it holds is no picture the editor can read.";
+}
 
 struct PixelSize {
     int32_t width = 0, height = 0;
@@ -54,7 +77,7 @@ int Frame_Px(const platform::PictureBox& box) { return box.BorderStyle() == 1 ? 
 void Refuse_Png(Form3& f, const std::string& path) {
     State& s = S();
     platform::Screen::setMousePointer(platform::vbDefault);
-    platform::MsgBox(Png_Header_Size(path) ? PngRefusal : PictureRefusal, platform::vbOKOnly);
+    platform::MsgBox(Png_Header_Size(path) ? PngRefusal : Picture_Refusal(path), platform::vbOKOnly);
     s.ChosenFilePath.clear();
     s.PngSourcePath.clear();
     f.PicturePreview.setPicture(platform::Picture());
@@ -120,7 +143,7 @@ bool Picture_Size_Refused(int widthPx, int heightPx) {
 }
 
 void Tell_Picture_Not_Loaded(const std::string& path) {
-    platform::MsgBox(PictureFileTooBig(path) ? PictureTooBig : PictureRefusal, platform::vbOKOnly);
+    platform::MsgBox(Picture_Refusal(path), platform::vbOKOnly);
 }
 
 void Tell_Picture_Too_Big() { platform::MsgBox(PictureTooBig, platform::vbOKOnly); }
@@ -210,8 +233,10 @@ void Form3::File1_MouseDown(int /*Button*/, int /*Shift*/, float /*X*/, float /*
     if (s.PageLoadPending == 0) s.ChosenFilePath = ch::SelectedFilePath(*this);
     s.PngSourcePath = s.ChosenFilePath;
     if (ch::LastFourLower(s.ChosenFilePath) != ".png") {
-        // A file that is no picture leaves the preview as it was; Select Pic decides.
-        if (auto pic = ch::Load_Chosen_Picture(s.ChosenFilePath, true)) Image1.setPicture(*pic);
+        // A file that is no picture shows nothing (not the picture clicked before); Select Pic
+        // decides, and says why.
+        const auto pic = ch::Load_Chosen_Picture(s.ChosenFilePath, true);
+        Image1.setPicture(pic ? *pic : platform::Picture());
         platform::Screen::setMousePointer(platform::vbDefault);
         return;
     }

@@ -50,15 +50,20 @@ constexpr const char* PageHead[] = {
 int Px(float twips) { return std::max(1, int(twips) / platform::TwipsPerPixel); }
 
 // A face drawn plainly is the engine's failure, not the text's: the user is told once what the
-// frame means, and that the text is drawn properly again.
+// frame means, and when the text is drawn properly again: at its next commit, or, with an engine
+// that cannot be had in this run at all, not before the editor is started again.
 void Tell_Once_Faces_Are_Drawn_Plainly() {
     static bool told = false;
     if (told) return;
     told = true;
     platform::MsgBox(
-        "The browser engine could not draw a text box, so its text is shown plainly, in a grey "
-        "frame. The text is kept and saved with the page; the box is drawn again the next time it "
-        "is committed.",
+        platform::BrowserEngineUnavailable()
+            ? "The browser engine cannot be loaded in this run of the editor, so text boxes are "
+              "shown plainly, in a grey frame, until the editor is started again with its browser "
+              "engine in place. The text is kept and saved with the page."
+            : "The browser engine could not draw a text box, so its text is shown plainly, in a "
+              "grey frame. The text is kept and saved with the page; the box is drawn again the "
+              "next time it is committed.",
         platform::vbOKOnly | platform::vbExclamation);
 }
 

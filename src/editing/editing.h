@@ -43,10 +43,11 @@ platform::RichTextBox* Open_Text_Editor(int Index);
 // A face the browser engine could not draw (it failed, or is given up until the user's next
 // gesture: platform::BrowserEngineFailed) shows the text drawn plainly in a grey frame, and takes
 // the clicks any text takes; the user is told once per run what that frame means. The text
-// itself is kept, and drawn by the engine at its next commit. From its start to its step, the
-// user's input is refused (platform::RefuseUserInput): the drawing dispatches events, and a
-// command would act on the text neither edited nor stored. Not so for the commits of a page load
-// or an undo rebuild.
+// itself is kept, and drawn by the engine at its next commit; in a run whose engine cannot be had
+// at all (platform::BrowserEngineUnavailable) not before the editor starts again, as the user is
+// told. From its start to its step, the user's input is refused (platform::RefuseUserInput): the
+// drawing dispatches events, and a command would act on the text neither edited nor stored. Not
+// so for the commits of a page load or an undo rebuild.
 void Commit(int Index);
 // Writes `bytes` as text element n's file `name` (RTFs/<n>.rtf, .htm, .bmp), beside and
 // renamed. One that cannot be written (a full disk) is kept and written again before the next

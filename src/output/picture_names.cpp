@@ -19,10 +19,12 @@ std::vector<std::string> DistinctPictureNames(const std::vector<std::string>& ow
             names[k] = ownNames[k];
             keeps[k] = true;
         }
+    NameSuffixes tried;  // many pictures of one name cost a try each
     for (std::size_t k = 0; k < ownNames.size(); ++k) {
         if (keeps[k]) continue;
         names[k] = FreeFileName(
-            ownNames[k], [&](const std::string& n) { return used.count(LCase(n)) > 0; }, MaxFileNameBytes);
+            ownNames[k], [&](const std::string& n) { return used.count(LCase(n)) > 0; }, MaxFileNameBytes,
+            &tried);
         used.insert(LCase(names[k]));
     }
     return names;

@@ -14,6 +14,7 @@
 #include "platform/pictures/picture.h"
 #include "reader/reader_p.h"
 #include "shared/app_path.h"
+#include "shared/picture_header.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
 #include "shared/web_address.h"
@@ -42,9 +43,17 @@ bool CancelWhileWaiting() {
     return CancelPressed();
 }
 
+// The type a downloaded picture is shown as: its name's, else (a server's root) its bytes'.
+std::string ShownType(const std::string& file, const std::string& name) {
+    const std::string type = LCase(Right(name, 3));
+    if (type == "bmp" || type == "jpg" || type == "gif" || type == "png") return type;
+    const auto shown = PictureFileType(file);
+    return shown ? shown->substr(1) : type;
+}
+
 // Shows a downloaded picture in the window; false when it is not a picture of its kind.
 bool ShowPicture(Form2& f2, const std::string& file, const std::string& name) {
-    const std::string type = LCase(Right(name, 3));
+    const std::string type = ShownType(file, name);
     if (type == "bmp" || type == "jpg" || type == "gif") {
         auto picture = platform::LoadPicture(file);
         if (!picture) return false;
@@ -147,13 +156,14 @@ PassOutcome DownloadPass() {
         CancelPass(f2);
         return PassOutcome::Cancelled;
     };
-    for (const auto& name : names) {
+    for (const auto& [name, addressStep] : names) {
         platform::EventWait(1000);
         if (CancelPressed()) return cancelled();
         s.DownloadFileName = name;
-        s.DownloadUrl = s.InternetImageSource + "/" + name;
+        // An address without a path gives its server's root back: the step is empty.
+        s.DownloadUrl = s.InternetImageSource + "/" + addressStep;
         if (const auto target = DownloadTarget(name)) {
-            // A name is a step of the address's path (WebPictureName): it holds no login.
+            // A name is a step of the address's path or its host (WebPictureName): it holds no login.
             f2.setCaption(" Downloading " + name + " from " + source + " ..........");
             switch (DownloadName(f2, name, *target)) {
                 case NameOutcome::Cancelled:

@@ -8,26 +8,33 @@
 
 namespace kelvo::reader {
 
-std::vector<std::string> Picture_Download_List() {
-    std::vector<std::string> names;
+namespace {
+
+WebPicture Named(const std::string& reference) {
+    return {WebPictureName(reference), WebPictureStep(reference)};
+}
+
+}  // namespace
+
+std::vector<WebPicture> Picture_Download_List() {
+    std::vector<WebPicture> names;
     PageLines f(Page_Read());
     std::string line;
     bool body = false;
     while (f.Next(line)) {
         if (!body && BeginsWith(line, "<body bgcolor='")) {
             body = true;
-            if (auto b = QuotedAfter(line, "background='"); b && !b->empty())
-                names.push_back(WebPictureName(*b));
+            if (auto b = QuotedAfter(line, "background='"); b && !b->empty()) names.push_back(Named(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;
-            if (q) names.push_back(WebPictureName(Mid(line, p + 1, q - p - 1)));
+            if (q) names.push_back(Named(Mid(line, p + 1, q - p - 1)));
         } else if (BeginsWith(line, "<a href='")) {
-            if (auto r = QuotedAfter(line, "src='")) names.push_back(WebPictureName(*r));
+            if (auto r = QuotedAfter(line, "src='")) names.push_back(Named(*r));
         }
     }
     VbWriter list;
-    for (const auto& n : names) list.Print(n);
+    for (const auto& n : names) list.Print(n.name);
     list.SaveTo(AppPath("picture_download_list.txt"));
     return names;
 }

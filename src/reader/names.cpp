@@ -298,8 +298,10 @@ std::string ReferenceLeaf(std::string_view reference, bool backslashToo) {
         r.remove_prefix(7);
     else if (StartsWithNoCase(r, "cid:"))
         r.remove_prefix(4);
-    return SplitFolderAndName(r, backslashToo).name;
+    return AddressFileName(r, backslashToo);
 }
+
+std::string WebPictureStep(const std::string& r) { return SplitFolderAndName(r).name; }
 
 namespace {
 
@@ -464,7 +466,9 @@ std::optional<std::string> DownloadTarget(std::string_view encodedLeaf) {
     const auto source = DecodedLeaf(encodedLeaf);
     const auto wanted = LeafFromPage(encodedLeaf);
     if (!source || !wanted) return std::nullopt;
-    return AppPath("download") + "/" + DownloadNames().NameOf(*source, *wanted);
+    const std::string name = DownloadNames().NameOf(*source, *wanted);
+    if (name.empty()) return std::nullopt;
+    return AppPath("download") + "/" + name;
 }
 
 std::string DownloadedName(std::string_view encodedLeaf) {
@@ -490,8 +494,9 @@ std::optional<std::string> ReadablePicture(std::string_view encodedLeaf) {
 }
 
 void NoteSkippedName(std::string_view name) {
-    // A name may be a whole address (an archive's reference): shown without its password.
-    const std::string shown = AddressWithoutCredentials(name);
+    // A name may be a whole address (an archive's reference): shown without its password. A
+    // file's name is shown whole, whatever '@' it holds.
+    const std::string shown = ShownName(name);
     Skipped().Note(shown.empty() ? "(no file name)" : shown);
 }
 

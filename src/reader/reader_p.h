@@ -87,9 +87,13 @@ bool Blank(std::string_view line);
 // either is missing.
 std::optional<std::string> QuotedAfter(const std::string& line, std::string_view lowerKey);
 // The file name of a reference on the web road: the text after its last "/", split on it as an
-// address (SplitFolderAndName), so that a name never holds the address's user information; empty
-// for an address with no path. All of it when it has no "/" and no scheme.
+// address (AddressFileName), so that a name never holds the address's user information; for an
+// address with no path, the name of its server's root (RootFileName). All of it when it has no
+// "/" and no scheme.
 std::string WebPictureName(const std::string& r);
+// The step a download asks for after the source and its "/": the text after the reference's last
+// "/"; empty for an address with no path, whose server's root is asked for.
+std::string WebPictureStep(const std::string& r);
 
 // A text block holds the user's own lines, which may look like any line of the page: its HTML
 // (markup as the user typed it), from the line after the block's div line to the writer's
@@ -139,8 +143,9 @@ std::optional<std::string> DecodedLeaf(std::string_view encodedLeaf);
 // it plainly.
 std::optional<std::string> LeafFromPage(std::string_view encodedLeaf);
 // The leaf of a reference: a leading "file://" or "cid:" dropped, then the text after the
-// last '/' (and, with `backslashToo`, the last '\\'), split as an address (SplitFolderAndName):
-// empty for a web address with no path, never a part of its user information.
+// last '/' (and, with `backslashToo`, the last '\\'), split as an address (AddressFileName):
+// for a web address with no path the name of its server's root, never a part of its user
+// information.
 std::string ReferenceLeaf(std::string_view reference, bool backslashToo);
 // Where a load writes the file a page names `encodedLeaf`: App.Path/download and the name given
 // to its source (the file DecodedLeaf names) since download was last emptied, the same for every
@@ -328,8 +333,13 @@ enum class DownloadOutcome { Done, Abandoned };
 // The question, the passes and their cancels; Done when every picture came, or when one found no
 // room in the working area (NoteNotWritten: the pass ends there).
 DownloadOutcome Ask_And_Download_Pictures();
-// The names a pass downloads, in page order (written to picture_download_list.txt).
-std::vector<std::string> Picture_Download_List();
+// A picture a pass downloads: its file name (WebPictureName) and the step asked for after the
+// source (WebPictureStep).
+struct WebPicture {
+    std::string name, step;
+};
+// The pictures a pass downloads, in page order (their names written to picture_download_list.txt).
+std::vector<WebPicture> Picture_Download_List();
 void Download_Window_On_Top();
 void Download_Window_Not_On_Top();
 // Tries per picture before the Retry/Cancel question, and the per-try limits: the time without a

@@ -22,7 +22,7 @@ std::optional<std::string> QuotedAfter(const std::string& line, std::string_view
     return Mid(line, start, q - start);
 }
 
-std::string WebPictureName(const std::string& r) { return SplitFolderAndName(r).name; }
+std::string WebPictureName(const std::string& r) { return AddressFileName(r); }
 
 namespace {
 
@@ -103,7 +103,7 @@ void CopyRelative(const std::optional<std::string>& folder) {
 bool Probe(const std::string& reference, const std::string& forUpload) {
     const AddressFolderAndName split = SplitFolderAndName(reference);
     S().InternetImageSource = split.folder;
-    return CopyIntoDownload(forUpload, split.name);
+    return CopyIntoDownload(forUpload, WebPictureName(reference));
 }
 
 SourceOutcome CopyFromUploadFolder() {

@@ -60,13 +60,22 @@ std::string FittedFileName(std::string_view name, std::size_t limit) {
     return Joined(Split(name), {}, limit);
 }
 
+unsigned long long& NameSuffixes::NextFor(std::string_view wanted) {
+    auto it = next_.find(wanted);
+    if (it == next_.end()) it = next_.emplace(std::string(wanted), 2).first;
+    return it->second;
+}
+
 std::string FreeFileName(std::string_view wanted, const std::function<bool(const std::string&)>& taken,
-                         std::size_t limit) {
+                         std::size_t limit, NameSuffixes* tried) {
+    if (wanted.find('\0') != std::string_view::npos) return {};
     const auto free = [&](const std::string& name) { return !IsScratchFileName(name) && !taken(name); };
     std::string name = FittedFileName(wanted, limit);
     if (free(name)) return name;
     const Parts parts = Split(wanted);
-    for (unsigned long long n = 2;; ++n) {
+    unsigned long long first = 2;
+    unsigned long long& n = tried ? tried->NextFor(wanted) : first;
+    for (;; ++n) {
         name = Joined(parts, "_" + std::to_string(n), limit);
         if (free(name)) return name;
     }
@@ -77,7 +86,8 @@ std::string FolderNames::NameOf(const std::string& source, std::string_view want
     const std::string name = FreeFileName(
         wanted,
         [&](const std::string& n) { return given_.count(n) > 0 || EntryStands(JoinPath(folder_, n)); },
-        limit_);
+        limit_, &tried_);
+    if (name.empty()) return name;
     bySource_.emplace(source, name);
     given_.insert(name);
     return name;
@@ -91,6 +101,7 @@ std::optional<std::string> FolderNames::Given(const std::string& source) const {
 void FolderNames::Forget() {
     bySource_.clear();
     given_.clear();
+    tried_.Forget();
 }
 
 std::string FreeNameIn(const std::string& folder, std::string_view wanted, std::size_t limit) {
@@ -130,7 +141,12 @@ std::optional<std::string> MoveAside(const std::string& file, const std::string&
     // Another name taken between the look and the move is passed; a folder that keeps saying so
     // (one that tells no name as taken that it then refuses) ends the tries.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string to = JoinPath(folder, FreeNameIn(folder, wanted));
+        const std::string name = FreeNameIn(folder, wanted);
+        if (name.empty()) {
+            error.assign(EINVAL, std::generic_category());
+            return std::nullopt;
+        }
+        const std::string to = JoinPath(folder, name);
         if (RenameWithoutReplacing(file, to, error)) return to;
         if (error != std::errc::file_exists) return std::nullopt;
     }

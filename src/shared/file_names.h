@@ -38,20 +38,37 @@ inline constexpr std::size_t MaxOwnNameBytes = MaxFileNameBytes - PicturePrefixB
 // extension has at most 32 bytes; a name without one is cut at its end.
 std::string FittedFileName(std::string_view name, std::size_t limit = MaxOwnNameBytes);
 
+// The suffix each wanted name goes on from, for a caller that gives many names clear of a set
+// that only grows (names once taken stay taken): a name tried and found taken is not tried again,
+// so that giving n names that clash costs n tries, not n * n.
+class NameSuffixes {
+public:
+    // The first suffix (2 and up) not yet found taken for `wanted`.
+    unsigned long long& NextFor(std::string_view wanted);
+    void Forget() { next_.clear(); }
+
+private:
+    std::map<std::string, unsigned long long, std::less<>> next_;
+};
+
 // The first of FittedFileName(wanted), "stem_2.ext", "stem_3.ext", ... (each within `limit`)
-// that `taken` does not hold and that is no scratch file's name.
+// that `taken` does not hold and that is no scratch file's name; with `tried`, the suffixes go on
+// from where the last name wanted so stopped (`taken` must then hold every name it held before).
+// A name holding a NUL names no file (a file name would end there, at another file's name): it
+// is refused, and the result is empty.
 std::string FreeFileName(std::string_view wanted, const std::function<bool(const std::string&)>& taken,
-                         std::size_t limit = MaxOwnNameBytes);
+                         std::size_t limit = MaxOwnNameBytes, NameSuffixes* tried = nullptr);
 
 // The names given in one folder to files that come from outside, one per source: the same
 // source always gets the same name, distinct sources distinct names. A new name is
 // FreeFileName of the name the file comes under, clear of every name given before and of every
 // entry the folder holds (a file, a folder, a link). What a source is, is the caller's to say
-// (a page's picture by its decoded name).
+// (a page's picture by its decoded name). Names that clash cost one try each, however many.
 class FolderNames {
 public:
     explicit FolderNames(std::string folder, std::size_t limit = MaxOwnNameBytes)
         : folder_(std::move(folder)), limit_(limit) {}
+    // The name given to `source`; empty, and nothing remembered, when `wanted` holds a NUL.
     std::string NameOf(const std::string& source, std::string_view wanted);
     // The name given to `source`; nullopt when none was.
     std::optional<std::string> Given(const std::string& source) const;
@@ -63,9 +80,11 @@ private:
     std::size_t limit_;
     std::map<std::string, std::string> bySource_;
     std::set<std::string> given_;
+    NameSuffixes tried_;
 };
 
-// The first free name FreeFileName gives `wanted` in `folder` (a name no entry there holds).
+// The first free name FreeFileName gives `wanted` in `folder` (a name no entry there holds);
+// empty when `wanted` holds a NUL.
 std::string FreeNameIn(const std::string& folder, std::string_view wanted,
                        std::size_t limit = MaxFileNameBytes);
 
@@ -74,7 +93,8 @@ std::string FreeNameIn(const std::string& folder, std::string_view wanted,
 bool RenameWithoutReplacing(const std::string& from, const std::string& to, std::error_code& error);
 
 // Moves `file` into `folder` under FreeNameIn(folder, wanted), taking the next free name should
-// one be taken meanwhile; the new path, or nullopt with `error` and the file where it was.
+// one be taken meanwhile; the new path, or nullopt with `error` and the file where it was
+// (EINVAL for a name holding a NUL).
 std::optional<std::string> MoveAside(const std::string& file, const std::string& folder,
                                      std::string_view wanted, std::error_code& error);
 

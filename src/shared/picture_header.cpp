@@ -186,6 +186,52 @@ bool ExceedsPictureMemory(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && (width > kMaxPicturePixels / height);
 }
 
+bool BmpCutShort(std::string_view bytes, std::uint64_t fileBytes) {
+    const auto* h = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (bytes.size() < 26 || h[0] != 'B' || h[1] != 'M') return false;
+    const std::uint64_t offBits = Le(&h[10], 4), infoSize = Le(&h[14], 4);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bitCount = 0, compression = 0, imageSize = 0;
+    if (infoSize == 12) {
+        width = Le(&h[18], 2);
+        height = Le(&h[20], 2);
+        bitCount = Le(&h[24], 2);
+    } else {
+        if (infoSize < 16 || bytes.size() < 30) return false;
+        width = std::int32_t(Le(&h[18], 4));
+        height = std::llabs(std::int64_t(std::int32_t(Le(&h[22], 4))));
+        bitCount = Le(&h[28], 2);
+        if (infoSize >= 20 && bytes.size() >= 34) compression = Le(&h[30], 4);
+        if (infoSize >= 24 && bytes.size() >= 38) imageSize = Le(&h[34], 4);
+    }
+    // A size past the bound is refused as too big, before anything is decoded.
+    if (width <= 0 || height <= 0 || bitCount == 0 || bitCount > 64 || ExceedsPictureMemory(width, height))
+        return false;
+    // The pixels begin where the header says, and never inside the headers.
+    const std::uint64_t start = std::max<std::uint64_t>(offBits, 14 + infoSize);
+    std::uint64_t pixels = 0;
+    constexpr std::uint32_t Rgb = 0, BitFields = 3, AlphaBitFields = 6;
+    if (compression == Rgb || compression == BitFields || compression == AlphaBitFields) {
+        const std::uint64_t rowBits = std::uint64_t(width) * bitCount;
+        const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+        pixels = stride * std::uint64_t(height - 1) + (rowBits + 7) / 8;
+    } else {
+        pixels = imageSize;  // run lengths, or a JPEG or PNG inside: as long as the header says
+    }
+    return fileBytes < start + pixels;
+}
+
+bool BmpFileCutShort(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    std::array<char, 54> head{};
+    in.seekg(0);
+    in.read(head.data(), std::streamsize(head.size()));
+    return BmpCutShort(std::string_view(head.data(), std::size_t(in.gcount())), std::uint64_t(size));
+}
+
 bool PictureFileTooBig(const std::string& path) {
     const auto size = ReadPictureHeaderSize(path);
     return size && ExceedsPictureMemory(size->width, size->height);

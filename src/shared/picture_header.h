@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -32,5 +33,16 @@ bool ExceedsPictureMemory(std::int64_t width, std::int64_t height);
 // True when the file's header declares more pixels than kMaxPicturePixels; false when it declares
 // fewer or its size cannot be told (the decoder then decides).
 bool PictureFileTooBig(const std::string& path);
+
+// True when the bytes are a BMP that ends before the pixels its header declares: rows of its
+// width and bit depth for each row of its height (the last row's padding may be missing), or, for
+// a compressed one, the image size its header states, after where its pixels begin. A decoder
+// would make the missing rows up, black, as if the picture held them. `bytes` holds at least the
+// file's first 54 bytes (all of them when the file is shorter); `fileBytes` is the file's size.
+// False for any other file, for one cut before its header gives the size and bit depth, and for
+// a size past the memory bound (refused as too big).
+bool BmpCutShort(std::string_view bytes, std::uint64_t fileBytes);
+// The same for a file; false when it cannot be read.
+bool BmpFileCutShort(const std::string& path);
 
 }  // namespace kelvo

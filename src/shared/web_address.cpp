@@ -30,6 +30,14 @@ std::optional<std::size_t> AuthorityAfterScheme(std::string_view address, std::s
     return j;
 }
 
+// Where the authority of an address begins: after its scheme and slashes, or after the two
+// slashes a network-path reference ("//host/a.gif") begins with; nullopt for a name or path.
+std::optional<std::size_t> AddressAuthority(std::string_view address, std::size_t lead) {
+    if (const auto start = AuthorityAfterScheme(address, lead)) return start;
+    if (address.substr(lead).starts_with("//")) return lead + 2;
+    return std::nullopt;
+}
+
 // Where the authority ends: at the first '/', '?' or '#' from its start.
 std::size_t AuthorityEnd(std::string_view address, std::size_t start) {
     return std::min(address.find_first_of("/?#", start), address.size());
@@ -43,7 +51,7 @@ bool AddressLogin::Sendable() const { return !HoldsNul(user) && !HoldsNul(passwo
 
 AddressLogin SplitAddressLogin(std::string_view address) {
     const std::size_t lead = LeadEnd(address);
-    const std::size_t start = AuthorityAfterScheme(address, lead).value_or(lead);
+    const std::size_t start = AddressAuthority(address, lead).value_or(lead);
     const std::size_t end = AuthorityEnd(address, start);
     const std::size_t at = address.substr(start, end - start).rfind('@');
     if (at == std::string_view::npos) return {std::string(address), std::nullopt, std::nullopt};
@@ -58,14 +66,39 @@ AddressLogin SplitAddressLogin(std::string_view address) {
 
 std::string AddressWithoutCredentials(std::string_view address) { return SplitAddressLogin(address).address; }
 
+std::string ShownName(std::string_view name) {
+    if (AddressAuthority(name, LeadEnd(name))) return AddressWithoutCredentials(name);
+    return std::string(name);
+}
+
+std::string RootFileName(std::string_view address) {
+    const std::size_t lead = LeadEnd(address);
+    const auto start = AddressAuthority(address, lead);
+    if (!start || AuthorityEnd(address, *start) != address.size()) return {};
+    const std::string_view authority = address.substr(*start);
+    const std::size_t at = authority.rfind('@');
+    std::string name(at == std::string_view::npos ? authority : authority.substr(at + 1));
+    for (char& c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-';
+        if (!plain) c = '_';
+    }
+    return name;
+}
+
 AddressFolderAndName SplitFolderAndName(std::string_view address, bool backslashToo) {
     const std::string_view separators = backslashToo ? "/\\" : "/";
-    const auto authority = AuthorityAfterScheme(address, LeadEnd(address));
+    const auto authority = AddressAuthority(address, LeadEnd(address));
     const std::size_t cut = address.find_last_of(separators);
     if (authority && (cut == std::string_view::npos || cut < AuthorityEnd(address, *authority)))
         return {std::string(address), ""};
     if (cut == std::string_view::npos) return {"", std::string(address)};
     return {std::string(address.substr(0, cut)), std::string(address.substr(cut + 1))};
+}
+
+std::string AddressFileName(std::string_view address, bool backslashToo) {
+    std::string name = SplitFolderAndName(address, backslashToo).name;
+    return name.empty() ? RootFileName(address) : name;
 }
 
 }  // namespace kelvo

@@ -13,7 +13,8 @@ namespace kelvo {
 // The reading. Blanks, tabs and quotes the address begins with (a page may hold
 // "url( http://...)") are passed over. The authority follows the scheme (two or more characters,
 // so that a drive letter is none) and the slashes after it ("http://"; backslashes and any count
-// of either taken as slashes), or, with no scheme so followed, begins the address; it ends at the
+// of either taken as slashes), or the two slashes of a reference without a scheme ("//host/a"),
+// or, with neither, begins the address; it ends at the
 // first '/', '?' or '#'. Everything in it up to its LAST '@' is the user information (a name or a
 // password may hold an '@'); its first ':' parts user name from password.
 struct AddressLogin {
@@ -37,12 +38,20 @@ AddressLogin SplitAddressLogin(std::string_view address);
 //   user:secret@example.com/pics             -> example.com/pics
 std::string AddressWithoutCredentials(std::string_view address);
 
+// A name as a message shows it, which may be an address or a file's own name: an address (a
+// scheme and its slashes, or "//", before the authority) without its login, as
+// AddressWithoutCredentials; any other name whole: an '@' in a file's name or a path is its own.
+//   http://user:secret@example.com/a.gif -> http://example.com/a.gif
+//   a%2Fme@2x.gif -> a%2Fme@2x.gif      C:\Users\me@corp\a.gif -> C:\Users\me@corp\a.gif
+std::string ShownName(std::string_view name);
+
 // An address parted into the folder and the name of the file in it, at its last separator ('/',
 // with `backslashToo` also '\\'). In an address with a scheme, only a separator after the
 // authority (SplitAddressLogin's) parts it: an address whose authority no separator follows names
 // no file, its folder the whole address and its name empty. So the name never holds the user
 // information, and the folder, shown through AddressWithoutCredentials, never half of it. An
-// address without a scheme is a path: with no separator its folder is empty and its name all of it.
+// address without a scheme (nor "//") is a path: with no separator its folder is empty and its
+// name all of it.
 //   http://user:secret@example.com:8080/pics/a.gif -> http://user:secret@example.com:8080/pics, a.gif
 //   http://user:secret@example.com:8080            -> http://user:secret@example.com:8080, (empty)
 //   http://user:se/cret@example.com                -> http://user:se, cret@example.com
@@ -52,5 +61,15 @@ struct AddressFolderAndName {
     std::string name;
 };
 AddressFolderAndName SplitFolderAndName(std::string_view address, bool backslashToo = false);
+
+// The file name for what an address without a path stands for (its server's root, asked for as
+// "/"): its host and port without the login, every character but a letter, a digit, '.' and '-'
+// as '_'. Empty for an address that has a path, a query or a fragment, and for a name.
+//   http://user:secret@127.0.0.1:8080 -> 127.0.0.1_8080      http://example.com/a.gif -> (empty)
+std::string RootFileName(std::string_view address);
+
+// The name of the file an address names: SplitFolderAndName's name, or, for an address without a
+// path, RootFileName's. Empty only where neither gives one ("http://example.com/pics/").
+std::string AddressFileName(std::string_view address, bool backslashToo = false);
 
 }  // namespace kelvo

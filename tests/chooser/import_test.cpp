@@ -2,6 +2,7 @@
 // wallpaper/ under their names, the element takes its size, one snapshot per import; files that
 // are not what they claim are refused whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 
@@ -13,6 +14,7 @@
 #include "chooser_fixture.h"
 #include "shared/picture_header.h"
 #include "shared/state.h"
+#include "support/bmp_bytes.h"
 #include "support/small_disk.h"
 
 namespace kelvo {
@@ -41,7 +43,8 @@ protected:
     }
 };
 
-constexpr const char* kPictureRefusal = "Sorry, but this picture file cannot be loaded.";
+constexpr const char* kPictureRefusal =
+    "Sorry, but this picture file cannot be loaded: what it holds is no picture the editor can read.";
 constexpr const char* kPictureTooBig = "Sorry, but this picture file cannot be loaded. It might be too big.";
 constexpr const char* kPngRefusal = "Sorry, but this PNG file cannot be loaded. It might be too big.";
 
@@ -286,6 +289,97 @@ TEST_F(Import, FilesThatAreNotPicturesAreRefusedWhole) {
         EXPECT_EQ(readFile("pictures/3_a_old.jpg"), shownBefore);
         EXPECT_EQ(form().Pic(3).picture().widthPx(), 8);
         EXPECT_EQ(steps(), before);
+    }
+}
+
+// A picture whose file cannot be had is refused with the reason, whichever road it takes (kept as
+// a BMP, or converted): the file gone since it was listed, not to be read by the user, a BMP that
+// ends before its pixels (which would show black), or no picture at all. The element keeps what it
+// showed, no step is taken, and the preview shows no earlier picture meanwhile.
+TEST_F(Import, APictureThatCannotBeHadIsRefusedWithTheReason) {
+    const std::string refusal = "Sorry, but this picture file cannot be loaded: ";
+    const std::string whole = test::Bmp24Bytes(120, 60, [](std::size_t k) { return k % 251; });
+    picture("old.jpg", 8, 8);
+    addPicture(3, 600, 600);
+    openForPicture(3);
+    choose("old.jpg");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<void(const std::string&)> after;  // between the click and Select Pic
+        std::string said;
+    } cases[] = {
+        {"gone.bmp", whole, [](const std::string& p) { fs::remove(p); },
+         refusal + "it is not there (any more)."},
+        {"cut.bmp",
+         whole.substr(0, 64),
+         {},
+         refusal + "the file ends before the picture its header declares."},
+        {"text.gif", "not a picture", {}, kPictureRefusal},
+        {"locked.bmp", whole, [](const std::string& p) { fs::permissions(p, fs::perms::none); },
+         refusal + "you are not allowed to read it."},
+    };
+    for (const char* saveAs : {"BMP", "JPG"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(saveAs) + " " + c.name);
+            if (std::string(c.name) == "locked.bmp" && ::geteuid() == 0)
+                continue;  // root reads it all the same
+            saveBmpsAs(saveAs);
+            writeFile("photos/" + std::string(c.name), c.bytes);
+            Form3& f = openForPicture(3);
+            f.File1.Refresh();
+            f.File1.setFileName("old.jpg");
+            f.File1_MouseDown(1, 0, 0, 0);
+            ASSERT_FALSE(f.Image1.picture().empty());
+            f.File1.setFileName(c.name);
+            f.File1_MouseDown(1, 0, 0, 0);
+            // A file that is no picture when clicked shows nothing, not the picture clicked before.
+            if (!c.after) {
+                EXPECT_TRUE(f.Image1.picture().empty());
+            }
+            if (c.after) c.after(photo(c.name));
+            ui().msgBoxes.clear();
+            const int32_t before = steps();
+            f.Command1_MouseUp(1, 0, 0, 0);
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt, c.said);
+            EXPECT_EQ(entries("pictures"), std::vector<std::string>{"3_a_old.jpg"});
+            EXPECT_EQ(form().Pic(3).picture().widthPx(), 8);
+            EXPECT_EQ(steps(), before);
+            std::error_code ec;
+            fs::permissions(photo(c.name), fs::perms::owner_all, ec);
+            fs::remove(photo(c.name), ec);
+        }
+}
+
+// A file whose name is no UTF-8 (as an old archive wrote it) is listed, shown and imported by its
+// bytes, kept as a BMP or converted.
+TEST_F(Import, ANameThatIsNoUtf8IsImportedByItsBytes) {
+    const std::string name = "caf\xE9";
+    picture("a.bmp", 12, 9);
+    picture("a.gif", 5, 4);
+    fs::rename(photo("a.bmp"), photo(name + ".bmp"));
+    fs::rename(photo("a.gif"), photo(name + ".gif"));
+    const struct {
+        const char* saveAs;
+        std::string file;
+        int width;
+    } cases[] = {{"BMP", name + ".bmp", 12}, {"JPG", name + ".bmp", 12}, {"BMP", name + ".gif", 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.saveAs) + " " + c.file);
+        saveBmpsAs(c.saveAs);
+        if (form().Pic.exists(3)) form().Pic.Unload(3);
+        addPicture(3, 600, 600);
+        openForPicture(3);
+        ui().msgBoxes.clear();
+        const int32_t before = steps();
+        choose(c.file);
+        EXPECT_TRUE(ui().msgBoxes.empty()) << ui().msgBoxes[0].prompt;
+        EXPECT_EQ(form().Pic(3).picture().widthPx(), c.width);
+        EXPECT_EQ(steps(), before + 1);
+        const auto stored = entries("pictures");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].rfind("3_a_" + name, 0), 0u) << stored[0];
     }
 }
 

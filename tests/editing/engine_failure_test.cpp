@@ -205,5 +205,28 @@ TEST_F(EngineStall, ATextCommittedWhileTheEngineIsHeldIsShownPlainlyThenDrawnAtI
     EXPECT_EQ(ui().msgBoxes.size(), 1u);
 }
 
+// An installation without the page drawer's program and the engine's module: the engine cannot be
+// had in this run at all, and no commit will draw the text with it. The user is told so, once, and
+// not that the next commit draws it; every text is kept and shown plainly.
+TEST_F(EngineStall, WithoutAnEngineInThisRunTheUserIsToldSo) {
+    test::TempDir nothing;
+    platform::FindBrowserEngineIn(nothing.path());
+    openText(1, 600, "plain words");
+    form().RTBReal_DblClick(1);
+    openText(2, 1800, "more words");
+    form().RTBReal_DblClick(2);
+
+    EXPECT_TRUE(platform::BrowserEngineUnavailable());
+    EXPECT_TRUE(platform::BrowserEngineFailed());
+    for (int i : {1, 2}) EXPECT_TRUE(face(i).framed && face(i).lettered) << i << " is not shown plainly";
+    ASSERT_EQ(ui().msgBoxes.size(), 1u);
+    EXPECT_EQ(
+        ui().msgBoxes[0].prompt,
+        "The browser engine cannot be loaded in this run of the editor, so text boxes are shown plainly, "
+        "in a grey frame, until the editor is started again with its browser engine in place. The text is "
+        "kept and saved with the page.");
+    EXPECT_NE(readFile("RTFs/2.rtf").find("more words"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
@@ -588,6 +589,37 @@ TEST(PlatformFolderLists, PathPatternAndSelection) {
     EXPECT_TRUE(Drive1.setDrive("/home"));
     EXPECT_FALSE(Drive1.setDrive("q:"));
     EXPECT_EQ(Drive1.Drive(), "/");
+}
+
+// Names that are no UTF-8, as old archives wrote them, are listed readably (a byte that begins no
+// UTF-8 character as its Windows-1252 one) and kept by their bytes: the file chosen and the folder
+// entered are the very ones on the disk.
+TEST(PlatformFolderLists, NamesThatAreNoUtf8AreListedAndKeptByTheirBytes) {
+    kelvo::test::TempDir dir;
+    const std::string root = dir.path();
+    std::ofstream(dir / "caf\xE9.bmp").flush();
+    std::ofstream(dir / "caf\xC3\xA9.gif").flush();
+    std::filesystem::create_directory(dir / "d\xE9j\xE0");
+    Form f;
+    FileListBox File1(&f);
+    ASSERT_TRUE(File1.setPath(root));
+    auto* list = qobject_cast<QListWidget*>(File1.widget());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("caf\xC3\xA9.gif"));
+    EXPECT_EQ(File1.List(0), "caf\xC3\xA9.gif");
+    EXPECT_EQ(list->item(1)->text(), QString::fromUtf8("caf\xC3\xA9.bmp"));
+    EXPECT_EQ(File1.List(1), "caf\xE9.bmp");
+
+    DirListBox Dir1(&f);
+    ASSERT_TRUE(Dir1.setPath(root));
+    ASSERT_EQ(Dir1.List(0), root + "/d\xE9j\xE0");
+    ASSERT_TRUE(Dir1.setPath(Dir1.List(0)));
+    EXPECT_EQ(Dir1.List(-1), root + "/d\xE9j\xE0");
+    auto* folders = qobject_cast<QListWidget*>(Dir1.widget());
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->item(folders->count() - 1)->text(),
+              QString::fromStdString(root) + QString::fromUtf8("/d\xC3\xA9j\xC3\xA0"));
 }
 
 TEST(PlatformForms, CloseBoxUnloadsThroughTheHolderUnlessRemoved) {

@@ -122,6 +122,43 @@ TEST(PlatformPictureFiles, LoadPictureReadsBmpGifJpegIcoAndRefusesOthers) {
     EXPECT_TRUE(empty->empty());
 }
 
+// A file is read by its bytes, whatever its name (one that is no UTF-8 among them), and a BMP that
+// ends before the pixels its header declares is no picture: read, its missing rows would show black.
+TEST(PlatformPictureFiles, LoadPictureReadsAFileByItsNameAndRefusesABmpCutShort) {
+    kelvo::test::TempDir dir;
+    QImage img(120, 60, QImage::Format_RGB32);
+    img.fill(QColor(200, 40, 40));
+    ASSERT_TRUE(img.save(QString::fromStdString(Path(dir, "a.bmp")), "BMP"));
+    std::ifstream in(Path(dir, "a.bmp"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(whole.size(), 54u + 360u * 60u);
+    std::filesystem::copy_file(Path(dir, "a.bmp"), Path(dir, "caf\xE9.bmp"));
+    WriteTwoColourGif(Path(dir, "caf\xE9.gif"), 8, 6, QColor(200, 40, 40), QColor(0, 0, 255),
+                      std::vector<int>(48, 0));
+    const struct {
+        const char* name;
+        int width;
+    } named[] = {{"caf\xE9.bmp", 120}, {"caf\xE9.gif", 8}};
+    for (const auto& n : named) {
+        const auto p = LoadPicture(Path(dir, n.name));
+        ASSERT_TRUE(p.has_value()) << n.name;
+        EXPECT_EQ(p->widthPx(), n.width);
+        EXPECT_EQ(p->pixelBGR(n.width - 1, 5), RGB(200, 40, 40));
+    }
+    const struct {
+        const char* what;
+        std::size_t size;
+        bool read;
+    } cuts[] = {{"10 bytes of pixels", 64, false},
+                {"a row short", whole.size() - 360, false},
+                {"a byte short", whole.size() - 1, false},
+                {"whole", whole.size(), true}};
+    for (const auto& c : cuts) {
+        std::ofstream(Path(dir, "cut.bmp"), std::ios::binary | std::ios::trunc) << whole.substr(0, c.size);
+        EXPECT_EQ(LoadPicture(Path(dir, "cut.bmp")).has_value(), c.read) << c.what;
+    }
+}
+
 namespace {
 
 struct GifCase {

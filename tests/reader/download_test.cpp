@@ -189,16 +189,18 @@ TEST_F(Download, CredentialsAreReadOneWayForTheScreenAndTheServer) {
     }
 }
 
-// A picture address with no path after its host names no file: the source is the address itself,
-// not the text before its last '/' ("http:/"), and neither the question, the window's captions nor
-// the load's message shows its password; nothing is asked of the server for it. A picture beside
-// it with a path comes with the login and keeps its own index.
-TEST_F(Download, APictureAddressWithoutAPathIsSplitAsAnAddress) {
+// A picture address with no path after its host stands for its server's root: the source is the
+// address itself, not the text before its last '/' ("http:/"); the root is asked for with the
+// login, and kept under the host's name, which holds no login, then imported with the type its
+// bytes show. Neither the question, the window's captions nor the step's files show the password.
+// A picture beside it with a path comes too and keeps its own index.
+TEST_F(Download, APictureAtAServersRootIsAskedForAndLoads) {
     LoopbackServer server;
     server.Set("/", {.body = gif});
     server.Set("/a.gif", {.body = gif});
     const std::string shown = server.Base();
     const std::string web = "http://user:secret@" + shown.substr(7);
+    const std::string root = "127.0.0.1_" + shown.substr(shown.rfind(':') + 1);
     const std::string page = pageDir + "/page.htm";
     WriteWholeFile(page, Page(BodyLine(""), {PictureLine(1, web), PictureLine(2, web + "/a.gif")}));
     S().LoadPagePath = page;
@@ -206,27 +208,27 @@ TEST_F(Download, APictureAddressWithoutAPathIsSplitAsAnAddress) {
     S().PageLoadPending = 1;
     std::vector<std::string> captions;
     reader::ProgressShown() = [&](int) { captions.push_back(Forms().Form2().Caption()); };
-    // The question, the load's message; a Cancel for a question it should not come to.
-    ui().msgBoxAnswers = {platform::vbOK, platform::vbOK, platform::vbCancel};
+    // The question; a Cancel for a question it should not come to.
+    ui().msgBoxAnswers = {platform::vbOK, platform::vbCancel};
     reader::Load_Webpage();
 
-    ASSERT_EQ(ui().msgBoxes.size(), 2u);
+    ASSERT_EQ(ui().msgBoxes.size(), 1u) << ui().msgBoxes.back().prompt;
     EXPECT_NE(ui().msgBoxes[0].prompt.find("the Internet image source is '" + shown + "'. If"), std::string::npos)
         << ui().msgBoxes[0].prompt;
-    EXPECT_EQ(captions, (std::vector<std::string>{" Downloading images from " + shown + " ..........",
+    EXPECT_EQ(captions, (std::vector<std::string>{" Downloading " + root + " from " + shown + " ..........",
                                                   " Downloading a.gif from " + shown + " .........."}));
-    EXPECT_NE(ui().msgBoxes[1].prompt.find("were skipped:\r\n(no file name)"), std::string::npos)
-        << ui().msgBoxes[1].prompt;
-    for (const auto& m : ui().msgBoxes) EXPECT_EQ(m.prompt.find("secret"), std::string::npos) << m.prompt;
-    EXPECT_EQ(server.Hits("/"), 0);
+    EXPECT_EQ(server.Hits("/"), 1);
     const auto heads = server.RequestHeads();
-    ASSERT_EQ(heads.size(), 1u);
-    EXPECT_NE(heads[0].find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << heads[0];
-    EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
-    // The skipped picture keeps its element, empty; the one with a path keeps its index.
+    ASSERT_EQ(heads.size(), 2u);
+    for (const auto& head : heads)
+        EXPECT_NE(head.find("Authorization: Basic dXNlcjpzZWNyZXQ="), std::string::npos) << head;
+    EXPECT_EQ(Downloaded(), (std::set<std::string>{root, "a.gif"}));
     ASSERT_EQ(form().Pic.Indices(), (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(form().Pic(1).picture().empty());
+    EXPECT_EQ(form().Pic(1).picture().widthPx(), 1);
     EXPECT_FALSE(form().Pic(2).picture().empty());
+    EXPECT_EQ(readFile("pictures/1_a_" + root + ".gif"), gif);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(workDir()))
+        EXPECT_EQ(e.path().string().find("secret"), std::string::npos) << e.path();
 }
 
 TEST_F(Download, FailedTriesAreRetriedThenTheUserIsAsked) {

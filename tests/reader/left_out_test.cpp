@@ -153,6 +153,10 @@ TEST_F(LeftOut, APictureThatCannotBeHadKeepsItsElementAndLaterPicturesTheirIndex
          "file://broken.png",
          {{"broken.png", Lines64("\x89PNG\r\n\x1a\n no more")}},
          "could not be read and were left out:\r\nbroken.png"},
+        {"a BMP that ends before its pixels",
+         "file://cut.bmp",
+         {{"cut.bmp", Lines64(GreyBmp(120, 60).substr(0, 64))}},
+         "could not be read and were left out:\r\ncut.bmp"},
         {"a header claiming too much",
          "file://huge.gif",
          {{"huge.gif", Lines64(std::string("GIF89a\xff\xff\xff\xff\0\0\0", 13))}},
@@ -161,6 +165,19 @@ TEST_F(LeftOut, APictureThatCannotBeHadKeepsItsElementAndLaterPicturesTheirIndex
          "file://..%2Fout.gif",
          {{"..%2Fout.gif", Lines64(gif)}},
          "not plain file names and were skipped:\r\n..%2Fout.gif"},
+        // A name holding an '@' is shown whole: only an address has a login to leave out.
+        {"a name with an '@' in it",
+         "file://a%2Fme@2x.gif",
+         {{"a%2Fme@2x.gif", Lines64(gif)}},
+         "not plain file names and were skipped:\r\na%2Fme@2x.gif"},
+        {"a Windows path with an '@' in it",
+         "file://C:\\Users\\me@corp\\a.gif",
+         {},
+         "not plain file names and were skipped:\r\nC:\\Users\\me@corp\\a.gif"},
+        {"an address with a login",
+         "http://me:secret@example.com/a%2Fb.gif",
+         {},
+         "not plain file names and were skipped:\r\nhttp://example.com/a%2Fb.gif"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -101,6 +101,57 @@ TEST(FileNames, OneNamePerSourceClearOfTheFolder) {
     EXPECT_EQ(ReadWholeFile(dir / "mine.bmp"), "the user's");
 }
 
+// Many names wanted alike, clear of a set that grows with each: every clash is tried once, so the
+// tries grow with the names, not with their square; a folder's names go on where the last stopped.
+TEST(FileNames, NamesThatClashCostATryEach) {
+    constexpr int Before = 4000, Wanted = 2000;
+    std::set<std::string> taken;
+    for (int n = 2; n <= Before; ++n) taken.insert("a_" + std::to_string(n) + ".bmp");
+    taken.insert("a.bmp");
+    long long tries = 0;
+    const auto isTaken = [&](const std::string& n) {
+        ++tries;
+        return taken.count(n) > 0;
+    };
+    NameSuffixes tried;
+    for (int k = 1; k <= Wanted; ++k) {
+        const std::string given = FreeFileName("a.bmp", isTaken, MaxOwnNameBytes, &tried);
+        ASSERT_EQ(given, "a_" + std::to_string(Before + k) + ".bmp");
+        taken.insert(given);
+    }
+    EXPECT_LE(tries, Before + 3 * Wanted);
+
+    test::TempDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "p.gif", "the user's"));
+    ASSERT_TRUE(WriteWholeFile(dir / "p_2.gif", "the user's"));
+    FolderNames names(dir.path());
+    EXPECT_EQ(names.NameOf("one", "p.gif"), "p_3.gif");
+    // A name once found taken is not tried again, though it went meanwhile.
+    fs::remove(dir / "p_2.gif");
+    EXPECT_EQ(names.NameOf("two", "p.gif"), "p_4.gif");
+    names.Forget();
+    EXPECT_EQ(names.NameOf("two", "p.gif"), "p_2.gif");
+}
+
+// A name holding a NUL would name another file (it ends there for the system): no name is given,
+// nothing is moved, and the call returns.
+TEST(FileNames, ANameHoldingANulIsRefused) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "a", "the user's"));
+    ASSERT_TRUE(WriteWholeFile(dir / "kept", "kept"));
+    const std::string nul("a\0.bmp", 6);
+    EXPECT_EQ(FreeFileName(nul, [](const std::string&) { return false; }), "");
+    EXPECT_EQ(FreeNameIn(dir.path(), nul), "");
+    FolderNames names(dir.path());
+    EXPECT_EQ(names.NameOf("source", nul), "");
+    EXPECT_EQ(names.Given("source"), std::nullopt);
+    std::error_code error;
+    EXPECT_EQ(MoveAside(dir / "kept", dir.path(), nul, error), std::nullopt);
+    EXPECT_EQ(error, std::errc::invalid_argument);
+    EXPECT_EQ(ReadWholeFile(dir / "kept"), "kept");
+    EXPECT_EQ(ReadWholeFile(dir / "a"), "the user's");
+}
+
 // A copy kept aside takes the first free name, however many are kept before it, and never
 // replaces one.
 TEST(FileNames, CopiesKeptAsideNeverReplaceOneAnother) {

@@ -90,6 +90,55 @@ TEST(PictureHeader, EachFormatsSizeFromItsHeader) {
     EXPECT_FALSE(ReadPictureHeaderSize(dir / "missing").has_value());
 }
 
+// A BMP: its file header, an information header of 40 bytes (or the core header of 12), then
+// `pixels` bytes.
+std::string BmpOf(int width, int height, unsigned bits, unsigned compression, unsigned imageSize,
+                  std::size_t pixels, bool core = false) {
+    const unsigned info = core ? 12 : 40;
+    std::string header = "BM" + Le32(0) + Le32(0) + Le32(14 + info) + Le32(info);
+    if (core)
+        header += Le16(unsigned(width)) + Le16(unsigned(height)) + Le16(1) + Le16(bits);
+    else
+        header += Le32(unsigned(width)) + Le32(unsigned(height)) + Le16(1) + Le16(bits) + Le32(compression) +
+                  Le32(imageSize) + std::string(16, '\0');
+    return header + std::string(pixels, '\x11');
+}
+
+// A BMP that ends before the pixels its header declares would be read with the rest made up: it
+// is told from its header and its length. The last row's padding may be missing.
+TEST(PictureHeader, ABmpShorterThanItsHeaderSays) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool cut;
+    } cases[] = {
+        {"whole: 60 rows of 360 bytes", BmpOf(120, 60, 24, 0, 0, 360 * 60), false},
+        {"10 bytes of pixels", BmpOf(120, 60, 24, 0, 0, 10), true},
+        {"a row short", BmpOf(120, 60, 24, 0, 0, 360 * 59), true},
+        {"rows from the top, a byte short", BmpOf(120, -60, 24, 0, 0, 360 * 60 - 1), true},
+        {"the last row without its padding", BmpOf(3, 2, 24, 0, 0, 12 + 9), false},
+        {"a byte of the last row missing", BmpOf(3, 2, 24, 0, 0, 12 + 8), true},
+        {"1-bit rows", BmpOf(33, 4, 1, 0, 0, 8 * 3 + 5), false},
+        {"bit fields, 32-bit, cut", BmpOf(10, 10, 32, 3, 0, 399), true},
+        {"run lengths as long as stated", BmpOf(100, 100, 8, 1, 500, 500), false},
+        {"run lengths cut", BmpOf(100, 100, 8, 1, 500, 499), true},
+        {"core header, whole", BmpOf(4, 4, 24, 0, 0, 12 * 4, true), false},
+        {"core header, cut", BmpOf(4, 4, 24, 0, 0, 12 * 4 - 1, true), true},
+        {"cut in its header, after the bit depth", BmpOf(120, 60, 24, 0, 0, 0).substr(0, 30), true},
+        {"cut before its bit depth: no size to tell", BmpOf(120, 60, 24, 0, 0, 0).substr(0, 28), false},
+        {"no BMP", "plain text that is long enough to hold a header of fifty-four bytes", false},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BmpCutShort(c.bytes, c.bytes.size()), c.cut);
+        const std::string file = dir / "picture.bmp";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(BmpFileCutShort(file), c.cut);
+    }
+    EXPECT_FALSE(BmpFileCutShort(dir / "missing.bmp"));
+}
+
 TEST(PictureHeader, TheMemoryBoundAtItsEdge) {
     EXPECT_FALSE(ExceedsPictureMemory(8192, 8192)) << "64 M pixels";
     EXPECT_TRUE(ExceedsPictureMemory(8192, 8193));

@@ -35,6 +35,28 @@ TEST(WebAddress, ShownWithoutCredentials) {
     for (const auto& c : cases) EXPECT_EQ(AddressWithoutCredentials(c.address), c.shown) << c.address;
 }
 
+// A name in a message is shown whole unless it is an address: an '@' in a file's name or a path
+// is no login.
+TEST(WebAddress, OnlyAnAddressLosesItsLoginForTheScreen) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a%2Fme@2x.gif", "a%2Fme@2x.gif"},
+        {"C:\\Users\\me@corp\\a.gif", "C:\\Users\\me@corp\\a.gif"},
+        {"me:secret@example.com/a.gif", "me:secret@example.com/a.gif"},
+        {"http://me:secret@example.com/a.gif", "http://example.com/a.gif"},
+        {" ftp://me@example.com", " ftp://example.com"},
+        {"//me:secret@example.com/a.gif", "//example.com/a.gif"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
+    // A reference without a scheme names no file in its host's place, nor shows its password.
+    EXPECT_EQ(AddressWithoutCredentials("//me:secret@example.com/p"), "//example.com/p");
+    const AddressFolderAndName root = SplitFolderAndName("//me:secret@example.com");
+    EXPECT_EQ(root.folder, "//me:secret@example.com");
+    EXPECT_EQ(root.name, "");
+}
+
 // The user name and password a download logs in with: what the shown address leaves out.
 TEST(WebAddress, LoginIsWhatTheShownAddressLeavesOut) {
     struct Case {

@@ -41,8 +41,18 @@ constexpr long long SilentWorkMs = 60000;
 // user's next gesture (TryAgain).
 constexpr int LossesBeforeGivingUp = 2;
 
+// The one folder the program is looked for in, when one is given (FindProgramIn).
+std::optional<std::string>& ProgramFolder() {
+    static std::optional<std::string> folder;
+    return folder;
+}
+
 // The program file beside this program, else where the build put it; "" when neither exists.
 std::string DrawerProgram() {
+    if (const auto& folder = ProgramFolder()) {
+        const std::string path = *folder + "/kelvo_page_drawer";
+        return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
+    }
     for (const QString& path : ShippedFilePlaces("kelvo_page_drawer", KELVO_PAGE_DRAWER_PROGRAM))
         if (QFileInfo(path).isExecutable()) return path.toStdString();
     return {};
@@ -129,6 +139,7 @@ public:
 
     long process() const { return pid_; }
     bool down() const { return down_; }
+    bool cannotStart() const { return cannotStart_; }
 
 private:
     bool running() const { return pid_ != 0; }
@@ -341,6 +352,10 @@ std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int
 long DrawerProcess() { return TheDrawer().process(); }
 
 bool Failed() { return TheDrawer().down(); }
+
+bool CannotStart() { return TheDrawer().cannotStart(); }
+
+void FindProgramIn(const std::string& folder) { ProgramFolder() = folder; }
 
 void TryAgain() { TheDrawer().tryAgain(); }
 

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine/web_engine.h"
@@ -38,6 +39,13 @@ std::optional<std::vector<QImage>> Draw(const std::vector<web::Shot>& shots, int
 
 // The drawer's process id while it runs, else 0.
 long DrawerProcess();
+
+// True once the drawer's program was found missing or would not start: it is not tried again in
+// this process.
+bool CannotStart();
+// The drawer's program is looked for in `folder` only, from now on (by default beside the
+// program, then where the build put it).
+void FindProgramIn(const std::string& folder);
 
 // True from a Draw that failed (above) until TryAgain.
 bool Failed();

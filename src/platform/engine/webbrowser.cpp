@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/events.h"
 #include "platform/core/platform_p.h"
@@ -102,11 +103,23 @@ void EndEngineHelpers() {
     }
 }
 
+// The one folder the module is looked for in, when one is given (FindBrowserEngineIn).
+std::optional<QString>& ModuleFolder() {
+    static std::optional<QString> folder;
+    return folder;
+}
+
 // The module beside the program, else where the build put it.
 web::Engine* LoadEngine() {
     EnsureApplicationForWidgets();
     ShareGraphicsContexts();
-    for (const QString& path : ShippedFilePlaces("libkelvo_web_engine.so", KELVO_WEB_ENGINE_MODULE)) {
+    std::vector<QString> places;
+    if (ModuleFolder())
+        places.push_back(*ModuleFolder() + QLatin1String("/libkelvo_web_engine.so"));
+    else
+        for (const QString& path : ShippedFilePlaces("libkelvo_web_engine.so", KELVO_WEB_ENGINE_MODULE))
+            places.push_back(path);
+    for (const QString& path : places) {
         QLibrary module(path);
         if (auto entry = reinterpret_cast<web::Engine* (*)()>(module.resolve("KelvoWebEngine"))) {
             KeepStaticsAtEnd();
@@ -243,6 +256,13 @@ bool BrowserEngineFailed() {
 }
 
 bool BrowserEngineLoaded() { return g_engineLoadTried && Engine(); }
+
+bool BrowserEngineUnavailable() { return drawing::CannotStart() && g_engineLoadTried && !Engine(); }
+
+void FindBrowserEngineIn(const std::string& folder) {
+    ModuleFolder() = QString::fromStdString(folder);
+    drawing::FindProgramIn(folder);
+}
 
 void StartBrowserEngine(const SamplePage& sample) {
     EnsureApplicationForWidgets();

@@ -103,6 +103,14 @@ std::vector<Picture> RenderPages(const std::vector<PageShot>& shots,
 bool BrowserEngineFailed();
 // True once the engine module has been loaded in this process.
 bool BrowserEngineLoaded();
+// True once the engine cannot be had at all for the rest of this process: the page drawer's
+// program is missing or will not start, and the engine's module could not be loaded here. No
+// gesture brings it back; BrowserEngineFailed stays true.
+bool BrowserEngineUnavailable();
+// The engine's module and the page drawer's program are looked for in `folder` only, from now on
+// (by default beside the program, then where the build put them): an installation that lacks
+// them, for a test. Called before the first drawing.
+void FindBrowserEngineIn(const std::string& folder);
 
 // A page like those the program will draw first: its HTML (printable ASCII) and its viewport.
 struct SamplePage {

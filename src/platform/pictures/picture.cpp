@@ -219,29 +219,35 @@ Picture Picture::FromImage(const QImage& img) {
 
 std::optional<Picture> LoadPicture(const std::string& path) {
     if (path.empty()) return Picture();  // LoadPicture("") gives the empty picture
-    // Qt's reader, given a name that is missing, reads the name with a picture suffix added.
-    if (!FileExists(path)) return std::nullopt;
-    // A header declaring more than a picture may hold is refused before a byte is decoded.
-    if (PictureFileTooBig(path)) return std::nullopt;
+    // Opened by its bytes: a name that is no UTF-8 (an old archive's "caf\xE9.bmp") is the file's
+    // all the same, where a name made text would name another, or none.
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (!file) return std::nullopt;
+    // A header declaring more than a picture may hold is refused before a byte is decoded; a BMP
+    // shorter than its header says would be made up where its pixels are missing.
+    if (PictureFileTooBig(path) || BmpFileCutShort(path)) {
+        std::fclose(file);
+        return std::nullopt;
+    }
     QImage img;
     // A JPEG goes straight to its decoder, read as it is decoded (no buffer of the whole file);
     // what it leaves, and every other file, goes to Qt's reader, which finds the format anew.
-    if (std::FILE* file = std::fopen(path.c_str(), "rbe")) {
-        if (StartsAsJpeg(file)) {
-            // libjpeg asks for 4 KiB at a time: read in larger pieces, fewer system calls.
-            std::setvbuf(file, nullptr, _IOFBF, std::size_t(64) << 10);
-            DecodeJpeg(file, QImageReader::allocationLimit(), img);
+    if (StartsAsJpeg(file)) {
+        // libjpeg asks for 4 KiB at a time: read in larger pieces, fewer system calls.
+        std::setvbuf(file, nullptr, _IOFBF, std::size_t(64) << 10);
+        DecodeJpeg(file, QImageReader::allocationLimit(), img);
+    }
+    if (img.isNull() && ::lseek(fileno(file), 0, SEEK_SET) == 0) {
+        QFile opened;
+        if (opened.open(fileno(file), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            QImageReader r(&opened);
+            r.setDecideFormatFromContent(true);
+            const QByteArray fmt = r.format();
+            if (fmt == "bmp" || fmt == "gif" || fmt == "jpeg" || fmt == "jpg" || fmt == "ico" || fmt == "cur")
+                img = r.read();
         }
-        std::fclose(file);
     }
-    if (img.isNull()) {
-        QImageReader r(QFile::decodeName(path.c_str()));
-        r.setDecideFormatFromContent(true);
-        const QByteArray fmt = r.format();
-        if (fmt != "bmp" && fmt != "gif" && fmt != "jpeg" && fmt != "jpg" && fmt != "ico" && fmt != "cur")
-            return std::nullopt;
-        img = r.read();
-    }
+    std::fclose(file);
     if (img.isNull()) return std::nullopt;
     // Boxes keep 32-bit images: converted once here rather than at every drawing.
     if (img.format() == QImage::Format_RGB888) img.convertTo(QImage::Format_RGB32);

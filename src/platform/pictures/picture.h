@@ -56,9 +56,11 @@ private:
     std::shared_ptr<const QImage> img_;
 };
 
-// Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content).
-// nullopt when the file is missing, not a picture these formats know (WMF among them), or its header
-// declares more pixels than a picture may hold (shared/picture_header.h): that one is not decoded.
+// Reads a picture file (BMP, GIF, JPEG, ICO; the format is found from the content), named by its
+// bytes (a name need not be UTF-8). nullopt when the file is missing or cannot be read, is not a
+// picture these formats know (WMF among them), its header declares more pixels than a picture may
+// hold, or it is a BMP that ends before the pixels its header declares (shared/picture_header.h):
+// neither of the last two is decoded.
 std::optional<Picture> LoadPicture(const std::string& path);
 // The same, read on a thread of its own while `meanwhile` runs on the caller's; returns once both
 // are done. What `meanwhile` throws is passed on once the read has ended.

@@ -1,15 +1,16 @@
 #include "platform/widgets/lists.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "platform/core/error_boundary.h"
 #include "platform/core/platform_p.h"
+#include "shared/cp1252.h"
 #include "shared/folder_list.h"
 
 namespace kelvo::platform {
@@ -18,6 +19,12 @@ namespace kelvo::platform {
 // ListBox
 
 namespace {
+
+// A file's name as the lists show it: its bytes as UTF-8, where a byte that begins no UTF-8
+// character (a name an old archive gave, "caf\xE9.bmp") stands for its Windows-1252 one. The
+// lists keep the bytes: what is chosen is the file itself.
+QString ShownFileName(const std::string& name) { return QString::fromStdString(ToWellFormedUtf8(name)); }
+
 // Runs select(pos) on a left press; when it changed the selection, click() runs at the release.
 class ListPressFilter : public QObject {
 public:
@@ -135,7 +142,18 @@ std::string NormalFolder(const std::string& p) {
     return s;
 }
 
-bool IsFolder(const std::string& p) { return !p.empty() && QFileInfo(QFile::decodeName(p.c_str())).isDir(); }
+// The current folder by its bytes.
+std::string CurrentFolder() {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return ec ? std::string("/") : here.string();
+}
+
+// By its bytes, as the lists keep names.
+bool IsFolder(const std::string& p) {
+    std::error_code ec;
+    return !p.empty() && std::filesystem::is_directory(p, ec);
+}
 }  // namespace
 
 DriveListBox::DriveListBox(Control* container) : Control(container, Deferred{}) {
@@ -158,7 +176,7 @@ bool DriveListBox::setDrive(const std::string& d) {
 
 DirListBox::DirListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    path_ = FromQ(QDir::currentPath());
+    path_ = CurrentFolder();
     Refresh();
     makeWidgetIfShown();
 }
@@ -174,7 +192,7 @@ QWidget* DirListBox::makeWidget() {
 }
 void DirListBox::applyState() { showList(); }
 void DirListBox::ReadAgainAsMade() {
-    path_ = FromQ(QDir::currentPath());
+    path_ = CurrentFolder();
     Refresh();
 }
 bool DirListBox::setPath(const std::string& p) {
@@ -198,7 +216,7 @@ void DirListBox::showList() {
         QSignalBlocker b(l);
         l->clear();
         auto add = [l](const std::string& path) {
-            auto* item = new QListWidgetItem(QFile::decodeName(path.c_str()), l);
+            auto* item = new QListWidgetItem(ShownFileName(path), l);
             item->setData(Qt::UserRole, QByteArray(path.data(), qsizetype(path.size())));
         };
         // The folders above the shown one first, so the user can go up.
@@ -221,7 +239,7 @@ void DirListBox::setListIndex(int i) {
 
 FileListBox::FileListBox(Control* container) : Control(container, Deferred{}) {
     customMouse_ = false;
-    path_ = FromQ(QDir::currentPath());
+    path_ = CurrentFolder();
     Refresh();
     makeWidgetIfShown();
 }
@@ -231,7 +249,7 @@ void FileListBox::applyState() {
     rebuild();
 }
 void FileListBox::ReadAgainAsMade() {
-    path_ = FromQ(QDir::currentPath());
+    path_ = CurrentFolder();
     Refresh();
 }
 bool FileListBox::setPath(const std::string& p) {
@@ -255,7 +273,7 @@ void FileListBox::rebuild() {
     if (!l) return;
     QSignalBlocker b(l);
     l->clear();
-    for (const auto& f : files_) l->addItem(QFile::decodeName(f.c_str()));
+    for (const auto& f : files_) l->addItem(ShownFileName(f));
     l->setCurrentRow(listIndex_);
 }
 std::string FileListBox::List(int i) const {
