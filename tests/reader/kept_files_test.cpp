@@ -183,6 +183,29 @@ TEST_F(KeptFiles, TheUsersFilesInDownloadOutliveEveryLoad) {
     }
 }
 
+// A page that can no longer be read when the load comes to copy it (gone while its pictures
+// came): nothing is loaded, and that is said, not told as a page loaded.
+TEST_F(KeptFiles, APageGoneHalfwayIsSaidAsNotLoaded) {
+    TempDir pages;
+    LoopbackServer server;
+    server.Set("/pics/pic.bmp", {.body = RedPicture()});
+    const std::string file = pages / "page.htm";
+    ASSERT_TRUE(WriteWholeFile(file, Page(BodyLine(""), {PictureLine(1, server.Base() + "/pics/pic.bmp")})));
+    reader::WaitingForServer() = [&] { fs::remove(file); };
+    ui().msgBoxAnswers = {platform::vbOK};
+    S().LoadPagePath = file;
+    S().LoadPageFolder = pages.path();
+    S().PageLoadPending = 1;
+    const reader::LoadOutcome outcome = reader::Load_Webpage();
+    reader::WaitingForServer() = nullptr;
+    S().PageLoadPending = 0;
+    EXPECT_EQ(outcome.end, reader::LoadEnd::Left);
+    ASSERT_EQ(ui().msgBoxes.size(), 2u);
+    EXPECT_EQ(ui().msgBoxes[1].prompt,
+              "The webpage " + file + " could not be read, and nothing of it was loaded.");
+    EXPECT_EQ(form().Pic.at(1), nullptr);
+}
+
 // The working page chosen in Load Webpage names its step's pictures in snapshots/ and its wallpaper
 // in wallpaper/, which a start empties: the start of the editor that loads it leaves them until
 // the load has read them. It loads with its picture and wallpaper, nothing asked, and the last
@@ -207,7 +230,8 @@ TEST_F(KeptFiles, TheWorkingPageChosenLoadsWithItsPictures) {
     EXPECT_EQ(readFile("download/tile.gif"), gif);
     EXPECT_FALSE(fs::exists(path("snapshots/7")));
     EXPECT_FALSE(fs::is_empty(path("pictures")));
-    EXPECT_TRUE(fs::exists(path("snapshots/" + std::to_string(S().UndoMax) + "/pictures.txt"))) << S().UndoMax;
+    EXPECT_TRUE(fs::exists(path("snapshots/" + std::to_string(S().UndoMax) + "/pictures.txt")))
+        << S().UndoMax;
 }
 
 }  // namespace
