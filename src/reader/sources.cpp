@@ -8,6 +8,7 @@
 #include "shared/app_path.h"
 #include "shared/file_ops.h"
 #include "shared/paths.h"
+#include "shared/picture_header.h"
 #include "shared/picture_url.h"
 #include "shared/state.h"
 #include "shared/vbstring.h"
@@ -146,8 +147,16 @@ void ForEachReference(Take take) {
     }
 }
 
+// A file named by its whole path that holds a picture: only such a file is copied, so that a page
+// cannot have any file of the machine copied into the working area.
+bool LocalPicture(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && PictureFileType(path);
+}
+
 // The pictures the page names by their whole path: read where they lie when they lie in
-// download, else copied there (`copy`), each under the name the redirection gives its leaf.
+// download, else copied there (`copy`), each under the name the redirection gives its leaf. A file
+// that is no picture is not taken, and is said as a picture that could not be read.
 void TakeLocalFiles(bool copy) {
     ForEachReference([copy](const std::string& reference) {
         const auto path = LocalFilePath(reference);
@@ -157,7 +166,7 @@ void TakeLocalFiles(bool copy) {
             NoteSkippedName(leaf);
         } else if (Is_Download_Folder(folder)) {
             if (!copy) ReadInDownload(folder, leaf);
-        } else if (copy) {
+        } else if (copy && LocalPicture(*path)) {
             CopyIntoDownload(folder, leaf);
         }
     });

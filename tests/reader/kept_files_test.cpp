@@ -183,6 +183,44 @@ TEST_F(KeptFiles, TheUsersFilesInDownloadOutliveEveryLoad) {
     }
 }
 
+// A page naming its picture by its whole path (file:///...), as the working page does: the
+// picture is read from there, where it lies when that is download; a file that is no picture is
+// not copied into the working area, and is said.
+TEST_F(KeptFiles, PicturesNamedByTheirWholePathAreReadFromThere) {
+    const struct {
+        const char* where;
+        std::string file, bytes;  // in the working area
+        bool shown;
+        Files added;  // to download
+    } cases[] = {
+        {"a picture elsewhere", "elsewhere/pic.bmp", RedPicture(), true, {{"pic.bmp", RedPicture()}}},
+        {"a picture kept in download", "download/pic.bmp", RedPicture(), true, {}},
+        {"a file that is no picture", "elsewhere/secret.bmp", "not a picture", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        SetUp();
+        PutUsersFiles();
+        writeFile(c.file, c.bytes);
+        TempDir pages;
+        const std::string page = pages / "page.htm";
+        ASSERT_TRUE(WriteWholeFile(
+            page, Page(BodyLine(""), {PictureLine(1, output::PageFileUrl(path(c.file)), 10, 10, 4, 4)})));
+        const Files before = InDownload();
+        loadPage(page, pages.path());
+        Files expected = before;
+        expected.insert(c.added.begin(), c.added.end());
+        EXPECT_EQ(InDownload(), expected);
+        if (c.shown) {
+            ExpectThePicture();
+        } else {
+            ASSERT_EQ(ui().msgBoxes.size(), 1u);
+            EXPECT_EQ(ui().msgBoxes[0].prompt.substr(0, ui().msgBoxes[0].prompt.find("\r\n\r\n")),
+                      "These pictures of the webpage could not be read and were left out:\r\nsecret.bmp");
+        }
+    }
+}
+
 // A page that can no longer be read when the load comes to copy it (gone while its pictures
 // came): nothing is loaded, and that is said, not told as a page loaded.
 TEST_F(KeptFiles, APageGoneHalfwayIsSaidAsNotLoaded) {
