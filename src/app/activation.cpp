@@ -219,6 +219,7 @@ void Form1::Form_Activate() {
     const bool loadAsked = FileExists(AppPath("do_load.txt"));
     if (mayRecover && loadAsked) app::Recovery_Load_Ended();
     const bool answered = loadAsked && AnswerLoadMarker(*this) != reader::LoadEnd::Left;
+    app::Empty_Last_Run();
     const bool recovered = mayRecover && !answered && FileExists(AppPath("_output.mht"));
     if (recovered) {
         if (loadAsked) app::Recovery_Load_Starts();

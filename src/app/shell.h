@@ -61,6 +61,12 @@ void Page_Not_Stored(const std::string& page, int error, const std::string& kept
 // `aside` gets where; the error when the move failed (the archive is then where it was).
 // Page_Not_Stored, should the step then fail, names that place.
 std::error_code Keep_Recovery_Archive_Aside(std::string& aside);
+// The start-up's emptying of the last run's working folders and steps. A start asked to load a
+// page (the marker do_load.txt) leaves them until the load has read what its page names there
+// (the working page names its step's pictures in snapshots/ and its wallpaper in wallpaper/): the
+// load empties them just before its rebuild, or the first activation once no page is loaded. Once
+// per start; nothing when they were emptied at the start.
+void Empty_Last_Run();
 // Whether _output.mht is still the very archive the user has been told keeps a page (its move
 // aside failed, in Page_Not_Stored or after the recovery question's No). The clean-up of exit,
 // New and Load then leaves it as it is; a step that writes a new archive ends this.

@@ -129,6 +129,18 @@ void ResetSnapshots(Form1& f) {
     }
 }
 
+// Whether this start left the last run's working folders for the load it was asked for.
+bool g_lastRunLeft = false;
+
+void EmptyLastRun(Form1& f) {
+    for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
+    for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");
+    EmptyFolder(AppPath("wallpaper"));
+    ResetSnapshots(f);
+    MkDir(AppPath("snapshots", "0"));
+    S().UndoMax = 0;
+}
+
 }  // namespace
 
 void Form1::Disable_Window_Close_Button() { RemoveCloseButton(); }
@@ -146,9 +158,6 @@ void Form1::Form_Load() {
     // load a page) finds the whole start-up done.
 
     InstallHelpFile();
-    for (const char* folder : kWorkFolders) EmptyFolder(AppPath(folder));
-    for (const char* name : kHeaderFiles) WriteWholeFile(AppPath("header", name), "");
-    EmptyFolder(AppPath("wallpaper"));
 
     app::Windows_Version_Text();
     const double version = Val(s.WindowsVersionNumber);
@@ -174,9 +183,10 @@ void Form1::Form_Load() {
     if (s.JpegProgressive >= 0 && s.JpegProgressive <= 2) chkProgressive.setValue(s.JpegProgressive);
 
     PutMenuPictures(*this);
-    ResetSnapshots(*this);
-    MkDir(AppPath("snapshots", "0"));
-    s.UndoMax = 0;
+    // A page to load may name files of the last run (the working page its step's pictures): they
+    // wait for the load to read them.
+    g_lastRunLeft = FileExists(AppPath("do_load.txt"));
+    if (!g_lastRunLeft) EmptyLastRun(*this);
 }
 
 void Form1::Form_Resize() {
@@ -197,6 +207,12 @@ void Form1::Form_GotFocus() {
 }
 
 namespace app {
+
+void Empty_Last_Run() {
+    if (!g_lastRunLeft) return;
+    g_lastRunLeft = false;
+    EmptyLastRun(Forms().Form1());
+}
 
 namespace {
 using HatchReading = platform::MadeAhead<std::optional<platform::Picture>>;

@@ -303,7 +303,7 @@ void Extract_MHT_Pictures() {
         // Written as it is decoded, into a file beside the target that becomes it once the part
         // is read whole: a part that fails leaves no file.
         errno = 0;  // a target that is no file fails without a call that sets it
-        FileBeside out(target, LinkAtTarget::Replace);
+        DownloadWrite out(target);
         if (!out.ok()) {
             NoteNotWritten();
             continue;

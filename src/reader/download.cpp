@@ -88,7 +88,7 @@ bool TryOnce(Form2& f2, const std::string& name, const std::string& target) {
     const auto result = platform::DownloadFromWeb(request, CancelWhileWaiting);
     WriteFileWhole(AppPath("downloaded_file.bin"), result.bytes);
     if (!result.ok() || result.bytes.empty()) return false;
-    if (!WriteFileWhole(target, result.bytes)) {
+    if (!WriteIntoDownload(target, result.bytes)) {
         NoteNotWritten();
         return false;
     }

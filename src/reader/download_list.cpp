@@ -24,13 +24,15 @@ std::vector<WebPicture> Picture_Download_List() {
     while (f.Next(line)) {
         if (!body && BeginsWith(line, "<body bgcolor='")) {
             body = true;
-            if (auto b = QuotedAfter(line, "background='"); b && !b->empty()) names.push_back(Named(*b));
+            if (auto b = QuotedAfter(line, "background='"); b && !b->empty() && !LocalFilePath(*b))
+                names.push_back(Named(*b));
         } else if (BeginsWith(line, "<div id='picture")) {
             const auto p = InStr(line, "(");
             const auto q = p ? InStr(p, line, ")") : 0;
-            if (q) names.push_back(Named(Mid(line, p + 1, q - p - 1)));
+            if (q && !LocalFilePath(Mid(line, p + 1, q - p - 1)))
+                names.push_back(Named(Mid(line, p + 1, q - p - 1)));
         } else if (BeginsWith(line, "<a href='")) {
-            if (auto r = QuotedAfter(line, "src='")) names.push_back(Named(*r));
+            if (auto r = QuotedAfter(line, "src='"); r && !LocalFilePath(*r)) names.push_back(Named(*r));
         }
     }
     VbWriter list;

@@ -38,6 +38,7 @@ LoadOutcome LoadSteps(const std::string& path) {
     if (kind == FileKind::Archive) {
         Extract_MHT_Pictures();
         Extract_HTML_From_MHT();
+        app::Empty_Last_Run();
         return Rebuilt(Redirect_Picture_Paths_To_Download());
     }
     // The picture source decision empties download itself, once it knows which of its files the
@@ -60,7 +61,14 @@ LoadOutcome LoadSteps(const std::string& path) {
         if (const int error = NotWrittenError(); page && error) return Rebuilt(error);
     }
     if (!page) return Left;
-    Copy_Webpage_To_Output_HTM();
+    if (!Copy_Webpage_To_Output_HTM()) {
+        if (const int error = NotWrittenError()) return Rebuilt(error);
+        // The page is gone or cannot be read any more: nothing of it is loaded, and that is said.
+        platform::MsgBox("The webpage " + path + " could not be read, and nothing of it was loaded.",
+                         platform::vbOKOnly | platform::vbExclamation);
+        return Left;
+    }
+    app::Empty_Last_Run();
     return Rebuilt(Redirect_Picture_Paths_To_Download());
 }
 
@@ -135,8 +143,11 @@ int KeepSourceWhole() {
     return 0;
 }
 
-void Copy_Webpage_To_Output_HTM() {
-    if (!FileCopy(Page_Read(), AppPath("_output.htm"))) NoteNotWritten();
+bool Copy_Webpage_To_Output_HTM() {
+    errno = 0;
+    if (FileCopy(Page_Read(), AppPath("_output.htm"))) return true;
+    NoteNotWritten();
+    return false;
 }
 
 LoadOutcome Load_Webpage() {
@@ -149,12 +160,15 @@ LoadOutcome Load_Webpage() {
     ForgetDownloadNames();
     MovedAside() = {};
     Read_Page_From("");
+    ForgetReadWhereTheyLie();
     const PageHeader header = Current_Page_Header();
     const std::string source = s.LoadPagePath;
     LoadOutcome outcome;
     if (WrittenByLoad(source)) {
         if (const int error = MoveWorkingFileAside(source)) outcome = {LoadEnd::NotStored, error};
     }
+    // The file read is the user's wherever it lies, download included.
+    ReadWhereItLies(Page_Read());
     if (outcome.error == 0) outcome = LoadSteps(source);
     if (outcome.end == LoadEnd::NotStored) outcome.keptAs = MovedAside().path;
     SettleWorkingFileAside(source, outcome.end);

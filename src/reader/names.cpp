@@ -592,25 +592,6 @@ const std::string& Page_Read() {
 
 void Read_Page_From(std::string path) { PageReadInstead() = std::move(path); }
 
-void EmptyDownloadFolder() {
-    ForgetDownloadNames();
-    const std::string folder = AppPath("download");
-    if (!MakeOwnFolder(folder)) return;
-    RemoveDeadScratchFiles(folder);
-    // A page kept in download itself is the user's, and so is every file beside it (its pictures
-    // may be any of them): the load leaves them as they are, and names its own files clear of them.
-    if (Is_Download_Folder(FolderOf(S().LoadPagePath))) return;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::filesystem::path entry = it->path();
-        std::error_code e2;
-        if (std::filesystem::is_directory(std::filesystem::symlink_status(entry, e2))) continue;
-        // A scratch file being written; one whose writer is gone went above.
-        if (IsScratchFileName(entry.filename().string())) continue;
-        std::filesystem::remove(entry, e2);
-    }
-}
-
 bool WriteFileWhole(const std::string& target, std::string_view bytes) {
     return ReplaceFileBeside(target, bytes, LinkAtTarget::Replace);
 }

@@ -39,8 +39,13 @@ struct LoadOutcome {
 // could not be read (the wallpaper's included), hotspots whose links the editor refuses,
 // elements brought within the canvas's bounds, elements past its capacity and elements left out
 // for want of memory are said once, in one message, at the end, with where the page is kept
-// whole. A load never writes nor deletes the file it reads, nor the pictures it copies: a page
-// kept in App.Path/download stays there with every file beside it; the recovery archive, when it
+// whole. A load never writes nor deletes the file it reads, nor the pictures it copies, and it
+// removes from App.Path/download only the files loads wrote there (recorded as they are written):
+// every other file there is the user's, whatever its name. Where the page lies is decided on its
+// real path (links and ".." resolved); a page or picture that lies in download itself is read
+// there, never copied; a picture named by its whole path (file:///...) is read from that path.
+// A start asked to load a page leaves the last run's working folders and steps until the load has
+// read what its page names there (app::Empty_Last_Run). The recovery archive, when it
 // is the page loaded, goes aside before the step replaces it (a load that cannot put it aside is
 // not stored); a working file the load writes (_output.htm, _output5.htm), chosen as the page,
 // goes aside before the load begins and is read there (kept as _output_not_loaded.htm, or the next

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/file_ops.h"
+
 namespace kelvo::platform {
 class PointerSetAside;
 }
@@ -94,6 +96,10 @@ std::string WebPictureName(const std::string& r);
 // The step a download asks for after the source and its "/": the text after the reference's last
 // "/"; empty for an address with no path, whose server's root is asked for.
 std::string WebPictureStep(const std::string& r);
+// The file a reference names by its whole path on this machine ("file:///..." %-decoded, as the
+// working page names the pictures of its step); nullopt for any other reference. Such a picture
+// is read from that path, on every road.
+std::optional<std::string> LocalFilePath(std::string_view reference);
 
 // A text block holds the user's own lines, which may look like any line of the page: its HTML
 // (markup as the user typed it), from the line after the block's div line to the writer's
@@ -221,10 +227,42 @@ void ForgetBeyondMemory();
 std::function<std::optional<std::int64_t>()>& MachineMemory();
 // Whether `folder` is App.Path/download itself.
 bool Is_Download_Folder(const std::string& folder);
-// App.Path/download made a folder of its own (a link there goes, never followed), emptied of
-// every file (hidden ones and links too; subfolders stay) but scratch files being written, and
-// the names given in it forgotten. A page that lies in download itself is the user's with every
-// file beside it: then nothing goes.
+
+// ---- the load's own files in download (own_files.cpp) ------------------------------------------
+
+// The record, in the working area, of the files loads wrote in App.Path/download and have not
+// removed: each file's name and identity, taken as it is written (its scratch file as soon as it is
+// made, the whole file once in place). A file there that the record does not name as it stands is
+// the user's, whatever its name, and no load removes it.
+inline constexpr std::string_view OwnFilesRecord = "download_written.txt";
+// A file a load writes into download, through a scratch file beside it renamed into place
+// (FileBeside, a link at the target replaced), recorded. Not ok, and nothing written, when the
+// record cannot be written (errno tells why); a file committed but not recorded is removed again.
+class DownloadWrite {
+public:
+    explicit DownloadWrite(const std::string& target);
+    bool ok() const;
+    bool Write(std::string_view bytes);
+    bool WriteFrom(int fd, std::size_t n);
+    bool Commit();
+
+private:
+    FileBeside file_;
+    std::string target_;
+    bool failed_ = false;
+};
+// `bytes`, or the bytes of the regular file `source`, whole at `target` in download, recorded;
+// false (errno set where a write failed) leaves no file.
+bool WriteIntoDownload(const std::string& target, std::string_view bytes);
+bool CopyIntoDownloadAs(const std::string& source, const std::string& target);
+// A file the load reads where it lies (the page read; a picture kept in download): the user's,
+// never removed, nor recorded as a load's any more, whoever wrote it. Until ForgetReadWhereTheyLie
+// (the start of the next load).
+void ReadWhereItLies(const std::string& file);
+void ForgetReadWhereTheyLie();
+// App.Path/download made a folder of its own (a link there goes, never followed), the files the
+// record names as the loads left them removed (but those read where they lie), and the names given
+// in it forgotten. Every other entry stays.
 void EmptyDownloadFolder();
 // Writes `bytes` to `target` through a hidden scratch file beside it (FileBeside), renamed into
 // place: never a partial file, never a file at another name. Neither the scratch file nor the
@@ -253,7 +291,9 @@ FileKind KindOf(const std::string& loadPath);
 // The page check of every file kind, and the archive check after it.
 bool Page_Check(const std::string& path);
 bool Archive_Check(const std::string& path);
-void Copy_Webpage_To_Output_HTM();
+// False when the page could not be copied: it cannot be read, or a write failed
+// (NoteNotWritten keeps one that found no room).
+bool Copy_Webpage_To_Output_HTM();
 // Before the step of a load that did not take all of its source: the source kept whole, and
 // where said last in the load's message. A file of the user's is never written by a load, so it
 // stays as it is; the recovery archive, the one source the step replaces, goes aside

@@ -84,6 +84,10 @@ public:
     // Closes the scratch file and renames it over the target. False when anything failed; the
     // target is then unchanged.
     bool Commit();
+    // The scratch file being written (empty once committed or dropped): for a caller that keeps
+    // a record of what it writes, so that a write cut off by the end of the process can be told
+    // from a file of the user's named alike.
+    const std::string& scratchPath() const { return scratch_; }
 
 private:
     void Drop();

@@ -81,7 +81,9 @@ TEST_F(ArchiveFiles, BrokenBase64WritesNoFileAndHostileNamesStayOutside) {
     EXPECT_EQ(Read(root.path() + "/victim.gif"), "V");
     for (const auto& f : AllFiles())
         if (!before.count(f)) {
-            EXPECT_TRUE(f.starts_with("work/download/") || f == "pages/a.mht") << f;
+            EXPECT_TRUE(f.starts_with("work/download/") || f == "work/download_written.txt" ||
+                        f == "pages/a.mht")
+                << f;
         }
 }
 

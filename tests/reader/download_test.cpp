@@ -389,19 +389,24 @@ TEST_F(Download, NamesThatClimbOutAreNeitherRequestedNorWritten) {
     EXPECT_FALSE(std::filesystem::exists(workDir() + "/../x.gif"));
 }
 
-// Links planted in the working area never carry a delete or a write outside it: the links
-// themselves go, the decoys they name stay as they were, and the picture lands in download.
+// Links planted in the working area never carry a delete or a write outside it: a link in the
+// place of download goes; links in download, which no load wrote, stay as the user's, the picture
+// landing beside them under a name of its own; the decoys they name stay as they were.
 TEST_F(Download, PlantedLinksAreNeitherEmptiedNorWrittenThrough) {
     namespace fs = std::filesystem;
     struct Case {
         const char* name;
         std::function<void(const std::string& decoy)> plant;
+        std::set<std::string> downloaded;
+        std::string picture;
     } cases[] = {
         {"download is a link to a folder outside",
          [&](const std::string& decoy) {
              fs::remove_all(path("download"));
              fs::create_directory_symlink(decoy, path("download"));
-         }},
+         },
+         {"a.gif"},
+         "a.gif"},
         {"dangling links at the picture's name and at the scratch names",
          [&](const std::string& decoy) {
              fs::remove_all(path("download"));
@@ -409,7 +414,9 @@ TEST_F(Download, PlantedLinksAreNeitherEmptiedNorWrittenThrough) {
              fs::create_symlink(decoy + "/a.gif", path("download/a.gif"));
              fs::create_symlink(decoy + "/a.part", path("download/a.gif.part"));
              fs::create_symlink(decoy + "/bin.part", path("downloaded_file.bin.part"));
-         }},
+         },
+         {"a.gif", "a.gif.part", "a_2.gif"},
+         "a_2.gif"},
     };
     LoopbackServer server;
     server.Set("/p/a.gif", {.body = gif});
@@ -427,9 +434,9 @@ TEST_F(Download, PlantedLinksAreNeitherEmptiedNorWrittenThrough) {
         EXPECT_EQ(decoys, std::set<std::string>{"keep.gif"});
         EXPECT_EQ(ReadWholeFile(outside / "keep.gif"), "the user's own");
         EXPECT_FALSE(fs::is_symlink(path("download")));
-        EXPECT_EQ(Downloaded(), std::set<std::string>{"a.gif"});
-        EXPECT_FALSE(fs::is_symlink(path("download/a.gif")));
-        EXPECT_EQ(readFile("download/a.gif"), gif);
+        EXPECT_EQ(Downloaded(), c.downloaded);
+        EXPECT_FALSE(fs::is_symlink(path("download/" + c.picture)));
+        EXPECT_EQ(readFile("download/" + c.picture), gif);
     }
 }
 

@@ -153,7 +153,9 @@ TEST_F(PictureSourceFiles, NamesThatLeaveTheFolderAreSkipped) {
     auto after = AllFiles();
     for (const auto& f : after)
         if (!before.count(f)) {
-            EXPECT_TRUE(f.starts_with("work/download/") || f.starts_with("pages/page")) << f;
+            EXPECT_TRUE(f.starts_with("work/download/") || f == "work/download_written.txt" ||
+                        f.starts_with("pages/page"))
+                << f;
         }
     EXPECT_EQ(Read(root.path() + "/victim.jpg"), "V");
 }
