@@ -153,9 +153,16 @@ public:
                               break;
                           }
                   }
+                  if (!held_.empty()) holding_ = true;
                   std::this_thread::sleep_for(std::chrono::milliseconds(5));
               }
-          }) {}
+          }) {
+        // On a busy machine the sweep may come late: the hold starts only once a process is held, or
+        // the commit that follows would meet an engine that answers.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!holding_ && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ~EngineHeld() {
         end_ = true;
         thread_.join();
@@ -164,6 +171,7 @@ public:
 
 private:
     std::atomic<bool> end_{false};
+    std::atomic<bool> holding_{false};
     std::vector<pid_t> held_;
     std::thread thread_;
 };
