@@ -1059,20 +1059,14 @@ TEST(Fetch, AProxyThatWillNotTunnelEndsTheTryAtItsAnswer) {
 class ScriptedServer {
 public:
     explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 4) != 0) return;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = ListenOnLoopback(port_, 4);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { Serve(); });
     }
     ~ScriptedServer() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     std::string HostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
 

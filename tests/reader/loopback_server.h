@@ -86,26 +86,32 @@ inline Route TrailersWithoutEnd(const std::string& body) {
 
 enum class Connections { ClosedAfterEachAnswer, Kept };
 
+// A socket listening on 127.0.0.1 at a free port, which `port` receives; -1 when none could be had.
+inline int ListenOnLoopback(int& port, int backlog = 16) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 class LoopbackServer {
 public:
     explicit LoopbackServer(int maxRequests = 200,
                             Connections connections = Connections::ClosedAfterEachAnswer)
         : maxRequests_(maxRequests), keep_(connections == Connections::Kept) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = ListenOnLoopback(port_);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { Serve(); });
     }
     ~LoopbackServer() {

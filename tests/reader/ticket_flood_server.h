@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "reader/loopback_server.h"
+
 namespace kelvo::test {
 
 class TicketFloodServer {
@@ -44,20 +46,14 @@ public:
         EVP_PKEY_free(pkey);
         BIO_free(cert);
         BIO_free(key);
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0) return;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = ListenOnLoopback(port_, 4);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { Serve(); });
     }
     ~TicketFloodServer() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
-        ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         SSL_CTX_free(ctx_);
     }
     std::string Url(const std::string& path) const {
