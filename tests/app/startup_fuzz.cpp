@@ -93,6 +93,20 @@ void FreshWorkingArea() {
     shipped = ShippedStamp();
 }
 
+platform::ScriptedInteraction& User() {
+    static platform::ScopedScriptedInteraction user;
+    return *user;
+}
+
+// What the editor showed the user is forgotten once an input is done: kept, the records grew
+// with every input, and an input that grew them ended with more allocated than freed, and with a
+// whole leak scan.
+void ForgetWhatWasShown() {
+    User().msgBoxes = {};
+    User().dialogs = {};
+    User().screenPointers = {};
+}
+
 // A window painted once, as the editor's is: the jobs a picture box queues behind the first
 // paint then run at the end of each input (the last of them once its box is gone) instead of
 // piling up, one more each input, which had every input end with more allocated than freed and
@@ -111,7 +125,7 @@ void PaintOnce() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     platform::EnsureApplication();
-    static platform::ScopedScriptedInteraction ui;
+    User();
     platform::setEventWaitLimit(5);
     platform::setDisplayPauseScale(0);
     program::InstallHandlers();
@@ -137,5 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     app::Restore_Clipboard_From_Files();
     ReleaseAllForms();
     platform::DoEvents();
+    ForgetWhatWasShown();
     return 0;
 }
