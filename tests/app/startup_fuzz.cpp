@@ -76,15 +76,18 @@ std::string ShippedStamp() {
 // The working area as the start-up finds it. The shipped pictures stay from one input to the
 // next, which none of them changes: copying their 7.7 MB in afresh, or comparing them with the
 // shipped files, was most of an input's time. The start-up's step that puts them in place runs
-// again whenever one is not as it left it.
+// again whenever one is not as it left it, and the first two inputs start from an empty area
+// (the fuzzer does not count the code its first run, an empty input, reaches).
 void FreshWorkingArea() {
     static std::string shipped;
+    static int emptyStarts = 2;
+    const bool empty = emptyStarts > 0 && emptyStarts-- > 0;
     std::vector<fs::path> gone;
     std::error_code ec;
     fs::create_directories(WorkDir(), ec);
     for (const auto& e : fs::directory_iterator(WorkDir(), ec))
-        if (std::find(std::begin(ShippedPictures), std::end(ShippedPictures), e.path().filename().string()) ==
-            std::end(ShippedPictures))
+        if (empty || std::find(std::begin(ShippedPictures), std::end(ShippedPictures),
+                               e.path().filename().string()) == std::end(ShippedPictures))
             gone.push_back(e.path());
     for (const fs::path& p : gone) fs::remove_all(p, ec);
     SetAppPath(WorkDir());
