@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -70,11 +71,29 @@ std::set<std::string> Outside() {
     return seen;
 }
 
+kelvo::platform::ScriptedInteraction& User() {
+    static kelvo::platform::ScriptedInteraction* const user = [] {
+        auto scripted = std::make_unique<kelvo::platform::ScriptedInteraction>();
+        kelvo::platform::ScriptedInteraction* const kept = scripted.get();
+        kelvo::platform::setInteraction(std::move(scripted));
+        return kept;
+    }();
+    return *user;
+}
+
+// What the writers showed the user is forgotten once an input is done: kept, the records grew
+// with every input, and each input that showed a message ended with more allocated than freed,
+// and with a whole leak scan.
+void ForgetWhatWasShown() {
+    User().msgBoxes = {};
+    User().screenPointers = {};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::set<std::string> outside = [] {
-        kelvo::platform::setInteraction(std::make_unique<kelvo::platform::ScriptedInteraction>());
+        User();
         // Decoys a name like "d\..\..\victims\*" or "..\outside.gif" would reach if it became a
         // path or a pattern.
         Put(Root() / "victims/a.gif", "victim");
@@ -127,5 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kelvo::output::Write_Upload_Page();
 
     if (Outside() != outside) abort();  // a name reached outside its folder
+    ForgetWhatWasShown();
     return 0;
 }

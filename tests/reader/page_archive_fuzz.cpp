@@ -100,5 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto leaf = LeafFromPage(line); leaf && leaf->find('/') != std::string::npos) std::abort();
     }
     CheckNothingEscaped(area);
+    // Forgotten as a load ends: kept, the names given in download and the problems noted carried
+    // into the next input (which then read the page otherwise), and grew with them, so that each
+    // input ended with more allocated than freed, and with a whole leak scan.
+    ForgetDownloadNames();
+    ForgetLoadProblems();
+    ForgetNotWritten();
     return 0;
 }
