@@ -6,6 +6,7 @@ PACKAGES=(
   qt6-base-dev qt6-webengine-dev libgl-dev
   libgif-dev libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libjpeg-dev libfontconfig-dev libcurl4-openssl-dev
+  libssl-dev curl  # the download tests' TLS servers; the download benchmark's peer
   libspng-dev libdeflate-dev  # peers of the PNG benchmark only
   clang libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra

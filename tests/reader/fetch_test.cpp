@@ -1072,11 +1072,7 @@ public:
 
 private:
     void Serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
+        for (int c; (c = NextConnection(fd_, stop_)) >= 0;) {
             for (const std::string& reply : replies_)
                 if (!ReadSome(c) || ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) break;
             ::close(c);

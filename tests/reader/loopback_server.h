@@ -105,6 +105,16 @@ inline int ListenOnLoopback(int& port, int backlog = 16) {
     return fd;
 }
 
+// The next connection taken on `listening`, looked for every 50 ms; -1 once `stop` is set.
+inline int NextConnection(int listening, const std::atomic<bool>& stop) {
+    while (!stop) {
+        pollfd p{listening, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        if (const int c = ::accept(listening, nullptr, nullptr); c >= 0) return c;
+    }
+    return -1;
+}
+
 class LoopbackServer {
 public:
     explicit LoopbackServer(int maxRequests = 200,
@@ -146,10 +156,8 @@ public:
 private:
     void Serve() {
         for (int served = 0; served < maxRequests_ && !stop_;) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
+            const int c = NextConnection(fd_, stop_);
+            if (c < 0) break;
             ++connections_;
             do ++served;
             while (Answer(c) && keep_ && served < maxRequests_ && NextRequestOn(c));

@@ -131,20 +131,15 @@ private:
         return out;
     }
     void Serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            timeval wait{5, 0};
-            ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-            SSL* ssl = SSL_new(ctx_);
-            SSL_set_fd(ssl, c);
-            if (SSL_accept(ssl) == 1) Flood(c);
-            SSL_free(ssl);
-            ::close(c);
-            return;
-        }
+        const int c = NextConnection(fd_, stop_);
+        if (c < 0) return;
+        timeval wait{5, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, c);
+        if (SSL_accept(ssl) == 1) Flood(c);
+        SSL_free(ssl);
+        ::close(c);
     }
     void Flood(int c) {
         {

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "reader/loopback_server.h"
+
 namespace kelvo::test {
 
 class UnixSocksProxy {
@@ -48,11 +50,7 @@ public:
 
 private:
     void Serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int client = ::accept(fd_, nullptr, nullptr);
-            if (client < 0) continue;
+        for (int client; (client = NextConnection(fd_, stop_)) >= 0;) {
             ++connections_;
             const int server = Handshake(client);
             if (server >= 0) Carry(client, server);
